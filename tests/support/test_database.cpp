@@ -1,0 +1,109 @@
+#include "support/test_database.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <fcntl.h>
+#include <stdexcept>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace testsupport {
+namespace {
+
+fs::path DbSourceDir() { return fs::path(NFCE_SOURCE_DIR) / "db"; }
+
+std::string Quote(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) {
+        if (c == '\'') out += "'\\''";
+        else out += c;
+    }
+    return out + "'";
+}
+
+void RunIsql(const fs::path& script, const fs::path& log) {
+    std::string cmd = "isql-fb -q -user SYSDBA -i " + Quote(script.string()) + " >" +
+                      Quote(log.string()) + " 2>&1";
+    int rc = std::system(cmd.c_str());
+    if (rc != 0) {
+        std::string output;
+        try { output = ReadFile(log); } catch (...) {}
+        throw std::runtime_error("isql failed on " + script.string() + ":\n" + output);
+    }
+}
+
+class FileLock {
+public:
+    explicit FileLock(const fs::path& file) {
+        fd_ = ::open(file.c_str(), O_CREAT | O_RDWR, 0644);
+        if (fd_ < 0 || ::flock(fd_, LOCK_EX) != 0) throw std::runtime_error("cannot lock " + file.string());
+    }
+    ~FileLock() {
+        if (fd_ >= 0) { ::flock(fd_, LOCK_UN); ::close(fd_); }
+    }
+private:
+    int fd_ = -1;
+};
+
+}  // namespace
+
+std::vector<std::string> DefaultSqlFiles() {
+    std::vector<std::string> files;
+    for (const char* sub : {"schema", "sample"}) {
+        std::vector<std::string> part;
+        fs::path dir = DbSourceDir() / sub;
+        if (!fs::exists(dir)) continue;
+        for (const auto& entry : fs::directory_iterator(dir)) {
+            if (entry.path().extension() == ".sql") part.push_back(std::string(sub) + "/" + entry.path().filename().string());
+        }
+        std::sort(part.begin(), part.end());
+        files.insert(files.end(), part.begin(), part.end());
+    }
+    return files;
+}
+
+fs::path EnsureTemplate(const std::string& template_name, const std::vector<std::string>& sql_files) {
+    fs::path dir = fs::path(NFCE_BINARY_DIR) / "testdb";
+    fs::create_directories(dir);
+    fs::path templ = dir / (template_name + ".fdb");
+    fs::path stamp = dir / (template_name + ".sql");
+
+    std::string body;
+    for (const auto& f : sql_files) {
+        body += "-- " + f + "\n" + ReadFile(DbSourceDir() / f) + "\nCOMMIT;\n";
+    }
+
+    FileLock lock(dir / (template_name + ".lock"));
+    if (fs::exists(templ) && fs::exists(stamp) && ReadFile(stamp) == body) return templ;
+
+    fs::path building = dir / (template_name + ".building.fdb");
+    fs::remove(building);
+    std::string script = "SET SQL DIALECT 1;\nSET BAIL ON;\nCREATE DATABASE '" + building.string() +
+                         "' USER 'SYSDBA' PAGE_SIZE 8192 DEFAULT CHARACTER SET WIN1252;\n" +
+                         "SET NAMES UTF8;\n" + body;
+    fs::path script_file = dir / (template_name + ".build.sql");
+    WriteFile(script_file, script);
+    RunIsql(script_file, dir / (template_name + ".build.log"));
+    fs::rename(building, templ);
+    WriteFile(stamp, body);
+    return templ;
+}
+
+TestDatabase::TestDatabase() : TestDatabase("erp", DefaultSqlFiles()) {}
+
+TestDatabase::TestDatabase(const std::string& template_name, const std::vector<std::string>& sql_files) {
+    fs::path templ = EnsureTemplate(template_name, sql_files);
+    path_ = dir_.path() / "erp.fdb";
+    fs::copy_file(templ, path_);
+}
+
+void TestDatabase::ExecuteScript(const std::string& sql) const {
+    fs::path script = dir_.path() / "script.sql";
+    WriteFile(script, "SET BAIL ON;\nSET NAMES UTF8;\nCONNECT '" + path_.string() + "' USER 'SYSDBA';\n" + sql +
+                          "\nCOMMIT;\n");
+    RunIsql(script, dir_.path() / "script.log");
+}
+
+}  // namespace testsupport
