@@ -1,0 +1,59 @@
+#pragma once
+#include <memory>
+#include <string>
+
+namespace foundation {
+
+// Where and as whom to attach. `database` is a Firebird connection string:
+// a file path (embedded engine) or "host:path" / "host/port:path" (server).
+struct ConnectionParams {
+    std::string database;
+    std::string user = "SYSDBA";
+    std::string password = "masterkey";
+    std::string role;
+};
+
+// One attachment to the ERP database (the stand-in of the specified
+// system's dbExpress TSQLConnection). Not shared between threads.
+//
+// - The connection charset is UTF8: texts in and out are UTF-8, the engine
+//   converts from the ERP's WIN1252 columns.
+// - Statements are prepared in the database's own SQL dialect (the ERP's
+//   is 1: double-quoted text constants).
+// - Transactions are read_committed rec_version wait. A statement run
+//   while no explicit transaction is active runs in a transaction of its
+//   own that commits at once (autocommit). An explicit transaction belongs
+//   to this connection object alone.
+//
+// Failures raise foundation::Erro with the engine's message.
+class SqlConnection {
+public:
+    explicit SqlConnection(ConnectionParams params);
+    ~SqlConnection();
+    SqlConnection(const SqlConnection&) = delete;
+    SqlConnection& operator=(const SqlConnection&) = delete;
+
+    const ConnectionParams& params() const;
+
+    void Open();             // attaches; does nothing when attached
+    void Close();            // rolls back an open transaction and detaches
+    bool Connected() const;  // attached (a dropped attachment is found on the next statement)
+    int Dialect() const;     // SQL dialect of the attached database
+
+    // Explicit transaction of this connection.
+    void StartTransaction();  // raises when one is already active
+    void Commit();
+    void Rollback();
+    bool InTransaction() const;
+
+    // Runs a statement without parameters or result (DDL, simple updates).
+    void ExecuteDirect(const std::string& sql);
+
+    struct Impl;
+    Impl& impl() { return *impl_; }
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace foundation
