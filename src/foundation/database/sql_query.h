@@ -11,6 +11,7 @@
 namespace foundation {
 
 class SqlConnection;
+namespace detail { struct SqlValueAccess; }
 
 // An exact decimal: value = units / 10^scale (NUMERIC/DECIMAL columns).
 struct Decimal {
@@ -44,11 +45,14 @@ public:
     int AsInteger() const;
     double AsFloat() const;
     foundation::Decimal AsDecimal(int scale) const;
-    std::string AsString() const;  // numbers with "." ; dates "dd/mm/yyyy hh:nn:ss"
+    // Numbers with "." and without trailing zeros ("12.5"); dates in
+    // DateTime's text form ("dd/mm/yyyy", " hh:nn:ss" unless midnight).
+    std::string AsString() const;
     foundation::DateTime AsDateTime() const;
     bool AsBoolean() const;  // true exactly when the integer value is 1
 
 private:
+    friend struct detail::SqlValueAccess;
     Kind kind_ = Kind::Null;
     int64_t i_ = 0;
     double d_ = 0;
@@ -90,6 +94,7 @@ public:
     const SqlValue& value() const { return value_; }
 
 private:
+    friend struct detail::SqlValueAccess;
     std::string name_;
     SqlValue value_;
 };
