@@ -276,6 +276,7 @@ struct SqlQuery::Impl final : SqlConnectionClient {
             unsigned type = declared, length = in_declared->getLength(&st, i);
             switch (v.kind()) {
                 case SqlValue::Kind::Null: break;
+                case SqlValue::Kind::Boolean:
                 case SqlValue::Kind::Integer: type = SQL_INT64; length = 8; break;
                 case SqlValue::Kind::Decimal: type = SQL_INT64; length = 8; break;
                 case SqlValue::Kind::Double: type = SQL_DOUBLE; length = 8; break;
@@ -353,6 +354,7 @@ struct SqlQuery::Impl final : SqlConnectionClient {
             Store<short>(null_flag, v.IsNull() ? -1 : 0);
             switch (v.kind()) {
                 case SqlValue::Kind::Null: break;
+                case SqlValue::Kind::Boolean:
                 case SqlValue::Kind::Integer: Store<int64_t>(data, SqlValueAccess::Int(v)); break;
                 case SqlValue::Kind::Decimal: Store<int64_t>(data, SqlValueAccess::Dec(v).units); break;
                 case SqlValue::Kind::Double: Store<double>(data, SqlValueAccess::Dbl(v)); break;

@@ -26,7 +26,8 @@ struct Decimal {
 // A value of a parameter or a column: NULL kept apart from 0 and "".
 class SqlValue {
 public:
-    enum class Kind { Null, Integer, Double, Decimal, Text, DateTime, Blob };
+    // Boolean serves property values (a parameter binds it as 1 or 0).
+    enum class Kind { Null, Integer, Double, Decimal, Text, DateTime, Blob, Boolean };
     SqlValue() = default;  // NULL
     static SqlValue Null() { return {}; }
     static SqlValue Integer(int64_t v);
@@ -35,6 +36,7 @@ public:
     static SqlValue Text(std::string v);
     static SqlValue Date(foundation::DateTime v);  // a null DateTime gives NULL
     static SqlValue BlobText(std::string v);       // text for a BLOB SUB_TYPE TEXT column
+    static SqlValue Boolean(bool v);
 
     Kind kind() const { return kind_; }
     bool IsNull() const { return kind_ == Kind::Null; }
@@ -49,7 +51,9 @@ public:
     // DateTime's text form ("dd/mm/yyyy", " hh:nn:ss" unless midnight).
     std::string AsString() const;
     foundation::DateTime AsDateTime() const;
-    bool AsBoolean() const;  // true exactly when the integer value is 1
+    // True exactly when the integer value is 1 (a Boolean: its value; a
+    // text: "1", "true" or "True").
+    bool AsBoolean() const;
 
 private:
     friend struct detail::SqlValueAccess;

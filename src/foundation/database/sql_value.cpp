@@ -261,9 +261,17 @@ SqlValue SqlValue::BlobText(std::string v) {
     return r;
 }
 
+SqlValue SqlValue::Boolean(bool v) {
+    SqlValue r;
+    r.kind_ = Kind::Boolean;
+    r.i_ = v ? 1 : 0;
+    return r;
+}
+
 int64_t SqlValue::AsInt64() const {
     switch (kind_) {
         case Kind::Null: return 0;
+        case Kind::Boolean:
         case Kind::Integer: return i_;
         case Kind::Double:
             if (!(std::fabs(d_) < 9.2e18)) throw Erro("Valor fora do limite de um inteiro: " + FormatDouble(d_));
@@ -285,6 +293,7 @@ int SqlValue::AsInteger() const { return static_cast<int>(AsInt64()); }
 double SqlValue::AsFloat() const {
     switch (kind_) {
         case Kind::Null: return 0;
+        case Kind::Boolean:
         case Kind::Integer: return static_cast<double>(i_);
         case Kind::Double: return d_;
         case Kind::Decimal: return dec_.ToDouble();
@@ -302,6 +311,7 @@ double SqlValue::AsFloat() const {
 Decimal SqlValue::AsDecimal(int scale) const {
     switch (kind_) {
         case Kind::Null: return {0, scale};
+        case Kind::Boolean:
         case Kind::Integer: return {Rescale(i_, 0, scale), scale};
         case Kind::Double: return Decimal::FromDouble(d_, scale);
         case Kind::Decimal: return {Rescale(dec_.units, dec_.scale, scale), scale};
@@ -319,6 +329,7 @@ Decimal SqlValue::AsDecimal(int scale) const {
 std::string SqlValue::AsString() const {
     switch (kind_) {
         case Kind::Null: return "";
+        case Kind::Boolean: return i_ ? "True" : "False";
         case Kind::Integer: return std::to_string(i_);
         case Kind::Double: return FormatDouble(d_);
         case Kind::Decimal: {
@@ -347,6 +358,7 @@ DateTime SqlValue::AsDateTime() const {
             if (!ParseDateTime(s_, d)) throw Erro("'" + s_ + "' não é uma data válida");
             return d;
         }
+        case Kind::Boolean: throw Erro("Um valor lógico não pode ser lido como data.");
         case Kind::Integer:
         case Kind::Double:
         case Kind::Decimal: {
@@ -359,13 +371,15 @@ DateTime SqlValue::AsDateTime() const {
 
 bool SqlValue::AsBoolean() const {
     switch (kind_) {
+        case Kind::Boolean:
         case Kind::Integer: return i_ == 1;
         case Kind::Double: return d_ == 1.0;
         case Kind::Decimal: return dec_.scale >= 0 && dec_.units == Pow10(dec_.scale);
         case Kind::Text:
         case Kind::Blob: {
             int64_t v = 0;
-            return ParseInt(s_, v) && v == 1;
+            std::string t = Trim(s_);
+            return t == "true" || t == "True" || t == "TRUE" || (ParseInt(t, v) && v == 1);
         }
         default: return false;
     }
