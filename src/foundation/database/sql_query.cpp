@@ -22,7 +22,7 @@ using fb::Status;
 
 constexpr unsigned kCharsetUtf8 = 4;
 constexpr unsigned kMaxVarying = 32765;
-constexpr unsigned kBlobChunk = 32768;
+constexpr unsigned kBlobSegment = 65535;  // the largest blob segment
 
 std::string Upper(std::string_view s) {
     std::string out(s);
@@ -107,6 +107,7 @@ struct SqlQuery::Impl final : SqlConnectionClient {
     IMessageMetadata* out_meta = nullptr;
     std::vector<Column> columns;
     std::vector<unsigned char> out_buffer;
+    std::vector<char> blob_buffer;  // one segment at a time
 
     // Input message built from the values of the last execution.
     IMessageMetadata* in_meta = nullptr;
@@ -385,8 +386,8 @@ struct SqlQuery::Impl final : SqlConnectionClient {
         ISC_QUAD id{};
         IBlob* blob = conn->attachment->createBlob(&st, tra, &id, 0, nullptr);
         try {
-            for (size_t pos = 0; pos < text.size(); pos += kBlobChunk) {
-                unsigned n = static_cast<unsigned>(std::min<size_t>(kBlobChunk, text.size() - pos));
+            for (size_t pos = 0; pos < text.size(); pos += kBlobSegment) {
+                unsigned n = static_cast<unsigned>(std::min<size_t>(kBlobSegment, text.size() - pos));
                 blob->putSegment(&st, n, text.data() + pos);
             }
             blob->close(&st);
@@ -400,17 +401,15 @@ struct SqlQuery::Impl final : SqlConnectionClient {
 
     void ReadBlob(Status& st, ITransaction* tra, ISC_QUAD id, std::string& out) {
         out.clear();
+        if (blob_buffer.empty()) blob_buffer.resize(kBlobSegment);
         IBlob* blob = conn->attachment->openBlob(&st, tra, &id, 0, nullptr);
         try {
-            size_t used = 0;
             for (;;) {
-                if (out.size() < used + kBlobChunk) out.resize(used + kBlobChunk);
                 unsigned got = 0;
-                int result = blob->getSegment(&st, kBlobChunk, out.data() + used, &got);
+                int result = blob->getSegment(&st, kBlobSegment, blob_buffer.data(), &got);
                 if (result != IStatus::RESULT_OK && result != IStatus::RESULT_SEGMENT) break;
-                used += got;
+                out.append(blob_buffer.data(), got);
             }
-            out.resize(used);
             blob->close(&st);
         } catch (...) {
             blob->release();

@@ -188,11 +188,15 @@ double Decimal::ToDouble() const { return static_cast<double>(units) / static_ca
 std::string Decimal::ToString() const {
     uint64_t magnitude = units < 0 ? 0 - static_cast<uint64_t>(units) : static_cast<uint64_t>(units);
     std::string digits = std::to_string(magnitude);
-    if (scale > 0) {
-        if (digits.size() <= static_cast<size_t>(scale)) digits.insert(0, static_cast<size_t>(scale) + 1 - digits.size(), '0');
-        digits.insert(digits.size() - static_cast<size_t>(scale), ".");
-    }
-    return units < 0 ? "-" + digits : digits;
+    std::string out = units < 0 ? "-" : "";
+    if (scale <= 0) return out + digits;
+    size_t places = static_cast<size_t>(scale);
+    if (digits.size() <= places) digits = std::string(places + 1 - digits.size(), '0') + digits;
+    size_t whole = digits.size() - places;
+    out.append(digits, 0, whole);
+    out += '.';
+    out.append(digits, whole, places);
+    return out;
 }
 
 Decimal Decimal::FromDouble(double value, int scale) {
