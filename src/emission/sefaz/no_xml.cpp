@@ -61,6 +61,9 @@ DocumentoXml Concluir(const std::shared_ptr<pugi::xml_document>& documento, cons
 }  // namespace
 
 DocumentoXml CarregarArquivoXml(const std::string& arquivo) {
+    std::error_code erroPasta;
+    if (std::filesystem::is_directory(arquivo, erroPasta))
+        throw ErroArquivoXml("Não foi possível abrir o arquivo " + arquivo + ": é uma pasta");
     std::ifstream entrada(arquivo, std::ios::binary);
     if (!entrada) {
         std::error_code ec;

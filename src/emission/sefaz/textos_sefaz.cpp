@@ -5,7 +5,6 @@
 #include <fstream>
 
 #include "emission/sefaz/no_xml.h"
-#include "emission/sefaz/processa_retorno_evento_xml.h"
 #include "emission/sefaz/ret_cons_reci_nfe.h"
 #include "emission/sefaz/ret_cons_sit_nfe.h"
 #include "emission/sefaz/texto.h"
@@ -92,12 +91,6 @@ std::string MontarRetConsReciNFe(const std::string& chave, const std::string& ve
            Tag("chNFe", chave) + Tag("dhRecbto", inf.dhRecbto()) + Tag("nProt", inf.nProt()) +
            Tag("digVal", inf.digVal()) + Tag("cStat", inf.cStat()) + Tag("xMotivo", inf.xMotivo()) +
            "</infProt></protNFe></retConsReciNFe>";
-}
-
-std::string TratarRetornoEvento(foundation::SqlConnection& conexao, const std::string& arquivo) {
-    TProcessaRetornoEventoXML retorno(conexao, arquivo);
-    if (retorno.GetCStat() == "135" || retorno.GetCStat() == "155") return {};
-    return retorno.GetXMotivo();
 }
 
 }  // namespace emission

@@ -1,11 +1,6 @@
 #include "emission/sefaz/xml_nf_util.h"
 
-#include <charconv>
-#include <filesystem>
-
 #include "emission/sefaz/no_xml.h"
-#include "emission/sefaz/texto.h"
-#include "foundation/database/sql_query.h"
 #include "foundation/util/errors.h"
 
 namespace emission {
@@ -14,7 +9,9 @@ namespace {
 
 const std::string kPrefixoErro = "Não foi possivel localizar o item.\r\n";
 
-std::string ItemDoDocumento(int item, const DocumentoXml& documento) {
+}  // namespace
+
+std::string TXMLNFUtil::ItemDoDocumento(int item, const DocumentoXml& documento) {
     pugi::xml_node infNFe = PrimeiroFilho(documento->document_element(), "infNFe");
     if (!infNFe) throw foundation::Erro("O XML não tem o elemento infNFe.");
     pugi::xml_node det = PrimeiroFilho(infNFe, "det");
@@ -32,42 +29,9 @@ std::string ItemDoDocumento(int item, const DocumentoXml& documento) {
     return {};
 }
 
-int NumeroDoItem(const std::string& item) {
-    int valor = 0;
-    auto [fim, erro] = std::from_chars(item.data(), item.data() + item.size(), valor);
-    if (item.empty() || erro != std::errc() || fim != item.data() + item.size())
-        throw foundation::Erro("'" + item + "' não é um número inteiro válido.");
-    return valor;
-}
-
-std::string JuntarCaminho(const std::string& pasta, const std::string& nome) {
-    if (pasta.empty() || pasta.back() == '/') return pasta + nome;
-    return pasta + "/" + nome;
-}
-
-}  // namespace
-
 std::string TXMLNFUtil::ItemDoXML(int item, const std::string& xml) {
     try {
         return ItemDoDocumento(item, CarregarTextoXml(xml));
-    } catch (const std::exception& e) {
-        throw foundation::Erro(kPrefixoErro + e.what());
-    }
-}
-
-std::string TXMLNFUtil::ItemDoArquivo(foundation::SqlConnection& conexao, const std::string& item,
-                                      const std::string& empresa, const std::string& numero) {
-    try {
-        foundation::SqlQuery consulta(conexao, "Select DIRETORIOXML From PARANFE Where CODEMPRESA = :PCODEMPRESA");
-        consulta.ParamByName("PCODEMPRESA").SetString(empresa);
-        consulta.Open();
-        std::string pasta = consulta.Eof() ? std::string() : consulta.FieldByName("DIRETORIOXML").AsString();
-        consulta.Close();
-
-        std::string arquivo = JuntarCaminho(pasta, "NFE_ASSINADA" + texto::ZerosEsquerda(numero, 8) + ".XML");
-        std::error_code ec;
-        if (!std::filesystem::exists(arquivo, ec)) return {};
-        return ItemDoDocumento(NumeroDoItem(item), CarregarArquivoXml(arquivo));
     } catch (const std::exception& e) {
         throw foundation::Erro(kPrefixoErro + e.what());
     }

@@ -1,6 +1,8 @@
 #pragma once
 #include <string>
 
+#include "emission/sefaz/no_xml.h"
+
 namespace foundation {
 class SqlConnection;
 }
@@ -18,6 +20,9 @@ public:
     // Item of the given XML text: "cProd - xProd"; empty for an item number
     // of 0 or below or beyond the last det.
     static std::string ItemDoXML(int item, const std::string& xml);
+
+private:
+    static std::string ItemDoDocumento(int item, const DocumentoXml& documento);
 };
 
 }  // namespace emission
