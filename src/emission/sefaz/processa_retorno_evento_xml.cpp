@@ -8,6 +8,7 @@
 #include "emission/sefaz/mensagemnfe_dao.h"
 #include "emission/sefaz/no_xml.h"
 #include "emission/sefaz/texto.h"
+#include "foundation/logging/logs.h"
 #include "foundation/util/errors.h"
 
 namespace emission {
@@ -17,6 +18,16 @@ TProcessaRetornoEventoXML::TProcessaRetornoEventoXML(foundation::SqlConnection& 
     std::error_code ec;
     if (!std::filesystem::exists(arquivo_, ec))
         throw foundation::Erro("Erro ao ler retorno do xml.\rArquivo não encontrado " + arquivo_);
+
+    foundation::GetLog().Info("TProcessaRetornoEventoXML", "Entrando   TProcessaRetornoEventoXML.Create :" + arquivo_);
+    // The exit line is written however the reading ends.
+    struct Saida {
+        const std::string& arquivo;
+        ~Saida() {
+            foundation::GetLog().Info("TProcessaRetornoEventoXML",
+                                      "Saindo   TProcessaRetornoEventoXML.Create :" + arquivo);
+        }
+    } saida{arquivo_};
 
     cStat_ = ValorTag("infEvento", "cStat");
     std::string motivo = ValorTag("infEvento", "xMotivo");

@@ -2,20 +2,11 @@
 
 #include <algorithm>
 
+#include "foundation/util/charset.h"
+
 namespace emission::texto {
 
 namespace {
-
-// Windows-1252 bytes 0x80-0x9F; the five undefined ones map to the C1 control of the same value.
-constexpr char32_t kCp1252Alto[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
-char32_t Cp1252(unsigned char byte) {
-    return byte >= 0x80 && byte <= 0x9F ? kCp1252Alto[byte - 0x80] : char32_t(byte);
-}
 
 char MinusculaAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 
@@ -93,7 +84,7 @@ std::u32string Caracteres(std::string_view utf8) {
             r += c;
             i += n + 1;
         } else {
-            r += Cp1252(b);
+            r += foundation::CodePointFromWin1252(b);
             ++i;
         }
     }
@@ -103,23 +94,7 @@ std::u32string Caracteres(std::string_view utf8) {
 std::string Utf8(std::u32string_view caracteres) {
     std::string r;
     r.reserve(caracteres.size());
-    for (char32_t c : caracteres) {
-        if (c < 0x80) {
-            r += char(c);
-        } else if (c < 0x800) {
-            r += char(0xC0 | (c >> 6));
-            r += char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            r += char(0xE0 | (c >> 12));
-            r += char(0x80 | ((c >> 6) & 0x3F));
-            r += char(0x80 | (c & 0x3F));
-        } else {
-            r += char(0xF0 | (c >> 18));
-            r += char(0x80 | ((c >> 12) & 0x3F));
-            r += char(0x80 | ((c >> 6) & 0x3F));
-            r += char(0x80 | (c & 0x3F));
-        }
-    }
+    for (char32_t c : caracteres) foundation::AppendUtf8(r, c);
     return r;
 }
 

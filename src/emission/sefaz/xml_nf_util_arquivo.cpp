@@ -4,6 +4,7 @@
 #include "emission/sefaz/texto.h"
 #include "emission/sefaz/xml_nf_util.h"
 #include "foundation/database/sql_query.h"
+#include "foundation/util/paths.h"
 #include "foundation/util/errors.h"
 
 // The file-based look-up, apart from the text one: only it needs the database.
@@ -21,11 +22,6 @@ int NumeroDoItem(const std::string& item) {
     return valor;
 }
 
-std::string JuntarCaminho(const std::string& pasta, const std::string& nome) {
-    if (pasta.empty() || pasta.back() == '/') return pasta + nome;
-    return pasta + "/" + nome;
-}
-
 }  // namespace
 
 std::string TXMLNFUtil::ItemDoArquivo(foundation::SqlConnection& conexao, const std::string& item,
@@ -37,7 +33,7 @@ std::string TXMLNFUtil::ItemDoArquivo(foundation::SqlConnection& conexao, const 
         std::string pasta = consulta.Eof() ? std::string() : consulta.FieldByName("DIRETORIOXML").AsString();
         consulta.Close();
 
-        std::string arquivo = JuntarCaminho(pasta, "NFE_ASSINADA" + texto::ZerosEsquerda(numero, 8) + ".XML");
+        std::string arquivo = foundation::JoinPath(pasta, "NFE_ASSINADA" + texto::ZerosEsquerda(numero, 8) + ".XML");
         std::error_code ec;
         if (!std::filesystem::exists(arquivo, ec)) return {};
         return ItemDoDocumento(NumeroDoItem(item), CarregarArquivoXml(arquivo));
