@@ -79,7 +79,8 @@ def main():
         ok = (isinstance(auth_data, LoginPassword)
               and auth_data.login.decode() == args.user
               and auth_data.password.decode() == args.password)
-        return AuthResult(success=ok)
+        # handled=False: the server answers 535 itself on failure.
+        return AuthResult(success=ok, handled=False, auth_data=auth_data if ok else None)
 
     controller = Controller(
         SaveHandler(args.out), hostname="127.0.0.1", port=args.port, server_hostname="localhost",

@@ -46,7 +46,9 @@ protected:
     }
     // An ERRO line of the e-mail sender holding this text was logged.
     bool LoggedError(const std::string& text) const {
-        return LogText().find("ERRO   : [TfEnviarEmailNFCe                ] " + text) != std::string::npos;
+        std::string sender = "TfEnviarEmailNFCe";
+        sender.resize(32, ' ');
+        return LogText().find("ERRO   : [" + sender + "] " + text) != std::string::npos;
     }
 
     testsupport::ProgramFolderGuard folder_;
