@@ -139,7 +139,7 @@ bool TEnviarEmailNFCe::EnviarViaSmtp(bool levantarExcecao) {
         etapa_falha_ = EtapaSmtp::Envio;
         return Falhar(std::string(kFalhaEnvio) + kQuebraNoDestino, levantarExcecao);
     }
-    if (TemQuebra(config.de) || TemQuebra(config.nome_empresa)) {
+    if (TemQuebra(config.de)) {  // the display name is encoded, the address is not
         Avisar("");
         etapa_falha_ = EtapaSmtp::Conexao;
         return Falhar(std::string(kFalhaConexao) + kQuebraNoRemetente, levantarExcecao);
