@@ -101,7 +101,7 @@ void Envia(Run& run) {
     const std::string dhRecbto = BrasiliaNow();
     std::string tpAmb = notes.empty() ? "" : notes.front().child("ide").child("tpAmb").text().as_string();
     if (tpAmb != "1" && tpAmb != "2") tpAmb = "2";
-    const std::string versao = request.root.attribute("versao").as_string("4.00");
+    const std::string versao = "4.00";  // the layout this SEFAZ answers in, whatever the request claims
 
     pugi::xml_document doc;
     auto header = [&](const char* root, int cStat, const std::string& motivo) {
@@ -184,7 +184,7 @@ void Resultado(Run& run) {
 
     std::string tpAmb = request.root.child("tpAmb").text().as_string();
     if (tpAmb != "1" && tpAmb != "2") tpAmb = "2";
-    const std::string versao = request.root.attribute("versao").as_string("4.00");
+    const std::string versao = "4.00";  // the layout this SEFAZ answers in, whatever the request claims
     const std::string dhRecbto = BrasiliaNow();
 
     pugi::xml_document doc;

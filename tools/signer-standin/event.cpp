@@ -98,7 +98,7 @@ void ConsultaNota(Run& run) {
     if (!IsDigits(key, 44)) throw Fatal("Chave de acesso inválida em " + a.request.string() + ": \"" + key + "\"");
     std::string tpAmb = request.root.child("tpAmb").text().as_string();
     if (tpAmb != "1" && tpAmb != "2") tpAmb = "2";
-    const std::string versao = request.root.attribute("versao").as_string("4.00");
+    const std::string versao = "4.00";  // the layout this SEFAZ answers in, whatever the request claims
 
     pugi::xml_document doc;
     auto header = [&](int cStat, const std::string& motivo) {
