@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
@@ -117,13 +119,27 @@ std::vector<std::vector<std::string>> SignerStandIn::Invocations() const {
 }
 
 std::string SchemaErrors(const std::string& xml, const std::string& schemaName) {
+    // Parsed once per schema and kept for the process: the NF-e layout is large.
+    // (Never destroyed: they stay reachable until the process ends.)
+    static std::mutex mutex;
+    static auto& schemas = *new std::map<std::string, xmlSchemaPtr>;
     const std::string schemaFile = std::string(NFCE_XSD_DIR) + "/" + schemaName;
     std::string problem;
-    xmlSchemaParserCtxtPtr parser = xmlSchemaNewParserCtxt(schemaFile.c_str());
-    xmlSchemaSetParserStructuredErrors(parser, KeepFirstError, &problem);
-    xmlSchemaPtr schema = xmlSchemaParse(parser);
-    xmlSchemaFreeParserCtxt(parser);
-    if (!schema) return "cannot load schema " + schemaFile + ": " + problem;
+    xmlSchemaPtr schema = nullptr;
+    {
+        std::lock_guard lock(mutex);
+        auto it = schemas.find(schemaFile);
+        if (it == schemas.end()) {
+            xmlSchemaParserCtxtPtr parser = xmlSchemaNewParserCtxt(schemaFile.c_str());
+            xmlSchemaSetParserStructuredErrors(parser, KeepFirstError, &problem);
+            schema = xmlSchemaParse(parser);
+            xmlSchemaFreeParserCtxt(parser);
+            if (!schema) return "cannot load schema " + schemaFile + ": " + problem;
+            schemas[schemaFile] = schema;
+        } else {
+            schema = it->second;
+        }
+    }
     xmlDocPtr doc = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, nullptr,
                                   XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
     if (!doc) {
@@ -136,7 +152,6 @@ std::string SchemaErrors(const std::string& xml, const std::string& schemaName) 
         xmlSchemaFreeValidCtxt(validator);
         xmlFreeDoc(doc);
     }
-    xmlSchemaFree(schema);
     return problem;
 }
 
