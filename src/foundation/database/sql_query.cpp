@@ -206,14 +206,27 @@ struct SqlQuery::Impl final : SqlConnectionClient {
         eof = true;
     }
 
+    void ConnectionGone() override {
+        ReleaseAll();
+        eof = true;
+        active = false;
+        conn = nullptr;
+    }
+
+    SqlConnection::Impl& Conn() {
+        if (!conn) throw Erro("A conexão desta consulta foi destruída.");
+        return *conn;
+    }
+
     [[noreturn]] void Fail(const FbException& e) {
         CloseCursor();
         SqlConnection::Impl::EndQuietly(own_transaction);
+        if (!conn) throw Erro(fb::MessageOf(e.getStatus()));
         conn->Fail(e);
     }
 
     void Prepare() {
-        conn->EnsureAttached();
+        Conn().EnsureAttached();
         const ParsedSql& p = Parsed();
         if (statement && prepared_generation == conn->generation && prepared_source == owner->sql_) return;
         ReleaseStatement();
