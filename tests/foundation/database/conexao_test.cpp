@@ -209,6 +209,21 @@ TEST_F(ConexaoTest, SharedConnectionIsPerThreadAndReopenedWhenDropped) {
         EXPECT_THROW(q.Open(), Erro);
     }
     EXPECT_FALSE(principal.Connected());
+
+    // While the database cannot be reached, the request fails translated and logged.
+    admin.reset();
+    fs::path longe = db.path().string() + ".fora";
+    fs::rename(db.path(), longe);
+    try {
+        GetConexao().getConexaoBanco();
+        ADD_FAILURE();
+    } catch (const Erro& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("Ocorreu um erro ao tentar comunicar com o banco de dados.\rMotivo: "
+                                              "Banco de dados inacessível. \r", 0), 0u) << e.what();
+    }
+    EXPECT_NE(LogDoDia().find("ERRO : [TConexao"), std::string::npos);
+    fs::rename(longe, db.path());
+
     SqlConnection& de_novo = GetConexao().getConexaoBanco();
     EXPECT_EQ(&de_novo, &principal);
     EXPECT_TRUE(de_novo.Connected());
