@@ -44,6 +44,7 @@ std::string NomeBibliotecaCompartilhada(const std::string& biblioteca) {
 
 bool CarregarFuncaoDll(const std::string& biblioteca, const std::string& funcao, void*& endereco) {
     endereco = nullptr;
+    if (Trim(biblioteca).empty() || funcao.empty()) return false;  // "" would open the program itself
     void* modulo = dlopen(NomeBibliotecaCompartilhada(biblioteca).c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!modulo) return false;
     dlerror();
