@@ -209,7 +209,7 @@ std::optional<DateTime> Ler(std::string_view texto, Partes partes) {
 
 DateTime LerOuFalhar(std::string_view texto, Partes partes, const char* oQue) {
     auto v = Ler(texto, partes);
-    if (!v) throw Erro("'" + std::string(texto) + "' não é uma " + oQue + " válida");
+    if (!v) throw Erro("'" + std::string(texto) + "' is not a valid " + oQue);
     return *v;
 }
 
@@ -229,8 +229,8 @@ std::optional<DateTime> TryStrToDateTime(std::string_view texto) { return Ler(te
 std::optional<DateTime> TryStrToDate(std::string_view texto) { return Ler(texto, Partes::SoData); }
 std::optional<DateTime> TryStrToTime(std::string_view texto) { return Ler(texto, Partes::SoHora); }
 
-DateTime StrToDateTime(std::string_view texto) { return LerOuFalhar(texto, Partes::DataEHora, "data e hora"); }
-DateTime StrToDate(std::string_view texto) { return LerOuFalhar(texto, Partes::SoData, "data"); }
-DateTime StrToTime(std::string_view texto) { return LerOuFalhar(texto, Partes::SoHora, "hora"); }
+DateTime StrToDateTime(std::string_view texto) { return LerOuFalhar(texto, Partes::DataEHora, "date and time"); }
+DateTime StrToDate(std::string_view texto) { return LerOuFalhar(texto, Partes::SoData, "date"); }
+DateTime StrToTime(std::string_view texto) { return LerOuFalhar(texto, Partes::SoHora, "time"); }
 
 }  // namespace foundation

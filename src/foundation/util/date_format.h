@@ -39,9 +39,9 @@ std::optional<DateTime> TryStrToDateTime(std::string_view texto);
 std::optional<DateTime> TryStrToDate(std::string_view texto);  // date only
 std::optional<DateTime> TryStrToTime(std::string_view texto);  // time only, on 30/12/1899
 
-// As above; a malformed text raises foundation::Erro: "'<text>' não é uma
-// data e hora válida", "'<text>' não é uma data válida", "'<text>' não é
-// uma hora válida".
+// As above; a malformed text raises foundation::Erro with the platform's
+// conversion error: "'<text>' is not a valid date and time", "... is not a
+// valid date", "... is not a valid time".
 DateTime StrToDateTime(std::string_view texto);
 DateTime StrToDate(std::string_view texto);
 DateTime StrToTime(std::string_view texto);

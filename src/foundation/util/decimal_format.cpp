@@ -277,7 +277,7 @@ std::optional<double> TryStrToFloat(std::string_view text, const FormatoNumerico
 
 double StrToFloat(std::string_view text, const FormatoNumerico& formato) {
     auto v = TryStrToFloat(text, formato);
-    if (!v) throw Erro("'" + std::string(text) + "' não é um valor numérico válido");
+    if (!v) throw Erro("'" + std::string(text) + "' is not a valid floating point value");
     return *v;
 }
 

@@ -30,7 +30,8 @@ std::string FloatToStr(double value, const FormatoNumerico& formato = kFormatoPo
 // separators), with optional surrounding blanks, sign and exponent.
 std::optional<double> TryStrToFloat(std::string_view text, const FormatoNumerico& formato = kFormatoPonto);
 // As above; a malformed text raises foundation::Erro
-// ("'<text>' não é um valor numérico válido").
+// ("'<text>' is not a valid floating point value", the platform's
+// conversion error).
 double StrToFloat(std::string_view text, const FormatoNumerico& formato = kFormatoPonto);
 
 // Formats with a picture of sections "positive;negative;zero":

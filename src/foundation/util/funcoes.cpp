@@ -136,7 +136,7 @@ bool TFuncoes::FinalizarProcessoPorNome(const std::string& nome) {
     bool resultado = false;
     std::error_code ec;
     for (fs::directory_iterator it("/proc", ec), fim; !ec && it != fim; it.increment(ec)) {
-        const auto pid = TryStrToInt(it->path().filename().string());
+        const auto pid = TextoParaInteiroOpcional(it->path().filename().string());
         if (!pid || *pid <= 0 || *pid == euMesmo) continue;
         if (DonoDoProcesso(it->path()) != eu) continue;
         std::error_code link;
@@ -155,7 +155,7 @@ bool TFuncoes::FinalizarProcessoPorNome(const std::string& nome) {
 void TFuncoes::FinalizarProcesso(const std::string& nome) { FinalizarProcessoPorNome(nome); }
 
 bool TFuncoes::SerieEspecial(const std::string& serie) {
-    if (auto numero = TryStrToInt64(serie)) return *numero > 909;
+    if (auto numero = TextoParaInteiroOpcional(serie)) return *numero > 909;
     return serie.find_first_of("ABCDEFG") != std::string::npos;
 }
 
@@ -163,7 +163,7 @@ std::string TFuncoes::ConverterSerie(const std::string& serie, bool paraLetra, b
     static const char* const kLetras[] = {"A", "B", "C", "D", "E", "F", "G"};
     if (Length(Trim(serie)) >= 4) return serie;
     std::string s = Trim(serie);
-    const auto numero = TryStrToInt(s);
+    const auto numero = TextoParaInteiroOpcional(s);
     if (numero) s = IntToStr(*numero);
     if (Length(s) == 1) return numero ? PreencherZeros(s, 2) : s;
     if ((Length(s) == 2 || (numero && *numero < 80)) && numero) return s;
@@ -173,7 +173,7 @@ std::string TFuncoes::ConverterSerie(const std::string& serie, bool paraLetra, b
     }
     if (numero) return PreencherZeros(s, 3);
     for (int k = 0; k < 7; ++k) s = StringReplace(s, kLetras[k], IntToStr(91 + k), true, true);
-    const auto valor = TryStrToInt(Trim(s));
+    const auto valor = TextoParaInteiroOpcional(Trim(s));
     if (!valor) return "00";
     if (reduzir && *valor >= 910) return PreencherZeros(IntToStr(*valor - 900), 2);
     return PreencherZeros(IntToStr(*valor), 3);
@@ -208,7 +208,7 @@ std::string Direita(const std::string& texto, int n) {
 
 std::string DigitoModulo11(const std::string& digitos) {
     const std::string t = Trim(digitos);
-    if (!SomenteDigitos(t)) throw Erro("'" + t + "' não é um valor inteiro válido");
+    if (!SomenteDigitos(t)) throw Erro("'" + t + "' is not a valid integer value");
     int soma = 0, peso = 2;
     for (auto it = t.rbegin(); it != t.rend(); ++it) {
         soma = (soma + (*it - '0') * peso) % 11;

@@ -1,8 +1,6 @@
 #include "foundation/util/texto.h"
 
 #include <algorithm>
-#include <charconv>
-#include <limits>
 #include <vector>
 
 #include "foundation/util/errors.h"
@@ -156,47 +154,54 @@ std::string StringReplace(std::string_view text, std::string_view from, std::str
 
 std::string StringOfChar(char c, int count) { return count <= 0 ? std::string() : std::string(static_cast<size_t>(count), c); }
 
-std::optional<int64_t> TryStrToInt64(std::string_view text) {
+bool TentarTextoParaInteiro(std::string_view s, int& out) {
+    bool negativo = false;
     size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-    text.remove_prefix(i);
-    bool negative = false;
-    if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
-        negative = text[0] == '-';
-        text.remove_prefix(1);
+    if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
+        negativo = s[0] == '-';
+        i = 1;
     }
-    if (text.empty()) return std::nullopt;
-    uint64_t magnitude = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), magnitude);
-    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    constexpr auto kMax = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
-    if (negative) {
-        if (magnitude > kMax + 1) return std::nullopt;
-        return magnitude == kMax + 1 ? std::numeric_limits<int64_t>::min() : -static_cast<int64_t>(magnitude);
+    int base = 10;
+    if (i < s.size() && s[i] == '$') {
+        base = 16, ++i;
+    } else if (i + 1 < s.size() && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
+        base = 16, i += 2;
     }
-    if (magnitude > kMax) return std::nullopt;
-    return static_cast<int64_t>(magnitude);
+    if (i >= s.size()) return false;
+    long long valor = 0;
+    for (; i < s.size(); ++i) {
+        int d;
+        const char c = s[i];
+        if (c >= '0' && c <= '9') d = c - '0';
+        else if (base == 16 && c >= 'a' && c <= 'f') d = c - 'a' + 10;
+        else if (base == 16 && c >= 'A' && c <= 'F') d = c - 'A' + 10;
+        else return false;
+        valor = valor * base + d;
+        if (valor > 0xFFFFFFFFLL) return false;
+    }
+    if (base == 16 && !negativo) {
+        out = static_cast<int>(static_cast<uint32_t>(valor));  // "$FFFFFFFF" is -1
+        return true;
+    }
+    if (negativo) valor = -valor;
+    if (valor < INT32_MIN || valor > INT32_MAX) return false;
+    out = static_cast<int>(valor);
+    return true;
 }
 
-std::optional<int> TryStrToInt(std::string_view text) {
-    auto v = TryStrToInt64(text);
-    if (!v || *v < std::numeric_limits<int>::min() || *v > std::numeric_limits<int>::max()) return std::nullopt;
-    return static_cast<int>(*v);
+int TextoParaInteiro(std::string_view texto) {
+    int valor;
+    if (!TentarTextoParaInteiro(texto, valor)) {
+        throw Erro("'" + std::string(texto) + "' is not a valid integer value");
+    }
+    return valor;
 }
 
-int64_t StrToInt64(std::string_view text) {
-    auto v = TryStrToInt64(text);
-    if (!v) throw Erro("'" + std::string(text) + "' não é um valor inteiro válido");
-    return *v;
+std::optional<int> TextoParaInteiroOpcional(std::string_view texto) {
+    int valor = 0;
+    if (!TentarTextoParaInteiro(texto, valor)) return std::nullopt;
+    return valor;
 }
-
-int StrToInt(std::string_view text) {
-    auto v = TryStrToInt(text);
-    if (!v) throw Erro("'" + std::string(text) + "' não é um valor inteiro válido");
-    return *v;
-}
-
-int StrToIntDef(std::string_view text, int def) { return TryStrToInt(text).value_or(def); }
 
 std::string IntToStr(int64_t value) { return std::to_string(value); }
 

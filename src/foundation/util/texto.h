@@ -25,7 +25,8 @@ int Pos(std::string_view part, std::string_view text);
 // offset below 1 or past the end.
 int PosEx(std::string_view part, std::string_view text, int offset);
 
-// Removes characters up to the blank (blanks and control characters).
+// The text without leading and trailing blanks and control characters
+// (every byte up to " "), as the ERP's Trim.
 std::string Trim(std::string_view text);
 std::string TrimLeft(std::string_view text);
 std::string TrimRight(std::string_view text);
@@ -47,15 +48,16 @@ std::string StringReplace(std::string_view text, std::string_view from, std::str
 
 std::string StringOfChar(char c, int count);  // "" for count <= 0
 
-// Integer text: optional leading blanks, an optional sign, then digits
-// only (nothing after them). Out of range or malformed -> nullopt.
-std::optional<int64_t> TryStrToInt64(std::string_view text);
-std::optional<int> TryStrToInt(std::string_view text);
-// As above; a malformed text raises foundation::Erro
-// ("'<text>' não é um valor inteiro válido").
-int64_t StrToInt64(std::string_view text);
-int StrToInt(std::string_view text);
-int StrToIntDef(std::string_view text, int def);
+// Integer conversion as the ERP's StrToInt: an optional sign, then decimal
+// digits or hexadecimal ones after "$" or "0x"; nothing else, not even
+// blanks. False when the text is not such a number or leaves 32 bits.
+bool TentarTextoParaInteiro(std::string_view texto, int& valor);
+// The same, raising foundation::Erro "'<text>' is not a valid integer
+// value" (the platform's conversion error).
+int TextoParaInteiro(std::string_view texto);
+// The same, answering nullopt instead of raising.
+std::optional<int> TextoParaInteiroOpcional(std::string_view texto);
+
 std::string IntToStr(int64_t value);
 
 }  // namespace foundation

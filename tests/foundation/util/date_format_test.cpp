@@ -85,7 +85,7 @@ TEST(DateFormat, ReadsDatesAndTimes) {
         StrToDateTime("31/02/2024");
         FAIL() << "no error";
     } catch (const Erro& e) {
-        EXPECT_STREQ(e.what(), "'31/02/2024' não é uma data e hora válida");
+        EXPECT_STREQ(e.what(), "'31/02/2024' is not a valid date and time");
     }
     EXPECT_THROW(StrToDate("x"), Erro);
     EXPECT_THROW(StrToTime("x"), Erro);

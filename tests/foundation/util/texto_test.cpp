@@ -57,20 +57,38 @@ TEST(Texto, TrimCaseAndReplace) {
     EXPECT_EQ(StringOfChar('0', -1), "");
 }
 
-TEST(Texto, IntegerTexts) {
-    EXPECT_EQ(StrToInt("42"), 42);
-    EXPECT_EQ(StrToInt("  -7"), -7);
-    EXPECT_EQ(StrToInt("+007"), 7);
-    EXPECT_EQ(StrToInt64("-9223372036854775808"), std::numeric_limits<int64_t>::min());
-    for (const char* ruim : {"", " ", "-", "1 ", "1a", "0x10", "2147483648", "--1", "1.0"}) {
-        EXPECT_FALSE(TryStrToInt(ruim).has_value()) << ruim;
+TEST(Texto, Trim) {
+    EXPECT_EQ(Trim("  a b \t\r\n"), "a b");
+    EXPECT_EQ(Trim(std::string("\0x\x01", 3)), "x");
+    EXPECT_EQ(Trim("   "), "");
+    EXPECT_EQ(Trim(" ção "), "ção");
+}
+
+TEST(Texto, IntegerConversion) {
+    struct Row {
+        const char* text;
+        bool ok;
+        int value;
+    } rows[] = {
+        {"0", true, 0},         {"25", true, 25},           {"-7", true, -7},          {"+8", true, 8},
+        {"$1F", true, 31},      {"0x10", true, 16},         {"$FFFFFFFF", true, -1},   {"2147483647", true, 2147483647},
+        {"2147483648", false, 0}, {"", false, 0},           {" 1", false, 0},          {"1 ", false, 0},
+        {"1.5", false, 0},      {"abc", false, 0},          {"-", false, 0},           {"$", false, 0},
+    };
+    for (const auto& r : rows) {
+        int v = 12345;
+        EXPECT_EQ(TentarTextoParaInteiro(r.text, v), r.ok) << r.text;
+        if (r.ok) {
+            EXPECT_EQ(v, r.value) << r.text;
+        }
     }
-    EXPECT_FALSE(TryStrToInt64("9223372036854775808").has_value());
-    EXPECT_EQ(StrToIntDef("x", -1), -1);
+    EXPECT_EQ(TextoParaInteiro("587"), 587);
+    EXPECT_EQ(TextoParaInteiroOpcional("-3"), -3);
+    EXPECT_FALSE(TextoParaInteiroOpcional(" 3").has_value());
     try {
-        StrToInt("1a");
+        TextoParaInteiro("25a");
         FAIL();
     } catch (const Erro& e) {
-        EXPECT_STREQ(e.what(), "'1a' não é um valor inteiro válido");
+        EXPECT_STREQ(e.what(), "'25a' is not a valid integer value");
     }
 }
