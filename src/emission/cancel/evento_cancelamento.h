@@ -1,0 +1,38 @@
+#pragma once
+#include <string>
+
+#include "emission/cancel/registro_cancel_fatur.h"
+
+namespace emission {
+
+// The national NF-e namespace, written as the event request's xmlns.
+inline constexpr const char* kNamespaceNFe = "http://www.portalfiscal.inf.br/nfe";
+
+// The cancellation event request (envEvento 1.00, event 110111) of the
+// record, as the text of a UTF-8 file: the batch number `idLote`, the
+// environment `tpAmb`, the company's `cnpj` and the event moment already
+// formatted with its UTC offset (`dhEvento`). Values are escaped as XML
+// requires; the reason is cut to 255 characters.
+std::string MontarEnvEventoCancelamento(const TRegistroCancelFatur& registro, const std::string& idLote,
+                                        const std::string& tpAmb, const std::string& cnpj,
+                                        const std::string& dhEvento);
+
+// The lines of a text file joined without separators.
+std::string JuntarLinhas(const std::string& texto);
+
+// An event answer without any verAplic gets "<verAplic>SEF</verAplic>" just
+// before its first "<cStat>"; any other answer comes back as it is.
+std::string InserirVerAplic(const std::string& resposta);
+
+// The stored cancellation: procEventoNFe under the namespace `portalFiscal`
+// with the signed request's evento part and the answer's retEvento part,
+// one per line (CRLF):
+//   <?xml version="1.0" encoding="UTF-8"?><procEventoNFe  xmlns="P" versao="1.00">
+//   <evento ...>...</evento>               (the request from "<evento" on, without "</envEvento>")
+//   <retEvento ...>...</retEvento>         (the answer from "<retEvento" on, without "</retEnvEvento>")
+//   </procEventoNFe >
+// `requisicao` and `resposta` are the joined texts of the two files.
+std::string MontarProcEventoNFe(const std::string& portalFiscal, const std::string& requisicao,
+                                const std::string& resposta);
+
+}  // namespace emission
