@@ -25,6 +25,11 @@ struct ConnectionParams {
 //   own that commits at once (autocommit). An explicit transaction belongs
 //   to this connection object alone.
 //
+// - A statement on a connection that is not attached attaches first. An
+//   attachment found dropped (server shut down, attachment killed) fails
+//   that one statement with the engine's text and counts as closed, so the
+//   next statement attaches again.
+//
 // Failures raise foundation::Erro with the engine's message.
 class SqlConnection {
 public:

@@ -11,6 +11,7 @@
 namespace foundation {
 
 class SqlConnection;
+namespace detail { struct SqlValueAccess; }
 
 // An exact decimal: value = units / 10^scale (NUMERIC/DECIMAL columns).
 struct Decimal {
@@ -25,7 +26,8 @@ struct Decimal {
 // A value of a parameter or a column: NULL kept apart from 0 and "".
 class SqlValue {
 public:
-    enum class Kind { Null, Integer, Double, Decimal, Text, DateTime, Blob };
+    // Boolean serves property values (a parameter binds it as 1 or 0).
+    enum class Kind { Null, Integer, Double, Decimal, Text, DateTime, Blob, Boolean };
     SqlValue() = default;  // NULL
     static SqlValue Null() { return {}; }
     static SqlValue Integer(int64_t v);
@@ -34,6 +36,7 @@ public:
     static SqlValue Text(std::string v);
     static SqlValue Date(foundation::DateTime v);  // a null DateTime gives NULL
     static SqlValue BlobText(std::string v);       // text for a BLOB SUB_TYPE TEXT column
+    static SqlValue Boolean(bool v);
 
     Kind kind() const { return kind_; }
     bool IsNull() const { return kind_ == Kind::Null; }
@@ -44,11 +47,16 @@ public:
     int AsInteger() const;
     double AsFloat() const;
     foundation::Decimal AsDecimal(int scale) const;
-    std::string AsString() const;  // numbers with "." ; dates "dd/mm/yyyy hh:nn:ss"
+    // Numbers with "." and without trailing zeros ("12.5"); dates in
+    // DateTime's text form ("dd/mm/yyyy", " hh:nn:ss" unless midnight).
+    std::string AsString() const;
     foundation::DateTime AsDateTime() const;
-    bool AsBoolean() const;  // true exactly when the integer value is 1
+    // True exactly when the integer value is 1 (a Boolean: its value; a
+    // text: "1", "true" or "True").
+    bool AsBoolean() const;
 
 private:
+    friend struct detail::SqlValueAccess;
     Kind kind_ = Kind::Null;
     int64_t i_ = 0;
     double d_ = 0;
@@ -90,6 +98,7 @@ public:
     const SqlValue& value() const { return value_; }
 
 private:
+    friend struct detail::SqlValueAccess;
     std::string name_;
     SqlValue value_;
 };

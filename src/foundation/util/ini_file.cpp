@@ -1,0 +1,371 @@
+#include "foundation/util/ini_file.h"
+
+#include <cstdint>
+#include <optional>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <unistd.h>
+
+#include "foundation/util/charset.h"
+#include "foundation/util/errors.h"
+#include "foundation/util/paths.h"
+
+namespace foundation {
+namespace fs = std::filesystem;
+namespace {
+
+std::string_view Trim(std::string_view s) {
+    const char* blanks = " \t\r\n\v\f";
+    size_t b = s.find_first_not_of(blanks);
+    if (b == std::string_view::npos) return {};
+    size_t e = s.find_last_not_of(blanks);
+    return s.substr(b, e - b + 1);
+}
+
+bool ParseHeader(std::string_view line, std::string_view& name) {
+    std::string_view t = Trim(line);
+    if (t.empty() || t.front() != '[') return false;
+    size_t close = t.find(']');
+    if (close == std::string_view::npos) return false;
+    name = Trim(t.substr(1, close - 1));
+    return true;
+}
+
+bool ParseKey(std::string_view line, std::string_view& key, std::string_view& value) {
+    std::string_view t = Trim(line);
+    if (t.empty() || t.front() == ';' || t.front() == '[') return false;
+    size_t eq = t.find('=');
+    if (eq == std::string_view::npos) return false;
+    key = Trim(t.substr(0, eq));
+    if (key.empty()) return false;
+    value = Trim(t.substr(eq + 1));
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front()) {
+        value = value.substr(1, value.size() - 2);
+    }
+    return true;
+}
+
+std::vector<std::string> SplitLines(std::string_view text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' || text[i] == '\n') {
+            lines.emplace_back(text.substr(start, i - start));
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            start = i + 1;
+        }
+    }
+    if (start < text.size()) lines.emplace_back(text.substr(start));
+    return lines;
+}
+
+bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
+
+bool IsBlank(std::string_view s) { return Trim(s).empty(); }
+
+// Calls f(index, key, value) for each key line of the sections named `section`.
+template <class F>
+void ForEachKey(const std::vector<std::string>& lines, std::string_view section, F&& f) {
+    bool in = false;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        std::string_view name, key, value;
+        if (ParseHeader(lines[i], name)) {
+            in = EqualsNoCase(name, section);
+        } else if (in && ParseKey(lines[i], key, value)) {
+            if (!f(i, key, value)) return;
+        }
+    }
+}
+
+std::optional<std::string> FindValue(const std::vector<std::string>& lines, std::string_view section,
+                                     std::string_view key) {
+    std::optional<std::string> found;
+    ForEachKey(lines, section, [&](size_t, std::string_view k, std::string_view v) {
+        if (!EqualsNoCase(k, key)) return true;
+        found = std::string(v);
+        return false;
+    });
+    return found;
+}
+
+bool ParseInteger(std::string_view s, int& out) {
+    if (s.empty()) return false;
+    bool negative = false;
+    size_t i = 0;
+    if (s[0] == '+' || s[0] == '-') {
+        negative = s[0] == '-';
+        i = 1;
+    }
+    int base = 10;
+    if (i < s.size() && s[i] == '$') {
+        base = 16, ++i;
+    } else if (i + 1 < s.size() && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
+        base = 16, i += 2;
+    }
+    if (i >= s.size()) return false;
+    long long value = 0;
+    for (; i < s.size(); ++i) {
+        int d;
+        char c = s[i];
+        if (c >= '0' && c <= '9') d = c - '0';
+        else if (base == 16 && c >= 'a' && c <= 'f') d = c - 'a' + 10;
+        else if (base == 16 && c >= 'A' && c <= 'F') d = c - 'A' + 10;
+        else return false;
+        value = value * base + d;
+        if (value > 0xFFFFFFFFLL) return false;
+    }
+    if (base == 16 && !negative) {
+        out = static_cast<int>(static_cast<uint32_t>(value));  // "$FFFFFFFF" is -1, as in Delphi
+        return true;
+    }
+    if (negative) value = -value;
+    if (value < INT32_MIN || value > INT32_MAX) return false;
+    out = static_cast<int>(value);
+    return true;
+}
+
+}  // namespace
+
+TIniFile::TIniFile(const fs::path& file) : TIniFile(file, Mode::WriteThrough) {}
+
+TIniFile::TIniFile(const fs::path& file, Mode mode) : path_(ResolvePathNoCase(file)), mode_(mode) {
+    if (mode_ == Mode::InMemory) Load();
+}
+
+void TIniFile::Load() const {
+    lines_.clear();
+    std::error_code ec;
+    if (!fs::exists(path_, ec)) {
+        // Another spelling may have appeared since the object was made.
+        path_ = ResolvePathNoCase(path_);
+        if (!fs::exists(path_, ec)) return;
+    }
+    std::ifstream in(path_, std::ios::binary);
+    std::ostringstream bytes;
+    if (in) bytes << in.rdbuf();
+    if (!in || in.bad()) throw Erro("Não foi possível ler o arquivo " + path_.string());
+    lines_ = SplitLines(DecodeFileText(bytes.str()));
+}
+
+void TIniFile::Save() const {
+    std::string text;
+    for (const auto& line : lines_) {
+        text += line;
+        text += "\r\n";
+    }
+    fs::path tmp = path_;
+    tmp += ".tmp" + std::to_string(::getpid());
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        out << text;
+        out.close();
+        if (!out) {
+            std::error_code ec;
+            fs::remove(tmp, ec);
+            throw Erro("Não foi possível gravar o arquivo " + path_.string());
+        }
+    }
+    std::error_code ec;
+    fs::rename(tmp, path_, ec);
+    if (ec) {
+        fs::remove(tmp, ec);
+        throw Erro("Não foi possível gravar o arquivo " + path_.string());
+    }
+}
+
+void TIniFile::BeforeRead() const {
+    if (mode_ == Mode::WriteThrough) Load();
+}
+
+void TIniFile::BeforeChange() {
+    if (mode_ == Mode::WriteThrough) Load();
+}
+
+void TIniFile::AfterChange() {
+    if (mode_ == Mode::WriteThrough) Save();
+}
+
+void TIniFile::UpdateFile() {}
+
+void TMemIniFile::UpdateFile() { TIniFile::Save(); }
+
+void TMemIniFile::Reload() { TIniFile::Load(); }
+
+std::string TIniFile::ReadString(std::string_view section, std::string_view key, std::string_view def) const {
+    BeforeRead();
+    auto value = FindValue(lines_, section, key);
+    return value ? *value : std::string(def);
+}
+
+int TIniFile::ReadInteger(std::string_view section, std::string_view key, int def) const {
+    int value;
+    return ParseInteger(ReadString(section, key), value) ? value : def;
+}
+
+bool TIniFile::ReadBool(std::string_view section, std::string_view key, bool def) const {
+    return ReadInteger(section, key, def ? 1 : 0) != 0;
+}
+
+void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
+    std::string_view tkey = Trim(key), tsection = Trim(section);
+    if (tkey.empty() || tkey.find('=') != std::string_view::npos || HasLineBreak(key) || tkey.front() == '[' ||
+        tkey.front() == ';') {
+        throw std::invalid_argument("invalid ini key: " + std::string(key));
+    }
+    if (tsection.empty() || tsection.find(']') != std::string_view::npos || HasLineBreak(section)) {
+        throw std::invalid_argument("invalid ini section: " + std::string(section));
+    }
+    BeforeChange();
+    std::vector<std::string> value_lines = SplitLines(value);
+    if (value_lines.empty()) value_lines.emplace_back();
+
+    // The first line of the key, if any.
+    std::optional<size_t> key_line;
+    std::string key_spelling(tkey);
+    ForEachKey(lines_, section, [&](size_t i, std::string_view k, std::string_view) {
+        if (!EqualsNoCase(k, tkey)) return true;
+        key_line = i;
+        key_spelling = std::string(k);
+        return false;
+    });
+
+    size_t at;  // where the value's first line goes
+    if (key_line) {
+        at = *key_line;
+        lines_[at] = key_spelling + "=" + value_lines[0];
+    } else {
+        // End of the first section of that name (before its trailing blank lines).
+        std::optional<size_t> header, last;
+        for (size_t i = 0; i < lines_.size(); ++i) {
+            std::string_view name;
+            if (ParseHeader(lines_[i], name)) {
+                if (header) break;
+                if (EqualsNoCase(name, section)) header = last = i;
+            } else if (header && !IsBlank(lines_[i])) {
+                last = i;
+            }
+        }
+        if (!header) {
+            if (!lines_.empty() && !IsBlank(lines_.back())) lines_.emplace_back();
+            lines_.push_back("[" + std::string(tsection) + "]");
+            last = lines_.size() - 1;
+        }
+        at = *last + 1;
+        lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), key_spelling + "=" + value_lines[0]);
+    }
+    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at) + 1, value_lines.begin() + 1, value_lines.end());
+    AfterChange();
+}
+
+void TIniFile::WriteInteger(std::string_view section, std::string_view key, int value) {
+    WriteString(section, key, std::to_string(value));
+}
+
+void TIniFile::WriteBool(std::string_view section, std::string_view key, bool value) {
+    WriteString(section, key, value ? "1" : "0");
+}
+
+bool TIniFile::SectionExists(std::string_view section) const {
+    BeforeRead();
+    for (const auto& line : lines_) {
+        std::string_view name;
+        if (ParseHeader(line, name) && EqualsNoCase(name, section)) return true;
+    }
+    return false;
+}
+
+bool TIniFile::ValueExists(std::string_view section, std::string_view key) const {
+    BeforeRead();
+    return FindValue(lines_, section, key).has_value();
+}
+
+std::vector<std::string> TIniFile::ReadSection(std::string_view section) const {
+    BeforeRead();
+    std::vector<std::string> keys;
+    ForEachKey(lines_, section, [&](size_t, std::string_view k, std::string_view) {
+        keys.emplace_back(k);
+        return true;
+    });
+    return keys;
+}
+
+std::vector<std::string> TIniFile::ReadSections() const {
+    BeforeRead();
+    std::vector<std::string> names;
+    for (const auto& line : lines_) {
+        std::string_view name;
+        if (!ParseHeader(line, name)) continue;
+        bool seen = false;
+        for (const auto& n : names) seen = seen || EqualsNoCase(n, name);
+        if (!seen) names.emplace_back(name);
+    }
+    return names;
+}
+
+std::vector<std::string> TIniFile::ReadSectionValues(std::string_view section) const {
+    BeforeRead();
+    std::vector<std::string> values;
+    ForEachKey(lines_, section, [&](size_t, std::string_view k, std::string_view v) {
+        values.push_back(std::string(k) + "=" + std::string(v));
+        return true;
+    });
+    return values;
+}
+
+std::vector<std::string> TIniFile::ReadSectionLines(std::string_view section) const {
+    BeforeRead();
+    std::vector<std::string> out;
+    bool in = false;
+    size_t keep = 0;  // size of `out` without its trailing blank lines
+    for (const auto& line : lines_) {
+        std::string_view name;
+        if (ParseHeader(line, name)) {
+            in = EqualsNoCase(name, section);
+            out.resize(keep);
+            continue;
+        }
+        if (!in) continue;
+        out.push_back(line);
+        if (!IsBlank(line)) keep = out.size();
+    }
+    out.resize(keep);
+    return out;
+}
+
+std::vector<std::string> TIniFile::FileLines() const {
+    BeforeRead();
+    return lines_;
+}
+
+void TIniFile::EraseSection(std::string_view section) {
+    BeforeChange();
+    std::vector<std::string> kept;
+    bool in = false, changed = false;
+    for (auto& line : lines_) {
+        std::string_view name;
+        if (ParseHeader(line, name)) in = EqualsNoCase(name, section);
+        if (in) {
+            changed = true;
+            continue;
+        }
+        kept.push_back(std::move(line));
+    }
+    lines_ = std::move(kept);
+    if (changed) AfterChange();
+}
+
+void TIniFile::DeleteKey(std::string_view section, std::string_view key) {
+    BeforeChange();
+    std::vector<size_t> doomed;
+    ForEachKey(lines_, section, [&](size_t i, std::string_view k, std::string_view) {
+        if (EqualsNoCase(k, key)) doomed.push_back(i);
+        return true;
+    });
+    for (auto it = doomed.rbegin(); it != doomed.rend(); ++it) {
+        lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(*it));
+    }
+    if (!doomed.empty()) AfterChange();
+}
+
+}  // namespace foundation

@@ -1,0 +1,337 @@
+// ctest-label: database
+// ctest-needs: firebird
+#include "foundation/database/generic_dao.h"
+
+#include <gtest/gtest.h>
+
+#include "foundation/database/entity_rows.h"
+#include "foundation/database/funcoes_bd.h"
+#include "foundation/database/query_bde_dbexpress.h"
+#include "foundation/util/errors.h"
+#include "support/test_database.h"
+
+using namespace foundation;
+
+namespace {
+
+// A record of a settings table whose later columns an older ERP lacks.
+struct Parametros {
+    int CODEMPRESA = 0;
+    std::string SERIE = "1";
+    int INTERVALO = 30;       // added by a later ERP version
+    bool USALOG = true;       // added by a later ERP version
+    Decimal TAXA{250, 2};     // added by a later ERP version
+    DateTime ULTIMOENVIO;
+
+    static const PropertyTable& Properties() {
+        static const EntityTable<Parametros> table("TParametros", {
+            Prop<&Parametros::CODEMPRESA>("CODEMPRESA"),
+            Prop<&Parametros::SERIE>("SERIE"),
+            Prop<&Parametros::INTERVALO>("INTERVALO").Optional(),
+            Prop<&Parametros::USALOG>("USALOG").Optional(),
+            Prop<&Parametros::TAXA>("TAXA").Optional(),
+            Prop<&Parametros::ULTIMOENVIO>("ULTIMOENVIO").Optional(),
+        });
+        return table;
+    }
+};
+
+struct Cliente {
+    std::string CODCLIE;
+    std::string NOME;
+    int64_t LIMITE = 0;
+    bool ATIVO = false;
+    DateTime CADASTRO;
+    std::string OBSERVACAO;
+
+    static const PropertyTable& Properties() {
+        static const EntityTable<Cliente> table("TCliente", {
+            Prop<&Cliente::CODCLIE>("CODCLIE"),
+            Prop<&Cliente::NOME>("NOME"),
+            Prop<&Cliente::LIMITE>("LIMITE"),
+            Prop<&Cliente::ATIVO>("ATIVO"),
+            Prop<&Cliente::CADASTRO>("CADASTRO"),
+            Prop<&Cliente::OBSERVACAO>("OBSERVACAO"),
+        });
+        return table;
+    }
+};
+
+class ClienteDao : public TGenericDAO<Cliente> {
+public:
+    ClienteDao(const std::string& tabela, SqlConnection* c) : TGenericDAO<Cliente>(tabela, c) {}
+};
+
+ConnectionParams ParamsOf(const testsupport::TestDatabase& db) {
+    ConnectionParams p;
+    p.database = db.path().string();
+    return p;
+}
+
+class GenericDaoTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        db_.ExecuteScript(
+            "CREATE TABLE PARAMNOVO (CODEMPRESA INTEGER, SERIE VARCHAR(3), INTERVALO INTEGER, USALOG INTEGER, "
+            "TAXA NUMERIC(15,2), ULTIMOENVIO DATE);\n"
+            "CREATE TABLE PARAMVELHO (CODEMPRESA INTEGER, SERIE VARCHAR(3));\n"
+            "CREATE TABLE CLIENTE (CODCLIE VARCHAR(10) NOT NULL PRIMARY KEY, NOME VARCHAR(40), LIMITE NUMERIC(18,0), "
+            "ATIVO INTEGER, CADASTRO DATE, OBSERVACAO VARCHAR(100), EXTRA VARCHAR(5));\n"
+            "CREATE TABLE PEDIDOC (CODCLIE VARCHAR(10), NOME VARCHAR(40), LIMITE NUMERIC(18,0), ATIVO INTEGER, "
+            "CADASTRO DATE, OBSERVACAO BLOB SUB_TYPE TEXT);\n"
+            "CREATE GENERATOR GEN_TESTE;\n"
+            "COMMIT;\n"
+            "INSERT INTO CLIENTE VALUES (\"001\", \"Ana\", 100, 1, \"2024-01-02 03:04:05\", NULL, \"x\");\n"
+            "INSERT INTO CLIENTE VALUES (\"D'AV\", \"Somewhere Ltda\", NULL, 0, NULL, \"where\", NULL);\n"
+            "INSERT INTO CLIENTE VALUES (\"003\", \"Carla\", 5000000000, 2, NULL, NULL, NULL);\n");
+        conn_.Open();
+    }
+
+    testsupport::TestDatabase db_;
+    SqlConnection conn_{ParamsOf(db_)};
+};
+
+TEST_F(GenericDaoTest, ReadRowKeepsDefaultsForNullAndMissingOptionalColumns) {
+    conn_.ExecuteDirect("INSERT INTO PARAMNOVO VALUES (1, \"2\", NULL, NULL, NULL, NULL)");
+    conn_.ExecuteDirect("INSERT INTO PARAMNOVO VALUES (2, NULL, 45, 0, 1.5, \"2024-05-06 07:08:09\")");
+    conn_.ExecuteDirect("INSERT INTO PARAMVELHO VALUES (3, \"9\")");
+
+    SqlQuery q(conn_, "SELECT * FROM PARAMNOVO ORDER BY CODEMPRESA");
+    q.Open();
+    Parametros nulos;
+    ReadRow(q, nulos);
+    EXPECT_EQ(nulos.CODEMPRESA, 1);
+    EXPECT_EQ(nulos.SERIE, "2");
+    EXPECT_EQ(nulos.INTERVALO, 30);  // NULL keeps the record's default
+    EXPECT_TRUE(nulos.USALOG);
+    EXPECT_EQ(nulos.TAXA, (Decimal{250, 2}));
+
+    Parametros limpos;
+    ReadRow(q, limpos, NullColumns::Clear);
+    EXPECT_EQ(limpos.INTERVALO, 0);
+    EXPECT_FALSE(limpos.USALOG);
+    EXPECT_EQ(limpos.TAXA, (Decimal{0, 2}));
+
+    q.Next();
+    Parametros cheios;
+    ReadRow(q, cheios);
+    EXPECT_EQ(cheios.SERIE, "1");
+    EXPECT_EQ(cheios.INTERVALO, 45);
+    EXPECT_FALSE(cheios.USALOG);
+    EXPECT_EQ(cheios.TAXA, (Decimal{150, 2}));
+    EXPECT_EQ(cheios.ULTIMOENVIO, DateTime::FromParts(2024, 5, 6, 7, 8, 9));
+
+    // An older database without the later columns: they keep their defaults.
+    SqlQuery velho(conn_, "SELECT * FROM PARAMVELHO");
+    velho.Open();
+    Parametros antigo;
+    ReadRow(velho, antigo);
+    EXPECT_EQ(antigo.CODEMPRESA, 3);
+    EXPECT_EQ(antigo.SERIE, "9");
+    EXPECT_EQ(antigo.INTERVALO, 30);
+    EXPECT_TRUE(antigo.USALOG);
+    EXPECT_TRUE(antigo.ULTIMOENVIO.IsNull());
+
+    // A column that is not optional must be there.
+    SqlQuery parcial(conn_, "SELECT CODEMPRESA FROM PARAMVELHO");
+    parcial.Open();
+    EXPECT_THROW(ReadRow(parcial, antigo), Erro);
+}
+
+TEST_F(GenericDaoTest, BindParamsWritesTheEntity) {
+    Parametros p;
+    p.CODEMPRESA = 9;
+    p.USALOG = true;
+    SqlQuery ins(conn_,
+                 "INSERT INTO PARAMNOVO (CODEMPRESA, SERIE, INTERVALO, USALOG, TAXA, ULTIMOENVIO) "
+                 "VALUES (:CODEMPRESA, :SERIE, :INTERVALO, :USALOG, :TAXA, :ULTIMOENVIO)");
+    BindParams(ins, p);
+    ins.ExecSQL();
+    SqlQuery q(conn_, "SELECT * FROM PARAMNOVO WHERE CODEMPRESA = 9");
+    q.Open();
+    EXPECT_EQ(q.FieldByName("USALOG").AsInteger(), 1);
+    EXPECT_EQ(q.FieldByName("TAXA").AsDecimal(2), (Decimal{250, 2}));
+    EXPECT_TRUE(q.FieldByName("ULTIMOENVIO").IsNull());
+
+    SqlQuery semPropriedade(conn_, "SELECT * FROM PARAMNOVO WHERE SERIE = :OUTRO");
+    EXPECT_THROW(BindParams(semPropriedade, p), Erro);
+}
+
+TEST_F(GenericDaoTest, BuscaRegistroAddsWhereOnlyWhenTheConditionBeginsWithoutIt) {
+    ClienteDao dao("CLIENTE", &conn_);
+    struct Case {
+        std::string condicao;
+        std::string codigo;  // "" = no entity
+    };
+    const Case cases[] = {
+        {"CODCLIE = \"001\"", "001"},
+        {"where CODCLIE = \"003\"", "003"},
+        {"  WHERE\nCODCLIE = \"003\"", "003"},
+        {"NOME = \"Somewhere Ltda\"", "D'AV"},     // the word inside a value
+        {"OBSERVACAO = \"where\"", "D'AV"},
+        {"CODCLIE = \"999\"", ""},
+        {"", "any"},
+    };
+    for (const auto& c : cases) {
+        auto cliente = dao.buscaRegistro(c.condicao);
+        if (c.codigo.empty()) {
+            EXPECT_EQ(cliente, nullptr) << c.condicao;
+        } else {
+            ASSERT_NE(cliente, nullptr) << c.condicao;
+            if (c.codigo != "any") {
+                EXPECT_EQ(cliente->CODCLIE, c.codigo) << c.condicao;
+            }
+        }
+    }
+}
+
+TEST_F(GenericDaoTest, BuscaRegistroBindsCodesWithApostrophes) {
+    ClienteDao dao("CLIENTE", &conn_);
+    auto cliente = dao.buscaRegistro("CODCLIE = :CODCLIE", {{"CODCLIE", SqlValue::Text("D'AV")}});
+    ASSERT_NE(cliente, nullptr);
+    EXPECT_EQ(cliente->NOME, "Somewhere Ltda");
+    // A code built to break out of a pasted constant is only a value here.
+    EXPECT_EQ(dao.buscaRegistro("CODCLIE = :C", {{"C", SqlValue::Text("x' OR 1=1")}}), nullptr);
+    EXPECT_EQ(dao.buscaRegistro("CODCLIE = :C", {{"C", SqlValue::Text("x\" OR 1=1")}}), nullptr);
+}
+
+TEST_F(GenericDaoTest, CriarEntidadeSkipsNullsAndColumnsWithoutProperty) {
+    ClienteDao dao("CLIENTE", &conn_);
+    auto ana = dao.buscaRegistro("CODCLIE = \"001\"");
+    ASSERT_NE(ana, nullptr);
+    EXPECT_EQ(ana->NOME, "Ana");
+    EXPECT_EQ(ana->LIMITE, 100);
+    EXPECT_TRUE(ana->ATIVO);
+    EXPECT_EQ(ana->CADASTRO, DateTime::FromParts(2024, 1, 2, 3, 4, 5));
+    EXPECT_EQ(ana->OBSERVACAO, "");  // NULL leaves it cleared; EXTRA has no property
+
+    auto carla = dao.buscaRegistro("CODCLIE = \"003\"");
+    EXPECT_EQ(carla->LIMITE, 5000000000LL);
+    EXPECT_FALSE(carla->ATIVO);  // 2 is not 1
+    EXPECT_TRUE(carla->CADASTRO.IsNull());
+}
+
+TEST_F(GenericDaoTest, BuscaRegistroFailures) {
+    ClienteDao semTabela("", &conn_);
+    try {
+        semTabela.buscaRegistro("X = 1");
+        FAIL();
+    } catch (const Erro& e) {
+        EXPECT_STREQ(e.what(), "Entidade não definida.");
+    }
+    ClienteDao dao("CLIENTE", &conn_);
+    try {
+        dao.buscaRegistro("NAO_EXISTE = 1");
+        FAIL();
+    } catch (const Erro& e) {
+        std::string text = e.what();
+        EXPECT_EQ(text.rfind("Não foi possível retornar o registro da tabela CLIENTE. Dynamic SQL Error", 0), 0u)
+            << text;
+        EXPECT_NE(text.find("Column unknown"), std::string::npos);
+    }
+    ClienteDao semConexao("CLIENTE", nullptr);
+    EXPECT_THROW(semConexao.buscaRegistro(""), Erro);
+}
+
+TEST_F(GenericDaoTest, PreencherParametrosFollowsTheTableRules) {
+    Cliente c;
+    c.CODCLIE = "010";
+    c.NOME = "Dora";
+    c.LIMITE = 6000000000LL;  // more than 32 bits: goes whole
+    c.ATIVO = true;
+    c.CADASTRO = DateTime::FromParts(2024, 12, 31, 23, 59, 58, 900);
+    std::string longa(70000, 'o');
+    c.OBSERVACAO = "observação " + longa;
+
+    // PEDIDOC.OBSERVACAO goes as a blob.
+    ClienteDao pedidos("pedidoc", &conn_);
+    SqlQuery ins(conn_, "INSERT INTO PEDIDOC (CODCLIE, NOME, LIMITE, ATIVO, CADASTRO, OBSERVACAO) "
+                        "VALUES (:CODCLIE, :NOME, :LIMITE, :ATIVO, :CADASTRO, :OBSERVACAO)");
+    EXPECT_FALSE(pedidos.preencherParametros(ins, c));
+    EXPECT_EQ(ins.ParamByName("OBSERVACAO").value().kind(), SqlValue::Kind::Blob);
+    EXPECT_EQ(ins.ParamByName("CADASTRO").value().AsString(), "31.12.2024 23:59:58");
+    EXPECT_EQ(ins.ParamByName("ATIVO").value().AsInt64(), 1);
+    ins.ExecSQL();
+
+    c.CODCLIE = "011";
+    c.CADASTRO = DateTime();
+    c.ATIVO = false;
+    c.OBSERVACAO = "curta";
+    ClienteDao clientes("CLIENTE", &conn_);
+    SqlQuery ins2(conn_, "INSERT INTO CLIENTE (CODCLIE, NOME, LIMITE, ATIVO, CADASTRO, OBSERVACAO) "
+                         "VALUES (:CODCLIE, :NOME, :LIMITE, :ATIVO, :CADASTRO, :OBSERVACAO)");
+    clientes.preencherParametros(ins2, c);
+    EXPECT_EQ(ins2.ParamByName("OBSERVACAO").value().kind(), SqlValue::Kind::Text);
+    EXPECT_TRUE(ins2.ParamByName("CADASTRO").value().IsNull());
+    ins2.ExecSQL();
+
+    SqlQuery q(conn_, "SELECT * FROM PEDIDOC");
+    q.Open();
+    EXPECT_EQ(q.FieldByName("OBSERVACAO").AsString(), "observação " + longa);
+    EXPECT_EQ(q.FieldByName("CADASTRO").AsDateTime(), DateTime::FromParts(2024, 12, 31, 23, 59, 58));
+    EXPECT_EQ(q.FieldByName("LIMITE").AsInt64(), 6000000000LL);
+    auto dora = clientes.buscaRegistro("CODCLIE = \"011\"");
+    ASSERT_NE(dora, nullptr);
+    EXPECT_TRUE(dora->CADASTRO.IsNull());
+    EXPECT_FALSE(dora->ATIVO);
+    EXPECT_EQ(dora->LIMITE, 6000000000LL);
+}
+
+TEST_F(GenericDaoTest, ValorGenerator) {
+    EXPECT_EQ(TFuncoesBD::ValorGenerator(conn_, "GEN_TESTE", true), 0);
+    EXPECT_EQ(TFuncoesBD::ValorGenerator(conn_, "GEN_TESTE", false), 1);
+    EXPECT_EQ(TFuncoesBD::ValorGenerator(conn_, "gen_teste", false), 2);
+    EXPECT_EQ(TFuncoesBD::ValorGenerator(conn_, "GEN_TESTE", true), 2);  // reading does not advance
+
+    struct Case {
+        std::string nome;
+        std::string texto;
+    };
+    const Case cases[] = {
+        {"", "Informe o nome do Genarator."},
+        {"   ", "Informe o nome do Genarator."},
+        {"GEN_TESTE, 100) AS VALOR FROM RDB$DATABASE --", "Nome de generator inválido: GEN_TESTE, 100) AS VALOR FROM RDB$DATABASE --"},
+        {"\"GEN_TESTE\"", "Nome de generator inválido: \"GEN_TESTE\""},
+    };
+    for (const auto& c : cases) {
+        try {
+            TFuncoesBD::ValorGenerator(conn_, c.nome, false);
+            ADD_FAILURE() << c.nome;
+        } catch (const Erro& e) {
+            EXPECT_EQ(e.what(), c.texto);
+        }
+    }
+    try {
+        TFuncoesBD::ValorGenerator(conn_, "GEN_NAO_EXISTE", true);
+        FAIL();
+    } catch (const Erro& e) {
+        EXPECT_NE(std::string(e.what()).find("generator GEN_NAO_EXISTE is not defined"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(TFuncoesBD::ValorGenerator(conn_, "GEN_TESTE", true), 2);
+}
+
+TEST_F(GenericDaoTest, QueryBdeDbExpressRunsAgainOnEveryOpen) {
+    try {
+        TQueryBdeDbExpress sem(nullptr);
+        FAIL();
+    } catch (const Erro& e) {
+        EXPECT_STREQ(e.what(), "Objeto de conexão não informado");
+    }
+    TQueryBdeDbExpress q(&conn_);
+    q.SQL().Add("SELECT COUNT(*) AS N FROM CLIENTE");
+    q.SQL().Add("WHERE NOME <> :NOME");
+    EXPECT_EQ(q.Params(), (std::vector<std::string>{"NOME"}));
+    q.ParamByName("NOME").SetString("Ana");
+    q.Open();
+    EXPECT_EQ(q.FieldByName("N").AsInteger(), 2);
+    conn_.ExecuteDirect("INSERT INTO CLIENTE (CODCLIE, NOME) VALUES (\"004\", \"Davi\")");
+    q.Open();
+    EXPECT_EQ(q.FieldByName("N").AsInteger(), 3);
+    q.Close();
+    q.SQL().Clear();
+    q.SQL().Add("SELECT NOME FROM CLIENTE WHERE CODCLIE = \"004\"");
+    q.Open();
+    EXPECT_EQ(q.FieldByName("NOME").AsString(), "Davi");
+}
+
+}  // namespace
