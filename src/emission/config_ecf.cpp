@@ -6,6 +6,7 @@
 
 #include "foundation/database/sql_connection.h"
 #include "foundation/database/sql_query.h"
+#include "foundation/logging/logs.h"
 #include "foundation/util/errors.h"
 
 namespace emission {
@@ -38,7 +39,10 @@ const char* const kSelectParaNFCe =
 
 std::string TConfigECF::DiretorioXMLComBarra() const {
     const std::string aparado = Aparar(DiretorioXML);
-    if (aparado.empty()) throw foundation::Erro(kErroDiretorioXMLVazio);
+    if (aparado.empty()) {
+        foundation::GetLog().Erro("TConfigECF", kErroDiretorioXMLVazio);
+        throw foundation::Erro(kErroDiretorioXMLVazio);
+    }
     if (aparado.back() != '/') return DiretorioXML + "/";
     return DiretorioXML;
 }
