@@ -15,7 +15,8 @@ using emission::TConfigECF;
 namespace {
 
 testsupport::TestDatabase BancoEmissao() {
-    return testsupport::TestDatabase("engine", {"schema/200_paranfce.sql", "test/200_engine_lookups.sql"});
+    return testsupport::TestDatabase("engine", {"schema/100_filiais.sql", "schema/110_paranfce.sql",
+                                                "schema/200_paranfce.sql", "test/200_engine_lookups.sql"});
 }
 
 foundation::ConnectionParams Parametros(const testsupport::TestDatabase& db) {

@@ -17,8 +17,9 @@
 
 #include "emission/sefaz/comando_assinador.h"
 #include "emission/sefaz/mensagem_espera.h"
-#include "emission/sefaz/processar_mensagens.h"
 #include "foundation/logging/logs.h"
+#include "foundation/pdv/enviar_nfce.h"
+#include "foundation/ui/pending_events.h"
 #include "foundation/util/charset.h"
 #include "foundation/util/errors.h"
 #include "foundation/util/texto.h"
@@ -252,7 +253,7 @@ bool AguardarArquivo(const std::string& arquivo, int segundos) {
     const auto limite = milliseconds(static_cast<long long>(segundos) * 1000);
     VigiaArquivo vigia(arquivo);
     for (long long testes = 1;; ++testes) {
-        ProcessarMensagensPendentes();
+        foundation::ui::ProcessPendingEvents();
         if (vigia.Pronto()) return true;
         tempo.dormir(kIntervalo);
         if (kIntervalo * testes > limite || tempo.agora() - inicio > limite) break;
@@ -263,7 +264,7 @@ bool AguardarArquivo(const std::string& arquivo, int segundos) {
 bool AguardarArquivoRetorno(const std::string& arquivo, bool mostrarProgresso) {
     return AguardarRetorno(arquivo, 101, 30, [mostrarProgresso](const std::string& texto) {
         if (!mostrarProgresso) return;
-        if (JanelaEnvioNFCe* janela = FEnviarNFCE()) janela->AtualizarMensagem(texto);
+        if (auto janela = foundation::pdv::FEnviarNFCE()) janela->AtualizarMensagem(texto);
     });
 }
 

@@ -1,13 +1,12 @@
 #include "emission/sefaz/mensagem_espera.h"
 
-#include "emission/sefaz/processar_mensagens.h"
+#include "foundation/ui/pending_events.h"
 
 namespace emission {
 
 namespace {
 
 JanelaMensagemEspera* g_mensagemEspera = nullptr;
-JanelaEnvioNFCe* g_enviarNFCe = nullptr;
 
 }  // namespace
 
@@ -20,12 +19,8 @@ void MostrarMensagemEspera(JanelaMensagemEspera& janela, const std::string& text
     janela.Mostrar();
     janela.DefinirPosicaoProgresso(0);
     janela.DefinirMensagem(texto);
-    ProcessarMensagensPendentes();
-    ProcessarMensagensPendentes();
+    foundation::ui::ProcessPendingEvents();
+    foundation::ui::ProcessPendingEvents();
 }
-
-JanelaEnvioNFCe* FEnviarNFCE() { return g_enviarNFCe; }
-
-void DefinirFEnviarNFCE(JanelaEnvioNFCe* janela) { g_enviarNFCe = janela; }
 
 }  // namespace emission

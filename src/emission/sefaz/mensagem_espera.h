@@ -27,17 +27,4 @@ void DefinirFMensagemEspera(JanelaMensagemEspera* janela);
 // handle its pending events, twice.
 void MostrarMensagemEspera(JanelaMensagemEspera& janela, const std::string& texto, bool flag);
 
-// The point-of-sale transmission window, as far as the engine uses it: its
-// message label. The device layer registers the open window (nullptr when
-// it closes); the monitor never opens one.
-class JanelaEnvioNFCe {
-public:
-    virtual ~JanelaEnvioNFCe() = default;
-    // Sets the message and lets the message loop handle its pending events.
-    virtual void AtualizarMensagem(const std::string& texto) = 0;
-};
-
-JanelaEnvioNFCe* FEnviarNFCE();
-void DefinirFEnviarNFCE(JanelaEnvioNFCe* janela);
-
 }  // namespace emission

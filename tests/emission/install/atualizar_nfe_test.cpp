@@ -22,7 +22,8 @@ const fs::file_time_type kAntigo = fs::file_time_type::clock::now() - std::chron
 class Instalador : public ::testing::Test {
 protected:
     Instalador()
-        : db_("engine", {"schema/200_paranfce.sql", "test/200_engine_lookups.sql"}),
+        : db_("engine", {"schema/100_filiais.sql", "schema/110_paranfce.sql",
+                                                "schema/200_paranfce.sql", "test/200_engine_lookups.sql"}),
           conexao_({db_.path().string(), db_.user(), db_.password(), ""}) {
         conexao_.Open();
         // What the build ships in the data folder.

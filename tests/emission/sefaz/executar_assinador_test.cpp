@@ -13,6 +13,8 @@
 #include "emission/sefaz/ret_cons_sit_nfe.h"
 #include "emission/sefaz/textos_sefaz.h"
 #include "foundation/logging/logs.h"
+#include "foundation/pdv/enviar_nfce.h"
+#include "foundation/ui/pending_events.h"
 #include "support/signer_standin.h"
 #include "support/temp_dir.h"
 
@@ -46,7 +48,7 @@ struct TempoFalso {
     }
 };
 
-class JanelaEnvioGravada : public JanelaEnvioNFCe {
+class JanelaEnvioGravada : public foundation::pdv::TFEnviarNFCE {
 public:
     std::vector<std::string> textos;
     void AtualizarMensagem(const std::string& texto) override { textos.push_back(texto); }
@@ -106,6 +108,30 @@ TEST_F(EsperaTest, AguardarArquivoPollsForTheWholeTimeWithoutTakingIt) {
     EXPECT_EQ(tempo.agora.time_since_epoch(), std::chrono::milliseconds(30300));
 }
 
+// Counts the turns of the program's message loop while it lives.
+class LacoDeMensagens {
+public:
+    LacoDeMensagens() { foundation::ui::SetProcessPendingEvents([this] { ++voltas; }); }
+    ~LacoDeMensagens() { foundation::ui::SetProcessPendingEvents(nullptr); }
+    int voltas = 0;
+};
+
+TEST_F(EsperaTest, TheSubmissionWaitKeepsTheMessageLoopTurningTheAnswerWaitDoesNot) {
+    LacoDeMensagens laco;
+    ScopedTempoAssinador escopo(tempo.Tempo());
+    AguardarArquivo(retorno, 3);
+    EXPECT_EQ(laco.voltas, 11);  // once a poll
+    laco.voltas = 0;
+    AguardarArquivoRetorno(retorno, true);  // no transmission window open
+    AguardarArquivoRetornoNFe(retorno, true);  // no wait window
+    EXPECT_EQ(laco.voltas, 0);
+
+    JanelaEsperaGravada espera;
+    MostrarMensagemEspera(espera, "texto", true);
+    EXPECT_EQ(laco.voltas, 2);
+    EXPECT_EQ(espera.chamadas, (std::vector<std::string>{"flag S", "mostrar", "progresso 0", "texto"}));
+}
+
 TEST_F(EsperaTest, AguardarArquivoReturnsAtThePollThatFindsTheAnswer) {
     tempo.aCadaPausa = [this](int n) {
         if (n == 7) WriteFile(retorno, "<retConsSitNFe><cStat>100</cStat></retConsSitNFe>");
@@ -149,9 +175,10 @@ TEST_F(EsperaTest, TheAnswerWaitStopsAtTheFirstPollOnAFatalReport) {
 }
 
 TEST_F(EsperaTest, TheAnswerWaitsCountDownOnceASecondWhereAWindowShowsIt) {
-    JanelaEnvioGravada envio;
+    auto envioRegistrado = std::make_shared<JanelaEnvioGravada>();
+    JanelaEnvioGravada& envio = *envioRegistrado;
     JanelaEsperaGravada espera;
-    DefinirFEnviarNFCE(&envio);
+    foundation::pdv::SetFEnviarNFCE(envioRegistrado);
     DefinirFMensagemEspera(&espera);
     {
         ScopedTempoAssinador escopo(tempo.Tempo());
@@ -162,7 +189,7 @@ TEST_F(EsperaTest, TheAnswerWaitsCountDownOnceASecondWhereAWindowShowsIt) {
         AguardarArquivoRetorno(retorno, false);  // no countdown asked
         AguardarArquivoRetornoNFe(retorno, false);
     }
-    DefinirFEnviarNFCE(nullptr);
+    foundation::pdv::SetFEnviarNFCE(nullptr);
     DefinirFMensagemEspera(nullptr);
 
     ASSERT_EQ(envio.textos.size(), 30u);
