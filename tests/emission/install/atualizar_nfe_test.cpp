@@ -23,7 +23,7 @@ class Instalador : public ::testing::Test {
 protected:
     Instalador()
         : db_("engine", {"schema/100_filiais.sql", "schema/110_paranfce.sql",
-                                                "schema/200_paranfce.sql", "test/200_engine_lookups.sql"}),
+                      "schema/200_paranfce.sql", "test/200_engine_lookups.sql"}),
           conexao_({db_.path().string(), db_.user(), db_.password(), ""}) {
         conexao_.Open();
         // What the build ships in the data folder.

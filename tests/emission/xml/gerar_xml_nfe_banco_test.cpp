@@ -15,7 +15,7 @@ class Consultas : public ::testing::Test {
 protected:
     Consultas()
         : db_("engine", {"schema/100_filiais.sql", "schema/110_paranfce.sql",
-                                                "schema/200_paranfce.sql", "test/200_engine_lookups.sql"}),
+                      "schema/200_paranfce.sql", "test/200_engine_lookups.sql"}),
           conexao_({db_.path().string(), db_.user(), db_.password(), ""}) {
         conexao_.Open();
     }
