@@ -1,30 +1,9 @@
-/* Test-only stand-ins for the ERP tables the emission engine's small
-   look-ups read (branches, cities, operations, NFS-e settings), with only
-   the columns those look-ups use. Not part of the ERP schema template. */
-
-CREATE TABLE FILIAIS (
-  CODEMPRESA VARCHAR(10) NOT NULL,
-  ESTADO VARCHAR(2),
-  INDEXIGIBILIDADEISS VARCHAR(2),
-  INDINCENTIVOFISCAL VARCHAR(2),
-  CONSTRAINT PK_FILIAIS PRIMARY KEY (CODEMPRESA)
-);
-
-CREATE TABLE CIDADES (
-  CODCIDADE INTEGER NOT NULL,
-  CIDADE VARCHAR(60),
-  CONSTRAINT PK_CIDADES PRIMARY KEY (CODCIDADE)
-);
+/* Test-only stand-in for the ERP's fiscal operations table, with only the
+   columns the emission engine's look-up reads. Not part of the ERP schema
+   template. */
 
 CREATE TABLE CDOPERC (
   CODOPER VARCHAR(10) NOT NULL,
   DESCRICAO VARCHAR(60),
   CONSTRAINT PK_CDOPERC PRIMARY KEY (CODOPER)
-);
-
-CREATE TABLE PARANFSE (
-  CODEMPRESA VARCHAR(10) NOT NULL,
-  PREFEITURA INTEGER,
-  INTEGG2KA VARCHAR(1),
-  CONSTRAINT PK_PARANFSE PRIMARY KEY (CODEMPRESA)
 );

@@ -2,6 +2,8 @@
 // ctest-needs: firebird
 #include <gtest/gtest.h>
 
+#include "emission/banco_emissao.h"
+
 #include "emission/xml/gerar_xml_nfe.h"
 #include "foundation/database/sql_connection.h"
 #include "foundation/database/sql_query.h"
@@ -14,8 +16,7 @@ namespace {
 class Consultas : public ::testing::Test {
 protected:
     Consultas()
-        : db_("engine", {"schema/200_paranfce.sql", "test/200_engine_lookups.sql"}),
-          conexao_({db_.path().string(), db_.user(), db_.password(), ""}) {
+        : db_(testemissao::BancoEmissao()), conexao_(testemissao::Parametros(db_)) {
         conexao_.Open();
     }
     void Executar(const std::string& sql) { conexao_.ExecuteDirect(sql); }
