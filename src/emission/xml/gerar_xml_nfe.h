@@ -112,7 +112,8 @@ public:
     // tipo 1: INDEXIGIBILIDADEISS, tipo 2: INDINCENTIVOFISCAL; else "".
     static std::string IndicadoresISSFilial(foundation::SqlConnection& conexao, const std::string& codEmpresa,
                                             int tipo);
-    // Fills `paraNFe` from the company's PARANFE row (cleared first).
+    // Fills `paraNFe` from the company's PARANFE record of the parameter
+    // service, read on `conexao` (cleared first; stays cleared without a row).
     static void CarregarParaNFe(foundation::SqlConnection& conexao, const std::string& codEmpresa,
                                 TParaNFe& paraNFe);
     // Walks the item query from its first row: true at the first item with

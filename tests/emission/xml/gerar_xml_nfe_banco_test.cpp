@@ -7,6 +7,7 @@
 #include "emission/xml/gerar_xml_nfe.h"
 #include "foundation/database/sql_connection.h"
 #include "foundation/database/sql_query.h"
+#include "foundation/parameters/parametros_bo.h"
 #include "support/test_database.h"
 
 using emission::TClassGerarXmlNfe;
@@ -82,6 +83,7 @@ TEST_F(Consultas, LookupsBindTheirValues) {
 }
 
 TEST_F(Consultas, CarregarParaNFeFillsOrClearsTheRecord) {
+    foundation::TParametrosBO::DestroyInstancia();  // no record cached from another test's database
     Executar("INSERT INTO PARANFE (CODEMPRESA, VERSAOLAYOUT, VERSAOAPL, TIPOAMBIENTE, DIRETORIOXML, "
              "VERSAOCABECXML, UFWS, VERSAODADOSCABECXML, VERSAOENVILOTEXML, VERSAOPROCLOTEXML, CONTINGENCIA, "
              "CERTIFICADOA3, LOG, USAENVIOSINCRONO) VALUES (\"1\", \"4.00\", \"apl\", \"2\", \"/nfe\", \"cab\", "
