@@ -53,7 +53,7 @@ TEST(DiretorioXMLComBarra, NoFolderIsAConfigurationErrorNotTheRoot) {
 TEST(ImprimirDanfe, TrueForZeroOrTextThatIsNoWholeNumber) {
     const std::pair<const char*, bool> casos[] = {
         {"0", true},   {"00", true},  {"+0", true}, {"", true},    {"abc", true},        {"1.5", true},
-        {"1", false},  {"2", false},  {"-1", false}, {" 1 ", false}, {"99999999999", true}, {"-", true},
+        {"1", false},  {"2", false},  {"-1", false}, {" 1 ", true} /* no blanks around a number */, {"99999999999", true}, {"-", true},
     };
     for (const auto& [valor, imprimir] : casos) {
         EXPECT_EQ(emission::ImprimirDanfeDaColuna(valor), imprimir) << '"' << valor << '"';
