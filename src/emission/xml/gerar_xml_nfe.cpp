@@ -136,7 +136,7 @@ double TClassGerarXmlNfe::TruncarDecimais(int decimais, double valor) {
 std::string TClassGerarXmlNfe::FormatarData(const foundation::DateTime& data) {
     if (data.IsNull()) return "";
     char buf[16];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", data.Year() % 10000, data.Month(), data.Day());
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", data.Year(), data.Month(), data.Day());
     return buf;
 }
 

@@ -116,7 +116,7 @@ public:
     // service, read on `conexao` (cleared first; stays cleared without a row).
     static void CarregarParaNFe(foundation::SqlConnection& conexao, const std::string& codEmpresa,
                                 TParaNFe& paraNFe);
-    // Walks the item query from its first row: true at the first item with
+    // Walks the item query from its first row (running it again): true at the first item with
     // AliqIss > 0; with modo "1" true at the first item of any rate.
     static bool VerificarItensISS(foundation::SqlQuery& itens, const std::string& modo);
     // Installs the support files beside the program (TAtualizarNFe).
