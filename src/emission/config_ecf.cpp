@@ -1,13 +1,10 @@
 #include "emission/config_ecf.h"
 
-#include <cerrno>
-#include <cstdint>
-#include <cstdlib>
-
 #include "foundation/database/sql_connection.h"
 #include "foundation/database/sql_query.h"
 #include "foundation/logging/logs.h"
 #include "foundation/util/errors.h"
+#include "foundation/util/texto.h"
 
 namespace emission {
 
@@ -16,16 +13,6 @@ const char* const kErroDiretorioXMLVazio =
     "Informe o diretório nas configurações da NFC-e.";
 
 namespace {
-
-bool EhBranco(char c) { return static_cast<unsigned char>(c) <= ' '; }
-
-std::string Aparar(const std::string& texto) {
-    size_t inicio = 0;
-    size_t fim = texto.size();
-    while (inicio < fim && EhBranco(texto[inicio])) ++inicio;
-    while (fim > inicio && EhBranco(texto[fim - 1])) --fim;
-    return texto.substr(inicio, fim - inicio);
-}
 
 const char* const kSelectParaNFCe =
     "Select DiretorioXSD, DiretorioXML, TipoAmbiente, UFWS, ArquivoLogomarca, DiasAlerta, "
@@ -38,7 +25,7 @@ const char* const kSelectParaNFCe =
 }  // namespace
 
 std::string TConfigECF::DiretorioXMLComBarra() const {
-    const std::string aparado = Aparar(DiretorioXML);
+    const std::string aparado = foundation::Trim(DiretorioXML);
     if (aparado.empty()) {
         foundation::GetLog().Erro("TConfigECF", kErroDiretorioXMLVazio);
         throw foundation::Erro(kErroDiretorioXMLVazio);
@@ -48,17 +35,7 @@ std::string TConfigECF::DiretorioXMLComBarra() const {
 }
 
 bool ImprimirDanfeDaColuna(const std::string& valor) {
-    const std::string texto = Aparar(valor);
-    if (texto.empty()) return true;
-    size_t i = (texto[0] == '+' || texto[0] == '-') ? 1 : 0;
-    if (i == texto.size()) return true;
-    for (size_t j = i; j < texto.size(); ++j) {
-        if (texto[j] < '0' || texto[j] > '9') return true;
-    }
-    errno = 0;
-    const long long numero = std::strtoll(texto.c_str(), nullptr, 10);
-    if (errno == ERANGE || numero < INT32_MIN || numero > INT32_MAX) return true;  // no 32-bit whole number
-    return numero == 0;
+    return foundation::TextoParaInteiroOpcional(valor).value_or(0) == 0;
 }
 
 TConfigECF CarregarConfigECF(foundation::SqlConnection& conexao, const ConfiguracaoMonitor& monitor) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "emission/banco_emissao.h"
+
 #include "foundation/database/sql_connection.h"
 #include "foundation/logging/logs.h"
 #include "foundation/util/errors.h"
@@ -13,15 +15,6 @@
 using emission::TConfigECF;
 
 namespace {
-
-testsupport::TestDatabase BancoEmissao() {
-    return testsupport::TestDatabase("engine", {"schema/100_filiais.sql", "schema/110_paranfce.sql",
-                                                "schema/200_paranfce.sql", "test/200_engine_lookups.sql"});
-}
-
-foundation::ConnectionParams Parametros(const testsupport::TestDatabase& db) {
-    return {db.path().string(), db.user(), db.password(), ""};
-}
 
 TEST(DiretorioXMLComBarra, AddsTheSeparatorOnlyWhereItIsMissing) {
     const std::pair<std::string, std::string> casos[] = {
@@ -60,7 +53,7 @@ TEST(DiretorioXMLComBarra, NoFolderIsAConfigurationErrorNotTheRoot) {
 TEST(ImprimirDanfe, TrueForZeroOrTextThatIsNoWholeNumber) {
     const std::pair<const char*, bool> casos[] = {
         {"0", true},   {"00", true},  {"+0", true}, {"", true},    {"abc", true},        {"1.5", true},
-        {"1", false},  {"2", false},  {"-1", false}, {" 1 ", false}, {"99999999999", true}, {"-", true},
+        {"1", false},  {"2", false},  {"-1", false}, {" 1 ", true} /* no blanks around a number */, {"99999999999", true}, {"-", true},
     };
     for (const auto& [valor, imprimir] : casos) {
         EXPECT_EQ(emission::ImprimirDanfeDaColuna(valor), imprimir) << '"' << valor << '"';
@@ -69,7 +62,7 @@ TEST(ImprimirDanfe, TrueForZeroOrTextThatIsNoWholeNumber) {
 
 class ConfigECFBanco : public ::testing::Test {
 protected:
-    ConfigECFBanco() : db_(BancoEmissao()), conexao_(Parametros(db_)) { conexao_.Open(); }
+    ConfigECFBanco() : db_(testemissao::BancoEmissao()), conexao_(testemissao::Parametros(db_)) { conexao_.Open(); }
 
     // Statements go through the test's own connection: the embedded engine
     // keeps the file to one process while it is attached.

@@ -10,21 +10,12 @@
 #include <set>
 #include <sstream>
 
+#include "foundation/util/decimal_format.h"
 #include "foundation/util/errors.h"
+#include "foundation/util/texto.h"
 
 namespace emission {
 namespace {
-
-bool EhBranco(char c) { return static_cast<unsigned char>(c) <= ' '; }
-
-// Trim as the ERP does it: every character up to the blank counts as blank.
-std::string Aparar(const std::string& texto) {
-    size_t inicio = 0;
-    size_t fim = texto.size();
-    while (inicio < fim && EhBranco(texto[inicio])) ++inicio;
-    while (fim > inicio && EhBranco(texto[fim - 1])) --fim;
-    return texto.substr(inicio, fim - inicio);
-}
 
 bool SoDigitos(const std::string& texto) {
     return std::all_of(texto.begin(), texto.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -124,10 +115,20 @@ void TClassGerarXmlNfe::AdicionarTag(pugi::xml_node pai, const std::string& nome
     const bool excecao = std::find(semprePresentes.begin(), semprePresentes.end(), nome) != semprePresentes.end();
     if ((valor.empty() || valor == "0.000") && !excecao) return;
     if (valor == "0.00" && !gravarZero) return;
-    const std::string aparado = Aparar(valor);
+    const std::string aparado = foundation::Trim(valor);
     if (aparado.empty() && !gravarVazio) return;
     pugi::xml_node elemento = pai.append_child(nome.c_str());
     if (!aparado.empty()) elemento.append_child(pugi::node_pcdata).set_value(aparado.c_str());
+}
+
+// --- numbers --------------------------------------------------------------
+
+std::string TClassGerarXmlNfe::FormatarDecimal(int decimais, double valor) {
+    return foundation::FormatarDecimal(decimais, valor);
+}
+
+double TClassGerarXmlNfe::TruncarDecimais(int decimais, double valor) {
+    return foundation::TruncarDecimais(decimais, valor);
 }
 
 // --- dates ----------------------------------------------------------------
@@ -135,7 +136,7 @@ void TClassGerarXmlNfe::AdicionarTag(pugi::xml_node pai, const std::string& nome
 std::string TClassGerarXmlNfe::FormatarData(const foundation::DateTime& data) {
     if (data.IsNull()) return "";
     char buf[16];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", data.Year() % 10000, data.Month(), data.Day());
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", data.Year(), data.Month(), data.Day());
     return buf;
 }
 
@@ -153,7 +154,7 @@ foundation::DateTime TClassGerarXmlNfe::ConverterDataHoraXML(const std::string& 
     const int mes = numero(5, 2);
     const int dia = numero(8, 2);
     int hora = 0, minuto = 0, segundo = 0;
-    const std::string horario = texto.size() > 11 ? Aparar(texto.substr(11, 8)) : "";
+    const std::string horario = texto.size() > 11 ? foundation::Trim(texto.substr(11, 8)) : "";
     if (!horario.empty()) {
         if (horario.size() != 5 && horario.size() != 8) throw invalida();
         if (horario[2] != ':' || (horario.size() == 8 && horario[5] != ':')) throw invalida();
@@ -182,7 +183,7 @@ std::string TClassGerarXmlNfe::RemoverZerosEsquerda(const std::string& texto) {
 }
 
 std::string TClassGerarXmlNfe::RemoverAcentos(const std::string& texto) {
-    const std::string s = Aparar(texto);
+    const std::string s = foundation::Trim(texto);
     const auto& substituicoes = Substituicoes();
     const auto& descartados = Descartados();
     std::string saida;
@@ -213,7 +214,7 @@ std::string TClassGerarXmlNfe::TextoEntreTags(const std::string& abre, const std
 // --- access key -----------------------------------------------------------
 
 std::string TClassGerarXmlNfe::DigitoVerificadorChave(const std::string& chave) {
-    const std::string k = Aparar(chave);
+    const std::string k = foundation::Trim(chave);
     long soma = 0;
     int peso = 2;
     for (auto it = k.rbegin(); it != k.rend(); ++it) {

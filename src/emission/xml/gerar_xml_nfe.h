@@ -112,10 +112,11 @@ public:
     // tipo 1: INDEXIGIBILIDADEISS, tipo 2: INDINCENTIVOFISCAL; else "".
     static std::string IndicadoresISSFilial(foundation::SqlConnection& conexao, const std::string& codEmpresa,
                                             int tipo);
-    // Fills `paraNFe` from the company's PARANFE row (cleared first).
+    // Fills `paraNFe` from the company's PARANFE record of the parameter
+    // service, read on `conexao` (cleared first; stays cleared without a row).
     static void CarregarParaNFe(foundation::SqlConnection& conexao, const std::string& codEmpresa,
                                 TParaNFe& paraNFe);
-    // Walks the item query from its first row: true at the first item with
+    // Walks the item query from its first row (running it again): true at the first item with
     // AliqIss > 0; with modo "1" true at the first item of any rate.
     static bool VerificarItensISS(foundation::SqlQuery& itens, const std::string& modo);
     // Installs the support files beside the program (TAtualizarNFe).

@@ -3,6 +3,7 @@
 #include "emission/xml/gerar_xml_nfe.h"
 #include "foundation/database/sql_connection.h"
 #include "foundation/database/sql_query.h"
+#include "foundation/parameters/parametros_bo.h"
 
 namespace emission {
 namespace {
@@ -73,28 +74,22 @@ std::string TClassGerarXmlNfe::IndicadoresISSFilial(foundation::SqlConnection& c
 void TClassGerarXmlNfe::CarregarParaNFe(foundation::SqlConnection& conexao, const std::string& codEmpresa,
                                         TParaNFe& paraNFe) {
     paraNFe = TParaNFe{};
-    foundation::SqlQuery query(conexao,
-                               "Select VersaoLayout, VersaoApl, TipoAmbiente, DiretorioXML, VersaoCabecXML, UFWS, "
-                               "VersaoDadosCabecXML, VersaoEnviLoteXML, VersaoProcLoteXML, Contingencia, "
-                               "CertificadoA3, Log, UsaEnvioSincrono From Paranfe Where CODEMPRESA = :CODEMPRESA");
-    query.ParamByName("CODEMPRESA").SetString(codEmpresa);
-    query.Open();
-    if (query.Eof()) return;
-    auto texto = [&query](const char* coluna) { return query.FieldByName(coluna).AsString(); };
-    paraNFe.VersaoLayout = texto("VersaoLayout");
-    paraNFe.VersaoApl = texto("VersaoApl");
-    paraNFe.TipoAmbiente = texto("TipoAmbiente");
-    paraNFe.DiretorioXML = texto("DiretorioXML");
-    paraNFe.VersaoCabecXML = texto("VersaoCabecXML");
-    paraNFe.UFWS = texto("UFWS");
-    paraNFe.VersaoDadosCabecXML = texto("VersaoDadosCabecXML");
-    paraNFe.VersaoEnviLoteXML = texto("VersaoEnviLoteXML");
-    paraNFe.VersaoProcLoteXML = texto("VersaoProcLoteXML");
-    paraNFe.Contingencia = texto("Contingencia");
-    paraNFe.CertificadoA3 = texto("CertificadoA3");
-    paraNFe.Log = texto("Log");
+    const auto paranfe = foundation::TParametrosBO::getInstancia(&conexao)->getParanfe(codEmpresa);
+    if (!paranfe || paranfe->Codempresa.empty()) return;  // the company has no PARANFE row
+    paraNFe.VersaoLayout = paranfe->Versaolayout;
+    paraNFe.VersaoApl = paranfe->Versaoapl;
+    paraNFe.TipoAmbiente = paranfe->Tipoambiente;
+    paraNFe.DiretorioXML = paranfe->Diretorioxml;
+    paraNFe.VersaoCabecXML = paranfe->Versaocabecxml;
+    paraNFe.UFWS = paranfe->Ufws;
+    paraNFe.VersaoDadosCabecXML = paranfe->Versaodadoscabecxml;
+    paraNFe.VersaoEnviLoteXML = paranfe->Versaoenvilotexml;
+    paraNFe.VersaoProcLoteXML = paranfe->Versaoproclotexml;
+    paraNFe.Contingencia = paranfe->Contingencia;
+    paraNFe.CertificadoA3 = paranfe->Certificadoa3;
+    paraNFe.Log = paranfe->Log;
     paraNFe.PastaNFeAssinada = "/NFE_ASSINADA";
-    paraNFe.UsaEnvioSincrono = query.FieldByName("UsaEnvioSincrono").AsInteger() == 1;
+    paraNFe.UsaEnvioSincrono = paranfe->Usaenviosincrono == 1;
 }
 
 bool TClassGerarXmlNfe::VerificarItensISS(foundation::SqlQuery& itens, const std::string& modo) {

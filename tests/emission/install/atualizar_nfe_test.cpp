@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "emission/banco_emissao.h"
+
 #include "emission/xml/gerar_xml_nfe.h"
 #include "foundation/database/sql_connection.h"
 #include "foundation/util/errors.h"
@@ -22,9 +24,7 @@ const fs::file_time_type kAntigo = fs::file_time_type::clock::now() - std::chron
 class Instalador : public ::testing::Test {
 protected:
     Instalador()
-        : db_("engine", {"schema/100_filiais.sql", "schema/110_paranfce.sql",
-                      "schema/200_paranfce.sql", "test/200_engine_lookups.sql"}),
-          conexao_({db_.path().string(), db_.user(), db_.password(), ""}) {
+        : db_(testemissao::BancoEmissao()), conexao_(testemissao::Parametros(db_)) {
         conexao_.Open();
         // What the build ships in the data folder.
         Enviar("Zyn_Assinatura_NFC-e", "assinador v2");

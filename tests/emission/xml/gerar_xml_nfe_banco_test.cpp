@@ -2,9 +2,12 @@
 // ctest-needs: firebird
 #include <gtest/gtest.h>
 
+#include "emission/banco_emissao.h"
+
 #include "emission/xml/gerar_xml_nfe.h"
 #include "foundation/database/sql_connection.h"
 #include "foundation/database/sql_query.h"
+#include "foundation/parameters/parametros_bo.h"
 #include "support/test_database.h"
 
 using emission::TClassGerarXmlNfe;
@@ -14,9 +17,7 @@ namespace {
 class Consultas : public ::testing::Test {
 protected:
     Consultas()
-        : db_("engine", {"schema/100_filiais.sql", "schema/110_paranfce.sql",
-                      "schema/200_paranfce.sql", "test/200_engine_lookups.sql"}),
-          conexao_({db_.path().string(), db_.user(), db_.password(), ""}) {
+        : db_(testemissao::BancoEmissao()), conexao_(testemissao::Parametros(db_)) {
         conexao_.Open();
     }
     void Executar(const std::string& sql) { conexao_.ExecuteDirect(sql); }
@@ -82,6 +83,7 @@ TEST_F(Consultas, LookupsBindTheirValues) {
 }
 
 TEST_F(Consultas, CarregarParaNFeFillsOrClearsTheRecord) {
+    foundation::TParametrosBO::DestroyInstancia();  // no record cached from another test's database
     Executar("INSERT INTO PARANFE (CODEMPRESA, VERSAOLAYOUT, VERSAOAPL, TIPOAMBIENTE, DIRETORIOXML, "
              "VERSAOCABECXML, UFWS, VERSAODADOSCABECXML, VERSAOENVILOTEXML, VERSAOPROCLOTEXML, CONTINGENCIA, "
              "CERTIFICADOA3, LOG, USAENVIOSINCRONO) VALUES (\"1\", \"4.00\", \"apl\", \"2\", \"/nfe\", \"cab\", "

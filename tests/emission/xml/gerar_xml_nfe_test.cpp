@@ -87,6 +87,42 @@ TEST(CriarNo, CreatedElementMovesUnderItsParentWithAttributes) {
     EXPECT_EQ(Filhos(doc), "<NFe><infNFe versao=\"4.00\"><cUF>43</cUF></infNFe></NFe>");
 }
 
+// --- numbers --------------------------------------------------------------
+
+TEST(Numeros, FormatarDecimalAndTruncarDecimais) {
+    struct Formato {
+        int casas;
+        double valor;
+        const char* texto;
+    } formatos[] = {
+        {0, 7, "7"},
+        {4, 100, "100.0000"},
+        {2, 0, "0.00"},
+        {2, 12.345, "12.35"},  // rounded on 15 significant digits, half away from zero
+        {2, 2.125, "2.13"},
+        {2, -1.005, "-1.01"},
+        {2, -0.001, "0.00"},  // rounds to zero: no sign
+        {3, 1234567.8915, "1234567.892"},  // no thousands separator
+        {2, 123456789012345.0, "123456789012345.00"},
+        {2, -123456789012345.0, "-123456789012345.00"},
+        {-1, 7.6, "8"},  // no decimals asked for: none written
+    };
+    for (const auto& f : formatos) {
+        EXPECT_EQ(TClassGerarXmlNfe::FormatarDecimal(f.casas, f.valor), f.texto) << f.casas << " " << f.valor;
+    }
+
+    struct Corte {
+        int casas;
+        double valor;
+        double esperado;
+    } cortes[] = {
+        {2, 1.239, 1.23}, {2, 1.23, 1.23}, {2, 5, 5}, {0, 7.9, 7}, {2, -1.239, -1.23}, {4, 0.1 + 0.2, 0.3},
+    };
+    for (const auto& c : cortes) {
+        EXPECT_EQ(TClassGerarXmlNfe::TruncarDecimais(c.casas, c.valor), c.esperado) << c.casas << " " << c.valor;
+    }
+}
+
 // --- access key -----------------------------------------------------------
 
 TEST(DigitoVerificadorChave, ModulusElevenOverTheFirst43Digits) {

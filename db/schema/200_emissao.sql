@@ -1,7 +1,6 @@
-/* Tables of the emission engine beside the settings per company (PARANFCE
-   and PARANFE are in 110_paranfce.sql): the signer's web-service addresses
-   and schema file names, the expected signer versions and the batch-number
-   generator. */
+/* Tables of the emission engine beside the settings of 110_paranfce.sql:
+   the signer's web-service addresses and schema file names, the expected
+   signer versions and the batch-number generator. */
 
 CREATE TABLE PARANFCEWS (
   UFWS VARCHAR(2) NOT NULL,
