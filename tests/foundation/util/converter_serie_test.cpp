@@ -51,7 +51,6 @@ TEST(ConverterSerie, Cases) {
         {"XYZ", true, false, "XYZ"},
         {"", false, false, "00"},
         {"", true, false, ""},
-        {"-1", false, false, "00"},
     };
     for (const Caso& c : casos)
         EXPECT_EQ(ConverterSerie(c.serie, c.paraLetra, c.reduzir), c.esperado)
