@@ -1,20 +1,12 @@
 #include "foundation/erp/codigo_beneficio_controller.h"
 
-#include <string_view>
-
 #include "foundation/erp/codigo_beneficio_dao.h"
 #include "foundation/util/errors.h"
+#include "foundation/util/texto.h"
 
 namespace foundation {
 
 namespace {
-
-std::string Aparar(std::string_view s) {
-    size_t inicio = 0, fim = s.size();
-    while (inicio < fim && static_cast<unsigned char>(s[inicio]) <= ' ') ++inicio;
-    while (fim > inicio && static_cast<unsigned char>(s[fim - 1]) <= ' ') --fim;
-    return std::string(s.substr(inicio, fim - inicio));
-}
 
 // `quantos` characters from the 1-based position `inicio`, clamped to the text.
 std::string Trecho(const std::string& s, size_t inicio, size_t quantos) {
@@ -45,18 +37,18 @@ std::string TCodigoBeneficioController::getCodigoBeneficio(SqlConnection& conexa
 
     if (fonte.RegimeTributarioFilial(conexao) == "S" && fonte.CodRegTributNfe(conexao) == "1") return codigo;
 
-    const std::string uf = Aparar(fonte.UfFilial(conexao));
-    if (!Ocorre(uf, Aparar(fonte.ParaDivTexto(conexao, "UF_OBRIGA_CBENEF")))) return codigo;
+    const std::string uf = Trim(fonte.UfFilial(conexao));
+    if (!Ocorre(uf, Trim(fonte.ParaDivTexto(conexao, "UF_OBRIGA_CBENEF")))) return codigo;
 
-    const std::string produto = Aparar(codProduto);
-    const std::string tributario = Aparar(codTributario);
+    const std::string produto = Trim(codProduto);
+    const std::string tributario = Trim(codTributario);
     TCodigobeneficioDAO dao(conexao);
     std::unique_ptr<TCodigobeneficio> registro;
     if (modo == 0) registro = dao.buscaCodigo(uf, produto, Trecho(tributario, 2, 2));
     else if (modo == 1) registro = dao.buscaCodigo(uf, produto, Trecho(tributario, 2, 3));
     if (registro) codigo = registro->Codigobeneficio;
 
-    if (Aparar(codigo).empty() && Ocorre(uf, Aparar(fonte.ParaDivTexto(conexao, "UF_INFO_SEM_CBENEF"))) &&
+    if (Trim(codigo).empty() && Ocorre(uf, Trim(fonte.ParaDivTexto(conexao, "UF_INFO_SEM_CBENEF"))) &&
         Trecho(tributario, 2, 2) == "90")
         codigo = "SEM CBENEF";
     return codigo;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "foundation/database/conexao.h"
 #include "foundation/erp/fuso_horario_dao.h"
 #include "foundation/util/errors.h"
 
@@ -35,6 +36,10 @@ DateTime TerceiroDomingo(const DateTime& agora) {
 }
 
 }  // namespace
+
+TFusoHorarioBO TFusoHorarioBO::getInstancia(SqlConnection* conexao) {
+    return TFusoHorarioBO(conexao ? *conexao : TConexao::getInstancia().getConexaoBanco());
+}
 
 bool TFusoHorarioBO::DentroDoHorarioDeVerao(const DateTime& agora) {
     if (agora.IsNull()) return false;

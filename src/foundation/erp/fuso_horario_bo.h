@@ -15,6 +15,8 @@ public:
     explicit TFusoHorarioBO(SqlConnection& conexao) : conexao_(conexao) {}
     // The object for the caller's connection (every call gets its own).
     static TFusoHorarioBO getInstancia(SqlConnection& conexao) { return TFusoHorarioBO(conexao); }
+    // The same; null: the calling thread's shared connection (TConexao).
+    static TFusoHorarioBO getInstancia(SqlConnection* conexao);
 
     // The offset of a state (abbreviation compared exactly, upper case).
     // The southern and central-west states, and any other text (MT, MS,

@@ -8,15 +8,15 @@
 #include "foundation/logging/logs.h"
 #include "foundation/util/date_time.h"
 #include "foundation/util/errors.h"
+#include "foundation/util/texto.h"
 
 namespace foundation {
 
 namespace {
 
 // "d/m/yyyy" with one or two digits for day and month, blanks around.
-std::optional<DateTime> LerData(std::string_view texto) {
-    while (!texto.empty() && static_cast<unsigned char>(texto.front()) <= ' ') texto.remove_prefix(1);
-    while (!texto.empty() && static_cast<unsigned char>(texto.back()) <= ' ') texto.remove_suffix(1);
+std::optional<DateTime> LerData(std::string_view data) {
+    const std::string texto = Trim(data);
     int partes[3] = {0, 0, 0};
     size_t digitos[3] = {0, 0, 0};
     size_t parte = 0;

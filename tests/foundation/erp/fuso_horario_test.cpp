@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "foundation/database/conexao.h"
 #include "foundation/erp/fuso_horario_bo.h"
 #include "foundation/erp/fuso_horario_dao.h"
 #include "foundation/logging/logs.h"
@@ -196,6 +197,23 @@ TEST_F(FusoHorario, LastSefazDateAndTime) {
     foundation::SqlQuery q(outra, "SELECT ULTIMAHORA_SEFAZ FROM FUSOHORARIO");
     q.Open();
     EXPECT_EQ(q.FieldByName("ULTIMAHORA_SEFAZ").AsString(), "05:05:05");
+}
+
+// Given no connection, the business object works on the calling thread's
+// shared connection.
+TEST_F(FusoHorario, WithoutAConnectionUsesTheSharedOne) {
+    ::setenv("CAMINHOBANCOQUORVIX", banco_.db().path().c_str(), 1);
+    ::setenv("USUARIOBANCOQUORVIX", banco_.db().user().c_str(), 1);
+    ::setenv("SENHABANCOQUORVIX", banco_.db().password().c_str(), 1);
+    TFusoHorarioBO::getInstancia(nullptr).gravaUltimaDataHoraSefaz("07/07/2027", "07:07:07");
+    Parametro("1");
+    {
+        ScopedClock relogio(Em(2023, 12, 20));
+        EXPECT_EQ(TFusoHorarioBO::getInstancia(nullptr).getFusoHorarioUF("SP"), "-02:00");
+    }
+    foundation::TConexao::DescartarConexaoDaThreadParaTestes();
+    for (const char* v : {"CAMINHOBANCOQUORVIX", "USUARIOBANCOQUORVIX", "SENHABANCOQUORVIX"}) ::unsetenv(v);
+    EXPECT_EQ(banco_.Valor("SELECT ULTIMAHORA_SEFAZ FROM FUSOHORARIO").AsString(), "07:07:07");
 }
 
 }  // namespace
