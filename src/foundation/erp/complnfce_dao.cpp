@@ -132,11 +132,12 @@ bool TComplnfceDao::atualiza(TComplnfce& complnfce) {
     // The row to write and what it held: the row the record was read from,
     // as long as the caller kept its key; otherwise the record's key and an
     // empty record (so only the columns the caller set are written).
+    // The series counts as kept when it names the same stored series ("1" and "01").
     const TComplnfce::Leitura* lido = complnfce.lido_.get();
-    if (lido) {
-        for (size_t i = 0; i < kPrimeiraNaoChave && lido; ++i)
-            if (!MesmoValor(lido->valores[i], atuais[i])) lido = nullptr;
-    }
+    if (lido && (!MesmoValor(lido->valores[0], atuais[0]) || !MesmoValor(lido->valores[1], atuais[1]) ||
+                 (!MesmoValor(lido->valores[2], atuais[2]) &&
+                  ConverterSerie(complnfce.Serie, true, false) != lido->serieGravada)))
+        lido = nullptr;
     const std::vector<SqlValue> vazio = lido ? std::vector<SqlValue>() : ValoresDe(TComplnfce());
     const std::vector<SqlValue>& antes = lido ? lido->valores : vazio;
     const std::string serieGravada = lido ? lido->serieGravada : ConverterSerie(complnfce.Serie, true, false);

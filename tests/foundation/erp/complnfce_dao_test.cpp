@@ -252,6 +252,16 @@ TEST_F(ComplnfceDao, RecordBuiltByTheCallerWritesOnlyWhatItSet) {
     EXPECT_EQ(Texto("NOME"), "José da Silva");
     EXPECT_FALSE(Nulo("DATAHORAPROTOCOLO"));
 
+    // Another spelling of the same series is still the row that was read.
+    auto mesma = dao_.buscaPorChave("1", "10", "1");
+    banco_.Executar("UPDATE COMPLNFCE SET NOME = 'Maria'" + kOnde);
+    mesma->Serie = "001";
+    mesma->Impdanfe = "S";
+    ASSERT_TRUE(dao_.atualiza(*mesma));
+    EXPECT_EQ(Texto("IMPDANFE"), "S");
+    EXPECT_EQ(Texto("NOME"), "Maria");
+    banco_.Executar("UPDATE COMPLNFCE SET NOME = 'José da Silva'" + kOnde);
+
     // A record read under one key and moved to another by the caller is
     // written as a record of its own under the new key.
     NotaCompleta("1", "11", "01");
