@@ -130,9 +130,9 @@ bool TComplnfceDao::atualiza(TComplnfce& complnfce) {
     const std::vector<SqlValue> atuais = ValoresDe(complnfce);
 
     // The row to write and what it held: the row the record was read from,
-    // as long as the caller kept its key; otherwise the record's key and an
-    // empty record (so only the columns the caller set are written).
-    // The series counts as kept when it names the same stored series ("1" and "01").
+    // as long as the caller kept its key (a series counts as kept while it
+    // names the same stored series: "1" and "01"); otherwise the record's
+    // key and an empty record, so only the columns the caller set are written.
     const TComplnfce::Leitura* lido = complnfce.lido_.get();
     if (lido && (!MesmoValor(lido->valores[0], atuais[0]) || !MesmoValor(lido->valores[1], atuais[1]) ||
                  (!MesmoValor(lido->valores[2], atuais[2]) &&
