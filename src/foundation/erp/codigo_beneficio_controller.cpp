@@ -1,22 +1,37 @@
 #include "foundation/erp/codigo_beneficio_controller.h"
 
 #include "foundation/erp/codigo_beneficio_dao.h"
-#include "foundation/util/errors.h"
+#include "foundation/parameters/parametros_bo.h"
+#include "foundation/session/sessao.h"
 #include "foundation/util/texto.h"
 
 namespace foundation {
 
 namespace {
 
-// `quantos` characters from the 1-based position `inicio`, clamped to the text.
-std::string Trecho(const std::string& s, size_t inicio, size_t quantos) {
-    return inicio > s.size() ? std::string() : s.substr(inicio - 1, quantos);
-}
-
 // A plain substring test: the lists separate their states any way they like.
-bool Ocorre(const std::string& uf, const std::string& lista) {
-    return !uf.empty() && lista.find(uf) != std::string::npos;
-}
+bool Ocorre(const std::string& uf, const std::string& lista) { return Pos(uf, lista) > 0; }
+
+// The logged branch of the session and the parameter service, read on the
+// caller's connection.
+class FonteSessao final : public FonteCodigoBeneficio {
+public:
+    std::string RegimeTributarioFilial(SqlConnection&) override {
+        return TSessao::getInstancia().getFilialLogada()->Regimetributario;
+    }
+    std::string CodRegTributNfe(SqlConnection& conexao) override {
+        const std::string empresa = TSessao::getInstancia().getFilialLogada()->Codempresa;
+        auto paranfe = TParametrosBO::getInstancia(&conexao)->getParanfe(empresa);
+        return paranfe ? paranfe->Codregtribut : std::string();
+    }
+    std::string UfFilial(SqlConnection&) override {
+        auto filial = TSessao::getInstancia().getFilialLogada();
+        return filial->UF ? filial->UF->Estado : filial->Estado;
+    }
+    std::string ParaDivTexto(SqlConnection& conexao, const std::string& chave) override {
+        return TParametrosBO::getInstancia(&conexao)->getParaDiv(chave)->CampoString;
+    }
+};
 
 }  // namespace
 
@@ -31,8 +46,8 @@ void TCodigoBeneficioController::definirFonte(std::unique_ptr<FonteCodigoBenefic
 
 std::string TCodigoBeneficioController::getCodigoBeneficio(SqlConnection& conexao, const std::string& codProduto,
                                                            const std::string& codTributario, int modo) {
-    if (!fonte_) throw Erro("Filial Logada não definida.");
-    FonteCodigoBeneficio& fonte = *fonte_;
+    static FonteSessao sessao;
+    FonteCodigoBeneficio& fonte = fonte_ ? *fonte_ : sessao;
     std::string codigo;
 
     if (fonte.RegimeTributarioFilial(conexao) == "S" && fonte.CodRegTributNfe(conexao) == "1") return codigo;
@@ -44,12 +59,12 @@ std::string TCodigoBeneficioController::getCodigoBeneficio(SqlConnection& conexa
     const std::string tributario = Trim(codTributario);
     TCodigobeneficioDAO dao(conexao);
     std::unique_ptr<TCodigobeneficio> registro;
-    if (modo == 0) registro = dao.buscaCodigo(uf, produto, Trecho(tributario, 2, 2));
-    else if (modo == 1) registro = dao.buscaCodigo(uf, produto, Trecho(tributario, 2, 3));
+    if (modo == 0) registro = dao.buscaCodigo(uf, produto, Copy(tributario, 2, 2));
+    else if (modo == 1) registro = dao.buscaCodigo(uf, produto, Copy(tributario, 2, 3));
     if (registro) codigo = registro->Codigobeneficio;
 
     if (Trim(codigo).empty() && Ocorre(uf, Trim(fonte.ParaDivTexto(conexao, "UF_INFO_SEM_CBENEF"))) &&
-        Trecho(tributario, 2, 2) == "90")
+        Copy(tributario, 2, 2) == "90")
         codigo = "SEM CBENEF";
     return codigo;
 }

@@ -28,7 +28,8 @@ public:
     // The single controller.
     static TCodigoBeneficioController& get();
 
-    // Where the branch and parameter values come from.
+    // Where the branch and parameter values come from; null (the default):
+    // the session's logged branch and the parameter service.
     void definirFonte(std::unique_ptr<FonteCodigoBeneficio> fonte);
 
     // The benefit code of the product for the ICMS tax code, "SEM CBENEF",
@@ -37,7 +38,8 @@ public:
     // nothing up. Simples Nacional branches get nothing; the state must be
     // listed in PARADIV "UF_OBRIGA_CBENEF"; a state listed in
     // "UF_INFO_SEM_CBENEF" gets "SEM CBENEF" for CST 90 without a code.
-    // Runs on the caller's connection; database errors reach the caller.
+    // Runs on the caller's connection; database errors, and the session's
+    // "Filial Logada não definida.", reach the caller.
     std::string getCodigoBeneficio(SqlConnection& conexao, const std::string& codProduto,
                                    const std::string& codTributario, int modo);
 

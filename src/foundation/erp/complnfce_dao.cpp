@@ -8,7 +8,7 @@
 #include "foundation/database/entity_rows.h"
 #include "foundation/database/sql_query.h"
 #include "foundation/logging/logs.h"
-#include "foundation/util/converter_serie.h"
+#include "foundation/util/funcoes.h"
 #include "foundation/util/errors.h"
 
 namespace foundation {
@@ -78,7 +78,7 @@ std::unique_ptr<TComplnfce> TComplnfceDao::MontarRegistro(const SqlQuery& consul
     LimparDataZero(c->DATAHORACONSULTA);
     auto leitura = std::make_shared<TComplnfce::Leitura>();
     leitura->serieGravada = c->Serie;
-    c->Serie = ConverterSerie(c->Serie, false, false);
+    c->Serie = TFuncoes::ConverterSerie(c->Serie, false, false);
     leitura->valores = ValoresDe(*c);
     c->lido_ = std::move(leitura);
     return c;
@@ -106,7 +106,7 @@ std::unique_ptr<TComplnfce> TComplnfceDao::buscaPorChave(const std::string& codE
     SqlQuery consulta(conexao_, getSqlSelect());
     consulta.ParamByName("CODEMPRESA").SetString(codEmpresa);
     consulta.ParamByName("NUMNFCE").SetString(numNFCe);
-    consulta.ParamByName("SERIE").SetString(ConverterSerie(serie, true, false));
+    consulta.ParamByName("SERIE").SetString(TFuncoes::ConverterSerie(serie, true, false));
     consulta.Open();
     if (consulta.Eof()) return nullptr;
     return MontarRegistro(consulta);
@@ -136,11 +136,11 @@ bool TComplnfceDao::atualiza(TComplnfce& complnfce) {
     const TComplnfce::Leitura* lido = complnfce.lido_.get();
     if (lido && (!MesmoValor(lido->valores[0], atuais[0]) || !MesmoValor(lido->valores[1], atuais[1]) ||
                  (!MesmoValor(lido->valores[2], atuais[2]) &&
-                  ConverterSerie(complnfce.Serie, true, false) != lido->serieGravada)))
+                  TFuncoes::ConverterSerie(complnfce.Serie, true, false) != lido->serieGravada)))
         lido = nullptr;
     const std::vector<SqlValue> vazio = lido ? std::vector<SqlValue>() : ValoresDe(TComplnfce());
     const std::vector<SqlValue>& antes = lido ? lido->valores : vazio;
-    const std::string serieGravada = lido ? lido->serieGravada : ConverterSerie(complnfce.Serie, true, false);
+    const std::string serieGravada = lido ? lido->serieGravada : TFuncoes::ConverterSerie(complnfce.Serie, true, false);
 
     std::vector<size_t> alteradas;
     for (size_t i = kPrimeiraNaoChave; i < colunas.size(); ++i)

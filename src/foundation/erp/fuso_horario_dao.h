@@ -18,9 +18,9 @@ public:
     // Database errors reach the caller.
     bool horarioVeraoAtivo();
 
-    // Stores the date ("dd/mm/yyyy") and the time text of SEFAZ's last
-    // answer in the row ID 1, inserting it when missing. A date that is not
-    // one is logged and nothing is written. A failure is raised again with
+    // Stores the date ("dd/mm/yyyy", read as the program reads dates) and
+    // the time text of SEFAZ's last answer in the row ID 1, inserting it
+    // when missing. A date that is not one is logged and nothing is written. A failure is raised again with
     // the same message.
     void gravaUltimaDataHoraSefaz(const std::string& data, const std::string& hora);
 

@@ -9,6 +9,8 @@
 
 #include "foundation/erp/codigo_beneficio_controller.h"
 #include "foundation/erp/codigo_beneficio_dao.h"
+#include "foundation/parameters/parametros_bo.h"
+#include "foundation/session/sessao.h"
 #include "foundation/util/errors.h"
 #include "erp_test_database.h"
 
@@ -173,15 +175,54 @@ TEST_F(CodigoBeneficio, DatabaseErrorsReachTheCaller) {
     EXPECT_EQ(Codigo("1001", "040"), "");
 }
 
-TEST(CodigoBeneficioSemFilial, WithoutALoggedBranchTheLookupFails) {
-    erptest::BancoErp banco;
-    TCodigoBeneficioController::get().definirFonte(nullptr);
+// Without a source of its own the lookup reads the session's logged branch
+// and the parameter service, on the caller's connection.
+TEST(CodigoBeneficioDaSessao, LoggedBranchAndParameters) {
+    testsupport::TestDatabase db;  // the sample branch 01: SP, regime 1, NF-e regime code 1
+    SqlConnection conexao(erptest::Parametros(db));
+    auto executar = [&](const std::string& sql) { conexao.ExecuteDirect(sql); };
+    executar("INSERT INTO PARADIV (ID_DESCRICAO, TIPO, CAMPOSTRING) VALUES ('UF_OBRIGA_CBENEF', 'S', 'SP,PR')");
+    executar("INSERT INTO PARADIV (ID_DESCRICAO, TIPO, CAMPOSTRING) VALUES ('UF_INFO_SEM_CBENEF', 'S', 'SP')");
+    executar("INSERT INTO CODIGOBENEFICIO VALUES ('SP', '1001', '40', 0, 'SP000001')");
+    executar("INSERT INTO CODIGOBENEFICIO VALUES ('PR', '1001', '40', 0, 'PR000001')");
+    // A branch in a state that ESTADOS does not hold, without NF-e settings.
+    executar("INSERT INTO FILIAIS (CODEMPRESA, ESTADO, REGIMETRIBUTARIO) VALUES ('02', 'PR', 'S')");
+    // A branch without any state.
+    executar("INSERT INTO FILIAIS (CODEMPRESA, REGIMETRIBUTARIO) VALUES ('03', '3')");
+
+    auto& controlador = TCodigoBeneficioController::get();
+    controlador.definirFonte(nullptr);
+    auto& sessao = foundation::TSessao::getInstancia();
+    auto codigo = [&](const std::string& produto, const std::string& tributario) {
+        return controlador.getCodigoBeneficio(conexao, produto, tributario, 0);
+    };
+
+    sessao.setFilialLogada("01", &conexao);
+    EXPECT_EQ(codigo("1001", "040"), "SP000001");
+    EXPECT_EQ(codigo("2002", "090"), "SEM CBENEF");
+
+    // Regime "S" with NF-e regime code 1: Simples Nacional, nothing.
+    executar("UPDATE FILIAIS SET REGIMETRIBUTARIO = 'S' WHERE CODEMPRESA = '01'");
+    sessao.setFilialLogada("01", &conexao);
+    EXPECT_EQ(codigo("1001", "040"), "");
+
+    // No state record: the branch's own state column decides.
+    sessao.setFilialLogada("02", &conexao);
+    EXPECT_EQ(codigo("1001", "040"), "PR000001");
+    EXPECT_EQ(codigo("2002", "090"), "");
+
+    sessao.setFilialLogada("03", &conexao);
+    EXPECT_EQ(codigo("1001", "090"), "");
+
+    // No logged branch: the session says so.
+    sessao.setFilialLogada("ZZ", &conexao);
     try {
-        TCodigoBeneficioController::get().getCodigoBeneficio(banco.conexao(), "1001", "040", 0);
-        FAIL() << "no error";
+        codigo("1001", "040");
+        ADD_FAILURE() << "no error";
     } catch (const foundation::Erro& e) {
         EXPECT_STREQ(e.what(), "Filial Logada não definida.");
     }
+    foundation::TParametrosBO::DestroyInstancia();
 }
 
 }  // namespace

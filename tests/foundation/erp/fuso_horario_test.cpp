@@ -167,7 +167,7 @@ TEST_F(FusoHorario, LastSefazDateAndTime) {
     EXPECT_EQ(banco_.Valor("SELECT ULTIMAHORA_SEFAZ FROM FUSOHORARIO").AsString(), "08:00:01");
 
     // A date that is not one writes nothing (never 30/12/1899) and is logged.
-    for (const char* data : {"", "2024-02-02", "31/02/2024", "32/01/2024", "02/13/2024", "1/2", "abc", "10/01/24"}) {
+    for (const char* data : {"", "2024-02-02", "31/02/2024", "32/01/2024", "02/13/2024", "abc", "1/2/2024 25:00"}) {
         EXPECT_NO_THROW(bo.gravaUltimaDataHoraSefaz(data, "09:00:00")) << data;
         EXPECT_EQ(banco_.Valor("SELECT ULTIMADATA_SEFAZ FROM FUSOHORARIO").AsDateTime(),
                   DateTime::FromParts(2024, 2, 1))

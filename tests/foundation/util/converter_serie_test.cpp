@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "foundation/util/converter_serie.h"
+#include "foundation/util/funcoes.h"
 
-using foundation::ConverterSerie;
+using foundation::TFuncoes;
 
 namespace {
 
@@ -53,16 +53,16 @@ TEST(ConverterSerie, Cases) {
         {"", true, false, ""},
     };
     for (const Caso& c : casos)
-        EXPECT_EQ(ConverterSerie(c.serie, c.paraLetra, c.reduzir), c.esperado)
+        EXPECT_EQ(TFuncoes::ConverterSerie(c.serie, c.paraLetra, c.reduzir), c.esperado)
             << "'" << c.serie << "' paraLetra=" << c.paraLetra << " reduzir=" << c.reduzir;
 }
 
 // Every numeric series 0-999 survives the trip to the stored form and back.
 TEST(ConverterSerie, NumericSeriesRoundTrip) {
     for (int n = 0; n <= 999; ++n) {
-        const std::string numerica = ConverterSerie(std::to_string(n), false, false);
-        const std::string gravada = ConverterSerie(numerica, true, false);
-        EXPECT_EQ(ConverterSerie(gravada, false, false), numerica) << n;
+        const std::string numerica = TFuncoes::ConverterSerie(std::to_string(n), false, false);
+        const std::string gravada = TFuncoes::ConverterSerie(numerica, true, false);
+        EXPECT_EQ(TFuncoes::ConverterSerie(gravada, false, false), numerica) << n;
         EXPECT_LE(gravada.size(), 3u) << n;
     }
 }
