@@ -1,0 +1,133 @@
+#include "emission/control/consumo_indevido_bo.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "emission/control/rejeicoes_emissao_dao.h"
+#include "emission/sefaz/texto.h"
+#include "foundation/database/sql_connection.h"
+#include "foundation/database/sql_query.h"
+
+namespace emission {
+
+using foundation::Clock;
+using foundation::DateTime;
+using foundation::SqlQuery;
+
+namespace {
+
+bool SoDigitos(const std::string& s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
+}
+
+// The series as the complement table stores it: numeric series without
+// leading zeros, one digit padded to two, and 910 to 979 written with the
+// letters A to G in place of 91 to 97 (920 is stored "B0").
+std::string SerieArmazenada(const std::string& serie) {
+    std::string s = texto::Trim(serie);
+    if (s.size() >= 4) return serie;
+    if (SoDigitos(s)) {
+        s.erase(0, std::min(s.find_first_not_of('0'), s.size() - 1));
+    }
+    const bool numerica = SoDigitos(s);
+    if (s.size() == 1) return numerica ? "0" + s : s;
+    if (numerica && (s.size() == 2 || std::stoi(s) < 80)) return s;
+    static const char* const kLetras[] = {"A", "B", "C", "D", "E", "F", "G"};
+    for (int i = 0; i < 7; ++i) s = texto::SubstituirTodosSemCaixa(s, std::to_string(91 + i), kLetras[i]);
+    return s;
+}
+
+const char* const kCondicaoComplemento =
+    " WHERE CODEMPRESA = :CODEMPRESA AND NUMNFCE = :NUMNFCE AND SERIE = :SERIE";
+
+void VincularNota(SqlQuery& query, const std::string& codEmpresa, const std::string& numero,
+                  const std::string& serie) {
+    query.ParamByName("CODEMPRESA").SetString(codEmpresa);
+    query.ParamByName("NUMNFCE").SetString(numero);
+    query.ParamByName("SERIE").SetString(SerieArmazenada(serie));
+}
+
+}  // namespace
+
+TConsumoIndevidoBO& TConsumoIndevidoBO::getInstancia() {
+    static TConsumoIndevidoBO instancia;
+    return instancia;
+}
+
+bool TConsumoIndevidoBO::excessoRejeicoes(foundation::SqlConnection& conexao, const std::string& codEmpresa,
+                                          const std::string& numero, const std::string& serie) {
+    TRejeicoesEmissaoDao dao(conexao);
+    return dao.contarPorStatus(kLimiteRejeicoes, FiltroDaNota(codEmpresa, numero, serie));
+}
+
+bool TConsumoIndevidoBO::registrarRejeicao(foundation::SqlConnection& conexao, const std::string& codEmpresa,
+                                           int cStat, const std::string& numero, const std::string& serie) {
+    TRejeicoesEmissao rejeicao;
+    rejeicao.CODEMPRESA = codEmpresa;
+    rejeicao.STATUS = cStat;
+    rejeicao.NUMERO_DFE = numero;
+    rejeicao.SERIE_DFE = serie;
+    TRejeicoesEmissaoDao dao(conexao);
+    return dao.inserir(rejeicao);
+}
+
+bool TConsumoIndevidoBO::limparRejeicoes(foundation::SqlConnection& conexao, const std::string& codEmpresa,
+                                         const std::string& numero, const std::string& serie) {
+    TRejeicoesEmissaoDao dao(conexao);
+    return dao.excluir(FiltroDaNota(codEmpresa, numero, serie));
+}
+
+int TConsumoIndevidoBO::ultimaRejeicao(foundation::SqlConnection& conexao, const std::string& codEmpresa,
+                                       const std::string& numero, const std::string& serie) {
+    TRejeicoesEmissaoDao dao(conexao);
+    auto lista = dao.buscar(FiltroDaNota(codEmpresa, numero, serie));
+    return lista.empty() ? 0 : lista.back()->STATUS;
+}
+
+int TConsumoIndevidoBO::quantidadeConsultas(foundation::SqlConnection& conexao, const std::string& codEmpresa,
+                                            const std::string& numero, const std::string& serie,
+                                            DateTime& inicioJanela) {
+    inicioJanela = DateTime();
+    SqlQuery query(conexao, std::string("SELECT DATAHORACONSULTA, CONTACONSULTA FROM COMPLNFCE") +
+                                kCondicaoComplemento);
+    VincularNota(query, codEmpresa, numero, serie);
+    query.Open();
+    if (query.Eof()) return 0;
+    inicioJanela = query.FieldByName("DATAHORACONSULTA").AsDateTime();
+    const int contagem = query.FieldByName("CONTACONSULTA").AsInteger();
+    if (inicioJanela.IsNull() || Clock::Now() >= inicioJanela.AddHours(1)) return 0;
+    return contagem;
+}
+
+bool TConsumoIndevidoBO::registrarConsulta(foundation::SqlConnection& conexao, const std::string& codEmpresa,
+                                           const std::string& numero, const std::string& serie) {
+    // The window has ended when it began one hour or more before now. The
+    // decision reads the row as it stands when the statement runs, so two
+    // callers never count from the same stale value.
+    const DateTime agora = Clock::Now();
+    SqlQuery query(conexao,
+                   std::string("UPDATE COMPLNFCE SET") +
+                       " CONTACONSULTA = CASE WHEN DATAHORACONSULTA IS NULL OR DATAHORACONSULTA <= :LIMITE"
+                       " THEN 1 ELSE COALESCE(CONTACONSULTA, 0) + 1 END,"
+                       " DATAHORACONSULTA = CASE WHEN DATAHORACONSULTA IS NULL OR DATAHORACONSULTA <= :LIMITE"
+                       " THEN CAST(:AGORA AS DATE) ELSE DATAHORACONSULTA END" +
+                       kCondicaoComplemento);
+    query.ParamByName("LIMITE").SetDateTime(agora.AddHours(-1));
+    query.ParamByName("AGORA").SetDateTime(agora);
+    VincularNota(query, codEmpresa, numero, serie);
+    return query.ExecSQL() > 0;
+}
+
+bool TConsumoIndevidoBO::emissaoBloqueadaSefaz(foundation::SqlConnection& conexao, const std::string& codEmpresa,
+                                               DateTime* fimBloqueio) {
+    if (fimBloqueio) *fimBloqueio = DateTime();
+    SqlQuery query(conexao, "SELECT CONSUMO_INDEVIDO FROM PARANFCE WHERE CODEMPRESA = :CODEMPRESA");
+    query.ParamByName("CODEMPRESA").SetString(codEmpresa);
+    query.Open();
+    if (query.Eof()) return false;
+    const DateTime fim = query.FieldByName("CONSUMO_INDEVIDO").AsDateTime();
+    if (fimBloqueio) *fimBloqueio = fim;
+    return !fim.IsNull() && Clock::Now() < fim;
+}
+
+}  // namespace emission
