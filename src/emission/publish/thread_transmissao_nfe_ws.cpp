@@ -139,8 +139,9 @@ TThreadTransmissaoNFeWSZyn& TThreadTransmissaoNFeWSZyn::getInstancia() {
 
 TThreadTransmissaoNFeWSZyn& GetThreadTransmissaoNFeWSZyn() { return TThreadTransmissaoNFeWSZyn::getInstancia(); }
 
-TThreadTransmissaoNFeWSZyn::TThreadTransmissaoNFeWSZyn()
-    : tempoConexao_(TRecepcaoNFAPI::kTempoConexao), tempoRequisicao_(TRecepcaoNFAPI::kTempoRequisicao) {}
+TThreadTransmissaoNFeWSZyn::TThreadTransmissaoNFeWSZyn(std::chrono::milliseconds intervalo)
+    : intervalo_(intervalo),
+      tempoConexao_(TRecepcaoNFAPI::kTempoConexao), tempoRequisicao_(TRecepcaoNFAPI::kTempoRequisicao) {}
 
 TThreadTransmissaoNFeWSZyn::~TThreadTransmissaoNFeWSZyn() {
     finalizar();
@@ -240,7 +241,7 @@ void TThreadTransmissaoNFeWSZyn::Executar() {
             if (existemPendentes()) transmitirPendentes();
             ++passes_;
             std::unique_lock lock(mutex_);
-            acordar_.wait_for(lock, kIntervalo, [this] { return encerrando_.load(); });
+            acordar_.wait_for(lock, intervalo_, [this] { return encerrando_.load(); });
         }
     } catch (const std::exception& e) {
         motivo = std::string("Ao transmitir a fila de notas eletrônicas para o webservice, ") +

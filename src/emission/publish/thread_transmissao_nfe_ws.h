@@ -43,8 +43,10 @@ public:
     // bound of a few seconds.
     static TThreadTransmissaoNFeWSZyn& getInstancia();
 
-    TThreadTransmissaoNFeWSZyn();
-    // Finalises, then waits for the thread whatever it takes.
+    // `intervalo`: the wait between passes (tests shorten it).
+    explicit TThreadTransmissaoNFeWSZyn(std::chrono::milliseconds intervalo = kIntervalo);
+    // Finalises, then waits for the thread whatever it takes. A derived
+    // class that replaces the passes finalises in its own destructor.
     virtual ~TThreadTransmissaoNFeWSZyn();
     TThreadTransmissaoNFeWSZyn(const TThreadTransmissaoNFeWSZyn&) = delete;
     TThreadTransmissaoNFeWSZyn& operator=(const TThreadTransmissaoNFeWSZyn&) = delete;
@@ -107,6 +109,7 @@ private:
     std::condition_variable acordar_;
     std::condition_variable fim_;
     FabricaConexao fabrica_;
+    const std::chrono::milliseconds intervalo_;
     std::chrono::milliseconds tempoConexao_;
     std::chrono::milliseconds tempoRequisicao_;
     std::mutex mutexJuncao_;  // one joiner at a time
