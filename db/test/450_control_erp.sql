@@ -1,11 +1,6 @@
 /* Just the columns the rejection control and the publication of notes
-   read from the branch, the sales header, the NFC-e complement and the
-   NFC-e / NF-e settings; for their own test template. */
-CREATE TABLE FILIAIS (
-    CODEMPRESA VARCHAR(10) NOT NULL,
-    CGC        VARCHAR(18),
-    CONSTRAINT PK_FILIAIS PRIMARY KEY (CODEMPRESA)
-);
+   read from the sales header and the NFC-e complement; for their own test
+   template, beside the branch and settings tables of db/schema. */
 CREATE TABLE NFSAIDC (
     CODEMPRESA VARCHAR(4) NOT NULL,
     NUMNF      VARCHAR(10) NOT NULL,
@@ -33,16 +28,4 @@ CREATE TABLE COMPLNFCE (
     DATAHORACONSULTA      DATE,
     CONTACONSULTA         INTEGER,
     CONSTRAINT PK_COMPLNFCE PRIMARY KEY (CODEMPRESA, NUMNFCE, SERIE)
-);
-CREATE TABLE PARANFCE (
-    CODEMPRESA       VARCHAR(10) NOT NULL,
-    CONSUMO_INDEVIDO DATE,
-    URLWSZYN         VARCHAR(250),
-    SINCRONIZANFEZYN VARCHAR(1)
-);
-CREATE TABLE PARANFE (
-    CODEMPRESA       VARCHAR(10) NOT NULL,
-    URLWSZYN         VARCHAR(250),
-    SINCRONIZANFEZYN VARCHAR(1),
-    LOG              VARCHAR(1)
 );

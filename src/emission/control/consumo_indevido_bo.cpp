@@ -7,6 +7,8 @@
 #include "emission/sefaz/texto.h"
 #include "foundation/database/sql_connection.h"
 #include "foundation/database/sql_query.h"
+#include "foundation/session/conexao_padrao.h"
+#include "foundation/session/sessao.h"
 
 namespace emission {
 
@@ -49,48 +51,46 @@ void VincularNota(SqlQuery& query, const std::string& codEmpresa, const std::str
 
 }  // namespace
 
-TConsumoIndevidoBO& TConsumoIndevidoBO::getInstancia() {
-    static TConsumoIndevidoBO instancia;
-    return instancia;
+TConsumoIndevidoBO TConsumoIndevidoBO::getInstancia(foundation::SqlConnection* conexao) {
+    return TConsumoIndevidoBO(foundation::ConexaoOuCompartilhada(conexao));
 }
 
-bool TConsumoIndevidoBO::excessoRejeicoes(foundation::SqlConnection& conexao, const std::string& codEmpresa,
-                                          const std::string& numero, const std::string& serie) {
-    TRejeicoesEmissaoDao dao(conexao);
-    return dao.contarPorStatus(kLimiteRejeicoes, FiltroDaNota(codEmpresa, numero, serie));
+std::string TConsumoIndevidoBO::Empresa() const {
+    return foundation::TSessao::getInstancia().getFilialLogada()->Codempresa;
 }
 
-bool TConsumoIndevidoBO::registrarRejeicao(foundation::SqlConnection& conexao, const std::string& codEmpresa,
-                                           int cStat, const std::string& numero, const std::string& serie) {
+bool TConsumoIndevidoBO::excessoRejeicoes(const std::string& numero, const std::string& serie) {
+    TRejeicoesEmissaoDao dao(*conexao_);
+    return dao.contarPorStatus(kLimiteRejeicoes, FiltroDaNota(Empresa(), numero, serie));
+}
+
+bool TConsumoIndevidoBO::registrarRejeicao(int cStat, const std::string& numero, const std::string& serie) {
     TRejeicoesEmissao rejeicao;
-    rejeicao.CODEMPRESA = codEmpresa;
+    rejeicao.CODEMPRESA = Empresa();
     rejeicao.STATUS = cStat;
     rejeicao.NUMERO_DFE = numero;
     rejeicao.SERIE_DFE = serie;
-    TRejeicoesEmissaoDao dao(conexao);
+    TRejeicoesEmissaoDao dao(*conexao_);
     return dao.inserir(rejeicao);
 }
 
-bool TConsumoIndevidoBO::limparRejeicoes(foundation::SqlConnection& conexao, const std::string& codEmpresa,
-                                         const std::string& numero, const std::string& serie) {
-    TRejeicoesEmissaoDao dao(conexao);
-    return dao.excluir(FiltroDaNota(codEmpresa, numero, serie));
+bool TConsumoIndevidoBO::limparRejeicoes(const std::string& numero, const std::string& serie) {
+    TRejeicoesEmissaoDao dao(*conexao_);
+    return dao.excluir(FiltroDaNota(Empresa(), numero, serie));
 }
 
-int TConsumoIndevidoBO::ultimaRejeicao(foundation::SqlConnection& conexao, const std::string& codEmpresa,
-                                       const std::string& numero, const std::string& serie) {
-    TRejeicoesEmissaoDao dao(conexao);
-    auto lista = dao.buscar(FiltroDaNota(codEmpresa, numero, serie));
+int TConsumoIndevidoBO::ultimaRejeicao(const std::string& numero, const std::string& serie) {
+    TRejeicoesEmissaoDao dao(*conexao_);
+    auto lista = dao.buscar(FiltroDaNota(Empresa(), numero, serie));
     return lista.empty() ? 0 : lista.back()->STATUS;
 }
 
-int TConsumoIndevidoBO::quantidadeConsultas(foundation::SqlConnection& conexao, const std::string& codEmpresa,
-                                            const std::string& numero, const std::string& serie,
+int TConsumoIndevidoBO::quantidadeConsultas(const std::string& numero, const std::string& serie,
                                             DateTime& inicioJanela) {
     inicioJanela = DateTime();
-    SqlQuery query(conexao, std::string("SELECT DATAHORACONSULTA, CONTACONSULTA FROM COMPLNFCE") +
+    SqlQuery query(*conexao_, std::string("SELECT DATAHORACONSULTA, CONTACONSULTA FROM COMPLNFCE") +
                                 kCondicaoComplemento);
-    VincularNota(query, codEmpresa, numero, serie);
+    VincularNota(query, Empresa(), numero, serie);
     query.Open();
     if (query.Eof()) return 0;
     inicioJanela = query.FieldByName("DATAHORACONSULTA").AsDateTime();
@@ -99,13 +99,12 @@ int TConsumoIndevidoBO::quantidadeConsultas(foundation::SqlConnection& conexao, 
     return contagem;
 }
 
-bool TConsumoIndevidoBO::registrarConsulta(foundation::SqlConnection& conexao, const std::string& codEmpresa,
-                                           const std::string& numero, const std::string& serie) {
+bool TConsumoIndevidoBO::registrarConsulta(const std::string& numero, const std::string& serie) {
     // The window has ended when it began one hour or more before now. The
     // decision reads the row as it stands when the statement runs, so two
     // callers never count from the same stale value.
     const DateTime agora = Clock::Now();
-    SqlQuery query(conexao,
+    SqlQuery query(*conexao_,
                    std::string("UPDATE COMPLNFCE SET") +
                        " CONTACONSULTA = CASE WHEN DATAHORACONSULTA IS NULL OR DATAHORACONSULTA <= :LIMITE"
                        " THEN 1 ELSE COALESCE(CONTACONSULTA, 0) + 1 END,"
@@ -114,15 +113,14 @@ bool TConsumoIndevidoBO::registrarConsulta(foundation::SqlConnection& conexao, c
                        kCondicaoComplemento);
     query.ParamByName("LIMITE").SetDateTime(agora.AddHours(-1));
     query.ParamByName("AGORA").SetDateTime(agora);
-    VincularNota(query, codEmpresa, numero, serie);
+    VincularNota(query, Empresa(), numero, serie);
     return query.ExecSQL() > 0;
 }
 
-bool TConsumoIndevidoBO::emissaoBloqueadaSefaz(foundation::SqlConnection& conexao, const std::string& codEmpresa,
-                                               DateTime* fimBloqueio) {
+bool TConsumoIndevidoBO::emissaoBloqueadaSefaz(DateTime* fimBloqueio) {
     if (fimBloqueio) *fimBloqueio = DateTime();
-    SqlQuery query(conexao, "SELECT CONSUMO_INDEVIDO FROM PARANFCE WHERE CODEMPRESA = :CODEMPRESA");
-    query.ParamByName("CODEMPRESA").SetString(codEmpresa);
+    SqlQuery query(*conexao_, "SELECT CONSUMO_INDEVIDO FROM PARANFCE WHERE CODEMPRESA = :CODEMPRESA");
+    query.ParamByName("CODEMPRESA").SetString(Empresa());
     query.Open();
     if (query.Eof()) return false;
     const DateTime fim = query.FieldByName("CONSUMO_INDEVIDO").AsDateTime();

@@ -11,9 +11,11 @@
 #include "emission/publish/disponibiliza_nfe_ws.h"
 #include "emission/publish/recepcao_nf_api.h"
 #include "emission/sefaz/texto.h"
+#include "foundation/database/conexao.h"
 #include "foundation/database/sql_connection.h"
 #include "foundation/database/sql_query.h"
 #include "foundation/logging/logs.h"
+#include "foundation/session/sessao.h"
 #include "foundation/util/charset.h"
 #include "foundation/util/errors.h"
 
@@ -140,7 +142,8 @@ TThreadTransmissaoNFeWSZyn& TThreadTransmissaoNFeWSZyn::getInstancia() {
 TThreadTransmissaoNFeWSZyn& GetThreadTransmissaoNFeWSZyn() { return TThreadTransmissaoNFeWSZyn::getInstancia(); }
 
 TThreadTransmissaoNFeWSZyn::TThreadTransmissaoNFeWSZyn(std::chrono::milliseconds intervalo)
-    : intervalo_(intervalo),
+    : fabrica_([] { return foundation::TConexao::getInstancia().novaConexaoBanco(); }),
+      intervalo_(intervalo),
       tempoConexao_(TRecepcaoNFAPI::kTempoConexao), tempoRequisicao_(TRecepcaoNFAPI::kTempoRequisicao) {}
 
 TThreadTransmissaoNFeWSZyn::~TThreadTransmissaoNFeWSZyn() {
@@ -278,7 +281,7 @@ std::vector<TThreadTransmissaoNFeWSZyn::LinhaPendente> TThreadTransmissaoNFeWSZy
                                                             : kPendentesNFSe);
         query.ParamByName("PSIT1").SetInteger(1);
         query.ParamByName("PSIT2").SetInteger(3);
-        query.ParamByName("PCODEMP").SetString(codEmpresa_);
+        query.ParamByName("PCODEMP").SetString(foundation::TSessao::getInstancia().getFilialLogada()->Codempresa);
         if (tipo == TTipoNFe::tpNFSe) {
             query.ParamByName("P1").SetInteger(5);
             query.ParamByName("P2").SetInteger(6);

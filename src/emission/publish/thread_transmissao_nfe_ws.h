@@ -19,13 +19,15 @@ class SqlConnection;
 namespace emission {
 
 // The background publication of issued and cancelled notes: one thread
-// per process, started by the first `iniciar`, that publishes the
-// branch's queued notes (publication state 1 or 3) to the note-reception
-// service, records each outcome (2 published, 3 failed with SINCERRO),
-// and repeats every 10 minutes until the program ends.
+// per process, started by the first `iniciar`, that publishes the queued
+// notes (publication state 1 or 3) of the session's logged branch to the
+// note-reception service of the branch given to `iniciar`, records each
+// outcome (2 published, 3 failed with SINCERRO), and repeats every 10
+// minutes until the program ends.
 //
-// The thread works on a connection of its own, made by the connection
-// factory on the thread itself, and runs at a lower priority. A failure
+// The thread works on a connection of its own, made on the thread itself
+// by the connection factory (by default a new connection of TConexao),
+// and runs at a lower priority. A failure
 // that escapes a pass (the pending or settings queries, recording a
 // failed note) ends the thread for the rest of the process: the failure
 // is logged and kept (`motivoEncerramento`), and later `iniciar` calls
@@ -51,8 +53,7 @@ public:
     TThreadTransmissaoNFeWSZyn(const TThreadTransmissaoNFeWSZyn&) = delete;
     TThreadTransmissaoNFeWSZyn& operator=(const TThreadTransmissaoNFeWSZyn&) = delete;
 
-    // Where the thread gets its connection (the program sets the database
-    // provider's new-connection here at start-up).
+    // Where the thread gets its connection (default: TConexao's novaConexaoBanco).
     void setFabricaConexao(FabricaConexao fabrica);
     // Time limits of each post to the service.
     void setTemposLimite(std::chrono::milliseconds conexao, std::chrono::milliseconds requisicao);

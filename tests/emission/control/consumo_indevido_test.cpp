@@ -11,6 +11,7 @@
 #include "emission/control/rejeicoes_emissao_dao.h"
 #include "foundation/database/sql_connection.h"
 #include "foundation/database/sql_query.h"
+#include "foundation/session/sessao.h"
 #include "foundation/util/date_time.h"
 #include "foundation/util/errors.h"
 #include "support/test_database.h"
@@ -23,7 +24,8 @@ using foundation::SqlQuery;
 
 namespace {
 
-const std::vector<std::string> kTabelas = {"schema/450_rejeicoesemissao.sql", "test/450_control_erp.sql"};
+const std::vector<std::string> kTabelas = {"schema/100_filiais.sql", "schema/110_paranfce.sql",
+                                           "schema/450_rejeicoesemissao.sql", "test/450_control_erp.sql"};
 
 foundation::ConnectionParams Parametros(const testsupport::TestDatabase& db) {
     foundation::ConnectionParams p;
@@ -35,13 +37,21 @@ const DateTime kAgora = DateTime::FromParts(2024, 5, 20, 14, 30, 0);
 
 class ConsumoIndevido : public ::testing::Test {
 protected:
-    ConsumoIndevido() : db_("control", kTabelas), conexao_(Parametros(db_)), relogio_(kAgora) {}
+    ConsumoIndevido() : db_("control", kTabelas), conexao_(Parametros(db_)), relogio_(kAgora) {
+        conexao_.ExecuteDirect("INSERT INTO FILIAIS (CODEMPRESA, CGC) VALUES ('01', '12345678000190')");
+        conexao_.ExecuteDirect("INSERT INTO FILIAIS (CODEMPRESA, CGC) VALUES ('02', '12345678000270')");
+        Logar("01");
+    }
 
-    TConsumoIndevidoBO& bo() { return TConsumoIndevidoBO::getInstancia(); }
+    void Logar(const std::string& empresa) { foundation::TSessao::getInstancia().setFilialLogada(empresa, &conexao_); }
+
+    TConsumoIndevidoBO bo() { return TConsumoIndevidoBO::getInstancia(&conexao_); }
 
     void Rejeitar(int cStat, int vezes, const std::string& numero = "00000123", const std::string& serie = "10",
                   const std::string& empresa = "01") {
-        for (int i = 0; i < vezes; ++i) ASSERT_TRUE(bo().registrarRejeicao(conexao_, empresa, cStat, numero, serie));
+        if (empresa != "01") Logar(empresa);
+        for (int i = 0; i < vezes; ++i) ASSERT_TRUE(bo().registrarRejeicao(cStat, numero, serie));
+        if (empresa != "01") Logar("01");
     }
 
     int Contar(const std::string& sql) {
@@ -106,7 +116,7 @@ TEST_F(ConsumoIndevido, ExcessoRejeicoesContaCadaStatusDaNotaSeparadamente) {
             Rejeitar(cStat, vezes, "00000123", "11", "01");
             Rejeitar(cStat, vezes, "00000123", "10", "02");
         }
-        EXPECT_EQ(bo().excessoRejeicoes(conexao_, "01", "00000123", "10"), caso.excesso);
+        EXPECT_EQ(bo().excessoRejeicoes("00000123", "10"), caso.excesso);
     }
 }
 
@@ -126,7 +136,7 @@ TEST_F(ConsumoIndevido, RegistrarRejeicaoGravaUmaLinhaComIdDoGerador) {
 }
 
 TEST_F(ConsumoIndevido, UltimaRejeicaoEhADeMaiorIdQualquerQueSejaAOrdemFisica) {
-    EXPECT_EQ(bo().ultimaRejeicao(conexao_, "01", "00000123", "10"), 0);
+    EXPECT_EQ(bo().ultimaRejeicao("00000123", "10"), 0);
     // Inserted out of ID order: the row stored last is not the newest.
     for (auto [id, cStat] : std::vector<std::pair<int, int>>{{7, 225}, {3, 539}, {12, 204}, {5, 778}}) {
         conexao_.ExecuteDirect("INSERT INTO REJEICOESEMISSAO (ID, CODEMPRESA, STATUS, NUMERO_DFE, SERIE_DFE) VALUES (" +
@@ -134,16 +144,18 @@ TEST_F(ConsumoIndevido, UltimaRejeicaoEhADeMaiorIdQualquerQueSejaAOrdemFisica) {
     }
     conexao_.ExecuteDirect(
         "INSERT INTO REJEICOESEMISSAO (ID, CODEMPRESA, STATUS, NUMERO_DFE, SERIE_DFE) VALUES (40, '01', 999, '00000999', '10')");
-    EXPECT_EQ(bo().ultimaRejeicao(conexao_, "01", "00000123", "10"), 204);
-    EXPECT_EQ(bo().ultimaRejeicao(conexao_, "02", "00000123", "10"), 0);
+    EXPECT_EQ(bo().ultimaRejeicao("00000123", "10"), 204);
+    Logar("02");
+    EXPECT_EQ(bo().ultimaRejeicao("00000123", "10"), 0);
+    Logar("01");
 }
 
 TEST_F(ConsumoIndevido, LimparRejeicoesApagaSoAsDaNota) {
     Rejeitar(539, 3);
     Rejeitar(539, 2, "00000124");
     Rejeitar(539, 2, "00000123", "10", "02");
-    EXPECT_TRUE(bo().limparRejeicoes(conexao_, "01", "00000123", "10"));
-    EXPECT_EQ(bo().ultimaRejeicao(conexao_, "01", "00000123", "10"), 0);
+    EXPECT_TRUE(bo().limparRejeicoes("00000123", "10"));
+    EXPECT_EQ(bo().ultimaRejeicao("00000123", "10"), 0);
     EXPECT_EQ(Contar("SELECT COUNT(*) FROM REJEICOESEMISSAO"), 4);
 }
 
@@ -152,34 +164,38 @@ TEST_F(ConsumoIndevido, ValoresComAspasSaoDadosNuncaSql) {
     const std::string serie = "1'\"";
     Rejeitar(539, 15);  // another note, which a pasted filter would also reach
     Rejeitar(225, 2, numero, serie);
-    EXPECT_FALSE(bo().excessoRejeicoes(conexao_, "01", numero, serie));
-    EXPECT_EQ(bo().ultimaRejeicao(conexao_, "01", numero, serie), 225);
-    EXPECT_TRUE(bo().limparRejeicoes(conexao_, "01", numero, serie));
+    EXPECT_FALSE(bo().excessoRejeicoes(numero, serie));
+    EXPECT_EQ(bo().ultimaRejeicao(numero, serie), 225);
+    EXPECT_TRUE(bo().limparRejeicoes(numero, serie));
     EXPECT_EQ(Contar("SELECT COUNT(*) FROM REJEICOESEMISSAO"), 15);
-    EXPECT_TRUE(bo().excessoRejeicoes(conexao_, "01", "00000123", "10"));
+    EXPECT_TRUE(bo().excessoRejeicoes("00000123", "10"));
 }
 
 TEST_F(ConsumoIndevido, CadaChamadaUsaAConexaoDeQuemChama) {
     testsupport::TestDatabase outro("control", kTabelas);
     SqlConnection outra(Parametros(outro));
+    auto daOutra = [&] { return TConsumoIndevidoBO::getInstancia(&outra); };
     // Calls alternate between the two connections: each row lands where its caller works.
     for (int i = 0; i < 15; ++i) {
-        ASSERT_TRUE(bo().registrarRejeicao(outra, "01", 539, "00000123", "10"));
+        ASSERT_TRUE(daOutra()->registrarRejeicao(539, "00000123", "10"));
         if (i < 2) {
-            ASSERT_TRUE(bo().registrarRejeicao(conexao_, "01", 778, "00000123", "10"));
+            ASSERT_TRUE(bo().registrarRejeicao(778, "00000123", "10"));
         }
     }
-    EXPECT_TRUE(bo().excessoRejeicoes(outra, "01", "00000123", "10"));
-    EXPECT_FALSE(bo().excessoRejeicoes(conexao_, "01", "00000123", "10"));
-    EXPECT_EQ(bo().ultimaRejeicao(conexao_, "01", "00000123", "10"), 778);
-    EXPECT_EQ(bo().ultimaRejeicao(outra, "01", "00000123", "10"), 539);
+    EXPECT_TRUE(daOutra()->excessoRejeicoes("00000123", "10"));
+    EXPECT_FALSE(bo().excessoRejeicoes("00000123", "10"));
+    EXPECT_EQ(bo().ultimaRejeicao("00000123", "10"), 778);
+    EXPECT_EQ(daOutra()->ultimaRejeicao("00000123", "10"), 539);
 }
 
 TEST(ConsumoIndevidoFalhas, MensagensDasFalhasDaTabela) {
     // A database without REJEICOESEMISSAO: every statement fails.
-    testsupport::TestDatabase db("control_sem_rejeicoes", {"test/450_control_erp.sql"});
+    testsupport::TestDatabase db("control_sem_rejeicoes",
+                                 {"schema/100_filiais.sql", "schema/110_paranfce.sql", "test/450_control_erp.sql"});
     SqlConnection conexao(Parametros(db));
-    auto& bo = TConsumoIndevidoBO::getInstancia();
+    conexao.ExecuteDirect("INSERT INTO FILIAIS (CODEMPRESA) VALUES ('01')");
+    foundation::TSessao::getInstancia().setFilialLogada("01", &conexao);
+    auto bo = TConsumoIndevidoBO::getInstancia(&conexao);
     auto mensagem = [](auto&& chamada) -> std::string {
         try {
             chamada();
@@ -188,9 +204,9 @@ TEST(ConsumoIndevidoFalhas, MensagensDasFalhasDaTabela) {
         }
         return "(nenhuma falha)";
     };
-    const std::string inserir = mensagem([&] { bo.registrarRejeicao(conexao, "01", 539, "00000123", "10"); });
-    const std::string excluir = mensagem([&] { bo.limparRejeicoes(conexao, "01", "00000123", "10"); });
-    const std::string contar = mensagem([&] { bo.excessoRejeicoes(conexao, "01", "00000123", "10"); });
+    const std::string inserir = mensagem([&] { bo->registrarRejeicao(539, "00000123", "10"); });
+    const std::string excluir = mensagem([&] { bo->limparRejeicoes("00000123", "10"); });
+    const std::string contar = mensagem([&] { bo->excessoRejeicoes("00000123", "10"); });
     EXPECT_EQ(inserir.rfind("Falha ao inserir dados na tabela \"REJEICOESEMISSAO\".\rMotivo: ", 0), 0u) << inserir;
     EXPECT_EQ(excluir.rfind("Falha ao excluir dados na tabela \"REJEICOESEMISSAO\".\rMotivo: ", 0), 0u) << excluir;
     EXPECT_NE(contar.find("REJEICOESEMISSAO"), std::string::npos) << contar;
@@ -221,11 +237,11 @@ TEST_F(ConsumoIndevido, QuantidadeConsultasSoDentroDaJanelaDeUmaHora) {
         DateTime inicio = caso.inicioMinutosAtras ? kAgora.AddMinutes(-*caso.inicioMinutosAtras) : DateTime();
         Complemento(numero, "10", inicio, caso.conta);
         DateTime lido = DateTime::FromParts(2000, 1, 1);
-        EXPECT_EQ(bo().quantidadeConsultas(conexao_, "01", numero, "10", lido), caso.esperado);
+        EXPECT_EQ(bo().quantidadeConsultas(numero, "10", lido), caso.esperado);
         EXPECT_EQ(lido, inicio);
     }
     DateTime lido = kAgora;
-    EXPECT_EQ(bo().quantidadeConsultas(conexao_, "01", "00000999", "10", lido), 0);
+    EXPECT_EQ(bo().quantidadeConsultas("00000999", "10", lido), 0);
     EXPECT_TRUE(lido.IsNull());
 }
 
@@ -250,12 +266,12 @@ TEST_F(ConsumoIndevido, RegistrarConsultaReiniciaAJanelaAoCompletarUmaHora) {
         const std::string numero = "00000" + std::to_string(++n);
         DateTime inicio = caso.inicioMinutosAtras ? kAgora.AddMinutes(-*caso.inicioMinutosAtras) : DateTime();
         Complemento(numero, "10", inicio, caso.conta);
-        EXPECT_TRUE(bo().registrarConsulta(conexao_, "01", numero, "10"));
+        EXPECT_TRUE(bo().registrarConsulta(numero, "10"));
         auto [depois, conta] = Janela(numero, "10");
         EXPECT_EQ(depois, caso.reinicia ? kAgora : inicio);
         EXPECT_EQ(conta, caso.contaDepois);
     }
-    EXPECT_FALSE(bo().registrarConsulta(conexao_, "01", "00000999", "10"));
+    EXPECT_FALSE(bo().registrarConsulta("00000999", "10"));
 }
 
 TEST_F(ConsumoIndevido, CincoConsultasEm59MinutosEUmaDepoisDaHora) {
@@ -263,15 +279,15 @@ TEST_F(ConsumoIndevido, CincoConsultasEm59MinutosEUmaDepoisDaHora) {
     DateTime inicio;
     for (int minuto : {0, 10, 30, 45, 59}) {
         relogio_.SetNow(kAgora.AddMinutes(minuto));
-        ASSERT_TRUE(bo().registrarConsulta(conexao_, "01", "00000123", "10"));
+        ASSERT_TRUE(bo().registrarConsulta("00000123", "10"));
     }
     relogio_.SetNow(kAgora.AddMinutes(59).AddSeconds(59));
-    EXPECT_EQ(bo().quantidadeConsultas(conexao_, "01", "00000123", "10", inicio), 5);
+    EXPECT_EQ(bo().quantidadeConsultas("00000123", "10", inicio), 5);
     EXPECT_EQ(inicio, kAgora);
     relogio_.SetNow(kAgora.AddMinutes(60));
-    EXPECT_EQ(bo().quantidadeConsultas(conexao_, "01", "00000123", "10", inicio), 0);
-    ASSERT_TRUE(bo().registrarConsulta(conexao_, "01", "00000123", "10"));
-    EXPECT_EQ(bo().quantidadeConsultas(conexao_, "01", "00000123", "10", inicio), 1);
+    EXPECT_EQ(bo().quantidadeConsultas("00000123", "10", inicio), 0);
+    ASSERT_TRUE(bo().registrarConsulta("00000123", "10"));
+    EXPECT_EQ(bo().quantidadeConsultas("00000123", "10", inicio), 1);
     EXPECT_EQ(inicio, kAgora.AddMinutes(60));
 }
 
@@ -288,8 +304,8 @@ TEST_F(ConsumoIndevido, SerieDaNotaNaFormaGuardadaNoComplemento) {
         const std::string numero = "00000" + std::to_string(++n);
         Complemento(numero, caso.guardada, kAgora.AddMinutes(-5), 3);
         DateTime inicio;
-        EXPECT_EQ(bo().quantidadeConsultas(conexao_, "01", numero, caso.passada, inicio), 3);
-        EXPECT_TRUE(bo().registrarConsulta(conexao_, "01", numero, caso.passada));
+        EXPECT_EQ(bo().quantidadeConsultas(numero, caso.passada, inicio), 3);
+        EXPECT_TRUE(bo().registrarConsulta(numero, caso.passada));
         EXPECT_EQ(Janela(numero, caso.guardada).second, 4);
     }
 }
@@ -297,7 +313,7 @@ TEST_F(ConsumoIndevido, SerieDaNotaNaFormaGuardadaNoComplemento) {
 TEST_F(ConsumoIndevido, RegistrarConsultaNaoDesfazOQueOutraConexaoGravouNaLinha) {
     Complemento("00000123", "10", kAgora.AddMinutes(-10), 2);
     DateTime inicio;
-    ASSERT_EQ(bo().quantidadeConsultas(conexao_, "01", "00000123", "10", inicio), 2);
+    ASSERT_EQ(bo().quantidadeConsultas("00000123", "10", inicio), 2);
 
     // Meanwhile another connection records an authorisation in the same row.
     SqlConnection outra(Parametros(db_));
@@ -306,7 +322,7 @@ TEST_F(ConsumoIndevido, RegistrarConsultaNaoDesfazOQueOutraConexaoGravouNaLinha)
         "WHERE NUMNFCE = '00000123'");
     outra.Close();
 
-    ASSERT_TRUE(bo().registrarConsulta(conexao_, "01", "00000123", "10"));
+    ASSERT_TRUE(bo().registrarConsulta("00000123", "10"));
     SqlQuery q(conexao_, "SELECT STATUS, ULTIMORETORNOSEFAZ, CONTACONSULTA FROM COMPLNFCE WHERE NUMNFCE = '00000123'");
     q.Open();
     EXPECT_EQ(q.FieldByName("STATUS").AsString(), "A");
@@ -341,9 +357,9 @@ TEST_F(ConsumoIndevido, BloqueioDaSefazAteOFimGravado) {
             q.ExecSQL();
         }
         DateTime lido = kAgora;
-        EXPECT_EQ(bo().emissaoBloqueadaSefaz(conexao_, "01", &lido), caso.bloqueada);
+        EXPECT_EQ(bo().emissaoBloqueadaSefaz(&lido), caso.bloqueada);
         EXPECT_EQ(lido, fim);
-        EXPECT_EQ(bo().emissaoBloqueadaSefaz(conexao_, "01"), caso.bloqueada);
+        EXPECT_EQ(bo().emissaoBloqueadaSefaz(), caso.bloqueada);
     }
 }
 

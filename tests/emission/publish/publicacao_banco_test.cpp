@@ -16,6 +16,7 @@
 #include "foundation/database/sql_query.h"
 #include "foundation/json/funcoes_json.h"
 #include "foundation/logging/logs.h"
+#include "foundation/session/sessao.h"
 #include "foundation/util/errors.h"
 #include "support/http_test_server.h"
 #include "support/smtp_test_server.h"
@@ -32,7 +33,8 @@ using std::chrono::steady_clock;
 
 namespace {
 
-const std::vector<std::string> kTabelas = {"schema/460_complnfe.sql", "schema/461_lotenfse.sql",
+const std::vector<std::string> kTabelas = {"schema/100_filiais.sql", "schema/110_paranfce.sql",
+                                           "schema/460_complnfe.sql", "schema/461_lotenfse.sql",
                                            "test/450_control_erp.sql"};
 const std::string kXml = "<nfeProc versao=\"4.00\"><NFe>C:\\ERP\\nota</NFe></nfeProc>";
 const std::string kXmlCanc = "<procEventoNFe><evento>cancelamento</evento></procEventoNFe>";
@@ -57,6 +59,7 @@ protected:
         foundation::IniciarLog("NFe", "S");
         Executar("INSERT INTO FILIAIS (CODEMPRESA, CGC) VALUES ('01', '12345678000190')");
         Executar("INSERT INTO FILIAIS (CODEMPRESA, CGC) VALUES ('02', '12345678000270')");
+        foundation::TSessao::getInstancia().setFilialLogada("01", &conexao_);
     }
     ~Publicacao() override { foundation::ResetLogsForTests(); }
 
@@ -436,7 +439,8 @@ TEST_F(Publicacao, FalhaNaBuscaEncerraAThreadQueFicaRegistrada) {
         std::function<void(TThreadTransmissaoNFeWSZyn&)> preparar;
         std::string motivo;
     };
-    testsupport::TestDatabase semNFSe("publicacao_sem_lotenfse", {"schema/460_complnfe.sql", "test/450_control_erp.sql"});
+    testsupport::TestDatabase semNFSe("publicacao_sem_lotenfse", {"schema/100_filiais.sql", "schema/110_paranfce.sql",
+                                                                  "schema/460_complnfe.sql", "test/450_control_erp.sql"});
     const auto params = Parametros(semNFSe);
     const std::string prefixo =
         "Ao transmitir a fila de notas eletrônicas para o webservice, o seguinte erro foi encontrado:\r";
