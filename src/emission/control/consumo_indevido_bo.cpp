@@ -1,14 +1,11 @@
 #include "emission/control/consumo_indevido_bo.h"
 
-#include <algorithm>
-#include <cctype>
-
 #include "emission/control/rejeicoes_emissao_dao.h"
-#include "emission/sefaz/texto.h"
 #include "foundation/database/sql_connection.h"
 #include "foundation/database/sql_query.h"
 #include "foundation/session/conexao_padrao.h"
 #include "foundation/session/sessao.h"
+#include "foundation/util/funcoes.h"
 
 namespace emission {
 
@@ -18,35 +15,15 @@ using foundation::SqlQuery;
 
 namespace {
 
-bool SoDigitos(const std::string& s) {
-    return !s.empty() && std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
-}
-
-// The series as the complement table stores it: numeric series without
-// leading zeros, one digit padded to two, and 910 to 979 written with the
-// letters A to G in place of 91 to 97 (920 is stored "B0").
-std::string SerieArmazenada(const std::string& serie) {
-    std::string s = texto::Trim(serie);
-    if (s.size() >= 4) return serie;
-    if (SoDigitos(s)) {
-        s.erase(0, std::min(s.find_first_not_of('0'), s.size() - 1));
-    }
-    const bool numerica = SoDigitos(s);
-    if (s.size() == 1) return numerica ? "0" + s : s;
-    if (numerica && (s.size() == 2 || std::stoi(s) < 80)) return s;
-    static const char* const kLetras[] = {"A", "B", "C", "D", "E", "F", "G"};
-    for (int i = 0; i < 7; ++i) s = texto::SubstituirTodosSemCaixa(s, std::to_string(91 + i), kLetras[i]);
-    return s;
-}
-
 const char* const kCondicaoComplemento =
     " WHERE CODEMPRESA = :CODEMPRESA AND NUMNFCE = :NUMNFCE AND SERIE = :SERIE";
 
+// The complement table keeps the series in its stored form (920 as "B0").
 void VincularNota(SqlQuery& query, const std::string& codEmpresa, const std::string& numero,
                   const std::string& serie) {
     query.ParamByName("CODEMPRESA").SetString(codEmpresa);
     query.ParamByName("NUMNFCE").SetString(numero);
-    query.ParamByName("SERIE").SetString(SerieArmazenada(serie));
+    query.ParamByName("SERIE").SetString(foundation::TFuncoes::ConverterSerie(serie, true, false));
 }
 
 }  // namespace

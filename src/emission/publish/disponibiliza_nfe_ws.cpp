@@ -1,19 +1,17 @@
 #include "emission/publish/disponibiliza_nfe_ws.h"
 
-#include "emission/sefaz/texto.h"
 #include "foundation/database/sql_connection.h"
 #include "foundation/database/sql_query.h"
 #include "foundation/util/errors.h"
+#include "foundation/util/funcoes_quorvix.h"
 
 namespace emission {
 
-std::string SerieDuasPosicoes(const std::string& serie) {
-    std::string s = texto::Trim(serie);
-    while (texto::Caracteres(s).size() < 2) s = "0" + s;
-    return s;
-}
-
+// The NF-e and NFC-e complement tables key the series with at least two
+// characters ("0" in front of a single one; a longer series stays whole).
 void TClassDisponibilizaNFeWSZyn::adicionarNaFila(TDadosNFe& dados, bool comTransacao) {
+    // Only a transaction this call started is ended here: a caller's open
+    // transaction is neither committed early nor rolled back by our failure.
     bool iniciou = false;
     try {
         dados.Validar(true);
@@ -29,7 +27,7 @@ void TClassDisponibilizaNFeWSZyn::adicionarNaFila(TDadosNFe& dados, bool comTran
                 query.SetSQL("UPDATE COMPLNFE SET " + coluna + " = :PSITUACAOSINC" +
                              " WHERE CODEMPRESA = :PCODEMPRESA AND NUMNF = :PNUMNF AND SERIE = :PSERIE");
                 query.ParamByName("PNUMNF").SetString(dados.NumNF());
-                query.ParamByName("PSERIE").SetString(SerieDuasPosicoes(dados.Serie()));
+                query.ParamByName("PSERIE").SetString(foundation::TFuncoesQuorvix::ZerosEsquerda(dados.Serie(), 2));
                 break;
             case TTipoNFe::tpNFSe:
                 query.SetSQL("UPDATE LOTENFSE SET " + coluna + " = :PSITUACAOSINC" +
@@ -41,7 +39,7 @@ void TClassDisponibilizaNFeWSZyn::adicionarNaFila(TDadosNFe& dados, bool comTran
                 query.SetSQL("UPDATE COMPLNFCE SET " + coluna + " = :PSITUACAOSINC" +
                              " WHERE CODEMPRESA = :PCODEMPRESA AND NUMNFCE = :pNUMNFCE AND SERIE = :PSERIE");
                 query.ParamByName("pNUMNFCE").SetString(dados.NumNF());
-                query.ParamByName("PSERIE").SetString(SerieDuasPosicoes(dados.Serie()));
+                query.ParamByName("PSERIE").SetString(foundation::TFuncoesQuorvix::ZerosEsquerda(dados.Serie(), 2));
                 break;
             case TTipoNFe::tpNulo: break;
         }

@@ -1,6 +1,4 @@
 #pragma once
-#include <string>
-
 #include "emission/publish/dados_nfe.h"
 
 namespace foundation {
@@ -9,9 +7,6 @@ class SqlConnection;
 
 namespace emission {
 
-// The series as the NF-e and NFC-e complement tables key it: at least two
-// characters, "0" in front of a single one (a longer series stays whole).
-std::string SerieDuasPosicoes(const std::string& serie);
 
 // Queues issued and cancelled notes for publication: marks the note's
 // publication state (SINCEMISSAO or SINCCANCELAMENTO of its complement

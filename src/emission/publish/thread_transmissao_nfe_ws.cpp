@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "emission/publish/disponibiliza_nfe_ws.h"
 #include "emission/publish/recepcao_nf_api.h"
 #include "emission/sefaz/texto.h"
 #include "foundation/database/conexao.h"
@@ -18,6 +17,8 @@
 #include "foundation/session/sessao.h"
 #include "foundation/util/charset.h"
 #include "foundation/util/errors.h"
+#include "foundation/util/funcoes_quorvix.h"
+#include "foundation/util/transacao.h"
 
 namespace emission {
 
@@ -378,7 +379,7 @@ void TThreadTransmissaoNFeWSZyn::transmitirNota(TTipoNFe tipo, TTipoSincNFe sinc
         dados.SetCodEmpresa(linha.codEmpresa);
         dados.SetDataEmissao(linha.dataEmissao);
         dados.SetNumNF(linha.numero);
-        dados.SetSerie(tipo == TTipoNFe::tpNFe ? SerieDuasPosicoes(linha.serie) : linha.serie);
+        dados.SetSerie(tipo == TTipoNFe::tpNFe ? foundation::TFuncoesQuorvix::ZerosEsquerda(linha.serie, 2) : linha.serie);
         if (tipo == TTipoNFe::tpNFSe) dados.SetNumeroNFSe(linha.numeroNFSe);
         if (sinc == TTipoSincNFe::tsEMISSAO && texto::Trim(linha.xml).empty())
             throw Erro("Falta XML assinado com protocolo de autorização.");
@@ -421,7 +422,7 @@ void TThreadTransmissaoNFeWSZyn::confirmarSincronizacao(TTipoNFe tipo, TTipoSinc
     const std::string descricao = tipo == TTipoNFe::tpNFSe ? "NFS-e" : "NF-e";
     auto& cn = conexao();
     try {
-        if (!cn.InTransaction()) cn.StartTransaction();
+        foundation::IniciarTransacao(cn, 1);
         SqlQuery query(cn, sql);
         query.ParamByName("PSITUACAOSINC").SetInteger(situacao);
         query.ParamByName("PSINCERRO").SetString(TextoSincErro(erro));
@@ -429,13 +430,11 @@ void TThreadTransmissaoNFeWSZyn::confirmarSincronizacao(TTipoNFe tipo, TTipoSinc
         query.ParamByName("PNUMNF").SetString(linha.numero);
         query.ParamByName(tipo == TTipoNFe::tpNFSe ? "PSERIENF" : "PSERIE").SetString(linha.serie);
         query.ExecSQL();
-        cn.Commit();
+        foundation::ConfirmarTransacao(cn, 1);
     } catch (const std::exception& e) {
-        if (cn.InTransaction()) {
-            try {
-                cn.Rollback();
-            } catch (...) {
-            }
+        try {
+            foundation::DesfazerTransacao(cn, 1);
+        } catch (...) {
         }
         throw Erro("Ao confirmar a sincronização de " + descricao + " com o webservice, " +
                    "o seguinte erro foi encontrado:" + "\r\r" + e.what());
