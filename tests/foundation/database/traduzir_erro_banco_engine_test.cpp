@@ -52,7 +52,8 @@ protected:
         return "";
     }
 
-    testsupport::TestDatabase db_;
+    // An empty database: the test makes its own small COMPLNFCE.
+    testsupport::TestDatabase db_{"vazio", {}};
     SqlConnection conn_{Params(db_)};
 };
 
