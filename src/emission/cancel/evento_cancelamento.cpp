@@ -72,10 +72,10 @@ std::string InserirVerAplic(const std::string& resposta) {
     return resposta.substr(0, p) + "<verAplic>SEF</verAplic>" + resposta.substr(p);
 }
 
-std::string MontarProcEventoNFe(const std::string& portalFiscal, const std::string& requisicao,
-                                const std::string& resposta) {
+std::string MontarProcEventoNFe(const std::string& portalFiscal, const std::string& versao,
+                                const std::string& requisicao, const std::string& resposta) {
     std::string texto = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><procEventoNFe  xmlns=\"" + portalFiscal +
-                        "\" versao=\"1.00\">\r\n";
+                        "\" versao=\"" + versao + "\">\r\n";
     texto += Remover(APartirDe(requisicao, "<evento"), "</envEvento>") + "\r\n";
     texto += Remover(APartirDe(resposta, "<retEvento"), "</retEnvEvento>") + "\r\n";
     texto += "</procEventoNFe >\r\n";

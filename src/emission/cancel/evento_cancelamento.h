@@ -2,11 +2,9 @@
 #include <string>
 
 #include "emission/cancel/registro_cancel_fatur.h"
+#include "emission/sefaz/no_xml.h"  // kNamespaceNFe, the request's xmlns
 
 namespace emission {
-
-// The national NF-e namespace, written as the event request's xmlns.
-inline constexpr const char* kNamespaceNFe = "http://www.portalfiscal.inf.br/nfe";
 
 // The cancellation event request (envEvento 1.00, event 110111) of the
 // record, as the text of a UTF-8 file: the batch number `idLote`, the
@@ -24,15 +22,15 @@ std::string JuntarLinhas(const std::string& texto);
 // before its first "<cStat>"; any other answer comes back as it is.
 std::string InserirVerAplic(const std::string& resposta);
 
-// The stored cancellation: procEventoNFe under the namespace `portalFiscal`
-// with the signed request's evento part and the answer's retEvento part,
+// The stored cancellation: procEventoNFe of version `versao` ("1.00") under
+// the namespace `portalFiscal` with the signed request's evento part and the answer's retEvento part,
 // one per line (CRLF):
 //   <?xml version="1.0" encoding="UTF-8"?><procEventoNFe  xmlns="P" versao="1.00">
 //   <evento ...>...</evento>               (the request from "<evento" on, without "</envEvento>")
 //   <retEvento ...>...</retEvento>         (the answer from "<retEvento" on, without "</retEnvEvento>")
 //   </procEventoNFe >
 // `requisicao` and `resposta` are the joined texts of the two files.
-std::string MontarProcEventoNFe(const std::string& portalFiscal, const std::string& requisicao,
-                                const std::string& resposta);
+std::string MontarProcEventoNFe(const std::string& portalFiscal, const std::string& versao,
+                                const std::string& requisicao, const std::string& resposta);
 
 }  // namespace emission

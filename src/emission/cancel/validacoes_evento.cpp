@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
+#include "emission/sefaz/comando_assinador.h"
 #include "foundation/util/texto.h"
-#include "platform/program_folder.h"
 
 namespace emission {
 
@@ -39,7 +39,7 @@ std::string ValidarJustificativa(const std::string& justificativa) {
 
 std::string VerificarAssinador() {
     std::error_code erro;
-    if (std::filesystem::exists(platform::ProgramFolder() / "Zyn_Assinatura_NFC-e", erro)) return {};
+    if (std::filesystem::exists(ProgramaAssinador(), erro)) return {};
     return "Assinador Não encontrado: Zyn_Assinatura_NFC-e.exe";
 }
 
