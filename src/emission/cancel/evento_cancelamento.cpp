@@ -4,6 +4,7 @@
 
 #include <pugixml.hpp>
 
+#include "emission/xml/gerar_xml_nfe.h"
 #include "foundation/util/funcoes_quorvix.h"
 #include "foundation/util/texto.h"
 
@@ -11,7 +12,7 @@ namespace emission {
 namespace {
 
 void Tag(pugi::xml_node pai, const char* nome, const std::string& valor) {
-    pai.append_child(nome).text().set(valor.c_str());
+    TClassGerarXmlNfe::AdicionarTag(pai, nome, valor);
 }
 
 std::string Remover(std::string texto, const std::string& parte) {

@@ -9,8 +9,9 @@ namespace emission {
 // The cancellation event request (envEvento 1.00, event 110111) of the
 // record, as the text of a UTF-8 file: the batch number `idLote`, the
 // environment `tpAmb`, the company's `cnpj` and the event moment already
-// formatted with its UTC offset (`dhEvento`). Values are escaped as XML
-// requires; the reason is cut to 255 characters.
+// formatted with its UTC offset (`dhEvento`). Values go in trimmed and
+// escaped as XML requires (TClassGerarXmlNfe::AdicionarTag); the reason is
+// cut to 255 characters.
 std::string MontarEnvEventoCancelamento(const TRegistroCancelFatur& registro, const std::string& idLote,
                                         const std::string& tpAmb, const std::string& cnpj,
                                         const std::string& dhEvento);
