@@ -1,6 +1,5 @@
 #include "foundation/util/ini_file.h"
 
-#include <cstdint>
 #include <optional>
 #include <fstream>
 #include <sstream>
@@ -10,12 +9,13 @@
 #include "foundation/util/charset.h"
 #include "foundation/util/errors.h"
 #include "foundation/util/paths.h"
+#include "foundation/util/texto.h"
 
 namespace foundation {
 namespace fs = std::filesystem;
 namespace {
 
-std::string_view Trim(std::string_view s) {
+std::string_view TrimView(std::string_view s) {
     const char* blanks = " \t\r\n\v\f";
     size_t b = s.find_first_not_of(blanks);
     if (b == std::string_view::npos) return {};
@@ -24,22 +24,22 @@ std::string_view Trim(std::string_view s) {
 }
 
 bool ParseHeader(std::string_view line, std::string_view& name) {
-    std::string_view t = Trim(line);
+    std::string_view t = TrimView(line);
     if (t.empty() || t.front() != '[') return false;
     size_t close = t.find(']');
     if (close == std::string_view::npos) return false;
-    name = Trim(t.substr(1, close - 1));
+    name = TrimView(t.substr(1, close - 1));
     return true;
 }
 
 bool ParseKey(std::string_view line, std::string_view& key, std::string_view& value) {
-    std::string_view t = Trim(line);
+    std::string_view t = TrimView(line);
     if (t.empty() || t.front() == ';' || t.front() == '[') return false;
     size_t eq = t.find('=');
     if (eq == std::string_view::npos) return false;
-    key = Trim(t.substr(0, eq));
+    key = TrimView(t.substr(0, eq));
     if (key.empty()) return false;
-    value = Trim(t.substr(eq + 1));
+    value = TrimView(t.substr(eq + 1));
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front()) {
         value = value.substr(1, value.size() - 2);
     }
@@ -62,7 +62,7 @@ std::vector<std::string> SplitLines(std::string_view text) {
 
 bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
 
-bool IsBlank(std::string_view s) { return Trim(s).empty(); }
+bool IsBlank(std::string_view s) { return TrimView(s).empty(); }
 
 // Calls f(index, key, value) for each key line of the sections named `section`.
 template <class F>
@@ -87,42 +87,6 @@ std::optional<std::string> FindValue(const std::vector<std::string>& lines, std:
         return false;
     });
     return found;
-}
-
-bool ParseInteger(std::string_view s, int& out) {
-    if (s.empty()) return false;
-    bool negative = false;
-    size_t i = 0;
-    if (s[0] == '+' || s[0] == '-') {
-        negative = s[0] == '-';
-        i = 1;
-    }
-    int base = 10;
-    if (i < s.size() && s[i] == '$') {
-        base = 16, ++i;
-    } else if (i + 1 < s.size() && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
-        base = 16, i += 2;
-    }
-    if (i >= s.size()) return false;
-    long long value = 0;
-    for (; i < s.size(); ++i) {
-        int d;
-        char c = s[i];
-        if (c >= '0' && c <= '9') d = c - '0';
-        else if (base == 16 && c >= 'a' && c <= 'f') d = c - 'a' + 10;
-        else if (base == 16 && c >= 'A' && c <= 'F') d = c - 'A' + 10;
-        else return false;
-        value = value * base + d;
-        if (value > 0xFFFFFFFFLL) return false;
-    }
-    if (base == 16 && !negative) {
-        out = static_cast<int>(static_cast<uint32_t>(value));  // "$FFFFFFFF" is -1, as in Delphi
-        return true;
-    }
-    if (negative) value = -value;
-    if (value < INT32_MIN || value > INT32_MAX) return false;
-    out = static_cast<int>(value);
-    return true;
 }
 
 }  // namespace
@@ -200,7 +164,7 @@ std::string TIniFile::ReadString(std::string_view section, std::string_view key,
 
 int TIniFile::ReadInteger(std::string_view section, std::string_view key, int def) const {
     int value;
-    return ParseInteger(ReadString(section, key), value) ? value : def;
+    return TentarTextoParaInteiro(ReadString(section, key), value) ? value : def;
 }
 
 bool TIniFile::ReadBool(std::string_view section, std::string_view key, bool def) const {
@@ -208,7 +172,7 @@ bool TIniFile::ReadBool(std::string_view section, std::string_view key, bool def
 }
 
 void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
-    std::string_view tkey = Trim(key), tsection = Trim(section);
+    std::string_view tkey = TrimView(key), tsection = TrimView(section);
     if (tkey.empty() || tkey.find('=') != std::string_view::npos || HasLineBreak(key) || tkey.front() == '[' ||
         tkey.front() == ';') {
         throw std::invalid_argument("invalid ini key: " + std::string(key));

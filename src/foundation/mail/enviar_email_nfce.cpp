@@ -1,0 +1,186 @@
+#include "foundation/mail/enviar_email_nfce.h"
+
+#include <filesystem>
+
+#include "foundation/logging/logs.h"
+#include "foundation/mail/interacao_email.h"
+#include "foundation/mail/tmail.h"
+#include "foundation/util/errors.h"
+#include "foundation/util/modulo.h"
+#include "foundation/util/texto.h"
+
+namespace foundation::mail {
+namespace {
+
+constexpr const char* kRemetenteLog = "TfEnviarEmailNFCe";
+
+bool TemQuebra(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
+
+bool ModuloMonitor() { return CodigoModulo() == "KDX"; }
+
+}  // namespace
+
+TEnviarEmailNFCe::TEnviarEmailNFCe() { CarregarConfiguracao(); }
+
+void TEnviarEmailNFCe::CarregarConfiguracao() {
+    if (auto lido = CarregarConfigEmail()) {
+        config = *lido;
+        arquivo_existe_ = true;
+    } else {
+        config = ConfigEmail{};
+        arquivo_existe_ = false;
+    }
+}
+
+TEnviarEmailNFCe::Salvamento TEnviarEmailNFCe::SalvarConfiguracao() {
+    auto ui = GetInteracaoEmail();
+    if (ConfigEmailEmBranco(config)) {
+        std::error_code ec;
+        std::filesystem::remove(ArquivoConfigMail(), ec);
+        arquivo_existe_ = false;
+        ui->Informacao(kSalvasComSucesso);
+        return {true, std::nullopt};
+    }
+    if (auto falha = ValidarConfiguracao()) {
+        ui->Aviso(falha->texto);
+        return {false, falha};
+    }
+    try {
+        GravarConfiguracao();
+        CarregarConfiguracao();
+    } catch (const std::exception& e) {
+        ui->Aviso(std::string(kErroAoSalvar) + e.what());
+        return {false, std::nullopt};
+    }
+    ui->Informacao(kSalvasComSucesso);
+    return {true, std::nullopt};
+}
+
+void TEnviarEmailNFCe::ExibirConfiguracao() { GetInteracaoEmail()->ExibirConfiguracao(*this); }
+
+void TEnviarEmailNFCe::AdicionarLinha(std::string_view linha) {
+    Mensagem.append(linha);
+    Mensagem += "\r\n";
+}
+
+void TEnviarEmailNFCe::Avisar(const std::string& texto) {
+    if (AoAvisar) AoAvisar(texto);
+}
+
+bool TEnviarEmailNFCe::Falhar(const std::string& texto, bool levantarExcecao) {
+    ultima_falha_ = texto;
+    if (levantarExcecao) throw Erro(texto);
+    if (ModuloMonitor()) {
+        GetLog().Erro(kRemetenteLog, texto);
+    } else {
+        GetInteracaoEmail()->Aviso(texto);
+    }
+    return false;
+}
+
+bool TEnviarEmailNFCe::CampoEmBranco(const std::string& texto, bool levantarExcecao) {
+    ultima_falha_ = texto;
+    if (levantarExcecao && !ModuloMonitor()) {
+        GetInteracaoEmail()->Aviso(texto);
+    } else {
+        GetLog().Erro(kRemetenteLog, texto);
+    }
+    return false;
+}
+
+bool TEnviarEmailNFCe::EnviarEmail(bool levantarExcecao) {
+    // Whatever happens, the attachments and the busy flag do not outlive this message.
+    struct Fim {
+        TEnviarEmailNFCe& self;
+        ~Fim() {
+            self.Anexos.clear();
+            self.Anexo.clear();
+            self.ocupado_ = false;
+        }
+    } fim{*this};
+    ultima_falha_.clear();
+    etapa_falha_.reset();
+    if (config.opcao_envio == kEnvioProgramaEmail) return EnviarViaProgramaEmail(levantarExcecao);
+    return EnviarViaSmtp(levantarExcecao);
+}
+
+MensagemSmtp TEnviarEmailNFCe::PrepararMensagem(int porta) const {
+    MensagemSmtp m;
+    m.servidor = Trim(config.servidor_smtp);
+    m.porta = porta;
+    m.ssl = config.ssl;
+    m.autenticado = config.autenticado;
+    if (config.autenticado) {
+        m.usuario = Trim(config.usuario);
+        m.senha = Trim(config.senha);
+    }
+    m.nome_remetente = Trim(config.nome_empresa);
+    m.email_remetente = Trim(config.de);
+    m.destinatarios = SepararDestinatarios(Para);
+    m.assunto = Assunto;
+    m.corpo_html = Trim(Mensagem).empty() ? "  " : Mensagem;
+    if (!Anexos.empty()) {
+        for (const auto& a : Anexos) m.anexos.push_back({Trim(a), ""});
+    } else if (!Trim(Anexo).empty()) {
+        m.anexos.push_back({Trim(Anexo), "application/octet-stream"});
+    }
+    return m;
+}
+
+bool TEnviarEmailNFCe::EnviarViaSmtp(bool levantarExcecao) {
+    const int porta = TextoParaInteiro(Trim(config.porta));
+    if (Trim(Para).empty()) return CampoEmBranco(kParaEmBranco, levantarExcecao);
+    if (Trim(Assunto).empty()) return CampoEmBranco(kAssuntoEmBranco, levantarExcecao);
+
+    ocupado_ = true;
+    Avisar(kAguardeEnviando);
+    if (TemQuebra(Para)) {
+        Avisar("");
+        etapa_falha_ = EtapaSmtp::Envio;
+        return Falhar(std::string(kFalhaEnvio) + kQuebraNoDestino, levantarExcecao);
+    }
+    if (TemQuebra(config.de)) {  // the display name is encoded, the address is not
+        Avisar("");
+        etapa_falha_ = EtapaSmtp::Conexao;
+        return Falhar(std::string(kFalhaConexao) + kQuebraNoRemetente, levantarExcecao);
+    }
+    const ResultadoSmtp r = EnviarSmtp(PrepararMensagem(porta));
+    if (r.ok) {
+        Avisar(kEnviadoComSucesso);
+        return true;
+    }
+    Avisar("");
+    etapa_falha_ = r.etapa;
+    const char* prefixo = r.etapa == EtapaSmtp::Conexao ? kFalhaConexao : kFalhaEnvio;
+    return Falhar(prefixo + r.motivo, levantarExcecao);
+}
+
+bool TEnviarEmailNFCe::EnviarViaProgramaEmail(bool levantarExcecao) {
+    TMail mail;
+    mail.NomeRemetente = config.nome_empresa;
+    mail.EmailRemetente = config.de;
+    mail.Destinatarios = Para;
+    mail.Assunto = Assunto;
+    mail.Mensagem = Mensagem;
+    mail.Anexos = Anexos;
+    if (mail.Anexos.empty() && !Trim(Anexo).empty()) mail.Anexos.push_back(Trim(Anexo));
+    if (TemQuebra(Para)) {
+        GetLog().Debug(kRemetenteLog, kQuebraNoDestino);
+        return Falhar(kFalhaProgramaEmail, levantarExcecao);
+    }
+
+    ocupado_ = true;
+    try {
+        mail.Enviar();
+    } catch (const std::exception& e) {
+        GetLog().Debug(kRemetenteLog, e.what());
+        return Falhar(kFalhaProgramaEmail, levantarExcecao);
+    }
+    if (!mail.Enviado()) {
+        GetLog().Debug(kRemetenteLog, "xdg-email terminou com o código " + std::to_string(mail.Resultado) + ".");
+        return Falhar(kFalhaProgramaEmail, levantarExcecao);
+    }
+    return true;
+}
+
+}  // namespace foundation::mail

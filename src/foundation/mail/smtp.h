@@ -1,0 +1,53 @@
+#pragma once
+#include <string>
+#include <vector>
+
+namespace foundation::mail {
+
+// One message for the SMTP route.
+struct MensagemSmtp {
+    std::string servidor;
+    int porta = 25;
+    bool ssl = false;          // STARTTLS, required, TLS 1.2 or later
+    bool autenticado = false;  // log in with usuario/senha
+    std::string usuario, senha;
+    std::string nome_remetente, email_remetente;
+    std::vector<std::string> destinatarios;
+    std::string assunto;
+    std::string corpo_html;
+    struct Anexo {
+        std::string caminho;
+        std::string tipo;  // MIME type; empty: from the file's extension
+    };
+    std::vector<Anexo> anexos;  // none: a single HTML body; some: multipart/mixed
+};
+
+// Process-wide options of the SMTP client.
+struct OpcoesSmtp {
+    long tempo_limite_ms = 60000;      // connection and read time-outs
+    std::string arquivo_ca;            // CA certificates to trust instead of the system's (empty: the system's)
+    bool verificar_certificado = true;  // verify the server's certificate and name
+};
+void DefinirOpcoesSmtp(const OpcoesSmtp& opcoes);
+OpcoesSmtp GetOpcoesSmtp();
+
+enum class EtapaSmtp {
+    Conexao,  // connecting, greeting, STARTTLS, login
+    Envio,    // sender, recipients, message
+};
+
+struct ResultadoSmtp {
+    bool ok = false;
+    EtapaSmtp etapa = EtapaSmtp::Conexao;  // where it failed
+    std::string motivo;                    // the failure's message
+};
+
+// Sends through libcurl. Never raises.
+ResultadoSmtp EnviarSmtp(const MensagemSmtp& mensagem);
+
+// The RFC 5322 message as sent (CRLF lines; headers encoded as RFC 2047
+// words where they hold more than plain ASCII; bodies and attachments in
+// base64). Raises foundation::Erro when an attachment cannot be read.
+std::string MontarMensagemMime(const MensagemSmtp& mensagem);
+
+}  // namespace foundation::mail

@@ -1,0 +1,285 @@
+// ctest-label: email
+#include <chrono>
+#include <cstdlib>
+
+#include "foundation/mail/enviar_email_nfce.h"
+#include "foundation/mail/smtp.h"
+#include "foundation/util/errors.h"
+#include "mail_test_support.h"
+#include "support/smtp_test_server.h"
+
+using namespace foundation;
+using namespace foundation::mail;
+using testsupport::WriteFile;
+
+namespace {
+
+std::string Base64Decode(const std::string& in) {
+    static const std::string chars = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    int val = 0, bits = -8;
+    for (char c : in) {
+        auto pos = chars.find(c);
+        if (pos == std::string::npos) continue;
+        val = (val << 6) + static_cast<int>(pos);
+        bits += 6;
+        if (bits >= 0) {
+            out += static_cast<char>((val >> bits) & 0xFF);
+            bits -= 8;
+        }
+    }
+    return out;
+}
+
+std::string AllBytes() {
+    std::string s;
+    for (int i = 0; i < 3; ++i)
+        for (int b = 0; b < 256; ++b) s += static_cast<char>(b);
+    return s;
+}
+
+const char* kUser = "loja@exemplo.com.br";
+const char* kPassword = "s3nh@ çerta";
+
+class SendBySmtp : public mailtest::MailTest {
+protected:
+    void SetUp() override {
+        server_ = std::make_unique<testsupport::SmtpTestServer>(kUser, kPassword);
+        OpcoesSmtp o;
+        o.tempo_limite_ms = 10000;
+        o.arquivo_ca = server_->certificate().string();
+        DefinirOpcoesSmtp(o);
+    }
+    void TearDown() override { DefinirOpcoesSmtp(OpcoesSmtp{}); }
+
+    // A sender over the test server, as a saved ConfigMail.ini would give.
+    std::unique_ptr<TEnviarEmailNFCe> Sender(int port, const std::string& password = kPassword) {
+        auto e = std::make_unique<TEnviarEmailNFCe>();
+        e->config = ConfigEmail{"Loja Ação", "loja@exemplo.com.br", "127.0.0.1", std::to_string(port), true, true,
+                                kEnvioSmtp, kUser, password};
+        e->AoAvisar = [this](const std::string& t) { avisos_lbl_.push_back(t); };
+        return e;
+    }
+
+    std::unique_ptr<testsupport::SmtpTestServer> server_;
+    std::vector<std::string> avisos_lbl_;
+};
+
+}  // namespace
+
+TEST_F(SendBySmtp, AnHtmlMessageWithTwoAttachmentsOverStartTls) {
+    WriteFile(folder() / "xml" / "XML_NFCE_123_001.XML", "<nfeProc versao=\"4.00\">ção</nfeProc>");
+    WriteFile(folder() / "xml" / "DANFE_NFCE123_001.pdf", AllBytes());
+    auto e = Sender(server_->port());
+    e->Para = "cliente@exemplo.com.br";
+    e->Assunto = "Nota Fiscal ao Consumidor Eletrônica - Número: 123";
+    e->AdicionarLinha("<html><body><p>Prezado(a) Sr(a) João</p>");
+    e->AdicionarLinha("<p>Atenciosamente, </p></body></html>");
+    e->Anexos = {(folder() / "xml" / "XML_NFCE_123_001.XML").string(),
+                 " " + (folder() / "xml" / "DANFE_NFCE123_001.pdf").string() + " "};
+    e->Anexo = (folder() / "xml" / "ignorado.txt").string();  // the list wins
+
+    EXPECT_TRUE(e->EnviarEmail(true));
+    EXPECT_FALSE(e->Ocupado());
+    EXPECT_TRUE(e->Anexos.empty());
+    EXPECT_TRUE(e->Anexo.empty());
+    EXPECT_EQ(e->UltimaFalha(), "");
+    EXPECT_EQ(avisos_lbl_, (std::vector<std::string>{"Aguarde... enviando e-mail", "E-mail(s) enviado(s) com sucesso!"}));
+
+    auto messages = server_->Messages(1);
+    ASSERT_EQ(messages.size(), 1u);
+    const auto& m = messages[0];
+    EXPECT_EQ(m["login"], kUser);
+    EXPECT_EQ(m["mail_from"], "loja@exemplo.com.br");
+    EXPECT_EQ(m["rcpt_tos"], nlohmann::json::array({"cliente@exemplo.com.br"}));
+    EXPECT_EQ(m["from"], "Loja Ação <loja@exemplo.com.br>");
+    EXPECT_EQ(m["to"], "cliente@exemplo.com.br");
+    EXPECT_EQ(m["subject"], "Nota Fiscal ao Consumidor Eletrônica - Número: 123");
+    EXPECT_EQ(m["content_type"], "multipart/mixed");
+    EXPECT_EQ(m["body_type"], "text/html");
+    EXPECT_EQ(m["body"], "<html><body><p>Prezado(a) Sr(a) João</p>\r\n<p>Atenciosamente, </p></body></html>\r\n");
+    ASSERT_EQ(m["attachments"].size(), 2u);
+    EXPECT_EQ(m["attachments"][0]["filename"], "XML_NFCE_123_001.XML");
+    EXPECT_EQ(Base64Decode(m["attachments"][0]["data"]), "<nfeProc versao=\"4.00\">ção</nfeProc>");
+    EXPECT_EQ(m["attachments"][1]["filename"], "DANFE_NFCE123_001.pdf");
+    EXPECT_EQ(m["attachments"][1]["content_type"], "application/pdf");
+    EXPECT_EQ(Base64Decode(m["attachments"][1]["data"]), AllBytes());
+}
+
+TEST_F(SendBySmtp, AttachmentsBelongToOneMessage) {
+    WriteFile(folder() / "a.xml", "<a/>");
+    WriteFile(folder() / "nota fiscal ção.xml", "<b/>");
+    auto e = Sender(server_->port());
+    e->Para = "um@exemplo.com.br";
+    e->Assunto = "primeira";
+    e->Mensagem = "<p>1</p>";
+    e->Anexos = {(folder() / "a.xml").string()};
+    ASSERT_TRUE(e->EnviarEmail(true));
+
+    e->Para = "dois@exemplo.com.br; tres@exemplo.com.br";
+    e->Assunto = "segunda";
+    e->Mensagem = " ";  // a blank body goes as two blanks
+    ASSERT_TRUE(e->EnviarEmail(true));
+
+    e->Para = "um@exemplo.com.br";
+    e->Assunto = "terceira";
+    e->Anexo = (folder() / "nota fiscal ção.xml").string();  // the single attachment of the dialog
+    ASSERT_TRUE(e->EnviarEmail(false));
+
+    auto messages = server_->Messages(3);
+    ASSERT_EQ(messages.size(), 3u);
+    EXPECT_EQ(messages[0]["attachments"].size(), 1u);
+    EXPECT_EQ(messages[1]["subject"], "segunda");
+    EXPECT_EQ(messages[1]["content_type"], "text/html");
+    EXPECT_TRUE(messages[1]["attachments"].empty());
+    EXPECT_EQ(messages[1]["body"], "  ");
+    EXPECT_EQ(messages[1]["rcpt_tos"], nlohmann::json::array({"dois@exemplo.com.br", "tres@exemplo.com.br"}));
+    ASSERT_EQ(messages[2]["attachments"].size(), 1u);
+    EXPECT_EQ(messages[2]["attachments"][0]["filename"], "nota fiscal ção.xml");
+    EXPECT_EQ(messages[2]["attachments"][0]["content_type"], "application/octet-stream");
+}
+
+TEST_F(SendBySmtp, WrongPassword) {
+    auto e = Sender(server_->port(), "errada");
+    e->Para = "cliente@exemplo.com.br";
+    e->Assunto = "x";
+    try {
+        e->EnviarEmail(true);
+        FAIL() << "no error";
+    } catch (const Erro& err) {
+        std::string text = err.what();
+        EXPECT_EQ(text.rfind(kFalhaConexao, 0), 0u) << text;
+        EXPECT_NE(text.find("535"), std::string::npos) << text;
+    }
+    EXPECT_FALSE(e->Ocupado());
+    EXPECT_EQ(e->EtapaUltimaFalha(), EtapaSmtp::Conexao);
+    EXPECT_TRUE(server_->Messages().empty());
+}
+
+TEST_F(SendBySmtp, AnUnreadableAttachmentFailsTheSendingAndIsDropped) {
+    auto e = Sender(server_->port());
+    e->Para = "cliente@exemplo.com.br";
+    e->Assunto = "x";
+    e->Anexos = {(folder() / "nao-existe.pdf").string()};
+    EXPECT_FALSE(e->EnviarEmail(false));
+    EXPECT_EQ(e->UltimaFalha().rfind(kFalhaEnvio, 0), 0u) << e->UltimaFalha();
+    EXPECT_TRUE(LoggedError(e->UltimaFalha()));
+    EXPECT_TRUE(e->Anexos.empty());
+    // The next message goes, without the attachment of the failed one.
+    EXPECT_TRUE(e->EnviarEmail(false));
+    auto messages = server_->Messages(1);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0]["attachments"].empty());
+}
+
+namespace {
+class SmtpFailures : public mailtest::MailTest {
+protected:
+    void TearDown() override { DefinirOpcoesSmtp(OpcoesSmtp{}); }
+    TEnviarEmailNFCe Sender(int port) {
+        TEnviarEmailNFCe e;
+        e.config = ConfigEmail{"Loja", "loja@exemplo.com.br", "127.0.0.1", std::to_string(port), true, true,
+                               kEnvioSmtp, "u", "s"};
+        e.Para = "cliente@exemplo.com.br";
+        e.Assunto = "assunto";
+        return e;
+    }
+};
+}  // namespace
+
+TEST_F(SmtpFailures, RefusedConnectionWithAndWithoutException) {
+    const int port = testsupport::FreeLoopbackPort();  // nothing listens there
+    auto e = Sender(port);
+    try {
+        e.EnviarEmail(true);
+        FAIL() << "no error";
+    } catch (const Erro& err) {
+        EXPECT_EQ(std::string(err.what()).rfind(kFalhaConexao, 0), 0u) << err.what();
+        EXPECT_GT(std::string(err.what()).size(), std::string(kFalhaConexao).size());
+    }
+    EXPECT_FALSE(LoggedError(kFalhaConexao));
+
+    EXPECT_FALSE(e.EnviarEmail(false));  // the monitor: logged
+    EXPECT_TRUE(LoggedError(e.UltimaFalha()));
+    EXPECT_TRUE(ui_->avisos.empty());
+    EXPECT_FALSE(e.Ocupado());
+
+    DefinirCodigoModulo("PDV");  // another program: shown
+    EXPECT_FALSE(e.EnviarEmail(false));
+    ASSERT_EQ(ui_->avisos.size(), 1u);
+    EXPECT_EQ(ui_->avisos[0], e.UltimaFalha());
+}
+
+TEST_F(SmtpFailures, AServerThatNeverAnswers) {
+    testsupport::SilentServer silent;
+    OpcoesSmtp o;
+    o.tempo_limite_ms = 1500;
+    DefinirOpcoesSmtp(o);
+    auto e = Sender(silent.port());
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(e.EnviarEmail(false));
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(elapsed, std::chrono::seconds(8));
+    EXPECT_EQ(e.UltimaFalha().rfind(kFalhaConexao, 0), 0u) << e.UltimaFalha();
+    EXPECT_TRUE(LoggedError(e.UltimaFalha()));
+    EXPECT_THROW(e.EnviarEmail(true), Erro);
+}
+
+TEST_F(SmtpFailures, BlankRecipientOrSubject) {
+    const int port = testsupport::FreeLoopbackPort();
+    auto e = Sender(port);
+    e.Para = " ";
+    e.Anexos = {"/tmp/x.pdf"};
+    EXPECT_FALSE(e.EnviarEmail(true));  // the monitor: logged, no dialog, no exception
+    EXPECT_TRUE(LoggedError(kParaEmBranco));
+    EXPECT_TRUE(ui_->avisos.empty());
+    EXPECT_TRUE(e.Anexos.empty());
+
+    e.Para = "cliente@exemplo.com.br";
+    e.Assunto = "";
+    EXPECT_FALSE(e.EnviarEmail(false));
+    EXPECT_TRUE(LoggedError(kAssuntoEmBranco));
+
+    DefinirCodigoModulo("PDV");
+    EXPECT_FALSE(e.EnviarEmail(true));  // a caller that asked for errors elsewhere: the warning
+    EXPECT_EQ(ui_->avisos, std::vector<std::string>{kAssuntoEmBranco});
+    EXPECT_FALSE(e.EnviarEmail(false));  // without: logged
+    EXPECT_EQ(ui_->avisos.size(), 1u);
+    EXPECT_FALSE(e.Ocupado());
+}
+
+TEST_F(SmtpFailures, ARecipientWithALineBreakIsRefused) {
+    testsupport::SilentServer silent;  // never reached
+    auto e = Sender(silent.port());
+    e.Para = "cliente@exemplo.com.br\r\nBcc: outro@exemplo.com.br";
+    EXPECT_FALSE(e.EnviarEmail(false));
+    EXPECT_EQ(e.UltimaFalha(), std::string(kFalhaEnvio) + kQuebraNoDestino);
+    EXPECT_THROW(e.EnviarEmail(true), Erro);
+}
+
+TEST_F(SmtpFailures, APortThatIsNoNumberRaisesAnyway) {
+    auto e = Sender(25);
+    e.config.porta = "vinte";
+    e.Anexo = "/tmp/x.xml";
+    try {
+        e.EnviarEmail(false);
+        FAIL() << "no error";
+    } catch (const Erro& err) {
+        EXPECT_STREQ(err.what(), "'vinte' is not a valid integer value");
+    }
+    EXPECT_TRUE(e.Anexo.empty());
+    EXPECT_FALSE(e.Ocupado());
+}
+
+TEST(MimeMessage, HeadersCannotBeInjected) {
+    MensagemSmtp m;
+    m.nome_remetente = "Loja\r\nBcc: x@y.z";
+    m.email_remetente = "loja@exemplo.com.br";
+    m.destinatarios = {"a@exemplo.com.br"};
+    m.assunto = "Assunto\r\nBcc: x@y.z";
+    m.corpo_html = "<p>x</p>";
+    std::string mime = MontarMensagemMime(m);
+    EXPECT_EQ(mime.find("\r\nBcc:"), std::string::npos);
+    EXPECT_NE(mime.find("Subject: =?UTF-8?B?"), std::string::npos);
+    EXPECT_NE(mime.find("\r\nContent-Type: text/html; charset=UTF-8\r\n"), std::string::npos);
+}

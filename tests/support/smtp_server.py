@@ -1,0 +1,98 @@
+#!/usr/bin/env python3
+"""A loopback SMTP server for the e-mail tests.
+
+Runs aiosmtpd with STARTTLS (required) and AUTH (required) on 127.0.0.1 and
+saves each message it accepts as <out>/<n>.json: the envelope, the parsed
+headers, the HTML body and every attachment (name, type, bytes in base64),
+plus the raw message as <n>.eml. Writes <out>/ready once it listens and
+stops by itself after --lifetime seconds.
+"""
+import argparse
+import base64
+import json
+import os
+import ssl
+import threading
+import time
+from email import policy
+from email.parser import BytesParser
+
+from aiosmtpd.controller import Controller
+from aiosmtpd.smtp import AuthResult, LoginPassword
+
+
+class SaveHandler:
+    def __init__(self, out):
+        self.out = out
+        self.count = 0
+        self.lock = threading.Lock()
+
+    async def handle_DATA(self, server, session, envelope):
+        msg = BytesParser(policy=policy.default).parsebytes(envelope.content)
+        body = msg.get_body(preferencelist=("html", "plain"))
+        attachments = []
+        for part in msg.iter_attachments():
+            attachments.append({
+                "filename": part.get_filename(),
+                "content_type": part.get_content_type(),
+                "data": base64.b64encode(part.get_payload(decode=True) or b"").decode("ascii"),
+            })
+        record = {
+            "mail_from": envelope.mail_from,
+            "rcpt_tos": envelope.rcpt_tos,
+            "from": str(msg["From"]),
+            "to": str(msg["To"]),
+            "subject": str(msg["Subject"]),
+            "content_type": msg.get_content_type(),
+            "body_type": body.get_content_type() if body is not None else "",
+            "body": body.get_content() if body is not None else "",
+            "attachments": attachments,
+            "login": session.auth_data.login.decode() if isinstance(session.auth_data, LoginPassword) else None,
+        }
+        with self.lock:
+            self.count += 1
+            n = self.count
+        with open(os.path.join(self.out, "%03d.eml" % n), "wb") as f:
+            f.write(envelope.content)
+        tmp = os.path.join(self.out, "%03d.json.tmp" % n)
+        with open(tmp, "w", encoding="utf-8") as f:
+            json.dump(record, f, ensure_ascii=False)
+        os.replace(tmp, os.path.join(self.out, "%03d.json" % n))
+        return "250 OK"
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--port", type=int, required=True)
+    ap.add_argument("--cert", required=True)
+    ap.add_argument("--key", required=True)
+    ap.add_argument("--user", required=True)
+    ap.add_argument("--password", required=True)
+    ap.add_argument("--out", required=True)
+    ap.add_argument("--lifetime", type=float, default=120)
+    args = ap.parse_args()
+
+    ctx = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+    ctx.load_cert_chain(args.cert, args.key)
+
+    def authenticator(server, session, envelope, mechanism, auth_data):
+        ok = (isinstance(auth_data, LoginPassword)
+              and auth_data.login.decode() == args.user
+              and auth_data.password.decode() == args.password)
+        # handled=False: the server answers 535 itself on failure.
+        return AuthResult(success=ok, handled=False, auth_data=auth_data if ok else None)
+
+    controller = Controller(
+        SaveHandler(args.out), hostname="127.0.0.1", port=args.port, server_hostname="localhost",
+        tls_context=ctx, require_starttls=True, authenticator=authenticator, auth_required=True)
+    controller.start()
+    with open(os.path.join(args.out, "ready"), "w") as f:
+        f.write(str(os.getpid()))
+    try:
+        time.sleep(args.lifetime)
+    finally:
+        controller.stop()
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,65 @@
+#pragma once
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+#include <sys/types.h>
+
+#include "support/temp_dir.h"
+
+namespace testsupport {
+
+// A TCP port on 127.0.0.1 that was free a moment ago (bound to port 0, then released).
+int FreeLoopbackPort();
+
+// Runs a program (no shell) and waits for it; its output goes to `log`
+// (or nowhere). Returns the exit status, -1 when it could not start.
+int RunProgram(const std::vector<std::string>& argv, const std::filesystem::path& log = {});
+
+// The Python interpreter that has the Debian python3 modules (aiosmtpd).
+std::string SystemPython();
+
+// A loopback SMTP server (aiosmtpd, tests/support/smtp_server.py) that
+// requires STARTTLS and AUTH, with a throw-away certificate for
+// "localhost" and 127.0.0.1 made by openssl. It saves every message it
+// accepts; Messages() gives them parsed (see the script). Stops with the object.
+class SmtpTestServer {
+public:
+    SmtpTestServer(std::string user, std::string password);
+    ~SmtpTestServer();
+    SmtpTestServer(const SmtpTestServer&) = delete;
+    SmtpTestServer& operator=(const SmtpTestServer&) = delete;
+
+    int port() const { return port_; }
+    // The server's certificate, to trust as a CA.
+    std::filesystem::path certificate() const { return dir_ / "cert.pem"; }
+    // Waits until at least `count` messages arrived (or the time-out), then gives all of them.
+    std::vector<nlohmann::json> Messages(size_t count = 0,
+                                         std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+
+private:
+    TempDir dir_;
+    int port_ = 0;
+    pid_t pid_ = -1;
+};
+
+// A server that accepts connections on 127.0.0.1 and never says a word.
+class SilentServer {
+public:
+    SilentServer();
+    ~SilentServer();
+    int port() const { return port_; }
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::vector<int> clients_;
+    std::thread thread_;
+};
+
+}  // namespace testsupport
