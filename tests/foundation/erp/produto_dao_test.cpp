@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "foundation/database/sql_connection.h"
 #include "foundation/logging/logs.h"
 #include "support/temp_dir.h"
@@ -135,14 +137,22 @@ protected:
 };
 
 TEST_F(ProdutoDaoTest, LookupOrderTable) {
+    // One database per set of extra rows.
+    struct Base {
+        testsupport::TestDatabase db;
+        std::unique_ptr<SqlConnection> conn;
+    };
+    std::map<std::string, Base> bases;
     for (const Caso& caso : kCasos) {
         SCOPED_TRACE(caso.nome);
-        testsupport::TestDatabase db;
-        if (*caso.montagem) db.ExecuteScript(caso.montagem);
-        SqlConnection conn(ParamsOf(db));
+        auto [it, nova] = bases.try_emplace(caso.montagem);
+        if (nova) {
+            if (*caso.montagem) it->second.db.ExecuteScript(caso.montagem);
+            it->second.conn = std::make_unique<SqlConnection>(ParamsOf(it->second.db));
+        }
         TConfigPesquisaProduto cfg = ConfigPadrao();
         if (caso.ajuste) caso.ajuste(cfg);
-        TProdutoDaoImpl dao(&conn, [cfg] { return cfg; });
+        TProdutoDaoImpl dao(it->second.conn.get(), [cfg] { return cfg; });
         auto p = dao.pesquisaProduto(caso.valor, "", false, caso.flags.somenteCodigo, caso.flags.formaCurta,
                                      caso.flags.semPesquisaCodigo, caso.flags.somenteExistente);
         if (!*caso.esperado) {
