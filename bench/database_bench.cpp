@@ -13,7 +13,9 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <chrono>
 #include <cstdio>
+#include <memory>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -37,8 +39,6 @@ const char* kSelect =
     "FROM COMPLNFCE ORDER BY NUMNOTA";
 
 fs::path g_database;
-double g_wrapper_rate = 0;
-double g_qt_rate = 0;
 
 std::string Xml(int n) {
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\">"
@@ -83,27 +83,67 @@ void CreateDatabase(const fs::path& file) {
     conn.Commit();
 }
 
-void BM_ReadWrapper(benchmark::State& state) {
+// One pass over every row through our wrapper, touching every value.
+int64_t ReadAllWrapper(SqlQuery& q, size_t& bytes) {
+    int64_t rows = 0;
+    q.Open();
+    for (; !q.Eof(); q.Next()) {
+        const auto& f = q.Fields();
+        bytes += static_cast<size_t>(f[0].AsInteger() + f[1].AsInteger());
+        bytes += f[2].AsString().size() + f[3].AsString().size() + f[4].AsString().size() + f[5].AsString().size();
+        bytes += static_cast<size_t>(f[6].AsDateTime().Day());
+        bytes += static_cast<size_t>(f[7].AsDecimal(2).units & 1);
+        bytes += f[8].value().AsString().size();
+        ++rows;
+    }
+    q.Close();
+    return rows;
+}
+
+// The same pass through Qt's driver.
+int64_t ReadAllQt(QSqlDatabase& db, size_t& bytes) {
+    int64_t rows = 0;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(kSelect)) throw std::runtime_error("QIBASE: " + q.lastError().text().toStdString());
+    while (q.next()) {
+        bytes += static_cast<size_t>(q.value(0).toInt() + q.value(1).toInt());
+        bytes += static_cast<size_t>(q.value(2).toString().size() + q.value(3).toString().size() +
+                                     q.value(4).toString().size() + q.value(5).toString().size());
+        bytes += static_cast<size_t>(q.value(6).toDateTime().date().day());
+        bytes += static_cast<size_t>(static_cast<int64_t>(q.value(7).toDouble() * 100) & 1);
+        QVariant xml = q.value(8);
+        bytes += static_cast<size_t>(xml.typeId() == QMetaType::QString ? xml.toString().toUtf8().size()
+                                                                        : xml.toByteArray().size());
+        ++rows;
+    }
+    return rows;
+}
+
+std::unique_ptr<SqlConnection> WrapperConnection() {
     ConnectionParams params;
     params.database = g_database.string();
-    SqlConnection conn(params);
-    conn.Open();
-    SqlQuery q(conn, kSelect);
+    auto conn = std::make_unique<SqlConnection>(params);
+    conn->Open();
+    return conn;
+}
+
+QSqlDatabase QtConnection() {
+    QSqlDatabase db = QSqlDatabase::addDatabase("QIBASE", "bench");
+    db.setDatabaseName(QString::fromStdString(g_database.string()));
+    db.setUserName("SYSDBA");
+    db.setPassword("masterkey");
+    db.setConnectOptions("ISC_DPB_LC_CTYPE=UTF8");
+    if (!db.open()) throw std::runtime_error("QIBASE: " + db.lastError().text().toStdString());
+    return db;
+}
+
+void BM_ReadWrapper(benchmark::State& state) {
+    auto conn = WrapperConnection();
+    SqlQuery q(*conn, kSelect);
     int64_t rows = 0;
     size_t bytes = 0;
-    for (auto _ : state) {
-        q.Open();
-        for (; !q.Eof(); q.Next()) {
-            const auto& f = q.Fields();
-            bytes += static_cast<size_t>(f[0].AsInteger() + f[1].AsInteger());
-            bytes += f[2].AsString().size() + f[3].AsString().size() + f[4].AsString().size() + f[5].AsString().size();
-            bytes += static_cast<size_t>(f[6].AsDateTime().Day());
-            bytes += static_cast<size_t>(f[7].AsDecimal(2).units & 1);
-            bytes += f[8].value().AsString().size();
-            ++rows;
-        }
-        q.Close();
-    }
+    for (auto _ : state) rows += ReadAllWrapper(q, bytes);
     benchmark::DoNotOptimize(bytes);
     state.counters["rows/s"] = benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsRate);
     if (bytes < static_cast<size_t>(rows) * kXmlBytes) state.SkipWithError("blobs were not read whole");
@@ -113,34 +153,8 @@ void BM_ReadQt(benchmark::State& state) {
     int64_t rows = 0;
     size_t bytes = 0;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QIBASE", "bench");
-        db.setDatabaseName(QString::fromStdString(g_database.string()));
-        db.setUserName("SYSDBA");
-        db.setPassword("masterkey");
-        db.setConnectOptions("ISC_DPB_LC_CTYPE=UTF8");
-        if (!db.open()) {
-            state.SkipWithError(("QIBASE: " + db.lastError().text().toStdString()).c_str());
-            return;
-        }
-        for (auto _ : state) {
-            QSqlQuery q(db);
-            q.setForwardOnly(true);
-            if (!q.exec(kSelect)) {
-                state.SkipWithError(q.lastError().text().toStdString().c_str());
-                break;
-            }
-            while (q.next()) {
-                bytes += static_cast<size_t>(q.value(0).toInt() + q.value(1).toInt());
-                bytes += static_cast<size_t>(q.value(2).toString().size() + q.value(3).toString().size() +
-                                             q.value(4).toString().size() + q.value(5).toString().size());
-                bytes += static_cast<size_t>(q.value(6).toDateTime().date().day());
-                bytes += static_cast<size_t>(static_cast<int64_t>(q.value(7).toDouble() * 100) & 1);
-                QVariant xml = q.value(8);
-                bytes += static_cast<size_t>(xml.typeId() == QMetaType::QString ? xml.toString().toUtf8().size()
-                                                                                : xml.toByteArray().size());
-                ++rows;
-            }
-        }
+        QSqlDatabase db = QtConnection();
+        for (auto _ : state) rows += ReadAllQt(db, bytes);
         db.close();
     }
     QSqlDatabase::removeDatabase("bench");
@@ -148,23 +162,37 @@ void BM_ReadQt(benchmark::State& state) {
     state.counters["rows/s"] = benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsRate);
 }
 
+// Alternating passes of the two readers, so that a busy machine slows both
+// alike; the ratio printed at the end comes from these.
+void Interleaved(int passes) {
+    using Clock = std::chrono::steady_clock;
+    auto conn = WrapperConnection();
+    SqlQuery q(*conn, kSelect);
+    double wrapper_s = 0, qt_s = 0;
+    int64_t wrapper_rows = 0, qt_rows = 0;
+    size_t bytes = 0;
+    {
+        QSqlDatabase db = QtConnection();
+        for (int i = 0; i < passes; ++i) {
+            auto t0 = Clock::now();
+            wrapper_rows += ReadAllWrapper(q, bytes);
+            auto t1 = Clock::now();
+            qt_rows += ReadAllQt(db, bytes);
+            auto t2 = Clock::now();
+            wrapper_s += std::chrono::duration<double>(t1 - t0).count();
+            qt_s += std::chrono::duration<double>(t2 - t1).count();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("bench");
+    benchmark::DoNotOptimize(bytes);
+    double w = static_cast<double>(wrapper_rows) / wrapper_s, t = static_cast<double>(qt_rows) / qt_s;
+    std::printf("\n%d alternating passes of %d rows\nrows/s  wrapper: %.0f  Qt QIBASE: %.0f  ratio wrapper/Qt: %.2f\n",
+                passes, kRows, w, t, w / t);
+}
+
 BENCHMARK(BM_ReadWrapper)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_ReadQt)->Unit(benchmark::kMillisecond)->MinTime(3.0);
-
-// Keeps the rows/s of each benchmark for the closing comparison.
-class RateReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs) {
-            auto it = run.counters.find("rows/s");
-            if (it == run.counters.end()) continue;
-            std::string name = run.benchmark_name();
-            if (name.find("BM_ReadWrapper") == 0) g_wrapper_rate = it->second.value;
-            if (name.find("BM_ReadQt") == 0) g_qt_rate = it->second.value;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 
 }  // namespace
 
@@ -178,12 +206,8 @@ int main(int argc, char** argv) {
     try {
         std::printf("Creating %d COMPLNFCE rows with %zu-byte XML blobs in %s\n", kRows, kXmlBytes, g_database.c_str());
         CreateDatabase(g_database);
-        RateReporter reporter;
-        benchmark::RunSpecifiedBenchmarks(&reporter);
-        if (g_wrapper_rate > 0 && g_qt_rate > 0) {
-            std::printf("\nrows/s  wrapper: %.0f  Qt QIBASE: %.0f  ratio wrapper/Qt: %.2f\n", g_wrapper_rate, g_qt_rate,
-                        g_wrapper_rate / g_qt_rate);
-        }
+        benchmark::RunSpecifiedBenchmarks();
+        Interleaved(6);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "database_bench: %s\n", e.what());
         rc = 1;

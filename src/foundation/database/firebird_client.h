@@ -59,6 +59,8 @@ public:
     virtual void TransactionEnding(Firebird::ITransaction* transaction) = 0;
     // The attachment goes away: release statements, cursors, transactions.
     virtual void Detaching() = 0;
+    // The connection object itself is destroyed.
+    virtual void ConnectionGone() = 0;
 };
 
 struct SqlConnection::Impl {

@@ -65,7 +65,11 @@ namespace foundation {
 
 using fb::Status;
 
-SqlConnection::Impl::~Impl() { Detach(); }
+SqlConnection::Impl::~Impl() {
+    Detach();
+    std::set<SqlConnectionClient*> copy = clients;
+    for (auto* client : copy) client->ConnectionGone();
+}
 
 void SqlConnection::Impl::Attach() {
     if (attachment) return;

@@ -206,14 +206,27 @@ struct SqlQuery::Impl final : SqlConnectionClient {
         eof = true;
     }
 
+    void ConnectionGone() override {
+        ReleaseAll();
+        eof = true;
+        active = false;
+        conn = nullptr;
+    }
+
+    SqlConnection::Impl& Conn() {
+        if (!conn) throw Erro("A conexão desta consulta foi destruída.");
+        return *conn;
+    }
+
     [[noreturn]] void Fail(const FbException& e) {
         CloseCursor();
         SqlConnection::Impl::EndQuietly(own_transaction);
+        if (!conn) throw Erro(fb::MessageOf(e.getStatus()));
         conn->Fail(e);
     }
 
     void Prepare() {
-        conn->EnsureAttached();
+        Conn().EnsureAttached();
         const ParsedSql& p = Parsed();
         if (statement && prepared_generation == conn->generation && prepared_source == owner->sql_) return;
         ReleaseStatement();
@@ -386,9 +399,18 @@ struct SqlQuery::Impl final : SqlConnectionClient {
         ISC_QUAD id{};
         IBlob* blob = conn->attachment->createBlob(&st, tra, &id, 0, nullptr);
         try {
-            for (size_t pos = 0; pos < text.size(); pos += kBlobSegment) {
-                unsigned n = static_cast<unsigned>(std::min<size_t>(kBlobSegment, text.size() - pos));
-                blob->putSegment(&st, n, text.data() + pos);
+            // Segments end on a character boundary: the engine converts a
+            // text blob to the column's character set segment by segment.
+            size_t pos = 0;
+            while (pos < text.size()) {
+                size_t n = std::min<size_t>(kBlobSegment, text.size() - pos);
+                if (pos + n < text.size()) {
+                    size_t cut = n;
+                    while (cut > n - 4 && (static_cast<unsigned char>(text[pos + cut]) & 0xC0) == 0x80) --cut;
+                    if ((static_cast<unsigned char>(text[pos + cut]) & 0xC0) != 0x80) n = cut;
+                }
+                blob->putSegment(&st, static_cast<unsigned>(n), text.data() + pos);
+                pos += n;
             }
             blob->close(&st);
         } catch (...) {

@@ -79,8 +79,14 @@ std::string FormatarLinhaLog(const DateTime& quando, unsigned thread_id, std::st
     } else if (classe.size() < 32) {
         classe.resize(32, ' ');
     }
-    std::string linha = cabeca;
-    linha.append(nivel).append(" : [").append(classe).append("] ").append(mensagem);
+    std::string linha;
+    linha.reserve(64 + classe.size() + mensagem.size());
+    linha += cabeca;
+    linha += nivel;
+    linha += " : [";
+    linha += classe;
+    linha += "] ";
+    linha += mensagem;
     return linha;
 }
 

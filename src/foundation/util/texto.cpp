@@ -1,17 +1,158 @@
 #include "foundation/util/texto.h"
 
-#include <cstdint>
+#include <algorithm>
+#include <vector>
 
 #include "foundation/util/errors.h"
 
 namespace foundation {
+namespace {
 
-std::string Trim(std::string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-    return std::string(s.substr(b, e - b));
+// Length in bytes of the character that starts at `i`.
+size_t CharSize(std::string_view s, size_t i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    size_t n = 1;
+    if (c >= 0xC2 && c <= 0xDF) n = 2;
+    else if (c >= 0xE0 && c <= 0xEF) n = 3;
+    else if (c >= 0xF0 && c <= 0xF4) n = 4;
+    if (n == 1 || i + n > s.size()) return 1;
+    for (size_t k = 1; k < n; ++k) {
+        if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 1;
+    }
+    return n;
 }
+
+// Byte offset of each character start, plus the end.
+std::vector<size_t> CharStarts(std::string_view s) {
+    std::vector<size_t> starts;
+    starts.reserve(s.size() + 1);
+    for (size_t i = 0; i < s.size(); i += CharSize(s, i)) starts.push_back(i);
+    starts.push_back(s.size());
+    return starts;
+}
+
+int CharIndexOfByte(std::string_view s, size_t byte) {
+    int index = 0;
+    for (size_t i = 0; i < byte; i += CharSize(s, i)) ++index;
+    return index;
+}
+
+char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
+
+// Latin-1 letters in UTF-8 are C3 80..C3 BE; lower case is upper + 0x20,
+// except × (C3 97) and ÷ (C3 B7), and ß/ÿ which have no single-byte pair.
+std::string ConvertLatin(std::string_view text, bool upper) {
+    std::string out(text);
+    for (size_t i = 0; i < out.size(); ++i) {
+        const auto c = static_cast<unsigned char>(out[i]);
+        if (c < 0x80) {
+            out[i] = upper ? AsciiUpper(out[i]) : AsciiLower(out[i]);
+        } else if (c == 0xC3 && i + 1 < out.size()) {
+            const auto d = static_cast<unsigned char>(out[i + 1]);
+            if (upper && d >= 0xA0 && d <= 0xBE && d != 0xB7) out[i + 1] = static_cast<char>(d - 0x20);
+            if (!upper && d >= 0x80 && d <= 0x9E && d != 0x97) out[i + 1] = static_cast<char>(d + 0x20);
+            ++i;
+        }
+    }
+    return out;
+}
+
+size_t FindFrom(std::string_view text, std::string_view part, size_t from, bool ignoreCase) {
+    if (!ignoreCase) return text.find(part, from);
+    if (part.size() > text.size()) return std::string_view::npos;
+    for (size_t i = from; i + part.size() <= text.size(); ++i) {
+        size_t k = 0;
+        while (k < part.size() && AsciiUpper(text[i + k]) == AsciiUpper(part[k])) ++k;
+        if (k == part.size()) return i;
+    }
+    return std::string_view::npos;
+}
+
+}  // namespace
+
+int Length(std::string_view text) { return static_cast<int>(CharStarts(text).size() - 1); }
+
+std::string Copy(std::string_view text, int index, int count) {
+    if (count <= 0) return "";
+    if (index < 1) index = 1;
+    const auto starts = CharStarts(text);
+    const int length = static_cast<int>(starts.size()) - 1;
+    if (index > length) return "";
+    const int64_t last = std::min<int64_t>(int64_t{index} - 1 + count, length);
+    const size_t from = starts[static_cast<size_t>(index - 1)];
+    return std::string(text.substr(from, starts[static_cast<size_t>(last)] - from));
+}
+
+int Pos(std::string_view part, std::string_view text) { return PosEx(part, text, 1); }
+
+int PosEx(std::string_view part, std::string_view text, int offset) {
+    if (part.empty() || offset < 1) return 0;
+    const auto starts = CharStarts(text);
+    if (offset > static_cast<int>(starts.size()) - 1) return 0;
+    size_t found = text.find(part, starts[static_cast<size_t>(offset - 1)]);
+    if (found == std::string_view::npos) return 0;
+    return CharIndexOfByte(text, found) + 1;
+}
+
+std::string TrimLeft(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size() && IsBlank(text[i])) ++i;
+    return std::string(text.substr(i));
+}
+
+std::string TrimRight(std::string_view text) {
+    size_t n = text.size();
+    while (n > 0 && IsBlank(text[n - 1])) --n;
+    return std::string(text.substr(0, n));
+}
+
+std::string Trim(std::string_view text) { return TrimLeft(TrimRight(text)); }
+
+std::string UpperCase(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = AsciiUpper(c);
+    return out;
+}
+
+std::string LowerCase(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = AsciiLower(c);
+    return out;
+}
+
+std::string AnsiUpperCase(std::string_view text) { return ConvertLatin(text, true); }
+std::string AnsiLowerCase(std::string_view text) { return ConvertLatin(text, false); }
+
+bool SameText(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
+    }
+    return true;
+}
+
+std::string StringReplace(std::string_view text, std::string_view from, std::string_view to, bool all,
+                          bool ignoreCase) {
+    if (from.empty()) return std::string(text);
+    std::string out;
+    out.reserve(text.size());
+    size_t at = 0;
+    while (true) {
+        size_t found = FindFrom(text, from, at, ignoreCase);
+        if (found == std::string_view::npos) break;
+        out.append(text.substr(at, found - at));
+        out.append(to);
+        at = found + from.size();
+        if (!all) break;
+    }
+    out.append(text.substr(at));
+    return out;
+}
+
+std::string StringOfChar(char c, int count) { return count <= 0 ? std::string() : std::string(static_cast<size_t>(count), c); }
 
 bool TentarTextoParaInteiro(std::string_view s, int& out) {
     bool negativo = false;
@@ -55,5 +196,13 @@ int TextoParaInteiro(std::string_view texto) {
     }
     return valor;
 }
+
+std::optional<int> TextoParaInteiroOpcional(std::string_view texto) {
+    int valor = 0;
+    if (!TentarTextoParaInteiro(texto, valor)) return std::nullopt;
+    return valor;
+}
+
+std::string IntToStr(int64_t value) { return std::to_string(value); }
 
 }  // namespace foundation

@@ -371,3 +371,18 @@ TEST_F(SqlQueryTest, ReadsManyRowsWithBlobsRowByRow) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SqlConnection, QueryOutlivingItsConnectionFailsCleanly) {
+    testsupport::TestDatabase db;
+    auto conn = std::make_unique<SqlConnection>(ParamsOf(db));
+    SqlQuery q(*conn, "SELECT 1 AS UM FROM RDB$DATABASE");
+    q.Open();
+    EXPECT_EQ(q.FieldByName("UM").AsInteger(), 1);
+    conn.reset();
+    EXPECT_FALSE(q.Active());
+    EXPECT_THROW(q.Open(), Erro);
+}
+
+}  // namespace

@@ -1,0 +1,47 @@
+#pragma once
+#include <string>
+#include <vector>
+
+namespace emission {
+
+// A program and its arguments. Nothing is ever handed to a shell: the
+// program gets exactly these arguments. Text() renders the command line the
+// way logs and answer-file copies show it: the program as it stands, then
+// each argument after one blank, in double quotes when it was added with
+// Quoted ("prog assina infNFe \"/x/a.XML\" \"/x/b.XML\"").
+class CommandLine {
+public:
+    explicit CommandLine(std::string program);
+
+    CommandLine& Word(std::string text);    // written as it stands: verbs, tags
+    CommandLine& Quoted(std::string text);  // written in double quotes: paths, addresses
+
+    const std::string& Program() const { return program_; }
+    std::vector<std::string> Arguments() const;
+    std::string Text() const;
+
+private:
+    struct Argument {
+        std::string text;
+        bool quoted;
+    };
+    std::string program_;
+    std::vector<Argument> arguments_;
+};
+
+// Runs the program with standard output and error read into Output and
+// Error and Input written to its standard input (no input: /dev/null). The
+// child inherits the environment and the current folder and runs in a
+// process group of its own. Both pipes are read together, so a child that
+// fills one of them while the other is open never stalls the run, and
+// TimeoutMs bounds the whole run from the start: when it passes, the group
+// gets SIGTERM, then SIGKILL after a short grace, the child is reaped and the
+// result is false with what was read so far. A program that cannot be
+// started gives false and leaves Output and Error untouched. The exit code
+// is not looked at. ShowMode and OffScreen are window placements of the
+// desktop the signer was written for; they are accepted and have no effect.
+bool RedirectedExecute(const CommandLine& commandLine, std::string& output, std::string& error,
+                       const std::string& input = "", const std::string& showMode = "N",
+                       bool offScreen = false, int timeoutMs = 3600000);
+
+}  // namespace emission

@@ -1,0 +1,19 @@
+#pragma once
+#include <functional>
+
+// Code that waits on the main thread keeps the user interface alive
+// through these hooks. The Qt program sets them to
+// QCoreApplication::processEvents; without a GUI the first does nothing
+// and the second sleeps a moment.
+namespace foundation::ui {
+
+// Handles the events that are already pending.
+void ProcessPendingEvents();
+// Handles the next event, waiting for one.
+void WaitForNextEvent();
+
+// An empty function restores the default.
+void SetProcessPendingEvents(std::function<void()> hook);
+void SetWaitForNextEvent(std::function<void()> hook);
+
+}  // namespace foundation::ui

@@ -1,0 +1,60 @@
+#include "foundation/ui/user_interface.h"
+
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+#include "foundation/ui/logging_user_interface.h"
+#include "foundation/ui/pending_events.h"
+
+namespace foundation::ui {
+namespace {
+
+std::mutex g_mutex;
+std::shared_ptr<UserInterface> g_ui;
+std::function<void()> g_processar;
+std::function<void()> g_aguardar;
+
+}  // namespace
+
+void SetUserInterface(std::shared_ptr<UserInterface> ui) {
+    std::lock_guard lock(g_mutex);
+    g_ui = std::move(ui);
+}
+
+std::shared_ptr<UserInterface> GetUserInterface() {
+    std::lock_guard lock(g_mutex);
+    if (!g_ui) g_ui = std::make_shared<LoggingUserInterface>();
+    return g_ui;
+}
+
+void ProcessPendingEvents() {
+    std::function<void()> hook;
+    {
+        std::lock_guard lock(g_mutex);
+        hook = g_processar;
+    }
+    if (hook) hook();
+}
+
+void WaitForNextEvent() {
+    std::function<void()> hook;
+    {
+        std::lock_guard lock(g_mutex);
+        hook = g_aguardar;
+    }
+    if (hook) hook();
+    else std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+void SetProcessPendingEvents(std::function<void()> hook) {
+    std::lock_guard lock(g_mutex);
+    g_processar = std::move(hook);
+}
+
+void SetWaitForNextEvent(std::function<void()> hook) {
+    std::lock_guard lock(g_mutex);
+    g_aguardar = std::move(hook);
+}
+
+}  // namespace foundation::ui

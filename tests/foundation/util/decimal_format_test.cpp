@@ -1,0 +1,148 @@
+// ctest-label: utils
+#include "foundation/util/decimal_format.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "foundation/util/errors.h"
+
+using namespace foundation;
+
+namespace {
+
+enum class Regra { ArredondarDecimais, Arredondar, Truncar };
+
+struct Caso {
+    Regra regra;
+    int casas;
+    double valor;
+    double esperado;
+    const char* texto;  // FormatarDecimal of the same value and places (rounding rules only)
+};
+
+const char* Nome(Regra r) {
+    switch (r) {
+        case Regra::ArredondarDecimais: return "ArredondarDecimais";
+        case Regra::Arredondar: return "Arredondar";
+        case Regra::Truncar: return "TruncarDecimais";
+    }
+    return "";
+}
+
+}  // namespace
+
+// Every rounding and cutting rule on one table: the binary value is read
+// with 15 significant digits first, so values that are a hair below the
+// half in binary (2.125 is exact, 1.005 and 12.345 are not) still round up.
+TEST(DecimalFormat, RoundingAndCuttingTable) {
+    const Caso casos[] = {
+        {Regra::ArredondarDecimais, 2, 12.345, 12.35, "12.35"},
+        {Regra::ArredondarDecimais, 2, 2.125, 2.13, "2.13"},
+        {Regra::ArredondarDecimais, 0, 2.5, 3, "3"},
+        {Regra::ArredondarDecimais, 0, -2.5, -3, "-3"},
+        {Regra::ArredondarDecimais, 2, 1.005, 1.01, "1.01"},
+        {Regra::ArredondarDecimais, 2, -1.005, -1.01, "-1.01"},
+        {Regra::ArredondarDecimais, 2, 0, 0, "0.00"},
+        {Regra::ArredondarDecimais, 2, -0.004, 0, "0.00"},  // no "-0.00"
+        {Regra::ArredondarDecimais, 2, 0.005, 0.01, "0.01"},
+        {Regra::ArredondarDecimais, 2, 9.995, 10, "10.00"},  // carry into a new digit
+        {Regra::ArredondarDecimais, 2, 1234567890.125, 1234567890.13, "1234567890.13"},
+        {Regra::ArredondarDecimais, 3, 0.1 + 0.2, 0.3, "0.300"},
+        {Regra::ArredondarDecimais, 2, 1e20, 1e20, "100000000000000000000.00"},
+        {Regra::ArredondarDecimais, 4, 2.675, 2.675, "2.6750"},
+        {Regra::Arredondar, 2, 12.345, 12.35, nullptr},
+        {Regra::Arredondar, 2, 2.125, 2.13, nullptr},
+        {Regra::Arredondar, 0, 2.5, 3, nullptr},
+        {Regra::Arredondar, 0, -2.5, -3, nullptr},
+        {Regra::Arredondar, 2, 1.005, 1.01, nullptr},
+        {Regra::Arredondar, 2, 2.675, 2.68, nullptr},
+        {Regra::Arredondar, 2, -0.004, 0, nullptr},
+        {Regra::Arredondar, 2, 0, 0, nullptr},
+        {Regra::Arredondar, -1, 125, 130, nullptr},
+        {Regra::Arredondar, 2, 1e300, 1e300, nullptr},  // overflow of the scaling leaves the value
+        {Regra::Truncar, 2, 1.239, 1.23, nullptr},
+        {Regra::Truncar, 2, 1.23, 1.23, nullptr},
+        {Regra::Truncar, 2, -1.239, -1.23, nullptr},
+        {Regra::Truncar, 0, 9.99, 9, nullptr},
+        {Regra::Truncar, 3, 0.1 + 0.2, 0.3, nullptr},
+        {Regra::Truncar, 2, 0.009, 0, nullptr},
+        {Regra::Truncar, 2, 0, 0, nullptr},
+        {Regra::Truncar, 2, 123456789012.345, 123456789012.34, nullptr},
+        {Regra::Truncar, -1, 5.5, 5, nullptr},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(Nome(c.regra)) + " " + std::to_string(c.casas) + " " + FloatToStr(c.valor));
+        double obtido = 0;
+        switch (c.regra) {
+            case Regra::ArredondarDecimais: obtido = ArredondarDecimais(c.casas, c.valor); break;
+            case Regra::Arredondar: obtido = Arredondar(c.casas, c.valor); break;
+            case Regra::Truncar: obtido = TruncarDecimais(c.casas, c.valor); break;
+        }
+        EXPECT_DOUBLE_EQ(obtido, c.esperado);
+        EXPECT_FALSE(std::signbit(obtido) && obtido == 0) << "negative zero";
+        if (c.texto) {
+            EXPECT_EQ(FormatarDecimal(c.casas, c.valor), c.texto);
+        }
+    }
+}
+
+TEST(DecimalFormat, FormatFloatPictures) {
+    struct {
+        const char* mascara;
+        double valor;
+        const char* esperado;
+    } casos[] = {
+        {"0.00", 1234.5, "1234.50"},
+        {"#,##0.00", 1234567.891, "1,234,567.89"},
+        {"###,##0.00", 0.5, "0.50"},
+        {"###,##0.00", -1234.5, "-1,234.50"},
+        {"###,###,##0.00", 999999.995, "1,000,000.00"},
+        {"0.000", 2.0005, "2.001"},
+        {"0", 2.5, "3"},
+        {"0", -0.4, "0"},
+        {"0.", 7.25, "7"},
+        {"########0.00", 1.005, "1.01"},
+        {"0.##", 1.5, "1.5"},
+        {"0.##", 1, "1"},
+        {"#.##", 0.25, ".25"},
+        {"000000", 42, "000042"},
+        {"00", 12345, "12345"},
+        {"00-00", 1234, "12-34"},
+        {"'R$ '#,##0.00", 5, "R$ 5.00"},
+        {"0.00\" kg\"", 3.1, "3.10 kg"},
+        {"0.00;(0.00)", -3.1, "(3.10)"},
+        {"0.00;(0.00);\"zero\"", 0.001, "zero"},
+        {"0.00;;", -1, "-1.00"},
+        {"", 1.239, "1.239"},
+        {"\"sem digitos\"", 5, "sem digitos"},
+    };
+    for (const auto& c : casos) {
+        EXPECT_EQ(FormatFloat(c.mascara, c.valor), c.esperado) << c.mascara << " " << c.valor;
+    }
+    EXPECT_EQ(FormatFloat("###,##0.00", 1234.5, kFormatoBrasil), "1.234,50");
+    EXPECT_EQ(FormatFloat("0.00", std::numeric_limits<double>::quiet_NaN()), "NAN");
+    EXPECT_EQ(FormatFloat("0.00", -std::numeric_limits<double>::infinity()), "-INF");
+}
+
+TEST(DecimalFormat, ShortestTextAndReadingBack) {
+    EXPECT_EQ(FloatToStr(1.239), "1.239");
+    EXPECT_EQ(FloatToStr(0.1 + 0.2), "0.3");
+    EXPECT_EQ(FloatToStr(100), "100");
+    EXPECT_EQ(FloatToStr(-0.5), "-0.5");
+    EXPECT_EQ(FloatToStr(-0.0), "0");
+    EXPECT_EQ(FloatToStr(1e-7), "0.0000001");
+    EXPECT_EQ(FloatToStr(2.5, kFormatoBrasil), "2,5");
+
+    EXPECT_DOUBLE_EQ(StrToFloat(" 12.5 "), 12.5);
+    EXPECT_DOUBLE_EQ(StrToFloat("-.5"), -0.5);
+    EXPECT_DOUBLE_EQ(StrToFloat("+3"), 3);
+    EXPECT_DOUBLE_EQ(StrToFloat("1e3"), 1000);
+    EXPECT_DOUBLE_EQ(StrToFloat("2,5", kFormatoBrasil), 2.5);
+    for (const char* ruim : {"", " ", "abc", "1,5", "1.5.", "--1", "+-1", "1e", "inf", "nan", "0x10", "1 2"}) {
+        EXPECT_FALSE(TryStrToFloat(ruim).has_value()) << ruim;
+    }
+    EXPECT_FALSE(TryStrToFloat("1.5", kFormatoBrasil).has_value());
+    EXPECT_THROW(StrToFloat("x"), Erro);
+}
