@@ -1,0 +1,228 @@
+#include "foundation/parameters/parametros_bo.h"
+
+#include <climits>
+
+#include "foundation/parameters/para_cad_dao.h"
+#include "foundation/parameters/para_div_dao.h"
+#include "foundation/parameters/para_div_emp_dao.h"
+#include "foundation/parameters/para_fat_dao.h"
+#include "foundation/parameters/para_mecf_dao.h"
+#include "foundation/parameters/para_nfce_dao.h"
+#include "foundation/parameters/para_nfe_dao.h"
+#include "foundation/parameters/para_nfse_dao.h"
+#include "foundation/session/conexao_padrao.h"
+#include "foundation/session/sessao.h"
+#include "foundation/util/errors.h"
+
+namespace foundation {
+
+struct TParametrosBO::Cache {
+    std::mutex mutex;
+    std::shared_ptr<const TParacad> paracad;
+    std::shared_ptr<const TParafat> parafat;
+    std::shared_ptr<const TParanfse> paranfse;
+    std::shared_ptr<const TParamecf> paramecf;
+    std::shared_ptr<const TParanfce> paranfce;
+    std::shared_ptr<const TParanfe> paranfe;
+};
+
+namespace {
+
+std::mutex g_instancia_mutex;
+std::shared_ptr<TParametrosBO::Cache>* g_cache = nullptr;
+
+// Runs a read; any failure becomes "<prefixo>\r<message>".
+template <class F>
+auto ComPrefixo(const char* prefixo, F&& ler) -> decltype(ler()) {
+    try {
+        return ler();
+    } catch (const std::exception& e) {
+        throw ErroComPrefixo(prefixo, e.what());
+    }
+}
+
+// Upper case of ASCII letters and of the accented Latin-1 letters (à..þ
+// but ÷) written in UTF-8, the letters of the ERP's Windows-1252 texts.
+std::string Maiusculas(const std::string& texto) {
+    std::string r = texto;
+    for (size_t i = 0; i < r.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(r[i]);
+        if (c >= 'a' && c <= 'z') {
+            r[i] = static_cast<char>(c - 'a' + 'A');
+        } else if (c == 0xC3 && i + 1 < r.size()) {
+            unsigned char d = static_cast<unsigned char>(r[i + 1]);
+            if (d >= 0xA0 && d <= 0xBE && d != 0xB7) r[i + 1] = static_cast<char>(d - 0x20);
+            ++i;
+        }
+    }
+    return r;
+}
+
+int TextoParaInteiro(const std::string& texto) {
+    int64_t v = SqlValue::Text(texto).AsInt64();
+    if (v < INT_MIN || v > INT_MAX) throw Erro("'" + texto + "' não é um valor inteiro válido");
+    return static_cast<int>(v);
+}
+
+double TextoParaFloat(const std::string& texto) { return SqlValue::Text(texto).AsFloat(); }
+
+DateTime TextoParaDataHora(const std::string& texto) {
+    DateTime d = SqlValue::Text(texto).AsDateTime();
+    if (d.IsNull()) throw Erro("'" + texto + "' não é uma data e hora válida");
+    return d;
+}
+
+DateTime TextoParaData(const std::string& texto) {
+    DateTime d = SqlValue::Text(texto).AsDateTime();
+    if (d.IsNull() || d != d.DateOnly()) throw Erro("'" + texto + "' não é uma data válida");
+    return d;
+}
+
+}  // namespace
+
+TParametrosBO TParametrosBO::getInstancia(SqlConnection* conexao) {
+    std::lock_guard<std::mutex> lock(g_instancia_mutex);
+    if (!g_cache) g_cache = new std::shared_ptr<Cache>();  // lives until the process ends
+    if (!*g_cache) *g_cache = std::make_shared<Cache>();
+    return TParametrosBO(*g_cache, conexao);
+}
+
+TParametrosBO TParametrosBO::NovaInstancia(SqlConnection* conexao) {
+    return TParametrosBO(std::make_shared<Cache>(), conexao);
+}
+
+void TParametrosBO::DestroyInstancia() {
+    std::lock_guard<std::mutex> lock(g_instancia_mutex);
+    if (g_cache) g_cache->reset();
+}
+
+SqlConnection& TParametrosBO::Conexao() const { return ConexaoOuCompartilhada(conexao_); }
+
+// ---- uncached reads ----
+
+std::unique_ptr<TParaDiv> TParametrosBO::buscaParaDiv(const std::string& idDescricao) {
+    return ComPrefixo("Falha ao buscar ParaDiv.", [&] { return TParaDivDao(Conexao()).buscaPorDescricao(idDescricao); });
+}
+
+std::unique_ptr<TParaDivEmp> TParametrosBO::buscaParaDivEmp(const std::string& codEmpresa,
+                                                           const std::string& idDescricao) {
+    return ComPrefixo("Falha ao buscar ParaDivEmp.",
+                      [&] { return TParaDivEmpDao(Conexao()).buscaPorDescricao(codEmpresa, idDescricao); });
+}
+
+std::unique_ptr<TParacad> TParametrosBO::buscaParacad() {
+    return ComPrefixo("Falha ao buscar paracad.", [&] { return TParacadDao(Conexao()).busca(); });
+}
+
+std::unique_ptr<TParafat> TParametrosBO::buscaParafat() {
+    return ComPrefixo("Falha ao buscar parafat.", [&] { return TParafatDao(Conexao()).busca(); });
+}
+
+std::unique_ptr<TParanfse> TParametrosBO::buscaParanfse() {
+    return ComPrefixo("Falha ao buscar paraNfse.", [&] {
+        std::string empresa = TSessao::getInstancia().getFilialLogada()->Codempresa;
+        return TParanfseDao(Conexao()).buscaPorEmpresa(empresa);
+    });
+}
+
+std::unique_ptr<TParamecf> TParametrosBO::buscaParamecf() {
+    return ComPrefixo("Falha ao buscar ParamECF.", [&] {
+        std::string empresa = TSessao::getInstancia().getFilialLogada()->Codempresa;
+        return TParamecfDao(Conexao()).buscaPorEmpresa(empresa);
+    });
+}
+
+std::unique_ptr<TParanfce> TParametrosBO::buscaParanfce(const std::string& codEmpresa) {
+    return ComPrefixo("Falha ao buscar ParaNFCE.", [&] { return TParanfceDao(Conexao()).buscaPorEmpresa(codEmpresa); });
+}
+
+std::unique_ptr<TParanfe> TParametrosBO::buscaParanfe(const std::string& codEmpresa) {
+    return ComPrefixo("Falha ao buscar paranfe.", [&] { return TParanfeDao(Conexao()).buscaPorEmpresa(codEmpresa); });
+}
+
+// ---- cached reads ----
+
+std::shared_ptr<const TParaDiv> TParametrosBO::getParaDiv(const std::string& idDescricao) {
+    return buscaParaDiv(idDescricao);
+}
+
+std::shared_ptr<const TParaDivEmp> TParametrosBO::getParaDivEmp(const std::string& codEmpresa,
+                                                               const std::string& idDescricao) {
+    return buscaParaDivEmp(codEmpresa, idDescricao);
+}
+
+std::shared_ptr<const TParacad> TParametrosBO::getParacad() {
+    std::lock_guard<std::mutex> lock(cache_->mutex);
+    if (!cache_->paracad) cache_->paracad = buscaParacad();
+    return cache_->paracad;
+}
+
+std::shared_ptr<const TParafat> TParametrosBO::getParafat() {
+    std::lock_guard<std::mutex> lock(cache_->mutex);
+    if (!cache_->parafat) cache_->parafat = buscaParafat();
+    return cache_->parafat;
+}
+
+std::shared_ptr<const TParanfse> TParametrosBO::getParanfse() {
+    std::lock_guard<std::mutex> lock(cache_->mutex);
+    if (!cache_->paranfse) cache_->paranfse = buscaParanfse();
+    return cache_->paranfse;
+}
+
+std::shared_ptr<const TParamecf> TParametrosBO::getParamecf() {
+    std::lock_guard<std::mutex> lock(cache_->mutex);
+    if (!cache_->paramecf) cache_->paramecf = buscaParamecf();
+    return cache_->paramecf;
+}
+
+std::shared_ptr<const TParanfce> TParametrosBO::getParanfce(const std::string& codEmpresa) {
+    std::lock_guard<std::mutex> lock(cache_->mutex);
+    if (!cache_->paranfce || cache_->paranfce->Codempresa != codEmpresa) cache_->paranfce = buscaParanfce(codEmpresa);
+    return cache_->paranfce;
+}
+
+std::shared_ptr<const TParanfe> TParametrosBO::getParanfe(const std::string& codEmpresa) {
+    std::lock_guard<std::mutex> lock(cache_->mutex);
+    if (!cache_->paranfe || cache_->paranfe->Codempresa != codEmpresa) cache_->paranfe = buscaParanfe(codEmpresa);
+    return cache_->paranfe;
+}
+
+// ---- writes ----
+
+void TParametrosBO::gravaParaDiv(const std::string& nome, const std::string& tipo, const SqlValue& valor,
+                                 SqlConnection* conexao) {
+    SqlConnection& destino = ConexaoOuCompartilhada(conexao);
+    TParaDiv paraDiv;
+    paraDiv.Id_descricao = Maiusculas(nome);
+    paraDiv.Tipo = Maiusculas(tipo);
+    std::string texto = valor.AsString();
+    if (paraDiv.Tipo == "S") paraDiv.CampoString = Maiusculas(texto);
+    else if (paraDiv.Tipo == "C") paraDiv.CampoChar = Maiusculas(texto);
+    else if (paraDiv.Tipo == "D") paraDiv.CampoDate = TextoParaDataHora(texto);
+    else if (paraDiv.Tipo == "F") paraDiv.CampoFloat = TextoParaFloat(texto);
+    else if (paraDiv.Tipo == "I") paraDiv.CampoInteger = TextoParaInteiro(texto);
+    else if (paraDiv.Tipo == "B") paraDiv.Campoblob = Maiusculas(texto);
+    TParaDivDao(destino).grava(paraDiv);
+}
+
+void TParametrosBO::gravaParaDivEmp(const std::string& codEmpresa, const std::string& nome, const std::string& tipo,
+                                    const SqlValue& valor, const std::string& legenda, int utilizaPainelRegras,
+                                    SqlConnection* conexao, bool maiusculas) {
+    SqlConnection& destino = ConexaoOuCompartilhada(conexao);
+    TParaDivEmp paraDivEmp;
+    paraDivEmp.Id_CodEmpresa = Maiusculas(codEmpresa);
+    paraDivEmp.Id_Descricao = Maiusculas(nome);
+    paraDivEmp.Tipo = Maiusculas(tipo);
+    std::string texto = valor.AsString();
+    if (paraDivEmp.Tipo == "S") paraDivEmp.CampoString = Maiusculas(texto);
+    else if (paraDivEmp.Tipo == "C") paraDivEmp.CampoChar = Maiusculas(texto);
+    else if (paraDivEmp.Tipo == "D") paraDivEmp.CampoDate = TextoParaData(texto);
+    else if (paraDivEmp.Tipo == "F") paraDivEmp.CampoFloat = TextoParaFloat(texto);
+    else if (paraDivEmp.Tipo == "I") paraDivEmp.CampoInteger = TextoParaInteiro(texto);
+    else if (paraDivEmp.Tipo == "B") paraDivEmp.Campoblob = maiusculas ? Maiusculas(texto) : texto;
+    paraDivEmp.Legenda = legenda;
+    paraDivEmp.Utiliza_Painel_Regras = utilizaPainelRegras;
+    TParaDivEmpDao(destino).grava(paraDivEmp);
+}
+
+}  // namespace foundation
