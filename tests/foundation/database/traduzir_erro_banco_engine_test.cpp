@@ -52,7 +52,8 @@ protected:
         return "";
     }
 
-    testsupport::TestDatabase db_;
+    // A database without the ERP tables: the test makes the ones it needs.
+    testsupport::TestDatabase db_{"bare", {}};
     SqlConnection conn_{Params(db_)};
 };
 
