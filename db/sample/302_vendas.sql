@@ -1,5 +1,5 @@
 -- Sample sale of branch 01: NFC-e (model 65) 000123, series 1 (stored "01"),
--- order 56/01000123, customer 000001, seller 001; five items (goods, fuel,
+-- order 56/01000123, customer 000002, seller 001; five items (goods, fuel,
 -- medicine, service, a T-shirt of size M) with item discounts and wholesale
 -- discounts on the rice.
 
@@ -7,7 +7,7 @@ INSERT INTO NFSAIDC (CODEMPRESA, NUMNF, SERIE, CODPEDIDO, TIPOPEDIDO, DT_EMISSAO
     TIPOFRETE, CANCELADO, CODPRAZO, CODVENDEDOR, TOTALNF, TOTALICM, TOTALIPI, BASEICM, TOTALISS, BASEISS,
     OUTRASDESPESAS, OBSERVACAO, DADOSADIC, DESCONTOVLR, DESCONTOPERC, NOP, NOP2, ORIGEMNOTA, DATASAIDA, HORASAIDA,
     MODELO, HORAEMISSAO, VLRTOTALTRIBUTOS, RESULTADORECALCULO, TIPOSALDOCREDOR, ENTREGADOMICILIO, EMITIDACONTINGTEF)
-VALUES ('01', '000123', '01', '01000123', '56', '2024-05-10', '000001', '001', 0, 0,
+VALUES ('01', '000123', '01', '01000123', '56', '2024-05-10', '000002', '001', 0, 0,
     '9', 'N', '001', '001', 304.69, 13.29, 0, 111.41, 7.50, 150.00,
     0, '', '', 0, 0, 'VENDA', '', 'PDV', '2024-05-10', '10:15:00',
     '65', '10:15:00', 48.12, 'N', -1, 'N', 'N');

@@ -4,6 +4,7 @@
 
 #include "foundation/database/entity_rows.h"
 #include "foundation/database/sql_query.h"
+#include "foundation/erp/parametro_texto.h"
 #include "foundation/logging/logs.h"
 #include "foundation/parameters/para_pesq.h"
 
@@ -139,7 +140,7 @@ std::string TProdutoDaoImpl::RestricaoEmpresa(const TConfigPesquisaProduto& cfg,
     else if (cfg.Codempresaprod == "E") prefixo = cfg.CodEmpresaLogada.size() >= 2 ? cfg.CodEmpresaLogada.substr(1, 1) : "";
     else return "";
     parametros.emplace_back("PREFIXOEMPRESA", SqlValue::Text(prefixo + "%"));
-    return " And (Produto.CodProd Like :PREFIXOEMPRESA)";
+    return " And (Produto.CodProd Like " + ParametroTexto("PREFIXOEMPRESA") + ")";
 }
 
 // The statement by field: `coluna` is a PRODUTO column name, checked by the caller.
@@ -298,12 +299,13 @@ void TProdutoDaoImpl::CarregarSubRegistros(TProduto& produto, const std::string&
         ++consultas_;
     }
     produto.Produnid = TProdunidDao(conexao_).buscaLista(
-        " CodProd = :CODPROD And CodEmpresa = :CODEMPRESA",
+        " CodProd = " + ParametroTexto("CODPROD") + " And CodEmpresa = " + ParametroTexto("CODEMPRESA"),
         {{"CODPROD", SqlValue::Text(produto.Codprod)},
          {"CODEMPRESA", SqlValue::Text(cfg.Precoporfilial == "S" ? codFilial : "")}});
     ++consultas_;
     produto.Precosespeciais = TPrecosespeciaisDao(conexao_).buscaLista(
-        " Where Codprod      = :CODPROD\r   And Datainicial <= :DATASESSAO\r   And Datafinal   >= :DATASESSAO\r",
+        " Where Codprod      = " + ParametroTexto("CODPROD") +
+            "\r   And Datainicial <= :DATASESSAO\r   And Datafinal   >= :DATASESSAO\r",
         {{"CODPROD", SqlValue::Text(produto.Codprod)}, {"DATASESSAO", SqlValue::Date(cfg.DataSessao.DateOnly())}});
     ++consultas_;
     if (!produto.Codclasfis.empty()) {
