@@ -115,7 +115,6 @@ bool TProdutoDaoImpl::Executar(SqlQuery& query, const std::string& sql, const Sq
     query.Close();
     query.SetSQL(sql);
     for (const auto& [nome, valor] : parametros) query.ParamByName(nome).SetValue(valor);
-    ++consultas_;
     query.Open();
     return !query.IsEmpty();
 }
@@ -125,7 +124,6 @@ const std::set<std::string>& TProdutoDaoImpl::ColunasProduto() {
         std::set<std::string> colunas;
         SqlQuery q(*conexao_,
                    "SELECT TRIM(RDB$FIELD_NAME) AS NOME FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'PRODUTO'");
-        ++consultas_;
         for (q.Open(); !q.Eof(); q.Next()) colunas.insert(Maiusculas(q.FieldByName("NOME").AsString()));
         colunas_ = std::move(colunas);
     }
@@ -188,7 +186,6 @@ std::unique_ptr<TProduto> TProdutoDaoImpl::pesquisaProduto(const std::string& va
     // 1. The company's search order.
     if (!somenteCodigo) {
         auto ordem = TOrdempesquisaprodutoDaoImpl(conexao_).buscaPorEmpresa(cfg.CodEmpresaLogada);
-        ++consultas_;
         if (ordem) {
             ordemExecutada = true;
             for (int i = 0; i < ordem->Count() && !achou; ++i) {
@@ -292,25 +289,20 @@ void TProdutoDaoImpl::CarregarSubRegistros(TProduto& produto, const std::string&
                                            const TConfigPesquisaProduto& cfg) {
     if (!codFilial.empty()) {
         produto.Precofilial = TPrecofilialDaoImpl(conexao_).buscaPrecoFilial(codFilial, produto.Codprod);
-        ++consultas_;
     }
     if (carregarDetalhe) {
         produto.Produtodetalhe = TProdutodetalheDao(conexao_).buscaPorProduto(produto.Codprod);
-        ++consultas_;
     }
     produto.Produnid = TProdunidDao(conexao_).buscaLista(
         " CodProd = " + ParametroTexto("CODPROD") + " And CodEmpresa = " + ParametroTexto("CODEMPRESA"),
         {{"CODPROD", SqlValue::Text(produto.Codprod)},
          {"CODEMPRESA", SqlValue::Text(cfg.Precoporfilial == "S" ? codFilial : "")}});
-    ++consultas_;
     produto.Precosespeciais = TPrecosespeciaisDao(conexao_).buscaLista(
         " Where Codprod      = " + ParametroTexto("CODPROD") +
             "\r   And Datainicial <= :DATASESSAO\r   And Datafinal   >= :DATASESSAO\r",
         {{"CODPROD", SqlValue::Text(produto.Codprod)}, {"DATASESSAO", SqlValue::Date(cfg.DataSessao.DateOnly())}});
-    ++consultas_;
     if (!produto.Codclasfis.empty()) {
         produto.Clasfisc = TClasfiscDao(conexao_).buscaPorCodigo(produto.Codclasfis);
-        ++consultas_;
     }
 }
 

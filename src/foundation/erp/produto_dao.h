@@ -51,9 +51,6 @@ public:
                                               bool carregarDetalhe, bool somenteCodigo, bool formaCurta,
                                               bool semPesquisaCodigo, bool somenteExistente);
 
-    // Number of statements run by this object (for measurements).
-    int ConsultasExecutadas() const { return consultas_; }
-
 private:
     bool Executar(SqlQuery& query, const std::string& sql, const SqlParametros& parametros);
     std::string SqlPorCampo(const std::string& coluna, bool formaCurta, const TConfigPesquisaProduto& cfg);
@@ -65,7 +62,6 @@ private:
     SqlConnection* conexao_;  // not owned
     FonteConfiguracao configuracao_;
     std::optional<std::set<std::string>> colunas_;  // PRODUTO columns, upper case
-    int consultas_ = 0;
 };
 
 }  // namespace foundation
