@@ -92,12 +92,14 @@ void PreencherCompleto(const SqlQuery& q, TProduto& p) {
     p.CodGradePesquisa = q.FieldByName("CODGRADEPESQUISA").AsString();
 }
 
-std::unique_ptr<TProduto> Provisorio(const std::string& valor, const char* tipoprod, const char* codtipoproduto) {
+std::unique_ptr<TProduto> Provisorio(const std::string& valor, const std::string& tipoprod,
+                                     const std::string& codtipoproduto) {
+    const std::string ativo = "S", unidade = "UN";
     auto p = std::make_unique<TProduto>();
     p->Codprod = valor;
-    p->Ativo = "S";
-    p->Unidadeent = "UN";
-    p->Unidadesaida = "UN";
+    p->Ativo = ativo;
+    p->Unidadeent = unidade;
+    p->Unidadesaida = unidade;
     p->Tipoprod = tipoprod;
     p->Codtipoproduto = codtipoproduto;
     return p;
