@@ -1,6 +1,8 @@
 #include "support/test_database.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <functional>
 #include <cstdlib>
 #include <fcntl.h>
 #include <stdexcept>
@@ -64,9 +66,36 @@ std::vector<std::string> DefaultSqlFiles() {
     return files;
 }
 
-fs::path EnsureTemplate(const std::string& template_name, const std::vector<std::string>& sql_files) {
+namespace {
+
+// Two tests may name their templates alike with other file lists: the
+// template's file name carries a digest of the list, so they never share.
+std::string TemplateKey(const std::string& template_name, const std::vector<std::string>& sql_files) {
+    std::string joined;
+    for (const auto& f : sql_files) joined += f + "\n";
+    char digest[17];
+    std::snprintf(digest, sizeof digest, "%016zx", std::hash<std::string>{}(joined));
+    return template_name + "-" + digest;
+}
+
+fs::path TemplateDir() {
     fs::path dir = fs::path(NFCE_BINARY_DIR) / "testdb";
     fs::create_directories(dir);
+    return dir;
+}
+
+}  // namespace
+
+fs::path EnsureTemplate(const std::string& template_name, const std::vector<std::string>& sql_files) {
+    fs::path dir = TemplateDir();
+    std::string key = TemplateKey(template_name, sql_files);
+    FileLock lock(dir / (key + ".lock"));
+    return EnsureTemplateLocked(key, sql_files);
+}
+
+fs::path EnsureTemplateLocked(const std::string& key, const std::vector<std::string>& sql_files) {
+    const std::string& template_name = key;
+    fs::path dir = TemplateDir();
     fs::path templ = dir / (template_name + ".fdb");
     fs::path stamp = dir / (template_name + ".sql");
 
@@ -75,7 +104,6 @@ fs::path EnsureTemplate(const std::string& template_name, const std::vector<std:
         body += "-- " + f + "\n" + ReadFile(DbSourceDir() / f) + "\nCOMMIT;\n";
     }
 
-    FileLock lock(dir / (template_name + ".lock"));
     if (fs::exists(templ) && fs::exists(stamp) && ReadFile(stamp) == body) return templ;
 
     fs::path building = dir / (template_name + ".building.fdb");
@@ -95,7 +123,11 @@ fs::path EnsureTemplate(const std::string& template_name, const std::vector<std:
 TestDatabase::TestDatabase() : TestDatabase("erp", DefaultSqlFiles()) {}
 
 TestDatabase::TestDatabase(const std::string& template_name, const std::vector<std::string>& sql_files) {
-    fs::path templ = EnsureTemplate(template_name, sql_files);
+    // Copied under the template's lock, so a rebuild never swaps the file
+    // while it is being read.
+    std::string key = TemplateKey(template_name, sql_files);
+    FileLock lock(TemplateDir() / (key + ".lock"));
+    fs::path templ = EnsureTemplateLocked(key, sql_files);
     path_ = dir_.path() / "erp.fdb";
     fs::copy_file(templ, path_);
 }

@@ -34,6 +34,8 @@ private:
 std::vector<std::string> DefaultSqlFiles();
 
 // Makes sure the template exists and is current; returns its path.
+// The Locked form expects the caller to hold the template's lock.
+std::filesystem::path EnsureTemplateLocked(const std::string& key, const std::vector<std::string>& sql_files);
 std::filesystem::path EnsureTemplate(const std::string& template_name,
                                      const std::vector<std::string>& sql_files);
 

@@ -42,7 +42,7 @@ std::string MontarEnviNFe(const std::string& versao, int64_t lote, bool sincrono
 }
 
 void MontarConsReciNFe(const std::string& arquivo, const std::string& nRec, const std::string& tpAmb,
-                       const std::string& versao, const AguardarArquivoRetornoNFe& aguardar) {
+                       const std::string& versao, const FuncaoAguardarArquivo& aguardar) {
     Gravar(arquivo, kDeclaracao + "<consReciNFe xmlns=\"" + kNamespaceNFe + "\" versao=\"" + E(versao) + "\" >" +
                         Tag("tpAmb", tpAmb) + Tag("nRec", nRec) + "</consReciNFe>");
     if (aguardar) aguardar(arquivo, false);

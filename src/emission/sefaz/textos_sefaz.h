@@ -25,13 +25,13 @@ std::string MontarEnviNFe(const std::string& versao, int64_t lote, bool sincrono
 
 // Wait for an answer file (the signer protocol's wait used right after a
 // batch-result request): file name, show countdown. Returns whether the file exists.
-using AguardarArquivoRetornoNFe = std::function<bool(const std::string& arquivo, bool mostrarProgresso)>;
+using FuncaoAguardarArquivo = std::function<bool(const std::string& arquivo, bool mostrarProgresso)>;
 
 // Writes the batch-result request consReciNFe (opening tag ending in "\" >"),
 // then calls `aguardar` on that same file without countdown; since the file
 // exists by then, the wait ends after its first pause.
 void MontarConsReciNFe(const std::string& arquivo, const std::string& nRec, const std::string& tpAmb,
-                       const std::string& versao, const AguardarArquivoRetornoNFe& aguardar);
+                       const std::string& versao, const FuncaoAguardarArquivo& aguardar);
 
 // Writes the situation request consSitNFe (xServ CONSULTAR).
 void MontarConsSitNFe(const std::string& arquivo, const std::string& chave, const std::string& tpAmb,

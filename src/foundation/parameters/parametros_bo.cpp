@@ -1,7 +1,5 @@
 #include "foundation/parameters/parametros_bo.h"
 
-#include <climits>
-
 #include "foundation/parameters/para_cad_dao.h"
 #include "foundation/parameters/para_div_dao.h"
 #include "foundation/parameters/para_div_emp_dao.h"
@@ -13,6 +11,7 @@
 #include "foundation/session/conexao_padrao.h"
 #include "foundation/session/sessao.h"
 #include "foundation/util/errors.h"
+#include "foundation/util/texto.h"
 
 namespace foundation {
 
@@ -56,12 +55,6 @@ std::string Maiusculas(const std::string& texto) {
         }
     }
     return r;
-}
-
-int TextoParaInteiro(const std::string& texto) {
-    int64_t v = SqlValue::Text(texto).AsInt64();
-    if (v < INT_MIN || v > INT_MAX) throw Erro("'" + texto + "' não é um valor inteiro válido");
-    return static_cast<int>(v);
 }
 
 double TextoParaFloat(const std::string& texto) { return SqlValue::Text(texto).AsFloat(); }

@@ -1,15 +1,22 @@
 #include "foundation/ui/logging_user_interface.h"
 
-#include <cstdio>
 #include <string>
+
+#include "foundation/logging/logs.h"
 
 namespace foundation::ui {
 namespace {
 
-// Where unattended messages go.
-void RegistrarMensagem(const std::string& linha) {
-    std::fprintf(stderr, "%s\n", linha.c_str());
-    std::fflush(stderr);
+// Unattended messages go to the program's log (TLog), at the level of
+// their kind.
+void RegistrarMensagem(const char* remetente, TipoMensagem tipo, const std::string& linha) {
+    auto& log = GetLog();
+    switch (tipo) {
+        case TipoMensagem::Erro: log.Erro(remetente, linha); break;
+        case TipoMensagem::Alerta: log.Alerta(remetente, linha); break;
+        case TipoMensagem::Informacao:
+        case TipoMensagem::Confirmacao: log.Info(remetente, linha); break;
+    }
 }
 
 }  // namespace
@@ -25,21 +32,22 @@ const char* TituloMensagem(TipoMensagem tipo) {
 }
 
 int LoggingUserInterface::ShowMessage(const std::string& texto, TipoMensagem tipo, BotoesMensagem botoes) {
-    RegistrarMensagem(std::string(TituloMensagem(tipo)) + ": " + texto);
+    RegistrarMensagem("TFFormMessage", tipo, std::string(TituloMensagem(tipo)) + ": " + texto);
     return botoes == BotoesMensagem::SimNao ? mrSim : mrOk;
 }
 
 void LoggingUserInterface::ShowStandardMessage(const std::string& texto, TipoMensagem tipo) {
-    RegistrarMensagem(std::string(TituloMensagem(tipo)) + ": " + texto);
+    RegistrarMensagem("TMessageUtil", tipo, std::string(TituloMensagem(tipo)) + ": " + texto);
 }
 
 bool LoggingUserInterface::Confirm(const std::string& texto) {
-    RegistrarMensagem(std::string(TituloMensagem(TipoMensagem::Confirmacao)) + ": " + texto);
+    RegistrarMensagem("TMessageUtil", TipoMensagem::Confirmacao,
+                      std::string(TituloMensagem(TipoMensagem::Confirmacao)) + ": " + texto);
     return true;
 }
 
 void LoggingUserInterface::Notify(const std::string& titulo, const std::string& texto) {
-    RegistrarMensagem(titulo + ": " + texto);
+    RegistrarMensagem(nullptr, TipoMensagem::Informacao, titulo + ": " + texto);
 }
 
 }  // namespace foundation::ui

@@ -4,7 +4,8 @@
 namespace foundation::ui {
 
 // The implementation for runs without anybody at the screen: messages and
-// notifications are logged, nothing waits for an answer. A message box
+// notifications go to TLog (when the program started it with writing on),
+// nothing waits for an answer. A message box
 // answers OK, or Yes for a Yes/No question, and a confirmation answers
 // Yes, as a console process does. Wait texts are not logged.
 class LoggingUserInterface : public UserInterface {

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/database/property_table.h"
+
 // The general utility functions: the class TFuncoes and the free
 // functions of the same unit. Some of them exist in both with the same
 // rules; TFuncoesQuorvix (funcoes_quorvix.h) has its own rules for a few
@@ -33,6 +35,19 @@ public:
     }
     // a / b; 0 when b is 0.
     static double Dividir(double a, double b);
+    // Sets the named published property of the object from the value,
+    // converted as the property needs; a null object, a missing or
+    // read-only property or a value that does not convert is ignored.
+    template <class T>
+    static void SetPropriedade(T* objeto, std::string_view nome, const PropertyValue& valor) {
+        if (objeto) SetProperty(*objeto, nome, valor);
+    }
+    // The named property's value (a date-time as a date-time, a boolean as
+    // a boolean); NULL for a null object or a missing property.
+    template <class T>
+    static PropertyValue GetPropriedade(const T* objeto, std::string_view nome) {
+        return objeto ? GetProperty(*objeto, nome) : PropertyValue();
+    }
     // The machine's name, at most 15 characters (without any domain part).
     static std::string NomeComputador();
     // Whether the part of the address from "@" on (the whole address when

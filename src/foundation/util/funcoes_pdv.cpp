@@ -3,15 +3,44 @@
 #include <dlfcn.h>
 
 #include <atomic>
+#include <fstream>
+#include <mutex>
+#include <stdexcept>
 
+#include "foundation/logging/logs.h"
 #include "foundation/ui/pending_events.h"
+#include "foundation/util/date_format.h"
+#include "foundation/util/ini_file.h"
+#include "foundation/util/paths.h"
 #include "foundation/util/texto.h"
+#include "platform/program_folder.h"
 
 namespace foundation {
 namespace {
 
 std::atomic<bool> g_tecladoBloqueado{false};
 std::atomic<TEvento*> g_eventoEspera{nullptr};
+
+// One writer at a time per file; another thread, or a call made while
+// events are handled, waits for the line being written.
+std::mutex g_escritaECF;
+std::mutex g_escritaNFCe;
+
+void GravarLinha(std::mutex& escrita, const std::string& arquivo, const std::string& texto) {
+    if (!LogECFHabilitado()) return;
+    std::lock_guard lock(escrita);
+    const std::filesystem::path caminho = ResolveFileNoCase(platform::ProgramFolder(), arquivo);
+    try {
+        const DateTime agora = Clock::Now();
+        std::ofstream saida(caminho, std::ios::app | std::ios::binary);
+        saida << FormatDateTime("dd/mm/yy", agora) << ' ' << FormatDateTime("hh:nn:ss", agora) << ' ' << texto
+              << "\r\n";
+        saida.flush();
+        if (!saida) throw std::runtime_error("não foi possível gravar em " + caminho.string());
+    } catch (const std::exception& e) {
+        GetLog().Erro("TLogECF", std::string("Falha ao gravar o log do ECF: ") + e.what());
+    }
+}
 
 }  // namespace
 
@@ -40,6 +69,21 @@ std::string NomeBibliotecaCompartilhada(const std::string& biblioteca) {
     const size_t barra = semExtensao.rfind('/');
     if (barra == std::string::npos) return "lib" + semExtensao + ".so";
     return semExtensao.substr(0, barra + 1) + "lib" + semExtensao.substr(barra + 1) + ".so";
+}
+
+bool LogECFHabilitado() {
+    try {
+        TIniFile ini(platform::ProgramFolder() / "QuorvixECF.Ini");
+        return ini.ReadString("LOCALCONFIG", "LOG", "NAO") == "SIM";
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void GravarLogECF(const std::string& texto) { GravarLinha(g_escritaECF, "QUORVIXECF.LOG", texto); }
+
+void GravarLogNFCe(const std::string& texto) {
+    GravarLinha(g_escritaNFCe, "QUORVIXECFNFCE-" + FormatDateTime("yyyymmdd", Clock::Now()) + ".LOG", texto);
 }
 
 bool CarregarFuncaoDll(const std::string& biblioteca, const std::string& funcao, void*& endereco) {

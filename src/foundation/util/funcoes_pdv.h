@@ -2,8 +2,8 @@
 #include <string>
 
 // Helpers of the point-of-sale code: keyboard blocking around long device
-// operations, the process-wide wait event, and run-time look-up of a
-// library function.
+// operations, the process-wide wait event, run-time look-up of a library
+// function and the optional fiscal-device logs.
 namespace foundation {
 
 // Keyboard and mouse blocking. Input is never really blocked here: the
@@ -37,5 +37,15 @@ void SetEventoEspera(TEvento* evento);
 bool CarregarFuncaoDll(const std::string& biblioteca, const std::string& funcao, void*& endereco);
 // The file name that CarregarFuncaoDll loads for a library name.
 std::string NomeBibliotecaCompartilhada(const std::string& biblioteca);
+
+// The optional fiscal-device logs, switched on by "QuorvixECF.Ini" in the
+// program folder, section LOCALCONFIG, key LOG = "SIM" (read on every call).
+bool LogECFHabilitado();
+// Appends "dd/mm/yy hh:nn:ss <texto>" to "QUORVIXECF.LOG" in the program
+// folder. A file that cannot be written loses the line: the failure is
+// noted in TLog and never reaches the caller.
+void GravarLogECF(const std::string& texto);
+// The same into "QUORVIXECFNFCE-<yyyymmdd>.LOG", one file per day.
+void GravarLogNFCe(const std::string& texto);
 
 }  // namespace foundation

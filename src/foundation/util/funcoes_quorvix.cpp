@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <utility>
 
+#include "foundation/pdv/configuracao_pdv.h"
+#include "foundation/util/criptografia.h"
 #include "foundation/util/decimal_format.h"
+#include "foundation/util/funcoes_pdv.h"
 #include "foundation/util/texto.h"
 
 namespace foundation {
@@ -44,6 +47,15 @@ std::string TFuncoesQuorvix::Espacos(int n) { return StringOfChar(' ', n); }
 std::string TFuncoesQuorvix::CompletarDireita(const std::string& texto, int n, bool cortar) {
     const std::string t = cortar ? Copy(texto, 1, n) : texto;
     return t + Espacos(n - Length(t));
+}
+
+std::string TFuncoesQuorvix::DecodificarTexto(const std::string& texto, int quantidade) {
+    return foundation::DecodificarTexto(texto, quantidade);
+}
+
+void TFuncoesQuorvix::GravarLog(const std::string& texto) {
+    auto configuracao = pdv::ConfiguracaoPDV();
+    if (configuracao && configuracao->LogHabilitado()) GravarLogECF(texto);
 }
 
 bool TFuncoesQuorvix::GtinValido(const std::string& codigo) {

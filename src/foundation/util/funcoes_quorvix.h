@@ -18,6 +18,12 @@ public:
     static std::string Espacos(int n);
     // With `cortar` only the first n characters; then blanks up to n.
     static std::string CompletarDireita(const std::string& texto, int n, bool cortar);
+    // Decodes `quantidade` characters of the 3-digit-code scheme of stored
+    // credentials.
+    static std::string DecodificarTexto(const std::string& texto, int quantidade);
+    // Passes the text to the device log (GravarLogECF) when the
+    // point-of-sale configuration exists and asks for logging.
+    static void GravarLog(const std::string& texto);
     // A GTIN-8, -12, -13 or -14 of digits only whose last digit is the
     // GS1 check digit of the others.
     static bool GtinValido(const std::string& codigo);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "foundation/util/charset.h"
 #include "foundation/util/errors.h"
 
 namespace foundation {
@@ -111,17 +112,8 @@ std::string TrimRight(std::string_view text) {
 
 std::string Trim(std::string_view text) { return TrimLeft(TrimRight(text)); }
 
-std::string UpperCase(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = AsciiUpper(c);
-    return out;
-}
-
-std::string LowerCase(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = AsciiLower(c);
-    return out;
-}
+std::string UpperCase(std::string_view text) { return AsciiUpper(text); }
+std::string LowerCase(std::string_view text) { return AsciiLower(text); }
 
 std::string AnsiUpperCase(std::string_view text) { return ConvertLatin(text, true); }
 std::string AnsiLowerCase(std::string_view text) { return ConvertLatin(text, false); }

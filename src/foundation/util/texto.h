@@ -31,7 +31,7 @@ std::string Trim(std::string_view text);
 std::string TrimLeft(std::string_view text);
 std::string TrimRight(std::string_view text);
 
-// ASCII letters only.
+// ASCII letters only (AsciiUpper/AsciiLower of charset.h).
 std::string UpperCase(std::string_view text);
 std::string LowerCase(std::string_view text);
 // ASCII and the accented letters of Latin-1 (à..þ <-> À..Þ) in UTF-8.

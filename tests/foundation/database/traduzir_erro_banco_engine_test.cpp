@@ -52,8 +52,8 @@ protected:
         return "";
     }
 
-    // A database without the ERP tables: the test makes the ones it needs.
-    testsupport::TestDatabase db_{"bare", {}};
+    // An empty database: the test makes its own small COMPLNFCE.
+    testsupport::TestDatabase db_{"vazio", {}};
     SqlConnection conn_{Params(db_)};
 };
 

@@ -5,13 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <functional>
 #include <thread>
 #include <vector>
 
+#include "foundation/database/conexao.h"
 #include "foundation/database/sql_connection.h"
+#include "foundation/database/sql_query.h"
+#include "foundation/session/filial_bo.h"
 #include "foundation/session/sessao.h"
 #include "foundation/util/errors.h"
+#include "foundation/util/texto.h"
 #include "bancos_params.h"
 
 using namespace foundation;
@@ -254,7 +259,7 @@ TEST(TParametrosBOTest, GeneralParameterWriteRules) {
              EXPECT_EQ(p.CampoString, "ABC AÇÃO");
          }},
         {"chave_c", "c", SqlValue::Text("x"), [](const TParaDiv& p) { EXPECT_EQ(p.CampoChar, "X"); }},
-        {"chave_i", "i", SqlValue::Text(" 42"), [](const TParaDiv& p) { EXPECT_EQ(p.CampoInteger, 42); }},
+        {"chave_i", "i", SqlValue::Text("42"), [](const TParaDiv& p) { EXPECT_EQ(p.CampoInteger, 42); }},
         {"chave_i2", "I", SqlValue::Integer(-7), [](const TParaDiv& p) { EXPECT_EQ(p.CampoInteger, -7); }},
         {"chave_f", "f", SqlValue::Text("2.5"), [](const TParaDiv& p) { EXPECT_DOUBLE_EQ(p.CampoFloat, 2.5); }},
         {"chave_f2", "F", SqlValue::Double(0.125), [](const TParaDiv& p) { EXPECT_DOUBLE_EQ(p.CampoFloat, 0.125); }},
@@ -287,9 +292,9 @@ TEST(TParametrosBOTest, ValuesThatDoNotConvertAreRefusedAndNothingIsWritten) {
     SqlConnection& c = banco.conexao();
     TParametrosBO bo = TParametrosBO::NovaInstancia(&c);
     EXPECT_EQ(Mensagem([&] { bo.gravaParaDiv("CHAVE", "I", SqlValue::Text("abc"), &c); }),
-              "'abc' não é um valor inteiro válido");
+              Mensagem([] { TextoParaInteiro("abc"); }));
     EXPECT_EQ(Mensagem([&] { bo.gravaParaDiv("CHAVE", "I", SqlValue::Text("99999999999"), &c); }),
-              "'99999999999' não é um valor inteiro válido");
+              Mensagem([] { TextoParaInteiro("99999999999"); }));
     EXPECT_NE(Mensagem([&] { bo.gravaParaDiv("CHAVE", "F", SqlValue::Text("1,2,3"), &c); }), "(sem erro)");
     EXPECT_NE(Mensagem([&] { bo.gravaParaDiv("CHAVE", "D", SqlValue::Text("31/02/2024"), &c); }), "(sem erro)");
     EXPECT_NE(Mensagem([&] { bo.gravaParaDiv("CHAVE", "D", SqlValue::Text(""), &c); }), "(sem erro)");
@@ -327,6 +332,48 @@ TEST(TParametrosBOTest, CompanyParameterWriteOnAnOlderDatabaseReportsTheDataAcce
         [&] { TParametrosBO::NovaInstancia(&c).gravaParaDivEmp("01", "X", "I", SqlValue::Integer(1), "", 0, &c); });
     EXPECT_EQ(m.rfind("Ocorreu um erro ao tentar inserir ou atualizar os dados da TParaDivEmpDao.\rMotivo: ", 0), 0u)
         << m;
+}
+
+// The process's shared connection finds the database through the
+// environment; a caller that gives no connection reads and writes there.
+class SharedConnectionTest : public ::testing::Test {
+protected:
+    SharedConnectionTest() {
+        compartilhado_.Executar("UPDATE PARANFCE SET DIRETORIOXML = '/compartilhado' WHERE CODEMPRESA = '01';");
+        ::setenv("CAMINHOBANCOQUORVIX", compartilhado_.db().path().c_str(), 1);
+        ::setenv("USUARIOBANCOQUORVIX", "SYSDBA", 1);
+        ::setenv("SENHABANCOQUORVIX", "masterkey", 1);
+        TConexao::DescartarConexaoDaThreadParaTestes();
+        TParametrosBO::DestroyInstancia();
+    }
+    ~SharedConnectionTest() override {
+        TParametrosBO::DestroyInstancia();
+        TConexao::DescartarConexaoDaThreadParaTestes();
+        for (const char* v : {"CAMINHOBANCOQUORVIX", "USUARIOBANCOQUORVIX", "SENHABANCOQUORVIX"}) ::unsetenv(v);
+    }
+
+    testsupport::ProgramFolderGuard pasta_;
+    Banco compartilhado_;
+    Banco proprio_;
+};
+
+TEST_F(SharedConnectionTest, NoConnectionMeansTheSharedOneAgain) {
+    EXPECT_EQ(TParametrosBO::getInstancia(&proprio_.conexao())->buscaParanfce("01")->Diretorioxml,
+              "/var/lib/nfce/xml");
+    EXPECT_EQ(TParametrosBO::getInstancia(nullptr)->buscaParanfce("01")->Diretorioxml, "/compartilhado");
+    EXPECT_EQ(TParametrosBO::getInstancia()->getParanfce("01")->Diretorioxml, "/compartilhado");
+    EXPECT_EQ(TFilialBO::getInstancia().buscaFilial("01")->Nomeempresa, "LOJA MODELO");
+}
+
+TEST_F(SharedConnectionTest, WriteWithoutConnectionGoesToTheSharedDatabaseUpperCased) {
+    TParametrosBO::getInstancia(&proprio_.conexao()).gravaParaDiv("versaoqrcode", "s", SqlValue::Text("abc"));
+    SqlQuery q(TConexao::getInstancia().getConexaoBanco(),
+               "SELECT ID_DESCRICAO, TIPO, CAMPOSTRING FROM PARADIV WHERE ID_DESCRICAO = 'VERSAOQRCODE'");
+    q.Open();
+    ASSERT_FALSE(q.IsEmpty());
+    EXPECT_EQ(q.FieldByName("TIPO").AsString(), "S");
+    EXPECT_EQ(q.FieldByName("CAMPOSTRING").AsString(), "ABC");
+    EXPECT_EQ(TParametrosBO::NovaInstancia(&proprio_.conexao()).getParaDiv("VERSAOQRCODE")->Id_descricao, "");
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 #include "foundation/ui/logging_user_interface.h"
 #include "foundation/ui/pending_events.h"
 #include "foundation/ui/recording_user_interface.h"
+#include "foundation/logging/logs.h"
 #include "foundation/util/funcoes_pdv.h"
+#include "support/temp_dir.h"
 
 using namespace foundation;
 using namespace foundation::ui;
@@ -108,16 +110,22 @@ TEST(TMessageUtil, StandardMessagesFocusTheControlAfterwards) {
     EXPECT_EQ(controle.focos, 3);
 }
 
-// Without a registered interface nobody is asked: messages are logged and
-// questions answer Yes, as a console process does.
+// Without a registered interface nobody is asked: messages go to the
+// program's log and questions answer Yes, as a console process does.
 TEST(TMessageUtil, UnattendedRunLogsAndAnswersYes) {
+    testsupport::ProgramFolderGuard pasta;
+    ScopedClock relogio(DateTime::FromParts(2024, 6, 1, 8, 0, 0));
+    ResetLogsForTests();
+    IniciarLog("Teste", "S");
     SetUserInterface(nullptr);
     EXPECT_NE(dynamic_cast<LoggingUserInterface*>(GetUserInterface().get()), nullptr);
-    testing::internal::CaptureStderr();
     EXPECT_TRUE(TMessageUtil::Confirmacao("Apagar?"));
     EXPECT_EQ(ExibirMensagem("Falha na conexão", TipoMensagem::Erro, BotoesMensagem::Ok), mrOk);
     EXPECT_EQ(ExibirMensagem("Sim?", TipoMensagem::Confirmacao, BotoesMensagem::SimNao), mrSim);
-    std::string saida = testing::internal::GetCapturedStderr();
-    EXPECT_NE(saida.find("Confirmação: Apagar?"), std::string::npos) << saida;
-    EXPECT_NE(saida.find("Erro: Falha na conexão"), std::string::npos) << saida;
+    GetUserInterface()->Notify("Monitor", "3 notas transmitidas");
+    ResetLogsForTests();
+    const std::string log = testsupport::ReadFile(pasta.path() / "log" / "LogTeste20240601.txt");
+    EXPECT_NE(log.find("INFO   : [TMessageUtil                    ] Confirmação: Apagar?"), std::string::npos) << log;
+    EXPECT_NE(log.find("ERRO   : [TFFormMessage                   ] Erro: Falha na conexão"), std::string::npos) << log;
+    EXPECT_NE(log.find("[*] Monitor: 3 notas transmitidas"), std::string::npos) << log;
 }

@@ -11,6 +11,20 @@
 
 using namespace foundation;
 
+namespace {
+
+struct TRegistroTeste {
+    std::string NOME;
+    int IDADE = 0;
+    static const PropertyTable& Properties() {
+        static const EntityTable<TRegistroTeste> tabela(
+            "TRegistroTeste", {Prop<&TRegistroTeste::NOME>("NOME"), Prop<&TRegistroTeste::IDADE>("IDADE")});
+        return tabela;
+    }
+};
+
+}  // namespace
+
 // The three zero-padding rules side by side: TFuncoes and the free function
 // keep the last n characters of a longer text, TFuncoesQuorvix keeps it whole.
 TEST(Funcoes, ZerosEsquerdaVariants) {
@@ -284,4 +298,20 @@ TEST(Funcoes, NomeComputador) {
     EXPECT_FALSE(nome.empty());
     EXPECT_LE(nome.size(), 15u);
     EXPECT_EQ(nome.find('.'), std::string::npos);
+}
+
+// Property access by name goes through the entity's property table and
+// swallows what cannot be set.
+TEST(Funcoes, PropertiesByName) {
+    TRegistroTeste r;
+    TFuncoes::SetPropriedade(&r, "nome", SqlValue::Text("Ana"));
+    TFuncoes::SetPropriedade(&r, "IDADE", SqlValue::Text("42"));
+    TFuncoes::SetPropriedade(&r, "IDADE", SqlValue::Text("x"));
+    TFuncoes::SetPropriedade(&r, "NAOEXISTE", SqlValue::Integer(1));
+    TFuncoes::SetPropriedade<TRegistroTeste>(nullptr, "NOME", SqlValue::Text("B"));
+    EXPECT_EQ(r.NOME, "Ana");
+    EXPECT_EQ(r.IDADE, 42);
+    EXPECT_EQ(TFuncoes::GetPropriedade(&r, "Idade").AsInteger(), 42);
+    EXPECT_TRUE(TFuncoes::GetPropriedade(&r, "NAOEXISTE").IsNull());
+    EXPECT_TRUE(TFuncoes::GetPropriedade<TRegistroTeste>(nullptr, "NOME").IsNull());
 }

@@ -1,0 +1,7 @@
+/* Date and time of SEFAZ's last answer: one row, ID = 1. */
+CREATE TABLE FUSOHORARIO (
+    ID               INTEGER NOT NULL,
+    ULTIMADATA_SEFAZ DATE,
+    ULTIMAHORA_SEFAZ VARCHAR(8),
+    CONSTRAINT PK_FUSOHORARIO PRIMARY KEY (ID)
+);

@@ -1,0 +1,10 @@
+/* Fiscal benefit code (cBenef) per state, product and tax code (two digits
+   of a CST or three of a CSOSN). */
+CREATE TABLE CODIGOBENEFICIO (
+    UF                VARCHAR(2) NOT NULL,
+    CODPROD           VARCHAR(20) NOT NULL,
+    CODIGOTRIBUTARIO  VARCHAR(3) NOT NULL,
+    TIPOCODTRIBUTARIO INTEGER,
+    CODIGOBENEFICIO   VARCHAR(10),
+    CONSTRAINT PK_CODIGOBENEFICIO PRIMARY KEY (UF, CODPROD, CODIGOTRIBUTARIO)
+);

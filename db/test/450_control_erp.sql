@@ -1,0 +1,31 @@
+/* Just the columns the rejection control and the publication of notes
+   read from the sales header and the NFC-e complement; for their own test
+   template, beside the branch and settings tables of db/schema. */
+CREATE TABLE NFSAIDC (
+    CODEMPRESA VARCHAR(4) NOT NULL,
+    NUMNF      VARCHAR(10) NOT NULL,
+    SERIE      VARCHAR(3) NOT NULL,
+    DT_EMISSAO DATE,
+    CONSTRAINT PK_NFSAIDC PRIMARY KEY (CODEMPRESA, NUMNF, SERIE)
+);
+CREATE TABLE COMPLNFCE (
+    CODEMPRESA            VARCHAR(10) NOT NULL,
+    NUMNFCE               VARCHAR(10) NOT NULL,
+    SERIE                 VARCHAR(3) NOT NULL,
+    STATUS                VARCHAR(1),
+    CHAVEACESSO           VARCHAR(44),
+    NFCEASSINADAXML       BLOB SUB_TYPE TEXT,
+    RETORNOAUTORIZACAOXML BLOB SUB_TYPE TEXT,
+    CANCELAMENTOXML       BLOB SUB_TYPE TEXT,
+    MOTIVOCANC            VARCHAR(255),
+    TIPOAMBIENTE          VARCHAR(1),
+    CANCELASSINADAXML     BLOB SUB_TYPE TEXT,
+    PROTNFEASSINADAXML    BLOB SUB_TYPE TEXT,
+    ULTIMORETORNOSEFAZ    VARCHAR(2000),
+    SINCEMISSAO           INTEGER,
+    SINCCANCELAMENTO      INTEGER,
+    SINCERRO              VARCHAR(100),
+    DATAHORACONSULTA      DATE,
+    CONTACONSULTA         INTEGER,
+    CONSTRAINT PK_COMPLNFCE PRIMARY KEY (CODEMPRESA, NUMNFCE, SERIE)
+);

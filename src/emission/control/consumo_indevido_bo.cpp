@@ -1,0 +1,108 @@
+#include "emission/control/consumo_indevido_bo.h"
+
+#include "emission/control/rejeicoes_emissao_dao.h"
+#include "foundation/database/sql_connection.h"
+#include "foundation/database/sql_query.h"
+#include "foundation/session/conexao_padrao.h"
+#include "foundation/session/sessao.h"
+#include "foundation/util/funcoes.h"
+
+namespace emission {
+
+using foundation::Clock;
+using foundation::DateTime;
+using foundation::SqlQuery;
+
+namespace {
+
+const char* const kCondicaoComplemento =
+    " WHERE CODEMPRESA = :CODEMPRESA AND NUMNFCE = :NUMNFCE AND SERIE = :SERIE";
+
+// The complement table keeps the series in its stored form (920 as "B0").
+void VincularNota(SqlQuery& query, const std::string& codEmpresa, const std::string& numero,
+                  const std::string& serie) {
+    query.ParamByName("CODEMPRESA").SetString(codEmpresa);
+    query.ParamByName("NUMNFCE").SetString(numero);
+    query.ParamByName("SERIE").SetString(foundation::TFuncoes::ConverterSerie(serie, true, false));
+}
+
+}  // namespace
+
+TConsumoIndevidoBO TConsumoIndevidoBO::getInstancia(foundation::SqlConnection* conexao) {
+    return TConsumoIndevidoBO(foundation::ConexaoOuCompartilhada(conexao));
+}
+
+std::string TConsumoIndevidoBO::Empresa() const {
+    return foundation::TSessao::getInstancia().getFilialLogada()->Codempresa;
+}
+
+bool TConsumoIndevidoBO::excessoRejeicoes(const std::string& numero, const std::string& serie) {
+    TRejeicoesEmissaoDao dao(*conexao_);
+    return dao.contarPorStatus(kLimiteRejeicoes, FiltroDaNota(Empresa(), numero, serie));
+}
+
+bool TConsumoIndevidoBO::registrarRejeicao(int cStat, const std::string& numero, const std::string& serie) {
+    TRejeicoesEmissao rejeicao;
+    rejeicao.CODEMPRESA = Empresa();
+    rejeicao.STATUS = cStat;
+    rejeicao.NUMERO_DFE = numero;
+    rejeicao.SERIE_DFE = serie;
+    TRejeicoesEmissaoDao dao(*conexao_);
+    return dao.inserir(rejeicao);
+}
+
+bool TConsumoIndevidoBO::limparRejeicoes(const std::string& numero, const std::string& serie) {
+    TRejeicoesEmissaoDao dao(*conexao_);
+    return dao.excluir(FiltroDaNota(Empresa(), numero, serie));
+}
+
+int TConsumoIndevidoBO::ultimaRejeicao(const std::string& numero, const std::string& serie) {
+    TRejeicoesEmissaoDao dao(*conexao_);
+    auto lista = dao.buscar(FiltroDaNota(Empresa(), numero, serie));
+    return lista.empty() ? 0 : lista.back()->STATUS;
+}
+
+int TConsumoIndevidoBO::quantidadeConsultas(const std::string& numero, const std::string& serie,
+                                            DateTime& inicioJanela) {
+    inicioJanela = DateTime();
+    SqlQuery query(*conexao_, std::string("SELECT DATAHORACONSULTA, CONTACONSULTA FROM COMPLNFCE") +
+                                kCondicaoComplemento);
+    VincularNota(query, Empresa(), numero, serie);
+    query.Open();
+    if (query.Eof()) return 0;
+    inicioJanela = query.FieldByName("DATAHORACONSULTA").AsDateTime();
+    const int contagem = query.FieldByName("CONTACONSULTA").AsInteger();
+    if (inicioJanela.IsNull() || Clock::Now() >= inicioJanela.AddHours(1)) return 0;
+    return contagem;
+}
+
+bool TConsumoIndevidoBO::registrarConsulta(const std::string& numero, const std::string& serie) {
+    // The window has ended when it began one hour or more before now. The
+    // decision reads the row as it stands when the statement runs, so two
+    // callers never count from the same stale value.
+    const DateTime agora = Clock::Now();
+    SqlQuery query(*conexao_,
+                   std::string("UPDATE COMPLNFCE SET") +
+                       " CONTACONSULTA = CASE WHEN DATAHORACONSULTA IS NULL OR DATAHORACONSULTA <= :LIMITE"
+                       " THEN 1 ELSE COALESCE(CONTACONSULTA, 0) + 1 END,"
+                       " DATAHORACONSULTA = CASE WHEN DATAHORACONSULTA IS NULL OR DATAHORACONSULTA <= :LIMITE"
+                       " THEN CAST(:AGORA AS DATE) ELSE DATAHORACONSULTA END" +
+                       kCondicaoComplemento);
+    query.ParamByName("LIMITE").SetDateTime(agora.AddHours(-1));
+    query.ParamByName("AGORA").SetDateTime(agora);
+    VincularNota(query, Empresa(), numero, serie);
+    return query.ExecSQL() > 0;
+}
+
+bool TConsumoIndevidoBO::emissaoBloqueadaSefaz(DateTime* fimBloqueio) {
+    if (fimBloqueio) *fimBloqueio = DateTime();
+    SqlQuery query(*conexao_, "SELECT CONSUMO_INDEVIDO FROM PARANFCE WHERE CODEMPRESA = :CODEMPRESA");
+    query.ParamByName("CODEMPRESA").SetString(Empresa());
+    query.Open();
+    if (query.Eof()) return false;
+    const DateTime fim = query.FieldByName("CONSUMO_INDEVIDO").AsDateTime();
+    if (fimBloqueio) *fimBloqueio = fim;
+    return !fim.IsNull() && Clock::Now() < fim;
+}
+
+}  // namespace emission

@@ -1,0 +1,67 @@
+#pragma once
+#include <string>
+
+#include "foundation/util/date_time.h"
+
+namespace foundation {
+class SqlConnection;
+}
+
+namespace emission {
+
+// Keeps what the program needs to stay clear of SEFAZ's block for
+// excessive use (cStat 656): the rejections of each note, the hourly
+// count of consultations of each note and the end of a block SEFAZ has
+// imposed (written by the front end into PARANFCE.CONSUMO_INDEVIDO).
+// Notes are those of the company of the session's logged branch.
+//
+// A TConsumoIndevidoBO is a light handle bound to its caller's connection:
+// the service keeps no connection of its own, so the front end and the
+// point-of-sale threads each work on the connection they pass.
+//
+//   TConsumoIndevidoBO::getInstancia(&conexao)->excessoRejeicoes(numero, serie)
+//
+// Database failures propagate.
+class TConsumoIndevidoBO {
+public:
+    // A handle working on `conexao` (null: the calling thread's shared connection).
+    static TConsumoIndevidoBO getInstancia(foundation::SqlConnection* conexao = nullptr);
+    TConsumoIndevidoBO* operator->() { return this; }
+
+    // The same rejection recorded this many times makes a note excessive.
+    static constexpr int kLimiteRejeicoes = 15;
+
+    // True when some cStat occurs 15 or more times among the note's rejections.
+    bool excessoRejeicoes(const std::string& numero, const std::string& serie);
+    // Records one rejection of the note. Returns true.
+    bool registrarRejeicao(int cStat, const std::string& numero, const std::string& serie);
+    // Deletes the note's rejections (after an authorisation). Returns true.
+    bool limparRejeicoes(const std::string& numero, const std::string& serie);
+    // The cStat of the note's most recently recorded rejection; 0 when none.
+    int ultimaRejeicao(const std::string& numero, const std::string& serie);
+
+    // Consultations of the note in its current one-hour window: CONTACONSULTA
+    // while now is before DATAHORACONSULTA + 1 hour, else 0 (also 0 without
+    // a complement row). `inicioJanela` receives DATAHORACONSULTA (null
+    // without a row or a window).
+    int quantidadeConsultas(const std::string& numero, const std::string& serie, foundation::DateTime& inicioJanela);
+    // Counts one consultation: at or after the end of the window a new one
+    // starts now with a count of 1, otherwise the count grows by 1. Only
+    // the two consultation columns are written, in one statement that
+    // decides on the row as it stands, so what other writers change in the
+    // row meanwhile stays. False when the note has no complement row.
+    bool registrarConsulta(const std::string& numero, const std::string& serie);
+
+    // True while now is before the end of SEFAZ's block stored for the
+    // company; `fimBloqueio`, when given, receives that end (null when
+    // none is stored).
+    bool emissaoBloqueadaSefaz(foundation::DateTime* fimBloqueio = nullptr);
+
+private:
+    explicit TConsumoIndevidoBO(foundation::SqlConnection& conexao) : conexao_(&conexao) {}
+    std::string Empresa() const;
+
+    foundation::SqlConnection* conexao_;
+};
+
+}  // namespace emission
