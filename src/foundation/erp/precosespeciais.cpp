@@ -2,14 +2,9 @@
 
 #include "foundation/database/entity_rows.h"
 #include "foundation/database/sql_query.h"
+#include "foundation/util/texto.h"
 
 namespace foundation {
-namespace {
-
-bool Vazio(const std::string& texto) { return texto.find_first_not_of(" \t\r\n") == std::string::npos; }
-
-}  // namespace
-
 const PropertyTable& TPrecosespeciais::Properties() {
     static const EntityTable<TPrecosespeciais> table("TPrecosespeciais", {
         Prop<&TPrecosespeciais::Codprod>("Codprod"),
@@ -28,7 +23,7 @@ std::unique_ptr<TColPrecosespeciais> TPrecosespeciaisDao::buscaLista(const std::
     SqlQuery query(*conexao_,
                    "Select Codprod, Codcliente_status, Datainicial, Datafinal, Preco, Menorpreco, Codgrade\n"
                    "  From Precosespeciais");
-    if (!Vazio(filtro)) query.AddLine(filtro);
+    if (!Trim(filtro).empty()) query.AddLine(filtro);
     for (const auto& [nome, valor] : parametros) query.ParamByName(nome).SetValue(valor);
     query.Open();
     if (query.IsEmpty()) return nullptr;

@@ -7,28 +7,11 @@
 #include "foundation/erp/parametro_texto.h"
 #include "foundation/logging/logs.h"
 #include "foundation/parameters/para_pesq.h"
+#include "foundation/util/funcoes.h"
+#include "foundation/util/texto.h"
 
 namespace foundation {
 namespace {
-
-std::string Aparar(const std::string& s) {
-    size_t b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos) return "";
-    size_t e = s.find_last_not_of(" \t\r\n");
-    return s.substr(b, e - b + 1);
-}
-
-std::string Maiusculas(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
-// Trimmed; the last `n` characters of a longer text; zeros on the left up to `n`.
-std::string ZerosEsquerda(const std::string& texto, size_t n) {
-    std::string t = Aparar(texto);
-    if (t.size() > n) t = t.substr(t.size() - n);
-    return std::string(n - t.size(), '0') + t;
-}
 
 bool IdentificadorSimples(const std::string& nome) {
     if (nome.empty() || !std::isalpha(static_cast<unsigned char>(nome[0]))) return false;
@@ -126,7 +109,7 @@ const std::set<std::string>& TProdutoDaoImpl::ColunasProduto() {
         std::set<std::string> colunas;
         SqlQuery q(*conexao_,
                    "SELECT TRIM(RDB$FIELD_NAME) AS NOME FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'PRODUTO'");
-        for (q.Open(); !q.Eof(); q.Next()) colunas.insert(Maiusculas(q.FieldByName("NOME").AsString()));
+        for (q.Open(); !q.Eof(); q.Next()) colunas.insert(UpperCase(q.FieldByName("NOME").AsString()));
         colunas_ = std::move(colunas);
     }
     return *colunas_;
@@ -155,7 +138,7 @@ std::string TProdutoDaoImpl::SqlPorCampo(const std::string& coluna, bool formaCu
     // this database has it.
     std::string lista;
     for (const auto& p : TProduto::Properties().properties()) {
-        if (p.optional && !ColunasProduto().count(Maiusculas(p.name))) continue;
+        if (p.optional && !ColunasProduto().count(UpperCase(p.name))) continue;
         lista += "PRODUTO." + p.name + ", ";
     }
     return "SELECT " + lista + "CAST(NULL AS VARCHAR(20)) AS CODGRADEPESQUISA FROM PRODUTO WHERE PRODUTO." + coluna +
@@ -167,14 +150,14 @@ std::unique_ptr<TProduto> TProdutoDaoImpl::pesquisaProduto(const std::string& va
                                                            bool semPesquisaCodigo, bool somenteExistente) {
     const TConfigPesquisaProduto cfg = configuracao_();
     SqlQuery query(*conexao_);
-    const bool codigoLongo = Aparar(valor).size() > 6;
+    const bool codigoLongo = Length(Trim(valor)) > 6;
 
     // A search by a PRODUTO column; the product code has rules of its own.
     auto porCampo = [&](const std::string& coluna, bool curta, bool regrasDoCodigo) {
         std::string codigo = valor;
         if (regrasDoCodigo) {
             if (semPesquisaCodigo || codigoLongo) return false;
-            codigo = ZerosEsquerda(valor, 6);
+            codigo = TFuncoes::ZerosEsquerda(valor, 6);
         }
         SqlParametros parametros{{"CODPROD", SqlValue::Text(codigo)}};
         std::string sql = SqlPorCampo(coluna, curta, cfg);
@@ -196,7 +179,7 @@ std::unique_ptr<TProduto> TProdutoDaoImpl::pesquisaProduto(const std::string& va
                     achou = porCampo("CODPROD", formaCurta, true);
                     continue;
                 }
-                const std::string coluna = Maiusculas(Aparar(campo));
+                const std::string coluna = UpperCase(Trim(campo));
                 if (!IdentificadorSimples(coluna) || !ColunasProduto().count(coluna)) {
                     GetLogArquivo().Erro("TProdutoDaoImpl",
                                          "Ordem de pesquisa de produto da empresa " + cfg.CodEmpresaLogada +
@@ -211,7 +194,7 @@ std::unique_ptr<TProduto> TProdutoDaoImpl::pesquisaProduto(const std::string& va
 
     // 2. By code, when no search order ran.
     if (!achou && !ordemExecutada) {
-        SqlParametros parametros{{"CODPROD", SqlValue::Text(somenteCodigo ? ZerosEsquerda(valor, 6) : valor)}};
+        SqlParametros parametros{{"CODPROD", SqlValue::Text(somenteCodigo ? TFuncoes::ZerosEsquerda(valor, 6) : valor)}};
         std::string sql = formaCurta
                               ? "SELECT " + ListaCurta("") + " FROM Produto WHERE CODPROD = :CODPROD"
                               : "SELECT Produto.*, CAST(NULL AS VARCHAR(20)) AS CodGradePesquisa FROM Produto"
@@ -257,7 +240,7 @@ std::unique_ptr<TProduto> TProdutoDaoImpl::pesquisaProduto(const std::string& va
         if (Executar(query, "SELECT REFERENCIAATUAL FROM RELACIONAREFANT WHERE REFERENCIAANTIGA = :REFERENCIAANTIGA",
                      {{"REFERENCIAANTIGA", SqlValue::Text(valor)}})) {
             const std::string atual = query.FieldByName("REFERENCIAATUAL").AsString();
-            if (!Aparar(atual).empty()) {
+            if (!Trim(atual).empty()) {
                 SqlParametros parametros{{"CODPROD", SqlValue::Text(atual)}};
                 std::string sql = SqlPorCampo("REFERENCIA", false, cfg);
                 sql += RestricaoEmpresa(cfg, parametros);

@@ -1,19 +1,9 @@
 #include "foundation/erp/unidades.h"
 
 #include "foundation/database/sql_query.h"
+#include "foundation/util/texto.h"
 
 namespace foundation {
-namespace {
-
-std::string Aparar(const std::string& s) {
-    size_t b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos) return "";
-    size_t e = s.find_last_not_of(" \t\r\n");
-    return s.substr(b, e - b + 1);
-}
-
-}  // namespace
-
 std::unique_ptr<TUnidades> TUnidadesDao::buscaPorUnidade(const std::string& unidade) {
     SqlQuery query(*conexao_,
                    "SELECT Unidades.Unidade, Unidades.Descricao, Unidades.Fatorconversao, Unidades.Multdivide\n"
@@ -23,7 +13,7 @@ std::unique_ptr<TUnidades> TUnidadesDao::buscaPorUnidade(const std::string& unid
     query.Open();
     if (query.IsEmpty()) return nullptr;
     auto registro = std::make_unique<TUnidades>();
-    registro->Unidade = Aparar(query.FieldByName("Unidade").AsString());
+    registro->Unidade = Trim(query.FieldByName("Unidade").AsString());
     registro->Descricao = query.FieldByName("Descricao").AsString();
     registro->Fatorconversao = query.FieldByName("Fatorconversao").AsFloat();
     registro->Multdivide = query.FieldByName("Multdivide").AsString();
