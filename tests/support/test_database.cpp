@@ -108,9 +108,10 @@ fs::path EnsureTemplateLocked(const std::string& key, const std::vector<std::str
 
     fs::path building = dir / (template_name + ".building.fdb");
     fs::remove(building);
-    std::string script = "SET SQL DIALECT 1;\nSET BAIL ON;\nCREATE DATABASE '" + building.string() +
-                         "' USER 'SYSDBA' PAGE_SIZE 8192 DEFAULT CHARACTER SET WIN1252;\n" +
-                         "SET NAMES UTF8;\n" + body;
+    // SET NAMES applies to the attachments made after it: it comes before
+    // CREATE DATABASE, so the UTF-8 files go in as text, not as bytes.
+    std::string script = "SET SQL DIALECT 1;\nSET BAIL ON;\nSET NAMES UTF8;\nCREATE DATABASE '" + building.string() +
+                         "' USER 'SYSDBA' PAGE_SIZE 8192 DEFAULT CHARACTER SET WIN1252;\n" + body;
     fs::path script_file = dir / (template_name + ".build.sql");
     WriteFile(script_file, script);
     RunIsql(script_file, dir / (template_name + ".build.log"));

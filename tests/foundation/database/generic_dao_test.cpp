@@ -87,7 +87,8 @@ protected:
         conn_.Open();
     }
 
-    testsupport::TestDatabase db_;
+    // A database without the ERP tables: these tests create their own.
+    testsupport::TestDatabase db_{"bare", {}};
     SqlConnection conn_{ParamsOf(db_)};
 };
 

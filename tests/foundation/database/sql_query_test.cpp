@@ -39,7 +39,8 @@ protected:
         return q.FieldByName("N").AsInteger();
     }
 
-    testsupport::TestDatabase db_;
+    // A database without the ERP tables: these tests create their own.
+    testsupport::TestDatabase db_{"bare", {}};
     SqlConnection conn_{ParamsOf(db_)};
 };
 

@@ -1,0 +1,132 @@
+#include "foundation/erp/nfsaidi_dao.h"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <typeinfo>
+
+#include "foundation/database/entity_rows.h"
+#include "foundation/database/sql_query.h"
+#include "foundation/erp/filiais_dao.h"
+#include "foundation/erp/parametro_texto.h"
+#include "foundation/erp/produto_dao.h"
+#include "foundation/util/errors.h"
+#include "foundation/util/funcoes.h"
+#include "foundation/util/texto.h"
+
+namespace foundation {
+namespace {
+
+// The class name of an exception, as the discount total reports it.
+std::string NomeDaClasse(const std::exception& e) {
+    const char* mangled = typeid(e).name();
+    int status = 0;
+    char* nome = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+    std::string resultado = (status == 0 && nome) ? nome : mangled;
+    std::free(nome);
+    return resultado;
+}
+
+}  // namespace
+
+std::string TNfsaidiDao::getSqlSelect() { return " Select * From Nfsaidi "; }
+
+std::string TNfsaidiDao::getSqlSelectDistinto() { return "SELECT\nDISTINCT\nNFSAIDI.*\nFROM\nNFSAIDI"; }
+
+std::unique_ptr<TColNfsaidi> TNfsaidiDao::buscaItensDaNota(const TNfsaidc& nota) {
+    try {
+        // The header's values go in as parameters; the series in the form it is stored in.
+        SqlParametros parametros{
+            {"CODEMPRESA", SqlValue::Text(nota.Codempresa ? nota.Codempresa->Codempresa : "")},
+            {"TIPOPEDIDO", SqlValue::Text(nota.Tipopedido)},
+            {"NUMNF", SqlValue::Text(nota.Numnf)},
+        };
+        std::string condicao = "Where CodEmpresa = " + ParametroTexto("CODEMPRESA") +
+                               " AND tipoPedido = " + ParametroTexto("TIPOPEDIDO") +
+                               " AND Numnf = " + ParametroTexto("NUMNF");
+        if (!Trim(nota.Serie).empty()) {
+            condicao += " and SERIE = " + ParametroTexto("SERIE");
+            parametros.emplace_back("SERIE", SqlValue::Text(TFuncoes::ConverterSerie(nota.Serie, true, false)));
+        }
+        condicao += "\nOrder By SEQUENCIA, ID_ITEM";
+        return buscaItens(condicao, false, parametros);
+    } catch (const std::exception& e) {
+        throw Erro("\r" + std::string(e.what()));
+    }
+}
+
+std::unique_ptr<TColNfsaidi> TNfsaidiDao::buscaItens(const std::string& condicao, bool distinto,
+                                                     const SqlParametros& parametros) {
+    SqlQuery query(*conexao_, distinto ? getSqlSelectDistinto() : getSqlSelect());
+    if (!condicao.empty()) query.AddLine(condicao);
+    for (const auto& [nome, valor] : parametros) query.ParamByName(nome).SetValue(valor);
+    query.Open();
+    if (query.IsEmpty()) return nullptr;
+
+    auto itens = std::make_unique<TColNfsaidi>();
+    TFiliaisDao filiais(*conexao_);
+    TProdutoDaoImpl produtos(conexao_);
+    for (; !query.Eof(); query.Next()) {
+        auto item = std::make_unique<TNfsaidi>();
+        ReadRow(query, *item, NullColumns::Clear);
+        const std::string codEmpresa = query.FieldByName("CODEMPRESA").AsString();
+        if (!codEmpresa.empty()) {
+            item->Codempresa = filiais.buscaPorEmpresa(codEmpresa);
+            if (!item->Codempresa) {
+                // A branch that is not registered keeps its code.
+                item->Codempresa = std::make_unique<TFiliais>();
+                item->Codempresa->Codempresa = codEmpresa;
+            }
+        }
+        item->Serie = TFuncoes::ConverterSerie(item->Serie, false, false);
+        const std::string codProd = query.FieldByName("CODPROD").AsString();
+        if (!codProd.empty()) item->Codprod = produtos.pesquisaProduto(codProd, "", true, true, false, false, false);
+        itens->Add(std::move(item));
+    }
+    return itens;
+}
+
+double TNfsaidiDao::getTotalDescontoItem(const std::string& codEmpresa, const std::string& numNF,
+                                         const std::string& serie, const std::string& codProd,
+                                         const std::string& idItem) {
+    try {
+        // A NULL item discount counts as 0, so the wholesale discounts of the
+        // item are summed all the same.
+        std::string sql =
+            "SELECT COALESCE(SUM(COALESCE(NFSAIDI.DESCONTOVLR, 0) +\n"
+            "         (SELECT COALESCE(SUM(VLRDESCONTO), 0)\n"
+            "            FROM VALORESDESCONTOATACADO\n"
+            "           WHERE VALORESDESCONTOATACADO.CODEMPRESA = NFSAIDI.CODEMPRESA\n"
+            "             AND VALORESDESCONTOATACADO.TIPOPEDIDO = NFSAIDI.TIPOPEDIDO\n"
+            "             AND (VALORESDESCONTOATACADO.CODPEDIDO = NFSAIDI.CODPEDIDO\n"
+            "                  OR VALORESDESCONTOATACADO.CODPEDIDO = SUBSTRING(NFSAIDI.CODPEDIDO FROM 3 FOR 6))\n"
+            "             AND VALORESDESCONTOATACADO.CODPROD = NFSAIDI.CODPROD\n"
+            "             AND VALORESDESCONTOATACADO.CODGRADE = NFSAIDI.CODGRADE\n";
+        if (!idItem.empty()) sql += "             AND VALORESDESCONTOATACADO.ID_ITEM = NFSAIDI.ID_ITEM\n";
+        sql +=
+            "         )), 0) AS DESCONTOITEM\n"
+            "  FROM NFSAIDI\n"
+            " INNER JOIN NFSAIDC ON NFSAIDC.CODEMPRESA = NFSAIDI.CODEMPRESA\n"
+            "                   AND NFSAIDC.NUMNF = NFSAIDI.NUMNF\n"
+            "                   AND NFSAIDC.SERIE = NFSAIDI.SERIE\n"
+            " WHERE NFSAIDI.CODEMPRESA = :CODEMPRESA\n"
+            "   AND NFSAIDI.NUMNF = :NUMNF\n"
+            "   AND NFSAIDI.SERIE = :SERIE\n"
+            "   AND NFSAIDI.CODPROD = :CODPROD\n";
+        if (!idItem.empty()) sql += "   AND NFSAIDI.ID_ITEM = :ID_ITEM\n";
+        sql += "   AND NFSAIDC.CANCELADO = 'N'";
+        SqlQuery query(*conexao_, sql);
+        query.ParamByName("CODEMPRESA").SetString(codEmpresa);
+        query.ParamByName("NUMNF").SetString(numNF);
+        query.ParamByName("SERIE").SetString(serie);
+        query.ParamByName("CODPROD").SetString(codProd);
+        if (!idItem.empty()) query.ParamByName("ID_ITEM").SetString(idItem);
+        query.Open();
+        return query.FieldByName("DESCONTOITEM").AsFloat();
+    } catch (const std::exception& e) {
+        throw Erro("Houve um problema ao consultar o total de desconto por item nessa NF.\r" + std::string(e.what()) +
+                   "\r" + NomeDaClasse(e));
+    }
+}
+
+}  // namespace foundation

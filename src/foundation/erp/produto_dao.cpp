@@ -1,0 +1,294 @@
+#include "foundation/erp/produto_dao.h"
+
+#include <cctype>
+
+#include "foundation/database/entity_rows.h"
+#include "foundation/database/sql_query.h"
+#include "foundation/erp/parametro_texto.h"
+#include "foundation/logging/logs.h"
+#include "foundation/parameters/para_pesq.h"
+#include "foundation/util/funcoes.h"
+#include "foundation/util/texto.h"
+
+namespace foundation {
+namespace {
+
+bool IdentificadorSimples(const std::string& nome) {
+    if (nome.empty() || !std::isalpha(static_cast<unsigned char>(nome[0]))) return false;
+    for (char c : nome) {
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$')) return false;
+    }
+    return true;
+}
+
+// The short column set.
+const char* const kColunasCurtas[] = {
+    "Codprod",    "Ativo",        "Referencia",    "Reffabricante", "Descricao",     "Descricao2",
+    "Descricao3", "Codgrupo",     "Codsubgrupo",   "Tipoprod",      "Codclasfis",    "Unidadeent",
+    "Unidadesaida", "Preco",      "Controlelote",  "Grade",         "Controleserie", "EscalaRelevante",
+    "CodTipoProduto",
+};
+
+std::string ListaCurta(const char* prefixo) {
+    std::string lista;
+    for (const char* coluna : kColunasCurtas) {
+        if (!lista.empty()) lista += ", ";
+        lista += std::string(prefixo) + coluna;
+    }
+    return lista;
+}
+
+// The column of a search key caption; empty for any other caption.
+std::string ColunaDaChave(const std::string& legenda) {
+    if (legenda == "Código Produto") return "CODPROD";
+    if (legenda == "Referência") return "REFERENCIA";
+    if (legenda == "Referência Fabricante") return "REFFABRICANTE";
+    return "";
+}
+
+void PreencherCurto(const SqlQuery& q, TProduto& p) {
+    p.Codprod = q.FieldByName("Codprod").AsString();
+    p.Ativo = q.FieldByName("Ativo").AsString();
+    p.Referencia = q.FieldByName("Referencia").AsString();
+    p.Reffabricante = q.FieldByName("Reffabricante").AsString();
+    p.Descricao = q.FieldByName("Descricao").AsString();
+    p.Descricao2 = q.FieldByName("Descricao2").AsString();
+    p.Descricao3 = q.FieldByName("Descricao3").AsString();
+    p.Codgrupo = q.FieldByName("Codgrupo").AsString();
+    p.Codsubgrupo = q.FieldByName("Codsubgrupo").AsString();
+    p.Tipoprod = q.FieldByName("Tipoprod").AsString();
+    p.Codclasfis = q.FieldByName("Codclasfis").AsString();
+    p.Unidadeent = q.FieldByName("Unidadeent").AsString();
+    p.Unidadesaida = q.FieldByName("Unidadesaida").AsString();
+    p.Controlelote = q.FieldByName("Controlelote").AsString();
+    p.Controleserie = q.FieldByName("Controleserie").AsString();
+    p.Codtipoproduto = q.FieldByName("Codtipoproduto").AsString();
+    p.Preco = q.FieldByName("Preco").AsFloat();
+    p.Grade = q.FieldByName("Grade").AsInteger();
+    p.EscalaRelevante = q.FieldByName("EscalaRelevante").AsInteger();
+}
+
+void PreencherCompleto(const SqlQuery& q, TProduto& p) {
+    ReadRow(q, p, NullColumns::Clear);
+    if (p.Fatorconversao == 0) p.Fatorconversao = 1;
+    if (p.Multdivide.empty()) p.Multdivide = "M";
+    p.CodGradePesquisa = q.FieldByName("CODGRADEPESQUISA").AsString();
+}
+
+std::unique_ptr<TProduto> Provisorio(const std::string& valor, const std::string& tipoprod,
+                                     const std::string& codtipoproduto) {
+    const std::string ativo = "S", unidade = "UN";
+    auto p = std::make_unique<TProduto>();
+    p->Codprod = valor;
+    p->Ativo = ativo;
+    p->Unidadeent = unidade;
+    p->Unidadesaida = unidade;
+    p->Tipoprod = tipoprod;
+    p->Codtipoproduto = codtipoproduto;
+    return p;
+}
+
+}  // namespace
+
+TProdutoDaoImpl::TProdutoDaoImpl(SqlConnection* conexao)
+    : conexao_(conexao), configuracao_([conexao] { return LerConfigPesquisaProduto(*conexao); }) {}
+
+TProdutoDaoImpl::TProdutoDaoImpl(SqlConnection* conexao, FonteConfiguracao configuracao)
+    : conexao_(conexao), configuracao_(std::move(configuracao)) {}
+
+bool TProdutoDaoImpl::Executar(SqlQuery& query, const std::string& sql, const SqlParametros& parametros) {
+    query.Close();
+    query.SetSQL(sql);
+    for (const auto& [nome, valor] : parametros) query.ParamByName(nome).SetValue(valor);
+    query.Open();
+    return !query.IsEmpty();
+}
+
+const std::set<std::string>& TProdutoDaoImpl::ColunasProduto() {
+    if (!colunas_) {
+        std::set<std::string> colunas;
+        SqlQuery q(*conexao_,
+                   "SELECT TRIM(RDB$FIELD_NAME) AS NOME FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'PRODUTO'");
+        for (q.Open(); !q.Eof(); q.Next()) colunas.insert(UpperCase(q.FieldByName("NOME").AsString()));
+        colunas_ = std::move(colunas);
+    }
+    return *colunas_;
+}
+
+// Only product codes that begin with the company code (or with its second
+// character) match; the prefix goes in as a parameter.
+std::string TProdutoDaoImpl::RestricaoEmpresa(const TConfigPesquisaProduto& cfg, SqlParametros& parametros) const {
+    std::string prefixo;
+    if (cfg.Codempresaprod == "S") prefixo = cfg.CodEmpresaLogada;
+    else if (cfg.Codempresaprod == "E") prefixo = cfg.CodEmpresaLogada.size() >= 2 ? cfg.CodEmpresaLogada.substr(1, 1) : "";
+    else return "";
+    parametros.emplace_back("PREFIXOEMPRESA", SqlValue::Text(prefixo + "%"));
+    return " And (Produto.CodProd Like " + ParametroTexto("PREFIXOEMPRESA") + ")";
+}
+
+// The statement by field: `coluna` is a PRODUTO column name, checked by the caller.
+std::string TProdutoDaoImpl::SqlPorCampo(const std::string& coluna, bool formaCurta, const TConfigPesquisaProduto& cfg) {
+    const std::string juncao =
+        " FROM PRODUTO LEFT JOIN PRODGRADE ON PRODGRADE.CODPROD = PRODUTO.CODPROD"
+        " WHERE (PRODGRADE.CODBARRA = :CODPROD OR PRODUTO." + coluna + " = :CODPROD)";
+    if (formaCurta) return "SELECT " + ListaCurta("PRODUTO.") + juncao;
+    if (cfg.Controlegrade == "S")
+        return "SELECT PRODUTO.*, CAST(NULL AS VARCHAR(20)) AS CODGRADEPESQUISA" + juncao;
+    // Every column of the full fill by name; an optional column only where
+    // this database has it.
+    std::string lista;
+    for (const auto& p : TProduto::Properties().properties()) {
+        if (p.optional && !ColunasProduto().count(UpperCase(p.name))) continue;
+        lista += "PRODUTO." + p.name + ", ";
+    }
+    return "SELECT " + lista + "CAST(NULL AS VARCHAR(20)) AS CODGRADEPESQUISA FROM PRODUTO WHERE PRODUTO." + coluna +
+           " = :CODPROD";
+}
+
+std::unique_ptr<TProduto> TProdutoDaoImpl::pesquisaProduto(const std::string& valor, const std::string& codFilial,
+                                                           bool carregarDetalhe, bool somenteCodigo, bool formaCurta,
+                                                           bool semPesquisaCodigo, bool somenteExistente) {
+    const TConfigPesquisaProduto cfg = configuracao_();
+    SqlQuery query(*conexao_);
+    const bool codigoLongo = Length(Trim(valor)) > 6;
+
+    // A search by a PRODUTO column; the product code has rules of its own.
+    auto porCampo = [&](const std::string& coluna, bool curta, bool regrasDoCodigo) {
+        std::string codigo = valor;
+        if (regrasDoCodigo) {
+            if (semPesquisaCodigo || codigoLongo) return false;
+            codigo = TFuncoes::ZerosEsquerda(valor, 6);
+        }
+        SqlParametros parametros{{"CODPROD", SqlValue::Text(codigo)}};
+        std::string sql = SqlPorCampo(coluna, curta, cfg);
+        sql += RestricaoEmpresa(cfg, parametros);
+        return Executar(query, sql, parametros);
+    };
+
+    bool achou = false;
+    bool ordemExecutada = false;
+
+    // 1. The company's search order.
+    if (!somenteCodigo) {
+        auto ordem = TOrdempesquisaprodutoDaoImpl(conexao_).buscaPorEmpresa(cfg.CodEmpresaLogada);
+        if (ordem) {
+            ordemExecutada = true;
+            for (int i = 0; i < ordem->Count() && !achou; ++i) {
+                const std::string& campo = ordem->GetItem(i).Campopesquisa;
+                if (campo == "CodProd") {
+                    achou = porCampo("CODPROD", formaCurta, true);
+                    continue;
+                }
+                const std::string coluna = UpperCase(Trim(campo));
+                if (!IdentificadorSimples(coluna) || !ColunasProduto().count(coluna)) {
+                    GetLogArquivo().Erro("TProdutoDaoImpl",
+                                         "Ordem de pesquisa de produto da empresa " + cfg.CodEmpresaLogada +
+                                             ": o campo \"" + campo +
+                                             "\" não é uma coluna da tabela PRODUTO; a entrada foi ignorada.");
+                    continue;
+                }
+                achou = porCampo(coluna, formaCurta, false);
+            }
+        }
+    }
+
+    // 2. By code, when no search order ran.
+    if (!achou && !ordemExecutada) {
+        SqlParametros parametros{{"CODPROD", SqlValue::Text(somenteCodigo ? TFuncoes::ZerosEsquerda(valor, 6) : valor)}};
+        std::string sql = formaCurta
+                              ? "SELECT " + ListaCurta("") + " FROM Produto WHERE CODPROD = :CODPROD"
+                              : "SELECT Produto.*, CAST(NULL AS VARCHAR(20)) AS CodGradePesquisa FROM Produto"
+                                " WHERE CODPROD = :CODPROD";
+        sql += RestricaoEmpresa(cfg, parametros);
+        achou = Executar(query, sql, parametros);
+    }
+
+    // 3. The search keys.
+    for (const std::string* chave : {&cfg.Chave1, &cfg.Chave2, &cfg.Chave3}) {
+        if (achou) break;
+        const std::string coluna = ColunaDaChave(*chave);
+        if (!coluna.empty()) achou = porCampo(coluna, formaCurta, coluna == "CODPROD");
+    }
+
+    // 4. Grade barcode, or product code followed by the grade code.
+    if (!achou) {
+        achou = Executar(query,
+                         "SELECT PRODUTO.*, PRODGRADE.CODGRADE AS CODGRADEPESQUISA"
+                         " FROM PRODUTO INNER JOIN PRODGRADE ON PRODGRADE.CODPROD = PRODUTO.CODPROD"
+                         " WHERE UPPER(PRODGRADE.CODBARRA) = :CODBARRA"
+                         " OR CAST((PRODGRADE.CODPROD || UPPER(PRODGRADE.CODGRADE)) AS VARCHAR(50)) = :CODBARRA",
+                         {{"CODBARRA", SqlValue::Text(valor)}});
+    }
+
+    // 5. Barcode of a unit.
+    if (!achou) {
+        SqlParametros parametros{{"CodBarra", SqlValue::Text(valor)}};
+        std::string sql =
+            "SELECT Produnid.Codbarra, Produto.*, CAST(NULL AS VARCHAR(20)) AS Codgradepesquisa"
+            " FROM Produto LEFT JOIN Produnid ON Produto.Codprod = Produnid.Codprod WHERE ";
+        if (cfg.Precoporfilial == "S") {
+            sql += "Produnid.Codbarra = :CodBarra And Produnid.Codempresa = :CodEmpr";
+            parametros.emplace_back("CodEmpr", SqlValue::Text(cfg.CodEmpresaLogada));
+        } else {
+            sql += "CodBarra = :CodBarra";
+        }
+        achou = Executar(query, sql, parametros);
+    }
+
+    // 6. Former reference.
+    if (!achou) {
+        if (Executar(query, "SELECT REFERENCIAATUAL FROM RELACIONAREFANT WHERE REFERENCIAANTIGA = :REFERENCIAANTIGA",
+                     {{"REFERENCIAANTIGA", SqlValue::Text(valor)}})) {
+            const std::string atual = query.FieldByName("REFERENCIAATUAL").AsString();
+            if (!Trim(atual).empty()) {
+                SqlParametros parametros{{"CODPROD", SqlValue::Text(atual)}};
+                std::string sql = SqlPorCampo("REFERENCIA", false, cfg);
+                sql += RestricaoEmpresa(cfg, parametros);
+                achou = Executar(query, sql, parametros);
+            }
+        }
+    }
+
+    // 7. Nothing found.
+    if (!achou) {
+        if (somenteExistente || valor.empty()) return nullptr;
+        if (valor[0] == 'P') return Provisorio(valor, "R", "00");
+        if (valor[0] == 'S') return Provisorio(valor, "S", "09");
+        return nullptr;
+    }
+
+    auto produto = std::make_unique<TProduto>();
+    if (formaCurta) {
+        PreencherCurto(query, *produto);
+        produto->TipoEstoque = TProduto::CalcularTipoEstoque(produto->Controleserie, produto->Controlelote, produto->Grade);
+        return produto;
+    }
+    PreencherCompleto(query, *produto);
+    produto->TipoEstoque = TProduto::CalcularTipoEstoque(produto->Controleserie, produto->Controlelote, produto->Grade);
+    query.Close();
+    CarregarSubRegistros(*produto, codFilial, carregarDetalhe, cfg);
+    return produto;
+}
+
+void TProdutoDaoImpl::CarregarSubRegistros(TProduto& produto, const std::string& codFilial, bool carregarDetalhe,
+                                           const TConfigPesquisaProduto& cfg) {
+    if (!codFilial.empty()) {
+        produto.Precofilial = TPrecofilialDaoImpl(conexao_).buscaPrecoFilial(codFilial, produto.Codprod);
+    }
+    if (carregarDetalhe) {
+        produto.Produtodetalhe = TProdutodetalheDao(conexao_).buscaPorProduto(produto.Codprod);
+    }
+    produto.Produnid = TProdunidDao(conexao_).buscaLista(
+        " CodProd = " + ParametroTexto("CODPROD") + " And CodEmpresa = " + ParametroTexto("CODEMPRESA"),
+        {{"CODPROD", SqlValue::Text(produto.Codprod)},
+         {"CODEMPRESA", SqlValue::Text(cfg.Precoporfilial == "S" ? codFilial : "")}});
+    produto.Precosespeciais = TPrecosespeciaisDao(conexao_).buscaLista(
+        " Where Codprod      = " + ParametroTexto("CODPROD") +
+            "\r   And Datainicial <= :DATASESSAO\r   And Datafinal   >= :DATASESSAO\r",
+        {{"CODPROD", SqlValue::Text(produto.Codprod)}, {"DATASESSAO", SqlValue::Date(cfg.DataSessao.DateOnly())}});
+    if (!produto.Codclasfis.empty()) {
+        produto.Clasfisc = TClasfiscDao(conexao_).buscaPorCodigo(produto.Codclasfis);
+    }
+}
+
+}  // namespace foundation
