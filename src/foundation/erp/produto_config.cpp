@@ -1,5 +1,4 @@
 #include "foundation/erp/produto_dao.h"
-#include "foundation/parameters/para_pesq.h"
 #include "foundation/parameters/parametros_bo.h"
 #include "foundation/session/sessao.h"
 
@@ -13,7 +12,7 @@ TConfigPesquisaProduto LerConfigPesquisaProduto(SqlConnection& conexao) {
         cfg.Controlegrade = parafat->Controlegrade;
         cfg.Precoporfilial = parafat->Precoporfilial;
     }
-    if (auto parapesq = TParapesqDao(&conexao).busca()) {
+    if (auto parapesq = parametros->getParapesq()) {
         cfg.Chave1 = parapesq->Chave1;
         cfg.Chave2 = parapesq->Chave2;
         cfg.Chave3 = parapesq->Chave3;

@@ -5,6 +5,7 @@
 #include "foundation/logging/logs.h"
 #include "foundation/mail/interacao_email.h"
 #include "foundation/mail/tmail.h"
+#include "foundation/ui/user_interface.h"
 #include "foundation/util/errors.h"
 #include "foundation/util/modulo.h"
 #include "foundation/util/texto.h"
@@ -17,6 +18,12 @@ constexpr const char* kRemetenteLog = "TfEnviarEmailNFCe";
 bool TemQuebra(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
 
 bool ModuloMonitor() { return CodigoModulo() == "KDX"; }
+
+void Aviso(const std::string& texto) { ui::GetUserInterface()->ShowStandardMessage(texto, ui::TipoMensagem::Alerta); }
+
+void Informacao(const std::string& texto) {
+    ui::GetUserInterface()->ShowStandardMessage(texto, ui::TipoMensagem::Informacao);
+}
 
 }  // namespace
 
@@ -33,30 +40,31 @@ void TEnviarEmailNFCe::CarregarConfiguracao() {
 }
 
 TEnviarEmailNFCe::Salvamento TEnviarEmailNFCe::SalvarConfiguracao() {
-    auto ui = GetInteracaoEmail();
     if (ConfigEmailEmBranco(config)) {
         std::error_code ec;
         std::filesystem::remove(ArquivoConfigMail(), ec);
         arquivo_existe_ = false;
-        ui->Informacao(kSalvasComSucesso);
+        Informacao(kSalvasComSucesso);
         return {true, std::nullopt};
     }
     if (auto falha = ValidarConfiguracao()) {
-        ui->Aviso(falha->texto);
+        Aviso(falha->texto);
         return {false, falha};
     }
     try {
         GravarConfiguracao();
         CarregarConfiguracao();
     } catch (const std::exception& e) {
-        ui->Aviso(std::string(kErroAoSalvar) + e.what());
+        Aviso(std::string(kErroAoSalvar) + e.what());
         return {false, std::nullopt};
     }
-    ui->Informacao(kSalvasComSucesso);
+    Informacao(kSalvasComSucesso);
     return {true, std::nullopt};
 }
 
-void TEnviarEmailNFCe::ExibirConfiguracao() { GetInteracaoEmail()->ExibirConfiguracao(*this); }
+void TEnviarEmailNFCe::ExibirConfiguracao() {
+    if (auto exibir = GetExibidorConfiguracaoEmail()) exibir(*this);
+}
 
 void TEnviarEmailNFCe::AdicionarLinha(std::string_view linha) {
     Mensagem.append(linha);
@@ -73,7 +81,7 @@ bool TEnviarEmailNFCe::Falhar(const std::string& texto, bool levantarExcecao) {
     if (ModuloMonitor()) {
         GetLog().Erro(kRemetenteLog, texto);
     } else {
-        GetInteracaoEmail()->Aviso(texto);
+        Aviso(texto);
     }
     return false;
 }
@@ -81,7 +89,7 @@ bool TEnviarEmailNFCe::Falhar(const std::string& texto, bool levantarExcecao) {
 bool TEnviarEmailNFCe::CampoEmBranco(const std::string& texto, bool levantarExcecao) {
     ultima_falha_ = texto;
     if (levantarExcecao && !ModuloMonitor()) {
-        GetInteracaoEmail()->Aviso(texto);
+        Aviso(texto);
     } else {
         GetLog().Erro(kRemetenteLog, texto);
     }

@@ -40,14 +40,14 @@ public:
     void GravarConfiguracao() const { GravarConfigEmail(config); }
     // The save button: deletes the file when the five main fields are
     // blank; otherwise validates, writes and loads again. Shows its
-    // messages through InteracaoEmail. The validation failure, when any,
-    // tells the dialog which field to focus.
+    // messages through the user interface. The validation failure, when
+    // any, tells the dialog which field to focus.
     struct Salvamento {
         bool ok = false;
         std::optional<FalhaValidacao> falha;
     };
     Salvamento SalvarConfiguracao();
-    // Shows the settings dialog (through InteracaoEmail).
+    // Shows the registered settings dialog (interacao_email.h), if any.
     void ExibirConfiguracao();
     static bool EmailValido(std::string_view email) { return mail::EmailValido(email); }
 

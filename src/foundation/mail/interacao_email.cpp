@@ -2,33 +2,22 @@
 
 #include <mutex>
 
-#include "foundation/logging/logs.h"
-
 namespace foundation::mail {
 namespace {
 
-// Unattended: what would have been shown goes to the engine log.
-class InteracaoNoLog : public InteracaoEmail {
-public:
-    void Aviso(const std::string& texto) override { GetLog().Alerta("TfEnviarEmailNFCe", texto); }
-    void Informacao(const std::string& texto) override { GetLog().Info("TfEnviarEmailNFCe", texto); }
-    void ExibirConfiguracao(TEnviarEmailNFCe&) override {}
-};
-
 std::mutex g_mutex;
-std::shared_ptr<InteracaoEmail> g_interacao;
+ExibidorConfiguracaoEmail g_exibidor;
 
 }  // namespace
 
-void DefinirInteracaoEmail(std::shared_ptr<InteracaoEmail> interacao) {
+void DefinirExibidorConfiguracaoEmail(ExibidorConfiguracaoEmail exibidor) {
     std::lock_guard lock(g_mutex);
-    g_interacao = std::move(interacao);
+    g_exibidor = std::move(exibidor);
 }
 
-std::shared_ptr<InteracaoEmail> GetInteracaoEmail() {
+ExibidorConfiguracaoEmail GetExibidorConfiguracaoEmail() {
     std::lock_guard lock(g_mutex);
-    if (!g_interacao) return std::make_shared<InteracaoNoLog>();
-    return g_interacao;
+    return g_exibidor;
 }
 
 }  // namespace foundation::mail

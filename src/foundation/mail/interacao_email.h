@@ -1,26 +1,19 @@
 #pragma once
-#include <memory>
-#include <string>
+#include <functional>
 
 namespace foundation::mail {
 
 class TEnviarEmailNFCe;
 
-// What the e-mail service shows a person: warning and information
-// dialogs, and the settings dialog. The program registers the Qt
-// implementation (mail/qt); without one, texts go to the log (unattended
-// runs); tests register a recording one.
-class InteracaoEmail {
-public:
-    virtual ~InteracaoEmail() = default;
-    virtual void Aviso(const std::string& texto) = 0;
-    virtual void Informacao(const std::string& texto) = 0;
-    // Shows the settings dialog over this sender, modally.
-    virtual void ExibirConfiguracao(TEnviarEmailNFCe& envio) = 0;
-};
+// Opens the e-mail settings dialog over a sender, modally. Warnings and
+// information go through the program's user interface
+// (foundation/ui/user_interface.h), which has no settings dialog: the
+// program registers this one (mail/qt); without it (unattended runs and
+// tests) nothing is shown.
+using ExibidorConfiguracaoEmail = std::function<void(TEnviarEmailNFCe&)>;
 
-// Replaces the implementation (nullptr restores the logging one).
-void DefinirInteracaoEmail(std::shared_ptr<InteracaoEmail> interacao);
-std::shared_ptr<InteracaoEmail> GetInteracaoEmail();
+// Replaces the dialog (an empty function: none).
+void DefinirExibidorConfiguracaoEmail(ExibidorConfiguracaoEmail exibidor);
+ExibidorConfiguracaoEmail GetExibidorConfiguracaoEmail();
 
 }  // namespace foundation::mail

@@ -19,6 +19,7 @@ struct TParametrosBO::Cache {
     std::mutex mutex;
     std::shared_ptr<const TParacad> paracad;
     std::shared_ptr<const TParafat> parafat;
+    std::shared_ptr<const TParapesq> parapesq;
     std::shared_ptr<const TParanfse> paranfse;
     std::shared_ptr<const TParamecf> paramecf;
     std::shared_ptr<const TParanfce> paranfce;
@@ -111,6 +112,10 @@ std::unique_ptr<TParafat> TParametrosBO::buscaParafat() {
     return ComPrefixo("Falha ao buscar parafat.", [&] { return TParafatDao(Conexao()).busca(); });
 }
 
+std::unique_ptr<TParapesq> TParametrosBO::buscaParapesq() {
+    return ComPrefixo("Falha ao buscar paraPesq.", [&] { return TParapesqDao(&Conexao()).busca(); });
+}
+
 std::unique_ptr<TParanfse> TParametrosBO::buscaParanfse() {
     return ComPrefixo("Falha ao buscar paraNfse.", [&] {
         std::string empresa = TSessao::getInstancia().getFilialLogada()->Codempresa;
@@ -154,6 +159,12 @@ std::shared_ptr<const TParafat> TParametrosBO::getParafat() {
     std::lock_guard<std::mutex> lock(cache_->mutex);
     if (!cache_->parafat) cache_->parafat = buscaParafat();
     return cache_->parafat;
+}
+
+std::shared_ptr<const TParapesq> TParametrosBO::getParapesq() {
+    std::lock_guard<std::mutex> lock(cache_->mutex);
+    if (!cache_->parapesq) cache_->parapesq = buscaParapesq();
+    return cache_->parapesq;
 }
 
 std::shared_ptr<const TParanfse> TParametrosBO::getParanfse() {

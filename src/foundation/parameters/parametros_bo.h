@@ -12,6 +12,7 @@
 #include "foundation/parameters/para_nfce.h"
 #include "foundation/parameters/para_nfe.h"
 #include "foundation/parameters/para_nfse.h"
+#include "foundation/parameters/para_pesq.h"
 
 namespace foundation {
 
@@ -19,10 +20,10 @@ class SqlConnection;
 
 // Cached access to the ERP's parameter tables.
 //
-// The records that do not change during a run (PARACAD, PARAFAT, and the
-// PARANFSE and PARAMECF rows of the branch logged at the first request)
-// are read once; the PARANFCE and PARANFE rows are kept while requests
-// name the same company and read again for another one; the typed
+// The records that do not change during a run (PARACAD, PARAFAT, PARAPESQ,
+// and the PARANFSE and PARAMECF rows of the branch logged at the first
+// request) are read once; the PARANFCE and PARANFE rows are kept while
+// requests name the same company and read again for another one; the typed
 // key/value parameters are read fresh on every request.
 //
 // A TParametrosBO is a light handle: the cache it reads through and the
@@ -54,10 +55,11 @@ public:
     // static readers take the null record and give "", 0 or a null date.
     std::shared_ptr<const TParaDivEmp> getParaDivEmp(const std::string& codEmpresa, const std::string& idDescricao);
 
-    // The single rows of PARACAD and PARAFAT, read once; null while the
-    // table is empty (then the next request reads again).
+    // The single rows of PARACAD, PARAFAT and PARAPESQ, read once; null
+    // while the table is empty (then the next request reads again).
     std::shared_ptr<const TParacad> getParacad();
     std::shared_ptr<const TParafat> getParafat();
+    std::shared_ptr<const TParapesq> getParapesq();
     // The PARANFSE and PARAMECF rows of the company logged in the session
     // at the first request, read once; null while that company has none.
     std::shared_ptr<const TParanfse> getParanfse();
@@ -77,6 +79,7 @@ public:
     std::unique_ptr<TParaDivEmp> buscaParaDivEmp(const std::string& codEmpresa, const std::string& idDescricao);
     std::unique_ptr<TParacad> buscaParacad();
     std::unique_ptr<TParafat> buscaParafat();
+    std::unique_ptr<TParapesq> buscaParapesq();
     std::unique_ptr<TParanfse> buscaParanfse();  // of the logged branch's company
     std::unique_ptr<TParamecf> buscaParamecf();  // of the logged branch's company
     std::unique_ptr<TParanfce> buscaParanfce(const std::string& codEmpresa);

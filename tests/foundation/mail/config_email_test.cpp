@@ -1,6 +1,7 @@
 // ctest-label: email
 #include "foundation/mail/config_email.h"
 #include "foundation/mail/enviar_email_nfce.h"
+#include "foundation/mail/interacao_email.h"
 #include "foundation/util/criptografia.h"
 #include "foundation/util/ini_file.h"
 #include "foundation/util/errors.h"
@@ -104,7 +105,7 @@ TEST_F(ConfigMailIni, SavingWritesTheKeysInOrder) {
                                " usuario ", "senha "};
     auto r = envio.SalvarConfiguracao();
     EXPECT_TRUE(r.ok);
-    EXPECT_EQ(ui_->informacoes, std::vector<std::string>{"Configurações salvas com sucesso."});
+    EXPECT_EQ(Informacoes(), std::vector<std::string>{"Configurações salvas com sucesso."});
     EXPECT_EQ(ReadFile(ConfigMail()), "[Email]\r\nOpcaoEnvio=0\r\nNomeEmpresa=Loja\r\nDe=loja@exemplo.com.br\r\n"
                                       "Servidor_smtp=smtp.exemplo.com.br\r\nPorta=587\r\nAutenticado=S\r\n"
                                       "Criptografia=S\r\nUsuario=111105114097117115117\r\nSenha=097104110101115\r\n"
@@ -133,7 +134,7 @@ TEST_F(ConfigMailIni, SavingWithTheFiveMainFieldsBlankDeletesTheFile) {
     EXPECT_TRUE(envio.SalvarConfiguracao().ok);
     EXPECT_FALSE(std::filesystem::exists(ConfigMail()));
     EXPECT_FALSE(envio.ArquivoExiste());
-    EXPECT_EQ(ui_->informacoes, std::vector<std::string>{"Configurações salvas com sucesso."});
+    EXPECT_EQ(Informacoes(), std::vector<std::string>{"Configurações salvas com sucesso."});
 }
 
 TEST_F(ConfigMailIni, ValidationTextsFirstFailureWins) {
@@ -180,7 +181,7 @@ TEST_F(ConfigMailIni, ValidationTextsFirstFailureWins) {
     EXPECT_FALSE(r.ok);
     ASSERT_TRUE(r.falha);
     EXPECT_EQ(r.falha->campo, CampoEmail::De);
-    EXPECT_EQ(ui_->avisos, std::vector<std::string>{"E-mail de envio inválido."});
+    EXPECT_EQ(Avisos(), std::vector<std::string>{"E-mail de envio inválido."});
     EXPECT_FALSE(std::filesystem::exists(ConfigMail()));
 }
 
@@ -212,9 +213,20 @@ TEST_F(ConfigMailIni, AWriteFailureIsShown) {
     auto r = envio.SalvarConfiguracao();
     platform::SetProgramFolder(folder());
     EXPECT_FALSE(r.ok);
-    ASSERT_EQ(ui_->avisos.size(), 1u);
-    EXPECT_EQ(ui_->avisos[0].rfind("Ocorreu o seguinte erro ao salvar os dados :Não foi possível gravar o arquivo ", 0), 0u)
-        << ui_->avisos[0];
+    ASSERT_EQ(Avisos().size(), 1u);
+    EXPECT_EQ(Avisos()[0].rfind("Ocorreu o seguinte erro ao salvar os dados :Não foi possível gravar o arquivo ", 0), 0u)
+        << Avisos()[0];
+}
+
+TEST_F(ConfigMailIni, TheSettingsDialogIsTheRegisteredOne) {
+    TEnviarEmailNFCe envio;
+    envio.ExibirConfiguracao();  // none registered: nothing happens
+    std::vector<TEnviarEmailNFCe*> exibidos;
+    DefinirExibidorConfiguracaoEmail([&](TEnviarEmailNFCe& e) { exibidos.push_back(&e); });
+    envio.ExibirConfiguracao();
+    DefinirExibidorConfiguracaoEmail(nullptr);
+    EXPECT_EQ(exibidos, std::vector<TEnviarEmailNFCe*>{&envio});
+    EXPECT_TRUE(ui_->Chamadas().empty());
 }
 
 TEST(EmailValido, Table) {

@@ -201,13 +201,13 @@ TEST_F(SmtpFailures, RefusedConnectionWithAndWithoutException) {
 
     EXPECT_FALSE(e.EnviarEmail(false));  // the monitor: logged
     EXPECT_TRUE(LoggedError(e.UltimaFalha()));
-    EXPECT_TRUE(ui_->avisos.empty());
+    EXPECT_TRUE(ui_->Chamadas().empty());
     EXPECT_FALSE(e.Ocupado());
 
     DefinirCodigoModulo("PDV");  // another program: shown
     EXPECT_FALSE(e.EnviarEmail(false));
-    ASSERT_EQ(ui_->avisos.size(), 1u);
-    EXPECT_EQ(ui_->avisos[0], e.UltimaFalha());
+    ASSERT_EQ(Avisos().size(), 1u);
+    EXPECT_EQ(Avisos()[0], e.UltimaFalha());
 }
 
 TEST_F(SmtpFailures, AServerThatNeverAnswers) {
@@ -232,7 +232,7 @@ TEST_F(SmtpFailures, BlankRecipientOrSubject) {
     e.Anexos = {"/tmp/x.pdf"};
     EXPECT_FALSE(e.EnviarEmail(true));  // the monitor: logged, no dialog, no exception
     EXPECT_TRUE(LoggedError(kParaEmBranco));
-    EXPECT_TRUE(ui_->avisos.empty());
+    EXPECT_TRUE(ui_->Chamadas().empty());
     EXPECT_TRUE(e.Anexos.empty());
 
     e.Para = "cliente@exemplo.com.br";
@@ -242,9 +242,9 @@ TEST_F(SmtpFailures, BlankRecipientOrSubject) {
 
     DefinirCodigoModulo("PDV");
     EXPECT_FALSE(e.EnviarEmail(true));  // a caller that asked for errors elsewhere: the warning
-    EXPECT_EQ(ui_->avisos, std::vector<std::string>{kAssuntoEmBranco});
+    EXPECT_EQ(Avisos(), std::vector<std::string>{kAssuntoEmBranco});
     EXPECT_FALSE(e.EnviarEmail(false));  // without: logged
-    EXPECT_EQ(ui_->avisos.size(), 1u);
+    EXPECT_EQ(Avisos().size(), 1u);
     EXPECT_FALSE(e.Ocupado());
 }
 

@@ -81,7 +81,7 @@ TEST_F(SettingsDialog, SavesWhatWasTypedAndChecksAFieldLeftWithEnter) {
 
     auto* nome = Find<QLineEdit>(dlg, "edtNomeEmpresa");
     Key(nome, Qt::Key_Return);
-    EXPECT_EQ(ui_->avisos, std::vector<std::string>{"Nome do remetente não pode ficar em branco. "});
+    EXPECT_EQ(Avisos(), std::vector<std::string>{"Nome do remetente não pode ficar em branco. "});
 
     nome->insert("Loja");
     Find<QLineEdit>(dlg, "edtDe")->insert("loja@exemplo.com.br");
@@ -94,7 +94,7 @@ TEST_F(SettingsDialog, SavesWhatWasTypedAndChecksAFieldLeftWithEnter) {
     Find<QLineEdit>(dlg, "edtUsuario")->insert("usuario");
     Find<QLineEdit>(dlg, "edtSenha")->insert("senha");
     Find<QPushButton>(dlg, "btnSalvar")->click();
-    EXPECT_EQ(ui_->informacoes, std::vector<std::string>{"Configurações salvas com sucesso."});
+    EXPECT_EQ(Informacoes(), std::vector<std::string>{"Configurações salvas com sucesso."});
     EXPECT_EQ(ReadFile(ConfigMail()), "[Email]\r\nOpcaoEnvio=0\r\nNomeEmpresa=Loja\r\nDe=loja@exemplo.com.br\r\n"
                                       "Servidor_smtp=smtp.exemplo.com.br\r\nPorta=587\r\nAutenticado=S\r\n"
                                       "Criptografia=S\r\nUsuario=" +

@@ -1,5 +1,5 @@
 #pragma once
-// Shared by the e-mail tests: a recording user-interaction, the program
+// Shared by the e-mail tests: a recording user interface, the program
 // folder, the engine log and the module code set up for each test.
 #include <gtest/gtest.h>
 
@@ -8,20 +8,12 @@
 #include <vector>
 
 #include "foundation/logging/logs.h"
-#include "foundation/mail/interacao_email.h"
 #include "foundation/util/date_time.h"
+#include "foundation/ui/recording_user_interface.h"
 #include "foundation/util/modulo.h"
 #include "support/temp_dir.h"
 
 namespace mailtest {
-
-struct RecordingUi : foundation::mail::InteracaoEmail {
-    std::vector<std::string> avisos, informacoes;
-    int configuracoes = 0;
-    void Aviso(const std::string& t) override { avisos.push_back(t); }
-    void Informacao(const std::string& t) override { informacoes.push_back(t); }
-    void ExibirConfiguracao(foundation::mail::TEnviarEmailNFCe&) override { ++configuracoes; }
-};
 
 class MailTest : public ::testing::Test {
 protected:
@@ -29,13 +21,20 @@ protected:
         foundation::ResetLogsForTests();
         foundation::IniciarLog("Teste", "S");
         foundation::DefinirCodigoModulo("KDX");
-        ui_ = std::make_shared<RecordingUi>();
-        foundation::mail::DefinirInteracaoEmail(ui_);
     }
     ~MailTest() override {
-        foundation::mail::DefinirInteracaoEmail(nullptr);
         foundation::DefinirCodigoModulo("");
         foundation::ResetLogsForTests();
+    }
+    // The texts of the standard warning and information dialogs shown.
+    std::vector<std::string> Avisos() const { return Dialogos(foundation::ui::TipoMensagem::Alerta); }
+    std::vector<std::string> Informacoes() const { return Dialogos(foundation::ui::TipoMensagem::Informacao); }
+    std::vector<std::string> Dialogos(foundation::ui::TipoMensagem tipo) const {
+        std::vector<std::string> textos;
+        for (const auto& c : ui_->Chamadas())
+            if (c.tipo == foundation::ui::RecordingUserInterface::Tipo::MensagemPadrao && c.tipoMensagem == tipo)
+                textos.push_back(c.texto);
+        return textos;
     }
     const std::filesystem::path& folder() const { return folder_.path(); }
     std::filesystem::path ConfigMail() const { return folder_.path() / "ConfigMail.ini"; }
@@ -53,7 +52,7 @@ protected:
 
     testsupport::ProgramFolderGuard folder_;
     foundation::ScopedClock clock_;
-    std::shared_ptr<RecordingUi> ui_;
+    foundation::ui::ScopedRecordingUserInterface ui_;
 };
 
 }  // namespace mailtest

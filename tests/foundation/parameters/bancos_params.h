@@ -12,7 +12,7 @@ namespace paramstest {
 
 inline std::vector<std::string> ArquivosAtuais() {
     return {"schema/100_filiais.sql", "schema/110_paranfce.sql", "schema/120_paradiv.sql", "schema/130_parafat.sql",
-            "sample/100_filiais.sql"};
+            "schema/301_parapesq.sql", "sample/100_filiais.sql"};
 }
 
 inline std::vector<std::string> ArquivosAntigos() {

@@ -109,6 +109,17 @@ TEST(TParametrosBOTest, SingleRowTablesAreReadOnceAndAgainWhileEmpty) {
     EXPECT_EQ(cad->Codempresaprod, "S");
     c.ExecuteDirect("UPDATE PARACAD SET CODEMPRESAPROD = 'E'");
     EXPECT_EQ(bo.getParacad()->Codempresaprod, "S");
+
+    // PARAPESQ has no row in this database.
+    EXPECT_EQ(bo.getParapesq(), nullptr);
+    c.ExecuteDirect("INSERT INTO PARAPESQ (CHAVE1, NUMMESESULTVENDA) VALUES ('Referência', 6)");
+    auto pesq = bo.getParapesq();
+    ASSERT_NE(pesq, nullptr);
+    EXPECT_EQ(pesq->Chave1, "Referência");
+    EXPECT_EQ(pesq->Nummesesultvenda, 6);
+    c.ExecuteDirect("UPDATE PARAPESQ SET CHAVE1 = 'Código Produto'");
+    EXPECT_EQ(bo.getParapesq(), pesq);
+    EXPECT_EQ(bo.getParapesq()->Chave1, "Referência");
 }
 
 TEST(TParametrosBOTest, LoggedBranchChoosesNfseAndFiscalPrinterRowsOnce) {
@@ -167,6 +178,8 @@ TEST(TParametrosBOTest, FailuresCarryTheirReadersPrefix) {
     banco.Executar(
         "INSERT INTO PARANFCE (CODEMPRESA) VALUES ('02');\n"
         "INSERT INTO PARADIVEMP (ID_CODEMPRESA, ID_DESCRICAO) VALUES ('01', 'X');\n"
+        "INSERT INTO PARAPESQ (CHAVE1) VALUES ('Referência');\n"
+        "ALTER TABLE PARAPESQ DROP ESTOQUETOTALFILIAIS;\n"
         "ALTER TABLE PARANFCE DROP DIRETORIOXML;\n"
         "ALTER TABLE PARANFE DROP VERSAOLAYOUT;\n"
         "ALTER TABLE PARANFSE DROP PADRAO;\n"
@@ -185,6 +198,7 @@ TEST(TParametrosBOTest, FailuresCarryTheirReadersPrefix) {
         {"Falha ao buscar ParaDivEmp.\r", [&] { bo.getParaDivEmp("01", "X"); }},
         {"Falha ao buscar paracad.\r", [&] { bo.getParacad(); }},
         {"Falha ao buscar parafat.\r", [&] { bo.getParafat(); }},
+        {"Falha ao buscar paraPesq.\r", [&] { bo.getParapesq(); }},
         {"Falha ao buscar paraNfse.\r", [&] { bo.getParanfse(); }},
         {"Falha ao buscar ParamECF.\r", [&] { bo.getParamecf(); }},
         {"Falha ao buscar ParaNFCE.\r", [&] { bo.getParanfce("02"); }},

@@ -9,7 +9,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -19,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "foundation/mail/interacao_email.h"
+#include "foundation/ui/user_interface.h"
 #include "foundation/util/modulo.h"
 
 namespace foundation::mail {
@@ -27,31 +27,16 @@ namespace {
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::string S(const QString& s) { return s.toStdString(); }
 
-// The system's texts break lines with "\r"; a message box wants "\n".
-QString TextoCaixa(const std::string& texto) {
-    QString t = Q(texto);
-    t.replace("\r\n", "\n");
-    t.replace('\r', '\n');
-    return t;
-}
-
-class InteracaoEmailQt : public InteracaoEmail {
-public:
-    void Aviso(const std::string& texto) override {
-        QMessageBox::warning(QApplication::activeWindow(), "Alerta", TextoCaixa(texto));
-    }
-    void Informacao(const std::string& texto) override {
-        QMessageBox::information(QApplication::activeWindow(), "Informação", TextoCaixa(texto));
-    }
-    void ExibirConfiguracao(TEnviarEmailNFCe& envio) override {
-        TfEnviarEmailNFCe dialogo(envio, QApplication::activeWindow());
-        dialogo.ExibirConfiguracao();
-    }
-};
+void Aviso(const std::string& texto) { ui::GetUserInterface()->ShowStandardMessage(texto, ui::TipoMensagem::Alerta); }
 
 }  // namespace
 
-void RegistrarInteracaoEmailQt() { DefinirInteracaoEmail(std::make_shared<InteracaoEmailQt>()); }
+void RegistrarInteracaoEmailQt() {
+    DefinirExibidorConfiguracaoEmail([](TEnviarEmailNFCe& envio) {
+        TfEnviarEmailNFCe dialogo(envio, QApplication::activeWindow());
+        dialogo.ExibirConfiguracao();
+    });
+}
 
 TfEnviarEmailNFCe::TfEnviarEmailNFCe(QWidget* parent)
     : QDialog(parent), proprio_(std::make_unique<TEnviarEmailNFCe>()), envio_(proprio_.get()) {
@@ -278,7 +263,7 @@ void TfEnviarEmailNFCe::TestarEnvio() {
     try {
         enviado = envio_->EnviarEmail(false);
     } catch (const std::exception& e) {  // a port that is no number
-        GetInteracaoEmail()->Aviso(e.what());
+        Aviso(e.what());
         return;
     }
     lblAnexo_->setText(Q(envio_->Anexo));
@@ -289,7 +274,7 @@ void TfEnviarEmailNFCe::TestarEnvio() {
     if (envio_->EtapaUltimaFalha() == EtapaSmtp::Conexao) pgcEmail_->setCurrentWidget(tbsConfiguracao_);
     // In the monitor a failure is only logged: the person who asked for the
     // test sees it here.
-    if (CodigoModulo() == "KDX" && !envio_->UltimaFalha().empty()) GetInteracaoEmail()->Aviso(envio_->UltimaFalha());
+    if (CodigoModulo() == "KDX" && !envio_->UltimaFalha().empty()) Aviso(envio_->UltimaFalha());
 }
 
 void TfEnviarEmailNFCe::EscolherAnexo() {
@@ -317,7 +302,7 @@ QWidget* TfEnviarEmailNFCe::Controle(CampoEmail campo) const {
 }
 
 void TfEnviarEmailNFCe::Falha(CampoEmail campo, const std::string& texto) {
-    GetInteracaoEmail()->Aviso(texto);
+    Aviso(texto);
     if (campo != CampoEmail::Para) {
         mudando_pagina_ = true;
         pgcEmail_->setCurrentWidget(tbsConfiguracao_);

@@ -78,9 +78,9 @@ private:
     QPushButton* btnSair_{};
 };
 
-// Registers the Qt dialogs as the e-mail service's user interaction
-// (warning and information boxes, the settings dialog). The program calls
-// it at start-up.
+// Registers this dialog as the e-mail service's settings dialog. The
+// program calls it at start-up (the message boxes come from the program's
+// user interface).
 void RegistrarInteracaoEmailQt();
 
 }  // namespace foundation::mail

@@ -17,6 +17,15 @@ namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
+// The system's texts break lines with "\r"; the platform's message box
+// wants "\n".
+QString TextoCaixa(const std::string& texto) {
+    QString t = Q(texto);
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return t;
+}
+
 // Runs `f` on the GUI thread and waits for it.
 template <class F>
 void NaThreadPrincipal(F&& f) {
@@ -62,7 +71,7 @@ void QtUserInterface::ShowStandardMessage(const std::string& texto, TipoMensagem
         QMessageBox::Icon icone = tipo == TipoMensagem::Erro          ? QMessageBox::Critical
                                   : tipo == TipoMensagem::Informacao ? QMessageBox::Information
                                                                      : QMessageBox::Warning;
-        QMessageBox caixa(icone, QString::fromUtf8(TituloPadrao(tipo)), Q(texto), QMessageBox::Ok,
+        QMessageBox caixa(icone, QString::fromUtf8(TituloPadrao(tipo)), TextoCaixa(texto), QMessageBox::Ok,
                           QApplication::activeWindow());
         caixa.exec();
     });
@@ -71,8 +80,8 @@ void QtUserInterface::ShowStandardMessage(const std::string& texto, TipoMensagem
 bool QtUserInterface::Confirm(const std::string& texto) {
     bool sim = false;
     NaThreadPrincipal([&] {
-        QMessageBox caixa(QMessageBox::Question, QString::fromUtf8(TituloPadrao(TipoMensagem::Confirmacao)), Q(texto),
-                          QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
+        QMessageBox caixa(QMessageBox::Question, QString::fromUtf8(TituloPadrao(TipoMensagem::Confirmacao)),
+                          TextoCaixa(texto), QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
         caixa.button(QMessageBox::Yes)->setText(QStringLiteral("&Sim"));
         caixa.button(QMessageBox::No)->setText(QStringLiteral("&Não"));
         sim = caixa.exec() == QMessageBox::Yes;
