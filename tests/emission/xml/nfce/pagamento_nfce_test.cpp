@@ -173,6 +173,15 @@ TEST_F(Pagamento, EachCaseGivesItsGroupAndTheGroupIsSchemaValid) {
          "<pag><detPag><indPag>0</indPag><tPag>01</tPag><vPag>200.00</vPag></detPag>"
          "<detPag><indPag>0</indPag><tPag>04</tPag><vPag>124.69</vPag>" + visa +
              "<cAut>123456</cAut></card></detPag><vTroco>20.00</vTroco></pag>"},
+        {"receivable due now of an order without a term",
+         {Encefat("01000353", "VLRRECEBER, VLRCHEQUE", "50, 10")}, "01000353", 60, nada,
+         "<pag><detPag><indPag>1</indPag><tPag>02</tPag><vPag>10.00</vPag></detPag>"
+         "<detPag><indPag>0</indPag><tPag>99</tPag><xPag>Receber a vista</xPag><vPag>50.00</vPag></detPag></pag>"},
+        {"others before the deposit code, with a bank deposit and a food voucher",
+         {Encefat("01000354", "VLRFINANC, VLRBANCO, VLRCARTAO", "30, 5, 25"), Cartao("01000354", 1, "003", "25", "")},
+         "01000354", 60, [](RegrasPagamento& r) { r.deposito16 = false; },
+         "<pag><detPag><indPag>0</indPag><tPag>99</tPag><xPag>OUTROS</xPag><vPag>35.00</vPag></detPag>"
+         "<detPag><indPag>1</indPag><tPag>10</tPag><vPag>25.00</vPag></detPag></pag>"},
         {"receivable due on the sale day counts as cash; the change counts once",
          {Encefat("01000348", "VLRDINHEIRO, VLRTROCO", "50, 10"), Receber("01000348", "R348-1", "2024-05-10", "50")},
          "01000348", 90, [](RegrasPagamento& r) { r.receberAVistaComoDinheiro = true; },
@@ -200,6 +209,32 @@ TEST_F(Pagamento, WithoutTheDefaultPaymentNothingFoundIsNoPayment) {
     foundation::GetSessao().setModulo("FAT");
     e.pagamentoPadrao = true;
     EXPECT_EQ(Gerar(e, r), "<pag><detPag><indPag>0</indPag><tPag>90</tPag><vPag>45.50</vPag></detPag></pag>");
+}
+
+TEST_F(Pagamento, GroupedNoteReadsItsOwnBillingAndTheStoreCreditOfItsOrders) {
+    conexao_.ExecuteDirect(
+        "INSERT INTO ENCEFATVARIOSPEDIDOS (CODEMPRESA, SERIENFE, NUMERONFE, CODCLIENTE, DT_MOVIMENTO, VLRDINHEIRO, "
+        "VLRTROCO, VLRCARTAO) VALUES ('01', '1', '000355', '000002', '2024-05-10', 50, 5, 40)");
+    conexao_.ExecuteDirect(
+        "INSERT INTO CONVENCEFATVARPED (CODEMPRESA, SERIENFE, NUMERONFE, SEQUENCIA, CONVENIO, VALOR, CODAUTORIZACAO) "
+        "VALUES ('01', '1', '000355', 1, '002', 40, 'G1')");
+    conexao_.ExecuteDirect("INSERT INTO NFEPEDI (CODEMPRESA, NUMNF, SERIE, CODEMPRESAPEDIDO, TIPOPEDIDO, CODPEDIDO) "
+                           "VALUES ('01', '000355', '1', '01', '56', '01000356')");
+    conexao_.ExecuteDirect(
+        "INSERT INTO CREDITOS (CODEMPRESA, IDCREDITO, CODCLIENTE, TIPOREGISTRO, TIPODOCUMENTOBAIXA, DOCUMENTOBAIXA, "
+        "VALORMOVIMENTO) VALUES ('01', 10, '000002', 'M', '56', '01000356', 15)");
+    EntradaPagamento e = Pedido("01000355", 100);
+    e.tipoPedido = "VP";
+    e.codPedido.clear();
+    e.numeroNota = "000355";
+    const std::string pag = Gerar(e, RegrasAtuais());
+    EXPECT_EQ(pag,
+              "<pag><detPag><indPag>0</indPag><tPag>01</tPag><vPag>50.00</vPag></detPag>"
+              "<detPag><indPag>0</indPag><tPag>21</tPag><vPag>15.00</vPag></detPag>"
+              "<detPag><indPag>1</indPag><tPag>03</tPag><vPag>40.00</vPag><card><tpIntegra>1</tpIntegra>"
+              "<CNPJ>60701190000104</CNPJ><tBand>02</tBand><cAut>G1</cAut></card></detPag>"
+              "<vTroco>5.00</vTroco></pag>");
+    EXPECT_EQ(testsupport::ValidateAgainstSchema(testpag::NotaComPag(pag), "nfe_v4.00.xsd"), "");
 }
 
 TEST_F(Pagamento, ChangeWithoutPaymentWhenTheChequeExceedsTheTotal) {
