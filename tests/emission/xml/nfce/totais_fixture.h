@@ -67,9 +67,10 @@ public:
         }
     }
 
-    // The note's text, closed: transp and (layout 4.00) pag when missing,
+    // The note's text, closed: a zero total, transp and (layout 4.00) pag when missing,
     // then the signature.
     std::string Texto() {
+        if (!infNFe.child("total")) TotalPadrao();
         if (!infNFe.child("transp")) Inserir("transp", {"pag", "infAdic"}).append_child("modFrete").text() = "9";
         if (versao_ == "4.00" && !infNFe.child("pag")) {
             pugi::xml_node detPag = Inserir("pag", {"infAdic"}).append_child("detPag");
@@ -113,6 +114,18 @@ private:
             if (pugi::xml_node n = infNFe.child(seguinte)) return infNFe.insert_child_before(nome, n);
         }
         return infNFe.append_child(nome);
+    }
+
+    void TotalPadrao() {
+        pugi::xml_node icmsTot = Inserir("total", {"transp", "pag", "infAdic"}).append_child("ICMSTot");
+        const bool v4 = versao_ == "4.00";
+        for (const char* nome : {"vBC", "vICMS", "vICMSDeson", "vFCP", "vBCST", "vST", "vFCPST", "vFCPSTRet", "vProd",
+                                 "vFrete", "vSeg", "vDesc", "vII", "vIPI", "vIPIDevol", "vPIS", "vCOFINS", "vOutro",
+                                 "vNF"}) {
+            const std::string n = nome;
+            if (!v4 && (n == "vFCP" || n == "vFCPST" || n == "vFCPSTRet" || n == "vIPIDevol")) continue;
+            G::AdicionarTag(icmsTot, nome, "0.00");
+        }
     }
 
     void Ide() {
