@@ -176,13 +176,13 @@ private:
 };
 
 // A database with the branch, customers, sales, carriers and service
-// orders of db/, and test-only order, billing, card and operation tables.
+// orders of db/, with the operation, order, billing and card tables.
 inline testsupport::TestDatabase BancoTotais() {
     return testsupport::TestDatabase(
         "totais_nfce",
         {"schema/100_filiais.sql", "schema/110_paranfce.sql", "schema/130_parafat.sql", "schema/302_cliente.sql",
          "schema/303_nfsaid.sql", "schema/350_transportadoras.sql", "schema/350_ordens_servico.sql",
-         "test/350_pagamento_310.sql", "sample/100_filiais.sql", "sample/301_clientes.sql",
+         "schema/305_cdoperc.sql", "schema/340_pagamento.sql", "sample/100_filiais.sql", "sample/301_clientes.sql",
          "sample/350_entrega_domicilio.sql"});
 }
 

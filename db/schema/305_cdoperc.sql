@@ -1,0 +1,11 @@
+/* Fiscal operations (CDOPERC): the columns the emission engine reads. */
+
+CREATE TABLE CDOPERC (
+    CODOPER                    VARCHAR(10) NOT NULL,
+    DESCRICAO                  VARCHAR(60),
+    GERAREC                    VARCHAR(1),
+    TPOPERACAO                 VARCHAR(1),
+    NOTACOMPLEMENTOIMPORTACAO  INTEGER,
+    USAFORMADEPAGAMENTO        VARCHAR(1),
+    CONSTRAINT PK_CDOPERC PRIMARY KEY (CODOPER)
+);
