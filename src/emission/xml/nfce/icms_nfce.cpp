@@ -285,15 +285,25 @@ bool GrupoICMS::NotaTecnica2018005v110Vigente(foundation::SqlConnection& conexao
     return foundation::Clock::Today() >= parametro->CampoDate.DateOnly();
 }
 
+namespace {
+
+// The PARAFAT record leaves this column out, so it is read on its own
+// (first row, as for the record).
+bool MVADoCadastro(foundation::SqlConnection& conexao) {
+    foundation::SqlQuery consulta(conexao, "SELECT USARMVACADPRODREDUCAOBASE FROM PARAFAT");
+    consulta.Open();
+    return !consulta.Eof() && foundation::Trim(consulta.FieldByName("USARMVACADPRODREDUCAOBASE").AsString()) == "S";
+}
+
+}  // namespace
+
 ParametrosICMS GrupoICMS::LerParametros(foundation::SqlConnection& conexao, foundation::SqlQuery& cabecalho,
                                         const ContextoGeracao& contexto) {
     auto parametrosBO = foundation::TParametrosBO::getInstancia(&conexao);
     ParametrosICMS p;
     auto paracad = parametrosBO->getParacad();
-    auto parafat = parametrosBO->getParafat();
     p.substribSaida = paracad && foundation::Trim(paracad->Substribsaida) == "S";
-    const bool mvaCadastro = parafat && foundation::Trim(parafat->Usarmvacadprodreducaobase) == "S";
-    if (p.substribSaida && mvaCadastro) {
+    if (p.substribSaida && MVADoCadastro(conexao)) {
         foundation::SqlQuery operacao(conexao, "SELECT * FROM CDOPERC WHERE CDOPERC.CODOPER = :PCODOPER ");
         operacao.ParamByName("PCODOPER").SetString(cabecalho.FieldByName("CODOPER").AsString());
         operacao.Open();
