@@ -170,19 +170,6 @@ TEST_F(GrupoICMSBanco, RateLookUpsAreBoundAndGiveZeroWithoutARow) {
 }
 
 TEST_F(GrupoICMSBanco, MVARuleGivesWayWhenTheOperationReducesTheBase) {
-    // The operations table may come with the ERP schema or not: make sure it
-    // exists and carries the reduced-base flag.
-    Executar(
-        "EXECUTE BLOCK AS BEGIN "
-        "  IF (NOT EXISTS(SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'CDOPERC')) THEN "
-        "    EXECUTE STATEMENT 'CREATE TABLE CDOPERC (CODOPER VARCHAR(10) NOT NULL)'; "
-        "END");
-    Executar(
-        "EXECUTE BLOCK AS BEGIN "
-        "  IF (NOT EXISTS(SELECT 1 FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'CDOPERC' "
-        "                 AND RDB$FIELD_NAME = 'ICMSBASEREDUZIDA')) THEN "
-        "    EXECUTE STATEMENT 'ALTER TABLE CDOPERC ADD ICMSBASEREDUZIDA VARCHAR(1)'; "
-        "END");
     Executar("INSERT INTO CDOPERC (CODOPER, ICMSBASEREDUZIDA) VALUES ('001', 'N')");
     Executar("UPDATE PARACAD SET SUBSTRIBSAIDA = 'S'");
     Executar("UPDATE PARAFAT SET USARMVACADPRODREDUCAOBASE = 'S'");
