@@ -62,7 +62,9 @@ void GrupoResponsavelTecnico::GerarGrupoInfRespTec(foundation::SqlConnection& co
     X::AdicionarTag(resp, "CNPJ", q.FieldByName("CNPJ").AsString());
     X::AdicionarTag(resp, "xContato", TextoContato(q.FieldByName("NOMECONTATO").AsString(), 60));
     X::AdicionarTag(resp, "email", TextoContato(q.FieldByName("EMAIL").AsString(), 60));
-    X::AdicionarTag(resp, "fone", TextoContato(q.FieldByName("TELEFONE").AsString(), 14));
+    // The schema takes the phone's digits only: "(11) 3333-4444" is 1133334444.
+    X::AdicionarTag(resp, "fone",
+                    foundation::Copy(X::SomenteNumeros(TextoContato(q.FieldByName("TELEFONE").AsString(), 100)), 1, 14));
     if (q.FieldByName("ENVIARDADOSCSRT").AsInteger() == 1) {
         X::AdicionarTag(resp, "idCSRT",
                         foundation::TFuncoesQuorvix::ZerosEsquerdaInteiro(q.FieldByName("IDCSRT").AsInt64(), 2));
