@@ -56,8 +56,10 @@ protected:
         r.contexto.tipoAmbiente = ambiente;
         r.contexto.codEmpresa = "01";
         foundation::SqlQuery cabecalho(conexao_,
-                                       "SELECT NFSAIDC.*, CAST(:ACRESCIMO AS NUMERIC(15,4)) AS VLRACRESCIMO "
-                                       "FROM NFSAIDC WHERE CODEMPRESA = '01' AND NUMNF = :NUMNF AND SERIE = '01'");
+                                       "SELECT NFSAIDC.*, CLIENTE.ESTADO, CAST(:ACRESCIMO AS NUMERIC(15,4)) AS VLRACRESCIMO "
+                                       "FROM NFSAIDC LEFT JOIN CLIENTE ON CLIENTE.CODCLIENTE = NFSAIDC.CODCLIENTE "
+                                       "WHERE NFSAIDC.CODEMPRESA = '01' AND NFSAIDC.NUMNF = :NUMNF "
+                                       "AND NFSAIDC.SERIE = '01'");
         cabecalho.ParamByName("ACRESCIMO").SetFloat(acrescimo);
         cabecalho.ParamByName("NUMNF").SetString(numNF);
         cabecalho.Open();
