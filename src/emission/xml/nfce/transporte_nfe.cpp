@@ -327,7 +327,7 @@ void GrupoTransporteNFe::ValoresSTRetido(foundation::SqlConnection& conexao, dou
 double GrupoTransporteNFe::ProporcaoItem(foundation::SqlConnection& conexao, const std::string& codEmpresa,
                                          bool somenteICMS, double valor, const std::string& grade,
                                          const std::string& produto, const std::string& serie,
-                                         const std::string& numero) {
+                                         const std::string& numero, int idItem) {
     const std::string base =
         std::string("From NFSAIDI I Inner Join PRODUTO P On P.CODPROD = I.CODPROD "
                     "Where I.CODEMPRESA = :PCodEmpresa And I.NUMNF = :PNumNF And I.SERIE = :PSerie "
@@ -339,8 +339,10 @@ double GrupoTransporteNFe::ProporcaoItem(foundation::SqlConnection& conexao, con
         q.ParamByName("PSerie").SetString(serie);
     };
     SqlQuery item(conexao, "Select I.TOTALRATEADO " + base +
-                               " And I.CODPROD = :PCodProd And Coalesce(I.CODGRADE, '') = :PCodGrade");
+                               " And I.CODPROD = :PCodProd And Coalesce(I.CODGRADE, '') = :PCodGrade" +
+                               (idItem > 0 ? " And I.ID_ITEM = :PIdItem" : "") + " Order By I.ID_ITEM");
     ligar(item);
+    if (idItem > 0) item.ParamByName("PIdItem").SetInteger(idItem);
     item.ParamByName("PCodProd").SetString(produto);
     item.ParamByName("PCodGrade").SetString(grade);
     item.Open();

@@ -45,10 +45,14 @@ struct GrupoTransporteNFe : TClassGerarXmlNfe {
 
     // `valor` times the item's share of TotalRateado among the note's goods
     // (services never share); with `somenteICMS` only items with an ICMS
-    // rate count. 0 when the item is not among them.
+    // rate count. 0 when the item is not among them. A note may carry the
+    // same product and grade twice: `idItem` (ID_ITEM, when above 0) tells
+    // which item, so that the shares of all items add up to `valor`;
+    // without it the first matching item is taken.
     static double ProporcaoItem(foundation::SqlConnection& conexao, const std::string& codEmpresa,
                                 bool somenteICMS, double valor, const std::string& grade,
-                                const std::string& produto, const std::string& serie, const std::string& numero);
+                                const std::string& produto, const std::string& serie, const std::string& numero,
+                                int idItem = 0);
 
     // The vehicle rule of layout 4.00 applies from PARADIV "DATA_NT_1.5_NFCE"
     // when the program emits NFC-e (module "NFC" with EmissaoNFCe) and
