@@ -224,7 +224,8 @@ TEST_F(NfsaidDaoTest, DiscountTotalOfAnItem) {
 
 TEST_F(NfsaidDaoTest, ItemsByCondition) {
     TNfsaidiDao dao(&conn_);
-    auto itens = dao.buscaItens("WHERE CODPROD = :CODPROD ORDER BY ID_ITEM", true,
+    // notes of this test and the first sample sale (later sample sales sell rice too)
+    auto itens = dao.buscaItens("WHERE CODPROD = :CODPROD AND NUMNF < '000300' ORDER BY ID_ITEM", true,
                                 {{"CODPROD", SqlValue::Text("000001")}});
     ASSERT_NE(itens, nullptr);
     ASSERT_EQ(itens->Count(), 3);

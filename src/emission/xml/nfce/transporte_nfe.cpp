@@ -253,22 +253,20 @@ std::string SqlUltimaOrigem(const ColunasST& c) {
            ") T Order By 1 Desc";
 }
 
-const char* const kSqlSTForaDaNota =
-    "Select First 1 "
-    "Cast(S.BASESTFORANF / (Case When I.QTDUNIDSAIDA > 0.000001 Then I.QTDUNIDSAIDA Else I.QUANTIDADE End) "
-    "As Double Precision) As BASE, "
-    "Cast(S.VALORSTFORANF / (Case When I.QTDUNIDSAIDA > 0.000001 Then I.QTDUNIDSAIDA Else I.QUANTIDADE End) "
-    "As Double Precision) As ANTERIOR, "
-    "Cast(I.VLRICMS / (Case When I.QTDUNIDSAIDA > 0.000001 Then I.QTDUNIDSAIDA Else I.QUANTIDADE End) "
-    "As Double Precision) As PROPRIO "
-    "From NFENTRC C Inner Join NFENTRI I On I.CODEMPRESA = C.CODEMPRESA And I.CODFORNEC = C.CODFORNEC And "
-    "I.NUMNF = C.NUMNF And I.SERIE = C.SERIE "
-    "Inner Join NFENTRIICMSST S On S.CODEMPRESA = I.CODEMPRESA And S.CODFORNEC = I.CODFORNEC And "
-    "S.NUMNF = I.NUMNF And S.CODPROD = I.CODPROD And S.CODGRADE = Coalesce(I.CODGRADE, '') And "
-    "S.ID_ITEM = I.ID_ITEM "
-    "Where C.CODEMPRESA = :PCodEmpresa And I.CODPROD = :PCodProd And Coalesce(I.CODGRADE, '') = :PCodGrade "
-    "And S.VALORSTFORANF > 0 "
-    "Order By C.DT_ENTRADA Desc";
+std::string SqlSTForaDaNota() {
+    const std::string q = kQuantidadeCompra;
+    return "Select First 1 Cast(S.BASESTFORANF / " + q + " As Double Precision) As BASE, " +
+           "Cast(S.VALORSTFORANF / " + q + " As Double Precision) As ANTERIOR, " +
+           "Cast(I.VLRICMS / " + q + " As Double Precision) As PROPRIO " +
+           "From NFENTRC C Inner Join NFENTRI I On I.CODEMPRESA = C.CODEMPRESA And I.CODFORNEC = C.CODFORNEC And "
+           "I.NUMNF = C.NUMNF And I.SERIE = C.SERIE "
+           "Inner Join NFENTRIICMSST S On S.CODEMPRESA = I.CODEMPRESA And S.CODFORNEC = I.CODFORNEC And "
+           "S.NUMNF = I.NUMNF And S.CODPROD = I.CODPROD And S.CODGRADE = Coalesce(I.CODGRADE, '') And "
+           "S.ID_ITEM = I.ID_ITEM "
+           "Where C.CODEMPRESA = :PCodEmpresa And I.CODPROD = :PCodProd And Coalesce(I.CODGRADE, '') = :PCodGrade "
+           "And S.VALORSTFORANF > 0 "
+           "Order By C.DT_ENTRADA Desc";
+}
 
 const char* const kSqlImplantacao =
     "Select First 1 "
@@ -310,7 +308,7 @@ void GrupoTransporteNFe::ValoresSTRetido(foundation::SqlConnection& conexao, dou
             return;
         }
         if (modoFCP) return;
-        SqlQuery foraDaNota(conexao, kSqlSTForaDaNota);
+        SqlQuery foraDaNota(conexao, SqlSTForaDaNota());
         if (Buscar(foraDaNota, codEmpresa, produto, grade, dataEmissao)) {
             copiar(foraDaNota);
             return;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "emission/banco_emissao.h"
 #include "foundation/database/sql_connection.h"
 #include "foundation/database/sql_query.h"
 #include "foundation/parameters/parametros_bo.h"
@@ -16,7 +17,7 @@ namespace testgeracao {
 
 class VendasAmostra : public ::testing::Test {
 protected:
-    VendasAmostra() : conexao_(Parametros(db_)) {
+    VendasAmostra() : conexao_(testemissao::Parametros(db_)) {
         conexao_.Open();
         foundation::TParametrosBO::DestroyInstancia();
         foundation::GetSessao().setModulo("FAT");
@@ -24,14 +25,6 @@ protected:
         foundation::GetSessao().setFilialLogada("01", &conexao_);
     }
     ~VendasAmostra() override { foundation::TParametrosBO::DestroyInstancia(); }
-
-    static foundation::ConnectionParams Parametros(const testsupport::TestDatabase& db) {
-        foundation::ConnectionParams p;
-        p.database = db.path().string();
-        p.user = db.user();
-        p.password = db.password();
-        return p;
-    }
 
     // Runs one statement and forgets cached parameters.
     void Executar(const std::string& sql) {
