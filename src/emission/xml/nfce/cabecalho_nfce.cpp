@@ -143,6 +143,7 @@ void GrupoCabecalhoNFCe::GerarGrupoIde(foundation::SqlConnection& conexao, pugi:
                                        const std::string& codMunicipioFilial, const std::string& tipoEmissao,
                                        const std::string& tipoNota, const std::string& chave,
                                        const std::string& ufFilial, const ContextoGeracao& contexto) {
+    if (chave.size() != 44) throw foundation::Erro("Chave de acesso inválida: " + chave);
     pugi::xml_node ide = CriarNo(documento, "ide");
     AdicionarTag(ide, "cUF", chave.substr(0, 2));
     AdicionarTag(ide, "cNF", chave.substr(35, 8));

@@ -276,6 +276,20 @@ TEST_F(Cabecalho, PaymentIndicatorOnlyInLayout310) {
     EXPECT_EQ(std::string(ide.child("indPag").previous_sibling().name()), "natOp");
 }
 
+TEST_F(Cabecalho, IdeRefusesAKeyOfTheWrongSize) {
+    pugi::xml_document doc;
+    pugi::xml_node inf = testgeracao::NovaNota(doc);
+    auto cabecalho = CabecalhoVenda("000310");
+    SqlQuery pagamento(conexao_, "Select 1 As X From RDB$DATABASE");
+    try {
+        GrupoCabecalhoNFCe::GerarGrupoIde(conexao_, doc, inf, *cabecalho, pagamento, "000310", "1", "3550308", "9",
+                                          "1", "3524", "SP", Contexto());
+        FAIL() << "no error";
+    } catch (const foundation::Erro& e) {
+        EXPECT_STREQ(e.what(), "Chave de acesso inválida: 3524");
+    }
+}
+
 TEST_F(Cabecalho, DepartureWithoutDateIsAConversionError) {
     Executar("UPDATE NFSAIDC SET DATASAIDA = NULL WHERE NUMNF = '000310'");
     pugi::xml_document doc;
