@@ -5,6 +5,7 @@
 
 #include "emission/xml/gerar_xml_nfe.h"
 #include "emission/xml/nfce/icms_aliquotas.h"
+#include "emission/xml/nfce/transporte_nfe.h"
 #include "foundation/database/sql_connection.h"
 #include "foundation/database/sql_query.h"
 #include "foundation/erp/unidades.h"
@@ -25,7 +26,7 @@ std::mutex& MutexConsulta() {
 }
 
 GrupoICMS::ConsultaSTRetido& ConsultaAtual() {
-    static GrupoICMS::ConsultaSTRetido consulta;
+    static GrupoICMS::ConsultaSTRetido consulta = &GrupoTransporteNFe::ValoresSTRetido;
     return consulta;
 }
 
@@ -333,7 +334,7 @@ ParametrosICMS GrupoICMS::LerParametros(foundation::SqlConnection& conexao, foun
 
 void GrupoICMS::DefinirConsultaSTRetido(ConsultaSTRetido consulta) {
     std::lock_guard<std::mutex> trava(MutexConsulta());
-    ConsultaAtual() = std::move(consulta);
+    ConsultaAtual() = consulta ? std::move(consulta) : &GrupoTransporteNFe::ValoresSTRetido;
 }
 
 DadosSTRetido GrupoICMS::LerDadosSTRetido(foundation::SqlConnection& conexao, const ItemICMS& item,

@@ -134,8 +134,9 @@ struct GrupoICMS {
     // The look-up of the ST already withheld on a product (per unit, from
     // its latest purchase or sale): connection, out base, out ST charged
     // before, emission date, product, grade, FCP mode, out FCP rate, out
-    // own ICMS. Outputs keep their values when nothing is found. Until one
-    // is set nothing is found, and the withheld values are zero.
+    // own ICMS. Outputs keep their values when nothing is found. The
+    // look-up of the purchases and sales (GrupoTransporteNFe::ValoresSTRetido)
+    // serves unless a test sets another; nullptr brings it back.
     using ConsultaSTRetido =
         std::function<void(foundation::SqlConnection&, double&, double&, const foundation::DateTime&,
                            const std::string&, const std::string&, bool, double&, double&)>;

@@ -181,7 +181,7 @@ inline testsupport::TestDatabase BancoTotais() {
     return testsupport::TestDatabase(
         "totais_nfce",
         {"schema/100_filiais.sql", "schema/110_paranfce.sql", "schema/130_parafat.sql", "schema/302_cliente.sql",
-         "schema/303_nfsaid.sql", "schema/350_transportadoras.sql", "schema/350_ordens_servico.sql",
+         "schema/303_nfsaid.sql", "schema/310_operacoes_transporte.sql", "schema/350_ordens_servico.sql",
          "schema/305_cdoperc.sql", "schema/340_pagamento.sql", "sample/100_filiais.sql", "sample/301_clientes.sql",
          "sample/350_entrega_domicilio.sql"});
 }
