@@ -26,6 +26,7 @@ const std::map<std::string, std::set<std::string>> kWords = {
     {"amazonas", {"envia"}},
     {"outra-chave", {"envia", "resultado", "consultanota"}},
     {"declaracao-dupla", {"envia", "resultado", "consultanota", "cartacorrecao"}},
+    {"truncada", {"envia", "resultado", "consultanota", "cartacorrecao"}},
     {"sem-resposta", {"assina", "envia", "resultado", "consultanota", "cartacorrecao", "config"}},
     {"erro-fatal", {"assina", "envia", "resultado", "consultanota", "cartacorrecao", "config"}},
     {"atraso", {"assina", "envia", "resultado", "consultanota", "cartacorrecao", "config"}},
@@ -155,6 +156,8 @@ Directives Scenario::For(const std::string& key, const std::string& verb) const 
             d.outraChave = a.empty() ? std::string() : a[0];
         } else if (w == "declaracao-dupla") {
             d.declaracaoDupla = true;
+        } else if (w == "truncada") {
+            d.truncada = true;
         } else if (w == "sem-resposta") {
             d.semResposta = true;
         } else if (w == "erro-fatal") {

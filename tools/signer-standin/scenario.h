@@ -33,6 +33,7 @@ struct Directives {
     bool amazonas = false;               // synchronous answer in the Amazonas retConsReciNFe form
     std::optional<std::string> outraChave;  // protNFe carries this key instead of the note's
     bool declaracaoDupla = false;        // the answer starts with two XML declarations
+    bool truncada = false;               // the answer file ends halfway through
     bool semResposta = false;            // writes nothing at all
     std::optional<std::string> erroFatal;   // "Erro Fatal" report, with this explanation (may be empty)
     std::optional<int> atrasoMs;         // outputs appear this long after the program has ended
@@ -54,6 +55,7 @@ struct Directives {
 //     amazonas                      synchronous envia answers in the Amazonas form
 //     outra-chave [chave]           protNFe carries another access key
 //     declaracao-dupla              the answer file starts with two XML declarations
+//     truncada                      the answer file holds only its first half
 //     sem-resposta                  no answer file, no report, nothing on stdout
 //     erro-fatal [explicação]       "Erro Fatal" report, with or without explanation
 //     atraso <ms>                   outputs written <ms> after the program has ended
