@@ -202,6 +202,11 @@ std::string Transmissao::Executar() {
     } catch (const std::exception& e) {
         resultado = e.what();
         if (resultado.empty()) resultado = "Falha na transmissão da nota " + numero_ + ".";
+        // The failure is the note's last answer too (when the database still takes it).
+        try {
+            GravarUltimaTransmissao(conexao_, empresa_, resultado, serie_, numero_);
+        } catch (const std::exception&) {
+        }
     }
     return Finalizar(resultado);
 }
