@@ -82,8 +82,11 @@ std::string MontarNFeProcSincrono(foundation::SqlConnection& conexao, const std:
         prot = "<protNFe xmlns=\"" + texto::EscaparXml(dados.portalFiscal) + "\" versao=\"" +
                texto::EscaparXml(dados.versaoProcDist) + "\"><infProt>" + Tag("tpAmb", inf.tpAmb) +
                Tag("verAplic", inf.verAplic.empty() ? std::string("SEF") : inf.verAplic) + Tag("chNFe", inf.chNFe) +
-               Tag("dhRecbto", inf.dhRecbto) + Tag("nProt", inf.nProt) + Tag("digVal", inf.digVal) +
-               Tag("cStat", inf.cStat) + Tag("xMotivo", inf.xMotivo);
+               Tag("dhRecbto", inf.dhRecbto);
+        // The Amazonas form carries neither; the layout leaves both optional, never empty.
+        if (!inf.nProt.empty()) prot += Tag("nProt", inf.nProt);
+        if (!inf.digVal.empty()) prot += Tag("digVal", inf.digVal);
+        prot += Tag("cStat", inf.cStat) + Tag("xMotivo", inf.xMotivo);
         // Empty message elements are not allowed by the layout.
         if (!inf.cMsg.empty()) prot += Tag("cMsg", inf.cMsg) + Tag("xMsg", inf.xMsg);
         prot += "</infProt></protNFe>";

@@ -156,6 +156,40 @@ TEST_F(TransmissaoTest, ResultLoopSleepsBetweenAttempts) {
     EXPECT_GE(loja.dormido_->count(), 15 * 2300);
 }
 
+// A synchronous authorisation carrying SEFAZ's message to the taxpayer
+// keeps it on the note and in the nfeProc.
+TEST_F(TransmissaoTest, SynchronousMessageIsKept) {
+    Loja loja;
+    loja.Executar("UPDATE PARANFCE SET TIPOTRANSMISSAO = 'S'");
+    loja.CarregarConfig();
+    loja.assinador_.SetScenario("* envia sincrono\n* envia mensagem 200 Contribuinte com pendencia cadastral\n");
+    EXPECT_EQ(Transmitir(loja), "");
+    EsperarAutorizada(loja);
+    EXPECT_EQ(loja.Coluna("CODMENSAGEMSEFAZ"), "200");
+    EXPECT_EQ(loja.Coluna("MENSAGEMSEFAZ"), "Contribuinte com pendencia cadastral");
+    EXPECT_NE(loja.Coluna("PROTNFEASSINADAXML").find("<cMsg>200</cMsg><xMsg>Contribuinte com pendencia cadastral</xMsg>"),
+              std::string::npos);
+}
+
+// The Amazonas form of the synchronous answer (a batch result whose
+// protocol has no number) authorises the note with a valid nfeProc.
+TEST_F(TransmissaoTest, SynchronousAnswerForms) {
+    {
+        Loja loja;
+        loja.Executar("UPDATE PARANFCE SET TIPOTRANSMISSAO = 'S', UFWS = 'AM'");
+        loja.Executar("INSERT INTO PARANFCEWS (UFWS, TIPOWS, TIPOAMB, VERSAOXML, URLWS) VALUES ('AM', '2', '2', "
+                      "'4.00', 'https://sefaz.example/AM/2')");
+        loja.CarregarConfig();
+        loja.assinador_.SetScenario("* envia sincrono\n* envia amazonas\n");
+        const std::string resultado = Transmitir(loja);
+        EXPECT_EQ(resultado, "");
+        EXPECT_EQ(loja.Coluna("STATUS"), "A");
+        EXPECT_EQ(loja.Coluna("SINCEMISSAO"), "1");
+        const std::string proc = loja.Coluna("PROTNFEASSINADAXML");
+        EXPECT_EQ(testsupport::ValidateAgainstSchema(proc, "procNFe_v4.00.xsd"), "") << proc;
+    }
+}
+
 // A denial is recorded as D with SEFAZ's reason, and its nfeProc carries the denial.
 TEST_F(TransmissaoTest, DenialKeepsReasonAndProtocol) {
     Loja loja;
