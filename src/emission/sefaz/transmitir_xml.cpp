@@ -173,6 +173,7 @@ private:
     std::string FTratarMensagemStatusLote(const std::string& arquivo);
     std::string FTrataRetornoSincronoNFCe(const std::string& arquivoConsulta, const std::string& arquivoEnvio);
     std::string FTratarMensagemStatusLoteSincrono(const std::string& arquivo);
+    std::optional<std::string> LerRespostaDoLote(const std::string& arquivo, std::string& falha);
     std::string ResultadoFinal(const std::optional<std::string>& resposta) const;
     std::string DescreverItem(const std::string& resultado);
     std::string DicaGtin(const std::string& resultado);
@@ -392,13 +393,21 @@ std::string Transmissao::FRetornoStatusLote(const std::string& nRec) {
     return ResultadoFinal(resposta);
 }
 
-std::string Transmissao::FTratarMensagemStatusLote(const std::string& arquivo) {
+// The batch answer as text; without it, `falha` says why (also logged).
+std::optional<std::string> Transmissao::LerRespostaDoLote(const std::string& arquivo, std::string& falha) {
     Log("FTratarMensagemStatusLote Nota:" + numero_);
-    const std::optional<std::string> texto = LerResposta(arquivo);
+    std::optional<std::string> texto = LerResposta(arquivo);
     if (!texto) {
-        foundation::GetLog().Erro(kClasse, "FTratarMensagemStatusLote Nota:" + numero_ + " Erro:" + NaoEncontrado(arquivo));
-        return NaoEncontrado(arquivo);
+        falha = NaoEncontrado(arquivo);
+        foundation::GetLog().Erro(kClasse, "FTratarMensagemStatusLote Nota:" + numero_ + " Erro:" + falha);
     }
+    return texto;
+}
+
+std::string Transmissao::FTratarMensagemStatusLote(const std::string& arquivo) {
+    std::string falha;
+    const std::optional<std::string> texto = LerRespostaDoLote(arquivo, falha);
+    if (!texto) return falha;
     std::optional<TXMLTRetConsReciNFe> retorno;
     try {
         const DocumentoXml documento = CarregarTextoXml(*texto);
@@ -434,12 +443,9 @@ std::string Transmissao::FTrataRetornoSincronoNFCe(const std::string& arquivoCon
 }
 
 std::string Transmissao::FTratarMensagemStatusLoteSincrono(const std::string& arquivo) {
-    Log("FTratarMensagemStatusLote Nota:" + numero_);
-    const std::optional<std::string> texto = LerResposta(arquivo);
-    if (!texto) {
-        foundation::GetLog().Erro(kClasse, "FTratarMensagemStatusLote Nota:" + numero_ + " Erro:" + NaoEncontrado(arquivo));
-        return NaoEncontrado(arquivo);
-    }
+    std::string falha;
+    const std::optional<std::string> texto = LerRespostaDoLote(arquivo, falha);
+    if (!texto) return falha;
     std::string cStat, xMotivo, erro;
     InfProtLido inf;
     if (!LerRetornoSefaz(*texto, cStat, xMotivo, inf, erro)) return erro.empty() ? NaoEncontrado(arquivo) : erro;

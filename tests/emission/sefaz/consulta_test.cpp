@@ -8,6 +8,7 @@
 
 #include "emission/sefaz/esefaz.h"
 #include "emission/sefaz/executar_consulta_situacao.h"
+#include "emission/sefaz/reconciliar_cancelamento.h"
 #include "emission/sefaz/transmitir_xml.h"
 #include "loja_transmissao.h"
 
@@ -209,4 +210,40 @@ TEST_F(ConsultaTest, AnswerAlreadyOnDisk) {
     EXPECT_EQ(outra.Coluna("STATUS"), "A");
     EXPECT_EQ(outra.Coluna("SINCEMISSAO"), "1");
     EsperarProcValido(outra);
+}
+
+// The reason a reconciled cancellation is stored with: SEFAZ's event's,
+// else the one the row holds, else the fixed text.
+TEST_F(ConsultaTest, ReconciledCancellationReason) {
+    struct {
+        const char* xJust;         // in SEFAZ's event; nullptr: none
+        const char* guardado;      // MOTIVOCANC of the row; nullptr: NULL
+        std::string esperado;
+    } casos[] = {
+        {"Cliente trocou de produto", "Motivo guardado", "Cliente trocou de produto"},
+        {nullptr, "Motivo guardado", "Motivo guardado"},
+        {nullptr, nullptr, "Desistiu da compra"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.esperado);
+        Loja loja;
+        if (c.guardado) loja.Executar(std::string("UPDATE COMPLNFCE SET MOTIVOCANC = '") + c.guardado + "'");
+        const std::string det = c.xJust ? std::string("<detEvento versao=\"1.00\"><descEvento>Cancelamento</descEvento>"
+                                                      "<nProt>123456789012345</nProt><xJust>") +
+                                              c.xJust + "</xJust></detEvento>"
+                                        : std::string();
+        testsupport::WriteFile(
+            ArquivoRetConsulta(loja.Pasta(), kChave),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><retConsSitNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" "
+            "versao=\"4.00\"><tpAmb>2</tpAmb><verAplic>SEF</verAplic><cStat>101</cStat><xMotivo>Cancelamento de NF-e "
+            "homologado</xMotivo><cUF>23</cUF><dhRecbto>2024-03-05T14:00:00-03:00</dhRecbto><chNFe>" + kChave +
+                "</chNFe><procEventoNFe versao=\"1.00\"><evento versao=\"1.00\"><infEvento Id=\"ID110111" + kChave +
+                "01\"><chNFe>" + kChave + "</chNFe>" + det +
+                "</infEvento></evento><retEvento versao=\"1.00\"><infEvento><tpAmb>2</tpAmb><verAplic>SEF</verAplic>"
+                "<cOrgao>23</cOrgao><cStat>135</cStat><xMotivo>Evento registrado e vinculado a NF-e</xMotivo><chNFe>" +
+                kChave + "</chNFe></infEvento></retEvento></procEventoNFe></retConsSitNFe>");
+        EXPECT_TRUE(ReconciliarCancelamento(loja.conexao_, "01", kChave, "1", "123"));
+        EXPECT_EQ(loja.Coluna("MOTIVOCANC"), c.esperado);
+        EXPECT_EQ(loja.Coluna("SINCCANCELAMENTO"), "1");
+    }
 }
