@@ -47,6 +47,10 @@ void AppendProtNFe(pugi::xml_node parent, const Protocol& p, bool amazonasForm) 
     if (!amazonasForm && !p.digVal.empty()) AddText(inf, "digVal", p.digVal);
     AddText(inf, "cStat", std::to_string(p.cStat));
     AddText(inf, "xMotivo", p.xMotivo);
+    if (!p.cMsg.empty()) {
+        AddText(inf, "cMsg", p.cMsg);
+        AddText(inf, "xMsg", p.xMsg);
+    }
 }
 
 void AppendFragment(pugi::xml_node parent, const std::string& fragment) {

@@ -24,6 +24,8 @@ struct Protocol {
     std::string digVal;  // empty: none
     int cStat = 0;
     std::string xMotivo;
+    std::string cMsg;  // empty: no message
+    std::string xMsg;
 };
 
 // A new answer document: declaration, root element in the national

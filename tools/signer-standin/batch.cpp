@@ -153,7 +153,12 @@ void Envia(Run& run) {
             AppendProtNFe(r, ProtocolOf(verdict, tpAmb), true);
         } else {
             pugi::xml_node r = header("retEnviNFe", 104, "");
-            AppendProtNFe(r, ProtocolOf(verdict, tpAmb));
+            Protocol p = ProtocolOf(verdict, tpAmb);
+            if (d.mensagem) {
+                p.cMsg = d.mensagem->first;
+                p.xMsg = d.mensagem->second;
+            }
+            AppendProtNFe(r, p);
         }
         return answer();
     }

@@ -103,6 +103,8 @@ int Main(int argc, char** argv) {
 
         Run run{settings, store, scenario, args, {}, {}, {}};
         verb(run);
+        if (run.directives.truncada)
+            for (auto& file : run.files) file.second.resize(file.second.size() / 2);
         if (run.directives.atrasoMs) {
             store.Release();
             WriteLate(run.files, *run.directives.atrasoMs);

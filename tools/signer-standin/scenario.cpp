@@ -26,6 +26,8 @@ const std::map<std::string, std::set<std::string>> kWords = {
     {"amazonas", {"envia"}},
     {"outra-chave", {"envia", "resultado", "consultanota"}},
     {"declaracao-dupla", {"envia", "resultado", "consultanota", "cartacorrecao"}},
+    {"truncada", {"envia", "resultado", "consultanota", "cartacorrecao"}},
+    {"mensagem", {"envia"}},
     {"sem-resposta", {"assina", "envia", "resultado", "consultanota", "cartacorrecao", "config"}},
     {"erro-fatal", {"assina", "envia", "resultado", "consultanota", "cartacorrecao", "config"}},
     {"atraso", {"assina", "envia", "resultado", "consultanota", "cartacorrecao", "config"}},
@@ -64,7 +66,7 @@ void CheckArguments(const fs::path& file, int number, const std::string& word, c
         if (first.empty() && optional) return;
         if (!IsNumber(first)) Refuse(file, number, "'" + word + "' espera um número, encontrado '" + first + "'");
     };
-    if (word == "rejeita" || word == "lote" || word == "processando" || word == "atraso") {
+    if (word == "rejeita" || word == "lote" || word == "processando" || word == "atraso" || word == "mensagem") {
         needNumber(false);
     } else if (word == "autoriza" || word == "denega" || word == "trava" || word == "ruido-stderr") {
         needNumber(true);
@@ -155,6 +157,10 @@ Directives Scenario::For(const std::string& key, const std::string& verb) const 
             d.outraChave = a.empty() ? std::string() : a[0];
         } else if (w == "declaracao-dupla") {
             d.declaracaoDupla = true;
+        } else if (w == "truncada") {
+            d.truncada = true;
+        } else if (w == "mensagem") {
+            d.mensagem = std::make_pair(a.empty() ? std::string("1") : a[0], textAfterFirst());
         } else if (w == "sem-resposta") {
             d.semResposta = true;
         } else if (w == "erro-fatal") {

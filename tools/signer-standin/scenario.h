@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace standin {
@@ -33,6 +34,8 @@ struct Directives {
     bool amazonas = false;               // synchronous answer in the Amazonas retConsReciNFe form
     std::optional<std::string> outraChave;  // protNFe carries this key instead of the note's
     bool declaracaoDupla = false;        // the answer starts with two XML declarations
+    bool truncada = false;               // the answer file ends halfway through
+    std::optional<std::pair<std::string, std::string>> mensagem;  // cMsg and xMsg of a synchronous protocol
     bool semResposta = false;            // writes nothing at all
     std::optional<std::string> erroFatal;   // "Erro Fatal" report, with this explanation (may be empty)
     std::optional<int> atrasoMs;         // outputs appear this long after the program has ended
@@ -54,6 +57,8 @@ struct Directives {
 //     amazonas                      synchronous envia answers in the Amazonas form
 //     outra-chave [chave]           protNFe carries another access key
 //     declaracao-dupla              the answer file starts with two XML declarations
+//     truncada                      the answer file holds only its first half
+//     mensagem <cMsg> [xMsg]        synchronous envia: SEFAZ's message to the taxpayer in infProt
 //     sem-resposta                  no answer file, no report, nothing on stdout
 //     erro-fatal [explicação]       "Erro Fatal" report, with or without explanation
 //     atraso <ms>                   outputs written <ms> after the program has ended

@@ -26,12 +26,13 @@ std::string Formatar(const char* modelo, const std::string& valor) {
     return foundation::StringReplace(modelo, "%s", valor, false);
 }
 
-// The answer file read into `retorno`.
-void LerArquivoConsulta(foundation::SqlConnection& conexao, const std::string& arquivo,
+}  // namespace
+
+bool LerArquivoConsulta(foundation::SqlConnection& conexao, const std::string& arquivo,
                         RetornoConsultaSituacao& retorno) {
     if (!AguardarArquivoRetorno(arquivo, true)) {
         retorno.mensagem = kArquivoNaoRetornado;
-        return;
+        return false;
     }
     try {
         const TXMLTRetConsSitNFe resposta = LoadretConsSitNFe(arquivo);
@@ -50,17 +51,19 @@ void LerArquivoConsulta(foundation::SqlConnection& conexao, const std::string& a
         retorno.mensagem =
             TMensagemnfeDao(conexao).detalharRejeicao(retorno.cStat, resposta.xMotivo(), false, "", "", "");
     } catch (const std::exception&) {
+        retorno = {};
         retorno.mensagem = Formatar(kArquivoRetornoNaoEncontrado, "da consulta " + arquivo);
+        return false;
     }
+    return true;
 }
-
-}  // namespace
 
 std::string ExecutarConsultaSituacao(foundation::SqlConnection& conexao, const std::string& chave,
                                      RetornoConsultaSituacao& retorno, const std::string& codEmpresa,
                                      bool contingenciaVirtual, const TConfigECF& config) {
     retorno = {};
-    const std::string numero = foundation::Copy(chave, 27, 8);
+    // The key holds the number with zeros in front; the complement row holds it without.
+    const std::string numero = TClassGerarXmlNfe::RemoverZerosEsquerda(foundation::Copy(chave, 27, 8));
     const std::string serie = foundation::Copy(chave, 24, 2);
     auto controle = TConsumoIndevidoBO::getInstancia(&conexao);
     foundation::DateTime inicioJanela;
@@ -109,14 +112,16 @@ std::string ExecutarConsultaSituacao(foundation::SqlConnection& conexao, const s
         TTrataRetornoCertificadoA3 interpretador(conexao, ArquivoSaidaAssinador(resposta), codEmpresa);
         resultado = interpretador.TratarRetorno();
         if (resultado.empty()) {
-            LerArquivoConsulta(conexao, resposta, retorno);
-            if (retorno.mensagem == kArquivoNaoRetornado) {
+            if (LerArquivoConsulta(conexao, resposta, retorno)) {
+                resultado = "Concluído.";
+            } else if (retorno.mensagem == kArquivoNaoRetornado) {
                 const std::string avaliacao = AvaliarRetornoExec(resposta);
                 resultado = !avaliacao.empty() && avaliacao.front() == '-'
                                 ? avaliacao.substr(1)
                                 : Formatar(kArquivoRetornoNaoEncontrado, resposta);
             } else {
-                resultado = "Concluído.";
+                // An answer that cannot be read is no answer.
+                resultado = retorno.mensagem;
             }
         }
     } catch (...) {

@@ -17,9 +17,18 @@ struct RetornoConsultaSituacao {
     std::string protocolo;
 };
 
+// Waits for the consultation answer `arquivo` (with the countdown) and reads
+// it into `retorno`: cStat, the user text of cStat and xMotivo, dhRecbto and
+// nProt. False, with only the message set, when no answer came ("Arquivo
+// da consulta não foi retornado.") or it cannot be read ("Arquivo de
+// retorno da consulta <file> não encontrado no diretório.").
+bool LerArquivoConsulta(foundation::SqlConnection& conexao, const std::string& arquivo,
+                        RetornoConsultaSituacao& retorno);
+
 // Asks SEFAZ for the situation of the note `chave` through the signer
 // program (consultanota) and reads the answer RetConsulta<chave>.xml of the
-// XML folder. Returns "Concluído." when the answer was read, else why not:
+// XML folder. Returns "Concluído." when the answer was read, else why not (an
+// unreadable answer gives its reading failure):
 // the hourly limit of consultations of a note, the A3 certificate's
 // message, or the missing answer (the program's explanation, or "Arquivo
 // de retorno <file> não encontrado no diretório."). With

@@ -4,6 +4,8 @@
 #include <fstream>
 #include <optional>
 
+#include <pugixml.hpp>
+
 #include "emission/cancel/evento_cancelamento.h"
 #include "emission/cancel/gravar_retorno_cancelamento.h"
 #include "emission/sefaz/comando_assinador.h"
@@ -13,6 +15,7 @@
 #include "foundation/util/errors.h"
 #include "foundation/util/funcoes.h"
 #include "foundation/util/funcoes_quorvix.h"
+#include "foundation/util/texto.h"
 
 namespace emission {
 namespace {
@@ -38,6 +41,14 @@ std::string Trecho(const std::string& texto, const std::string& inicio, const st
     return texto.substr(p, q == std::string::npos ? std::string::npos : q - p);
 }
 
+// The reason (xJust) of the cancellation event text; empty when none.
+std::string MotivoDoEvento(const std::string& evento) {
+    pugi::xml_document documento;
+    if (!documento.load_buffer(evento.data(), evento.size())) return {};
+    const pugi::xml_node det = documento.document_element().child("infEvento").child("detEvento");
+    return foundation::Trim(det.child_value("xJust"));
+}
+
 }  // namespace
 
 bool ReconciliarCancelamento(foundation::SqlConnection& conexao, const std::string& codEmpresa,
@@ -58,6 +69,7 @@ bool ReconciliarCancelamento(foundation::SqlConnection& conexao, const std::stri
     if (query.Eof()) return false;
     const std::string cancelamentoGravado = query.FieldByName("CANCELAMENTOXML").AsString();
     const std::string cancelAssinadaGravada = query.FieldByName("CANCELASSINADAXML").AsString();
+    const std::string motivoGravado = foundation::Trim(query.FieldByName("MOTIVOCANC").AsString());
     query.Close();
 
     const std::string arquivoConsulta = ArquivoRetConsulta(pasta, chave);
@@ -97,8 +109,12 @@ bool ReconciliarCancelamento(foundation::SqlConnection& conexao, const std::stri
     Gravar(arquivoResposta, parteResposta);
     if (cStatGravado && *cStatGravado == "135") return false;
 
-    GravarRetornoCancelamento(conexao, codEmpresa, "1.00", arquivoEvento, arquivoResposta, "Desistiu da compra", serie,
-                              numero);
+    // The reason the cancellation was registered with; the fixed text only
+    // when neither SEFAZ's event nor the row says why.
+    std::string motivo = MotivoDoEvento(parteEvento);
+    if (motivo.empty()) motivo = motivoGravado;
+    if (motivo.empty()) motivo = "Desistiu da compra";
+    GravarRetornoCancelamento(conexao, codEmpresa, "1.00", arquivoEvento, arquivoResposta, motivo, serie, numero);
     return true;
 }
 

@@ -11,7 +11,8 @@ namespace emission {
 // consultation answer RetConsulta<chave>.xml of the XML folder and, when
 // it says cancelled (101) with a registered event (135) that the note's
 // row does not already hold as registered, stores that event and its
-// answer with the reason "Desistiu da compra" (GravarRetornoCancelamento).
+// answer (GravarRetornoCancelamento) with the event's reason (xJust), else
+// the reason the row holds, else "Desistiu da compra".
 // The event and its answer are left beside the answer as
 // CANCELASSINADAXML<number>.XML and CANCELAMENTOXML<number>.XML (number in
 // 8 digits). No row, no readable answer or no cancellation: nothing

@@ -282,7 +282,8 @@ TEST_F(CancelarNFCeTest, AlreadyCancelledNoteIsReconciledNotSent) {
             EXPECT_EQ(loja.Coluna("SINCCANCELAMENTO"), "<null>");
             continue;
         }
-        EXPECT_EQ(loja.Coluna("MOTIVOCANC"), "Desistiu da compra");
+        // The reason SEFAZ registered the cancellation with.
+        EXPECT_EQ(loja.Coluna("MOTIVOCANC"), "Cancelamento registrado diretamente na SEFAZ");
         EXPECT_EQ(loja.Coluna("SINCCANCELAMENTO"), "1");
         const std::string proc = loja.Coluna("CANCELASSINADAXML");
         pugi::xml_document procDoc;
