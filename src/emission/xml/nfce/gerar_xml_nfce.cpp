@@ -330,8 +330,10 @@ void TClassGerarXmlNFCe::GerarNFCe(foundation::SqlConnection& conexao, foundatio
         pugi::xml_node nfe = documento.append_child("NFe");
         AdicionarAtributo(nfe, "xmlns", kNamespaceNFe);
 
+        const std::string serieCabecalho = foundation::Trim(Campo(query, "SERIE"));
         const std::string serieNota =
-            SerieDocumento(foundation::TFuncoes::ConverterSerie(Campo(query, "SERIE"), false, false));
+            serieCabecalho.empty() ? std::string()
+                                   : SerieDocumento(foundation::TFuncoes::ConverterSerie(serieCabecalho, false, false));
         if (serieNota.empty()) {
             erro = kErroSerie;
             return;

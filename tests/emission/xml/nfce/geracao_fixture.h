@@ -59,6 +59,10 @@ protected:
         : db_("geracao", ArquivosBanco()),
           conexao_(foundation::ConnectionParams{db_.path().string(), db_.user(), db_.password(), ""}) {
         conexao_.Open();
+        // The signer the build ships, which the support-file installer puts beside the program.
+        std::filesystem::create_directories(programa_.path() / "data");
+        std::filesystem::create_symlink(testsupport::SignerStandIn::Executable(),
+                                        programa_.path() / "data" / "Zyn_Assinatura_NFC-e");
         foundation::ResetLogsForTests();
         foundation::TParametrosBO::DestroyInstancia();
         foundation::ui::SetUserInterface(ui_);
