@@ -33,7 +33,13 @@ const char* const kSqlEnderecoQRCode =
 
 foundation::TLog& Log() { return foundation::GetLog(); }
 
-std::string SerieBanco(const std::string& serie) { return foundation::TFuncoes::ConverterSerie(serie, true, false); }
+// Binds the note's key (series in its stored form) to :PCodEmpresa, :PNumNF and :PSerie.
+void VincularNota(foundation::SqlQuery& query, const std::string& codEmpresa, const std::string& numero,
+                  const std::string& serie) {
+    query.ParamByName("PCodEmpresa").SetString(codEmpresa);
+    query.ParamByName("PNumNF").SetString(numero);
+    query.ParamByName("PSerie").SetString(foundation::TFuncoes::ConverterSerie(serie, true, false));
+}
 
 bool Layout400(foundation::SqlConnection& conexao, const std::string& codEmpresa) {
     const auto para = foundation::TParametrosBO::getInstancia(&conexao)->getParanfce(codEmpresa);
@@ -132,9 +138,7 @@ void TClassGerarXmlNFCe::FGravarNFCEAssinada(foundation::SqlConnection& conexao,
         foundation::SqlQuery query(conexao,
                                    "Select Serie, CancelamentoXML, MotivoCanc From ComplNFCe Where CodEmpresa = "
                                    ":PCodEmpresa And NumNFCe = :PNumNF And Serie = :PSerie");
-        query.ParamByName("PCodEmpresa").SetString(codEmpresa);
-        query.ParamByName("PNumNF").SetString(numero);
-        query.ParamByName("PSerie").SetString(SerieBanco(serie));
+        VincularNota(query, codEmpresa, numero, serie);
         query.Open();
         const bool existe = !query.Eof() && !foundation::Trim(query.FieldByName("SERIE").AsString()).empty();
         if (existe && CancelamentoRegistrado(query.FieldByName("CANCELAMENTOXML").AsString())) {
@@ -165,9 +169,7 @@ void TClassGerarXmlNFCe::FGravarNFCEAssinada(foundation::SqlConnection& conexao,
                 gravacao.ParamByName("PStatus").SetString("I");
             }
         }
-        gravacao.ParamByName("PCodEmpresa").SetString(codEmpresa);
-        gravacao.ParamByName("PNumNF").SetString(numero);
-        gravacao.ParamByName("PSerie").SetString(SerieBanco(serie));
+        VincularNota(gravacao, codEmpresa, numero, serie);
         gravacao.ParamByName("PCHAVEACESSO").SetString(chave);
         gravacao.ParamByName("PNFCEASSINADAXML").SetBlobText(xml);
         gravacao.ParamByName("PTIPOAMBIENTE").SetString(contexto.tipoAmbiente);
@@ -181,9 +183,7 @@ void TClassGerarXmlNFCe::FGravarNFCEAssinada(foundation::SqlConnection& conexao,
             foundation::SqlQuery status(conexao,
                                         "Select Status From ComplNFCe Where CodEmpresa = :PCodEmpresa And NumNFCe = "
                                         ":PNumNF And Serie = :PSerie");
-            status.ParamByName("PCodEmpresa").SetString(codEmpresa);
-            status.ParamByName("PNumNF").SetString(numero);
-            status.ParamByName("PSerie").SetString(SerieBanco(serie));
+            VincularNota(status, codEmpresa, numero, serie);
             status.Open();
             if (status.Eof() || status.FieldByName("STATUS").AsString() != "I") {
                 erro = "Não existe o registro correspondente da nota fiscal eletrônica na tabela complnfce.";

@@ -9,6 +9,7 @@
 #include "emission/xml/nfce/envi_nfe.h"
 #include "emission/xml/nfce/gerar_xml_nfce.h"
 #include "emission/xml/nfce/gravar_nfce_assinada.h"
+#include "geracao_fixture.h"
 #include "support/signer_standin.h"
 #include "support/temp_dir.h"
 #include "support/xml_schema.h"
@@ -74,16 +75,7 @@ TEST(MontarLoteNFe, SignedNoteWithDeclarationMakesAValidBatchWhoseSignatureVerif
     EXPECT_EQ(lote.find(kDecl, 1), std::string::npos) << "a second declaration inside the batch";
 
     WriteFile(xml.path() / "lote.xml", lote);
-    CommandLine verifica("/bin/sh");
-    verifica.Word("-c")
-        .Word("xmlsec1 --verify --trusted-pem \"$1\" --id-attr:Id \"$2\" \"$3\" >/dev/null 2>&1 && echo CONFERE")
-        .Word("sh")
-        .Word(assinador.certificate().certificate.string())
-        .Word(kNs + ":infNFe")
-        .Word((xml.path() / "lote.xml").string());
-    saida.clear();
-    RedirectedExecute(verifica, saida, erro, "", "N", false, 60000);
-    EXPECT_EQ(saida, "CONFERE\n");
+    EXPECT_TRUE(testgeracao::AssinaturaConfere(assinador.certificate().certificate, (xml.path() / "lote.xml").string()));
 }
 
 }  // namespace

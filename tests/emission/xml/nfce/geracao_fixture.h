@@ -49,6 +49,21 @@ inline std::string ChaveComTipoEmissao(const std::string& chave, char tipoEmissa
     return emission::TClassGerarXmlNfe::RecalcularChave(chave, std::string(1, tipoEmissao));
 }
 
+// xmlsec1's own verdict on the signature of infNFe in a file (a note or a
+// batch), trusting only the given certificate.
+inline bool AssinaturaConfere(const std::filesystem::path& certificado, const std::string& arquivo) {
+    std::string saida, erro;
+    emission::CommandLine comando("/bin/sh");
+    comando.Word("-c")
+        .Word("xmlsec1 --verify --trusted-pem \"$1\" --id-attr:Id \"$2\" \"$3\" >/dev/null 2>&1 && echo CONFERE")
+        .Word("sh")
+        .Word(certificado.string())
+        .Word(std::string(emission::kNamespaceNFe) + ":infNFe")
+        .Word(arquivo);
+    emission::RedirectedExecute(comando, saida, erro, "", "N", false, 60000);
+    return saida == "CONFERE\n";
+}
+
 // A database of the ERP schema with its samples, the order, closing and
 // fiscal-operation stand-ins, branch "01" keeping its XML in a temporary
 // folder and checking notes against the project's schemas; the signer
@@ -101,18 +116,8 @@ protected:
         return q.FieldByName("VALOR").IsNull() ? "<null>" : q.FieldByName("VALOR").AsString();
     }
 
-    // xmlsec1's own verdict on a signed note, trusting only the stand-in's certificate.
     bool AssinaturaConfere(const std::string& arquivo) {
-        std::string saida, erro;
-        emission::CommandLine comando("/bin/sh");
-        comando.Word("-c")
-            .Word("xmlsec1 --verify --trusted-pem \"$1\" --id-attr:Id \"$2\" \"$3\" >/dev/null 2>&1 && echo CONFERE")
-            .Word("sh")
-            .Word(assinador_.certificate().certificate.string())
-            .Word(std::string(emission::kNamespaceNFe) + ":infNFe")
-            .Word(arquivo);
-        emission::RedirectedExecute(comando, saida, erro, "", "N", false, 60000);
-        return saida == "CONFERE\n";
+        return testgeracao::AssinaturaConfere(assinador_.certificate().certificate, arquivo);
     }
     bool TextoAssinadoConfere(const std::string& texto) {
         const auto arquivo = temporarios_ / ("verifica" + std::to_string(++verificacoes_) + ".xml");
