@@ -193,76 +193,80 @@ void TClassGerarXmlNFCe::ConcluirNFCe(foundation::SqlConnection& conexao, Contex
                                       std::vector<std::string>& series, std::vector<std::string>& chaves,
                                       bool regerar, std::string& erro) {
     erro.clear();
-    numeros.push_back(numero);
-    series.push_back(foundation::Trim(serie));
-    chaves.push_back(chave);
+    try {
+        numeros.push_back(numero);
+        series.push_back(foundation::Trim(serie));
+        chaves.push_back(chave);
 
-    const std::string pasta = config.DiretorioXMLComBarra();
-    const std::string arquivoXml = ArquivoXmlNFCe(pasta, numero, serie);
-    RemoverXmlnsVazio(arquivoXml);
+        const std::string pasta = config.DiretorioXMLComBarra();
+        const std::string arquivoXml = ArquivoXmlNFCe(pasta, numero, serie);
+        RemoverXmlnsVazio(arquivoXml);
 
-    if (config.UtilizaCertificadoA3) {
-        // The transmission signs it later and finds XML_NFCE<n>_<s>.XML kept.
-        FGravarNFCEAssinada(conexao, contexto, config.CodEmpresa, numero, serie, chave, "", arquivoXml, false, erro);
-        return;
-    }
-
-    const std::string arquivoAssinada = ArquivoNFeAssinada(pasta, numero, serie);
-    FAssinaNFCe(conexao, pasta, config.CodEmpresa, numero, serie, false, config.GerarLog, false, erro);
-    if (erro.empty() && !fs::exists(arquivoAssinada)) {
-        const std::string resposta = AvaliarRetornoExec(arquivoAssinada);
-        if (!resposta.empty() && resposta[0] == '-') {
-            erro = "Não foi possível assinar o XML. Motivo: \r" + resposta.substr(1);
-        } else {
-            erro = SubstituirMarcador(kArquivoRetornoNaoEncontrado, arquivoAssinada);
+        if (config.UtilizaCertificadoA3) {
+            // The transmission signs it later and finds XML_NFCE<n>_<s>.XML kept.
+            FGravarNFCEAssinada(conexao, contexto, config.CodEmpresa, numero, serie, chave, "", arquivoXml, false, erro);
+            return;
         }
+
+        const std::string arquivoAssinada = ArquivoNFeAssinada(pasta, numero, serie);
+        FAssinaNFCe(conexao, pasta, config.CodEmpresa, numero, serie, false, config.GerarLog, false, erro);
+        if (erro.empty() && !fs::exists(arquivoAssinada)) {
+            const std::string resposta = AvaliarRetornoExec(arquivoAssinada);
+            if (!resposta.empty() && resposta[0] == '-') {
+                erro = "Não foi possível assinar o XML. Motivo: \r" + resposta.substr(1);
+            } else {
+                erro = SubstituirMarcador(kArquivoRetornoNaoEncontrado, arquivoAssinada);
+            }
+        }
+        Log().Info(kClasse, "GerarXMLNFe RetornoFAssinaNFCe Nota:" + numero + " Retorno:" + erro);
+        if (!erro.empty()) return;
+
+        FGravarNFCEAssinada(conexao, contexto, config.CodEmpresa, numero, serie, chave, LerArquivoNFCe(arquivoAssinada),
+                            arquivoAssinada, regerar, erro);
+        const std::string assinada = LerArquivoNFCe(arquivoAssinada);  // now with the QR code
+        Log().Info(kClasse, "GerarXMLNFe RetornoFGravarNFeAssinada Nota:" + numero + " Retorno:" + erro);
+        if (!erro.empty()) return;
+
+        FAssinaNFCe(conexao, pasta, config.CodEmpresa, numero, serie, false, config.GerarLog, true, erro);
+        Log().Info(kClasse, "GerarXMLNFe RetornoFAssinaNFCe Nota:" + numero + " Retorno:" + erro);
+        if (!erro.empty()) return;
+
+        contexto.numeroLote = ProximoLote(conexao);
+        int64_t lote = 0;
+        const std::string& textoLote = contexto.numeroLote;
+        const auto [fim, ec] = std::from_chars(textoLote.data(), textoLote.data() + textoLote.size(), lote);
+        if (textoLote.empty() || ec != std::errc() || fim != textoLote.data() + textoLote.size()) {
+            erro = SubstituirMarcador("Não foi possível obter o número do lote de envio. Motivo: %s", textoLote);
+            return;
+        }
+        std::string cabecalho;
+        MontarEnviNFe(config.VersaoEnviLoteXML, lote, config.TipoTransmissao, cabecalho);
+        const std::string textoLoteNFe = MontarLoteNFe(cabecalho, assinada);
+
+        // A batch that is not stored and written is a failure: the
+        // transmission would send the previous batch (old signature or key).
+        const std::string falhaLote =
+            grupos_nfce::FGravarXMLLote(conexao, config.CodEmpresa, textoLoteNFe, serie, numero);
+        if (!falhaLote.empty()) {
+            erro = "Não foi possível gravar o lote de envio da NFC-e. Motivo: " + falhaLote;
+            return;
+        }
+
+        foundation::SqlQuery query(conexao);
+        contexto.diretorioXML = CampoParaNFCe(query, config.CodEmpresa, "DIRETORIOXML");
+        const std::string arquivoLote = ArquivoLote(contexto.diretorioXML, numero, serie);
+        if (!GravarArquivoNFCe(arquivoLote, textoLoteNFe).empty()) {
+            erro = "Erro ao salvar arquivo de NFC-e:\r" + arquivoLote;
+            foundation::GetLogECF().Info(kClasse, erro);
+            return;
+        }
+        foundation::GetLogECF().Info(kClasse, "Salvando arquivo de NFC-e:\r" + arquivoLote);
+
+        ApagarArquivo(arquivoXml);
+        ApagarArquivo(arquivoAssinada);
+    } catch (const std::exception& e) {
+        erro = e.what();
     }
-    Log().Info(kClasse, "GerarXMLNFe RetornoFAssinaNFCe Nota:" + numero + " Retorno:" + erro);
-    if (!erro.empty()) return;
-
-    FGravarNFCEAssinada(conexao, contexto, config.CodEmpresa, numero, serie, chave, LerArquivoNFCe(arquivoAssinada),
-                        arquivoAssinada, regerar, erro);
-    const std::string assinada = LerArquivoNFCe(arquivoAssinada);  // now with the QR code
-    Log().Info(kClasse, "GerarXMLNFe RetornoFGravarNFeAssinada Nota:" + numero + " Retorno:" + erro);
-    if (!erro.empty()) return;
-
-    FAssinaNFCe(conexao, pasta, config.CodEmpresa, numero, serie, false, config.GerarLog, true, erro);
-    Log().Info(kClasse, "GerarXMLNFe RetornoFAssinaNFCe Nota:" + numero + " Retorno:" + erro);
-    if (!erro.empty()) return;
-
-    contexto.numeroLote = ProximoLote(conexao);
-    int64_t lote = 0;
-    const std::string& textoLote = contexto.numeroLote;
-    const auto [fim, ec] = std::from_chars(textoLote.data(), textoLote.data() + textoLote.size(), lote);
-    if (textoLote.empty() || ec != std::errc() || fim != textoLote.data() + textoLote.size()) {
-        erro = SubstituirMarcador("Não foi possível obter o número do lote de envio. Motivo: %s", textoLote);
-        return;
-    }
-    std::string cabecalho;
-    MontarEnviNFe(config.VersaoEnviLoteXML, lote, config.TipoTransmissao, cabecalho);
-    const std::string textoLoteNFe = MontarLoteNFe(cabecalho, assinada);
-
-    // A batch that is not stored and written is a failure: the
-    // transmission would send the previous batch (old signature or key).
-    const std::string falhaLote =
-        grupos_nfce::FGravarXMLLote(conexao, config.CodEmpresa, textoLoteNFe, serie, numero);
-    if (!falhaLote.empty()) {
-        erro = "Não foi possível gravar o lote de envio da NFC-e. Motivo: " + falhaLote;
-        return;
-    }
-
-    foundation::SqlQuery query(conexao);
-    contexto.diretorioXML = CampoParaNFCe(query, config.CodEmpresa, "DIRETORIOXML");
-    const std::string arquivoLote = ArquivoLote(contexto.diretorioXML, numero, serie);
-    if (!GravarArquivoNFCe(arquivoLote, textoLoteNFe).empty()) {
-        erro = "Erro ao salvar arquivo de NFC-e:\r" + arquivoLote;
-        foundation::GetLogECF().Info(kClasse, erro);
-        return;
-    }
-    foundation::GetLogECF().Info(kClasse, "Salvando arquivo de NFC-e:\r" + arquivoLote);
-
-    ApagarArquivo(arquivoXml);
-    ApagarArquivo(arquivoAssinada);
 }
 
 TClassGerarXmlNFCe::ChaveNota TClassGerarXmlNFCe::DecidirChaveAcesso(
