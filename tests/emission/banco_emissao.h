@@ -9,7 +9,7 @@ namespace testemissao {
 // engine's own tables, and a stand-in of the fiscal operations table.
 inline testsupport::TestDatabase BancoEmissao() {
     return testsupport::TestDatabase("engine", {"schema/100_filiais.sql", "schema/110_paranfce.sql",
-                                                "schema/200_emissao.sql", "test/200_engine_lookups.sql"});
+                                                "schema/200_emissao.sql", "schema/305_cdoperc.sql"});
 }
 
 inline foundation::ConnectionParams Parametros(const testsupport::TestDatabase& db) {

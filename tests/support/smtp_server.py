@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """A loopback SMTP server for the e-mail tests.
 
-Runs aiosmtpd with STARTTLS (required) and AUTH (required) on 127.0.0.1 and
+Runs aiosmtpd with STARTTLS (required) and AUTH (required) on 127.0.0.1
+(with --no-starttls: a server that offers no STARTTLS at all) and
 saves each message it accepts as <out>/<n>.json: the envelope, the parsed
 headers, the HTML body and every attachment (name, type, bytes in base64),
 plus the raw message as <n>.eml. Writes <out>/ready once it listens and
@@ -70,6 +71,7 @@ def main():
     ap.add_argument("--password", required=True)
     ap.add_argument("--out", required=True)
     ap.add_argument("--lifetime", type=float, default=120)
+    ap.add_argument("--no-starttls", action="store_true")
     args = ap.parse_args()
 
     ctx = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
@@ -82,9 +84,14 @@ def main():
         # handled=False: the server answers 535 itself on failure.
         return AuthResult(success=ok, handled=False, auth_data=auth_data if ok else None)
 
-    controller = Controller(
-        SaveHandler(args.out), hostname="127.0.0.1", port=args.port, server_hostname="localhost",
-        tls_context=ctx, require_starttls=True, authenticator=authenticator, auth_required=True)
+    if args.no_starttls:
+        controller = Controller(
+            SaveHandler(args.out), hostname="127.0.0.1", port=args.port, server_hostname="localhost",
+            authenticator=authenticator, auth_required=True, auth_require_tls=False)
+    else:
+        controller = Controller(
+            SaveHandler(args.out), hostname="127.0.0.1", port=args.port, server_hostname="localhost",
+            tls_context=ctx, require_starttls=True, authenticator=authenticator, auth_required=True)
     controller.start()
     with open(os.path.join(args.out, "ready"), "w") as f:
         f.write(str(os.getpid()))

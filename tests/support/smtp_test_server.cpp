@@ -81,7 +81,7 @@ int RunProgram(const std::vector<std::string>& argv, const fs::path& log) {
 
 std::string SystemPython() { return fs::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3"; }
 
-SmtpTestServer::SmtpTestServer(std::string user, std::string password) {
+SmtpTestServer::SmtpTestServer(std::string user, std::string password, bool starttls) {
     const fs::path log = dir_ / "server.log";
     int rc = RunProgram({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj",
                          "/CN=localhost", "-addext", "subjectAltName=DNS:localhost,IP:127.0.0.1", "-keyout",
@@ -92,10 +92,11 @@ SmtpTestServer::SmtpTestServer(std::string user, std::string password) {
     const std::string script = std::string(NFCE_SOURCE_DIR) + "/tests/support/smtp_server.py";
     for (int attempt = 0; attempt < 3 && pid_ < 0; ++attempt) {
         port_ = FreeLoopbackPort();
-        pid_t pid = Spawn({SystemPython(), script, "--port", std::to_string(port_), "--cert",
-                           (dir_ / "cert.pem").string(), "--key", (dir_ / "key.pem").string(), "--user", user,
-                           "--password", password, "--out", (dir_ / "out").string()},
-                          log);
+        std::vector<std::string> argv = {SystemPython(), script, "--port", std::to_string(port_), "--cert",
+                                         (dir_ / "cert.pem").string(), "--key", (dir_ / "key.pem").string(),
+                                         "--user", user, "--password", password, "--out", (dir_ / "out").string()};
+        if (!starttls) argv.push_back("--no-starttls");
+        pid_t pid = Spawn(argv, log);
         if (pid < 0) break;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
         bool ready = false, died = false;

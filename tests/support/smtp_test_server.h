@@ -25,11 +25,12 @@ std::string SystemPython();
 
 // A loopback SMTP server (aiosmtpd, tests/support/smtp_server.py) that
 // requires STARTTLS and AUTH, with a throw-away certificate for
-// "localhost" and 127.0.0.1 made by openssl. It saves every message it
-// accepts; Messages() gives them parsed (see the script). Stops with the object.
+// "localhost" and 127.0.0.1 made by openssl (starttls false: a server that
+// offers no STARTTLS). It saves every message it accepts; Messages() gives
+// them parsed (see the script). Stops with the object.
 class SmtpTestServer {
 public:
-    SmtpTestServer(std::string user, std::string password);
+    SmtpTestServer(std::string user, std::string password, bool starttls = true);
     ~SmtpTestServer();
     SmtpTestServer(const SmtpTestServer&) = delete;
     SmtpTestServer& operator=(const SmtpTestServer&) = delete;

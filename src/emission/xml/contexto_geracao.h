@@ -36,6 +36,9 @@ struct ContextoGeracao {
     double totalFCPSTRetido = 0;  // withheld FCP-ST of the note
     double totalFCP = 0;          // FCP of the items without withheld FCP-ST
     TotaisItens totais;
+
+    // --- total group --------------------------------------------------------
+    double totalNota = 0;  // the value written as vNF; the payment balances against it
 };
 
 }  // namespace emission

@@ -1,10 +1,5 @@
 #include "foundation/erp/nfsaidi_dao.h"
 
-#include <cxxabi.h>
-
-#include <cstdlib>
-#include <typeinfo>
-
 #include "foundation/database/entity_rows.h"
 #include "foundation/database/sql_query.h"
 #include "foundation/erp/filiais_dao.h"
@@ -15,19 +10,6 @@
 #include "foundation/util/texto.h"
 
 namespace foundation {
-namespace {
-
-// The class name of an exception, as the discount total reports it.
-std::string NomeDaClasse(const std::exception& e) {
-    const char* mangled = typeid(e).name();
-    int status = 0;
-    char* nome = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
-    std::string resultado = (status == 0 && nome) ? nome : mangled;
-    std::free(nome);
-    return resultado;
-}
-
-}  // namespace
 
 std::string TNfsaidiDao::getSqlSelect() { return " Select * From Nfsaidi "; }
 
@@ -125,7 +107,7 @@ double TNfsaidiDao::getTotalDescontoItem(const std::string& codEmpresa, const st
         return query.FieldByName("DESCONTOITEM").AsFloat();
     } catch (const std::exception& e) {
         throw Erro("Houve um problema ao consultar o total de desconto por item nessa NF.\r" + std::string(e.what()) +
-                   "\r" + NomeDaClasse(e));
+                   "\r" + NomeClasseErro(e));
     }
 }
 

@@ -1,6 +1,10 @@
 #pragma once
+#include <cxxabi.h>
+
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
+#include <typeinfo>
 
 namespace foundation {
 
@@ -14,6 +18,17 @@ public:
 // A service that wraps a failure: "prefix" + "\r" + the inner text.
 inline Erro ErroComPrefixo(const std::string& prefixo, const std::string& interna) {
     return Erro(prefixo + "\r" + interna);
+}
+
+// The class name of an exception ("foundation::Erro"), for the failure
+// texts that report it after the message.
+inline std::string NomeClasseErro(const std::exception& e) {
+    const char* mangled = typeid(e).name();
+    int status = 0;
+    char* nome = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+    std::string resultado = (status == 0 && nome) ? nome : mangled;
+    std::free(nome);
+    return resultado;
 }
 
 }  // namespace foundation

@@ -214,6 +214,24 @@ TEST_F(CancelarNFCeTest, RegisteredEventIsStoredAndQueued) {
     }
 }
 
+// A cancellation SEFAZ accepts out of time (155) is stored and queued like
+// a registered one.
+TEST_F(CancelarNFCeTest, CancellationOutOfTimeIsStoredLikeARegisteredOne) {
+    Loja loja;
+    loja.assinador_.SetScenario("* cartacorrecao autoriza 155\n");
+    EXPECT_EQ(loja.Cancelar(), "");
+    EXPECT_EQ(loja.Verbos(), (std::vector<std::string>{"consultanota", "assina", "cartacorrecao"}));
+    EXPECT_EQ(testsupport::ValidateAgainstSchema(loja.Coluna("CANCELAMENTOXML"), "retEnvEventoCancNFe_v1.00.xsd"),
+              "");
+    const std::string proc = loja.Coluna("CANCELASSINADAXML");
+    pugi::xml_document procDoc;
+    ASSERT_TRUE(procDoc.load_string(proc.c_str())) << proc;
+    EXPECT_STREQ(procDoc.child("procEventoNFe").child("retEvento").child("infEvento").child_value("cStat"), "155");
+    EXPECT_EQ(loja.Coluna("MOTIVOCANC"), kMotivo);
+    EXPECT_EQ(loja.Coluna("SINCCANCELAMENTO"), "1");
+    EXPECT_TRUE(GetThreadTransmissaoNFeWSZyn().iniciada());
+}
+
 // The event never precedes the authorisation it cancels.
 TEST_F(CancelarNFCeTest, EventMomentAfterTheAuthorisation) {
     struct {

@@ -15,7 +15,7 @@ class AssinadorBancoTest : public ::testing::Test {
 protected:
     AssinadorBancoTest()
         : db_("engine", {"schema/100_filiais.sql", "schema/110_paranfce.sql",
-                      "schema/200_emissao.sql", "test/200_engine_lookups.sql"}),
+                      "schema/200_emissao.sql", "schema/305_cdoperc.sql"}),
           conexao_(foundation::ConnectionParams{db_.path().string(), db_.user(), db_.password(), ""}) {
         conexao_.Open();
         foundation::ResetLogsForTests();

@@ -224,8 +224,9 @@ TEST_F(NfsaidDaoTest, DiscountTotalOfAnItem) {
 
 TEST_F(NfsaidDaoTest, ItemsByCondition) {
     TNfsaidiDao dao(&conn_);
-    auto itens = dao.buscaItens("WHERE CODPROD = :CODPROD ORDER BY ID_ITEM", true,
-                                {{"CODPROD", SqlValue::Text("000001")}});
+    // Notes from 000300 on belong to the generation's sample sales.
+    auto itens = dao.buscaItens("WHERE NUMNF < :LIMITE AND CODPROD = :CODPROD ORDER BY ID_ITEM", true,
+                                {{"LIMITE", SqlValue::Text("000300")}, {"CODPROD", SqlValue::Text("000001")}});
     ASSERT_NE(itens, nullptr);
     ASSERT_EQ(itens->Count(), 3);
     EXPECT_EQ(itens->Item(0).ID_Item, 1);

@@ -172,6 +172,25 @@ TEST_F(SendBySmtp, AnUnreadableAttachmentFailsTheSendingAndIsDropped) {
     EXPECT_TRUE(messages[0]["attachments"].empty());
 }
 
+// A large attachment (20 MB) goes whole.
+TEST_F(SendBySmtp, ATwentyMegabyteAttachmentArrivesWhole) {
+    std::string dados(20 * 1024 * 1024, '\0');
+    for (size_t i = 0; i < dados.size(); ++i) dados[i] = static_cast<char>((i * 7919) >> 3);
+    WriteFile(folder() / "grande.pdf", dados);
+    auto e = Sender(server_->port());
+    e->Para = "cliente@exemplo.com.br";
+    e->Assunto = "anexo grande";
+    e->Anexos = {(folder() / "grande.pdf").string()};
+    EXPECT_TRUE(e->EnviarEmail(false)) << e->UltimaFalha();
+    EXPECT_FALSE(e->Ocupado());
+    auto messages = server_->Messages(1, std::chrono::seconds(120));
+    ASSERT_EQ(messages.size(), 1u);
+    ASSERT_EQ(messages[0]["attachments"].size(), 1u);
+    const std::string recebido = Base64Decode(messages[0]["attachments"][0]["data"]);
+    EXPECT_EQ(recebido.size(), dados.size());
+    EXPECT_TRUE(recebido == dados);
+}
+
 namespace {
 class SmtpFailures : public mailtest::MailTest {
 protected:
@@ -223,6 +242,25 @@ TEST_F(SmtpFailures, AServerThatNeverAnswers) {
     EXPECT_EQ(e.UltimaFalha().rfind(kFalhaConexao, 0), 0u) << e.UltimaFalha();
     EXPECT_TRUE(LoggedError(e.UltimaFalha()));
     EXPECT_THROW(e.EnviarEmail(true), Erro);
+}
+
+// SSL is asked and the server offers no STARTTLS: nothing goes in clear text.
+TEST_F(SmtpFailures, AServerWithoutTlsIsRefusedWhenSslIsAsked) {
+    testsupport::SmtpTestServer semTls(kUser, kPassword, false);
+    auto e = Sender(semTls.port());
+    e.config.usuario = kUser;
+    e.config.senha = kPassword;
+    EXPECT_FALSE(e.EnviarEmail(false));
+    EXPECT_EQ(e.UltimaFalha().rfind(kFalhaConexao, 0), 0u) << e.UltimaFalha();
+    EXPECT_TRUE(LoggedError(e.UltimaFalha()));
+    EXPECT_FALSE(e.Ocupado());
+    EXPECT_THROW(e.EnviarEmail(true), Erro);
+    EXPECT_TRUE(semTls.Messages(0, std::chrono::milliseconds(200)).empty());
+
+    // The same server takes the message when SSL is not asked.
+    e.config.ssl = false;
+    EXPECT_TRUE(e.EnviarEmail(false)) << e.UltimaFalha();
+    EXPECT_EQ(semTls.Messages(1).size(), 1u);
 }
 
 TEST_F(SmtpFailures, BlankRecipientOrSubject) {

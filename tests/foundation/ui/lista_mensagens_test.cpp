@@ -61,6 +61,16 @@ TEST_F(ListaMensagensTest, SameCodeAndMessageIsListedOnce) {
     const std::string acentos(std::string(99, 'a') + "çã");
     AdicionarMensagemLista("1", "D", acentos, "", tmlAlerta, "");
     EXPECT_EQ(lista().Mensagens()[0].Mensagem, std::string(99, 'a') + "ç");
+
+    // Codes are kept whole: two long codes that differ only at the end stay apart.
+    LimparListaMensagens();
+    const std::string prefixo(40, '7');
+    AdicionarMensagemLista(prefixo + "01", "CAFE", "Sem GTIN", "", tmlAlerta, "");
+    AdicionarMensagemLista(prefixo + "02", "CHA", "Sem GTIN", "", tmlAlerta, "");
+    AdicionarMensagemLista(prefixo + "01", "CAFE", "Sem GTIN", "", tmlAlerta, "");
+    ASSERT_EQ(QuantidadeMensagensLista(), 2);
+    EXPECT_EQ(lista().Mensagens()[0].Codigo, prefixo + "01");
+    EXPECT_EQ(lista().Mensagens()[1].CodDesc, prefixo + "02 - CHA");
 }
 
 TEST_F(ListaMensagensTest, NotShowingInformationAgain) {

@@ -1,0 +1,182 @@
+/* Orders and their billing: order header (PEDIDOC), billing of one order
+   (ENCEFAT, with its card and agreement rows in CONVENCEFAT) and of a note
+   that groups several orders (ENCEFATVARIOSPEDIDOS / CONVENCEFATVARPED),
+   cards and agreements (CARTCON), payment conditions (CONDPAG), receivables
+   (DOCUREC), store credit movements (CREDITOS), the orders billed by a note
+   (NFEPEDI) and instant payments (PAGAMENTODIGITAL / CARTEIRADIGITAL). */
+
+CREATE TABLE PEDIDOC (
+    CODEMPRESA                 VARCHAR(4) NOT NULL,
+    TIPOPEDIDO                 VARCHAR(10) NOT NULL,
+    CODPEDIDO                  VARCHAR(40) NOT NULL,
+    CODCLIENTE                 VARCHAR(20),
+    DT_PEDIDO                  DATE,
+    CODCONDPAG                 VARCHAR(10),
+    VLRACRESCIMO               NUMERIC(15,4),
+    DESCCREDITO                NUMERIC(15,4),
+    CODEMPRESAIMPORTADO        VARCHAR(4),
+    TIPOPEDIDOIMPORTADO        VARCHAR(10),
+    CODPEDIDOIMPORTADO         VARCHAR(40),
+    TIPOPEDIDODEVOLUCAO        VARCHAR(10),
+    CODPEDIDODEVOLUCAO         VARCHAR(40),
+    CONSTRAINT PK_PEDIDOC PRIMARY KEY (CODEMPRESA, TIPOPEDIDO, CODPEDIDO)
+);
+
+CREATE TABLE CONDPAG (
+    CODCONDPAG                 VARCHAR(10) NOT NULL,
+    DESCRICAO                  VARCHAR(60),
+    NUMPARCELAS                INTEGER DEFAULT 0,
+    PRAZO1                     INTEGER DEFAULT 0,
+    PRAZO2                     INTEGER DEFAULT 0,
+    PRAZO3                     INTEGER DEFAULT 0,
+    PRAZO4                     INTEGER DEFAULT 0,
+    PRAZO5                     INTEGER DEFAULT 0,
+    PRAZO6                     INTEGER DEFAULT 0,
+    PRAZO7                     INTEGER DEFAULT 0,
+    PRAZO8                     INTEGER DEFAULT 0,
+    PRAZO9                     INTEGER DEFAULT 0,
+    PRAZO10                    INTEGER DEFAULT 0,
+    PRAZO11                    INTEGER DEFAULT 0,
+    PRAZO12                    INTEGER DEFAULT 0,
+    PRAZO13                    INTEGER DEFAULT 0,
+    FORMAPGTOOUTROS            INTEGER DEFAULT 0,
+    CONSTRAINT PK_CONDPAG PRIMARY KEY (CODCONDPAG)
+);
+
+CREATE TABLE CARTCON (
+    CODIGO                     VARCHAR(10) NOT NULL,
+    DESCRICAO                  VARCHAR(60),
+    TIPO                       VARCHAR(1),
+    TIPOCONVENIO               INTEGER DEFAULT 0,
+    MODELOCARTAO               INTEGER DEFAULT 0,
+    TIPOBANDEIRA               VARCHAR(2),
+    IDCARTEIRADIGITAL          INTEGER,
+    CODCLIENTE                 VARCHAR(20),
+    CARTAODEBITO               VARCHAR(1),
+    CARTAOPOS                  VARCHAR(1),
+    CONSTRAINT PK_CARTCON PRIMARY KEY (CODIGO)
+);
+
+CREATE TABLE ENCEFAT (
+    CODEMPRESA                 VARCHAR(4) NOT NULL,
+    TIPOPEDIDO                 VARCHAR(10) NOT NULL,
+    CODPEDIDO                  VARCHAR(40) NOT NULL,
+    CODCLIENTE                 VARCHAR(20),
+    DT_MOVIMENTO               DATE,
+    VLRRECEBER                 NUMERIC(15,4) DEFAULT 0,
+    VLRCHEQUE                  NUMERIC(15,4) DEFAULT 0,
+    VLRCHPREDATADO             NUMERIC(15,4) DEFAULT 0,
+    VLRCHTROCO                 NUMERIC(15,4) DEFAULT 0,
+    VLRCONVENIO                NUMERIC(15,4) DEFAULT 0,
+    VLRDINHEIRO                NUMERIC(15,4) DEFAULT 0,
+    VLRCARTAO                  NUMERIC(15,4) DEFAULT 0,
+    CONVENIO                   VARCHAR(10),
+    VLRTROCO                   NUMERIC(15,4) DEFAULT 0,
+    VLRBANCO                   NUMERIC(15,4) DEFAULT 0,
+    VLRFINANC                  NUMERIC(15,4) DEFAULT 0,
+    VLRFINLIQ                  NUMERIC(15,4) DEFAULT 0,
+    VLRCTF                     NUMERIC(15,4) DEFAULT 0,
+    VLRTICKET                  NUMERIC(15,4) DEFAULT 0,
+    VLRCARTAFRETE              NUMERIC(15,4) DEFAULT 0,
+    CONSTRAINT PK_ENCEFAT PRIMARY KEY (CODEMPRESA, TIPOPEDIDO, CODPEDIDO)
+);
+
+CREATE TABLE CONVENCEFAT (
+    CODEMPRESA                 VARCHAR(4) NOT NULL,
+    TIPOPEDIDO                 VARCHAR(10) NOT NULL,
+    CODPEDIDO                  VARCHAR(40) NOT NULL,
+    SEQUENCIA                  INTEGER NOT NULL,
+    CONVENIO                   VARCHAR(10),
+    VALOR                      NUMERIC(15,4) DEFAULT 0,
+    CODAUTORIZACAO             VARCHAR(40),
+    CONSTRAINT PK_CONVENCEFAT PRIMARY KEY (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, SEQUENCIA)
+);
+
+CREATE TABLE ENCEFATVARIOSPEDIDOS (
+    CODEMPRESA                 VARCHAR(4) NOT NULL,
+    SERIENFE                   VARCHAR(3) NOT NULL,
+    NUMERONFE                  VARCHAR(10) NOT NULL,
+    CODCLIENTE                 VARCHAR(20),
+    DT_MOVIMENTO               DATE,
+    VLRRECEBER                 NUMERIC(15,4) DEFAULT 0,
+    VLRCHEQUE                  NUMERIC(15,4) DEFAULT 0,
+    VLRCHPREDATADO             NUMERIC(15,4) DEFAULT 0,
+    VLRCHTROCO                 NUMERIC(15,4) DEFAULT 0,
+    VLRCONVENIO                NUMERIC(15,4) DEFAULT 0,
+    VLRDINHEIRO                NUMERIC(15,4) DEFAULT 0,
+    VLRCARTAO                  NUMERIC(15,4) DEFAULT 0,
+    VLRTROCO                   NUMERIC(15,4) DEFAULT 0,
+    VLRBANCO                   NUMERIC(15,4) DEFAULT 0,
+    VLRFINANC                  NUMERIC(15,4) DEFAULT 0,
+    VLRFINLIQ                  NUMERIC(15,4) DEFAULT 0,
+    VLRCTF                     NUMERIC(15,4) DEFAULT 0,
+    VLRTICKET                  NUMERIC(15,4) DEFAULT 0,
+    CONSTRAINT PK_ENCEFATVARIOSPEDIDOS PRIMARY KEY (CODEMPRESA, SERIENFE, NUMERONFE)
+);
+
+CREATE TABLE CONVENCEFATVARPED (
+    CODEMPRESA                 VARCHAR(4) NOT NULL,
+    SERIENFE                   VARCHAR(3) NOT NULL,
+    NUMERONFE                  VARCHAR(10) NOT NULL,
+    SEQUENCIA                  INTEGER NOT NULL,
+    CONVENIO                   VARCHAR(10),
+    VALOR                      NUMERIC(15,4) DEFAULT 0,
+    CODAUTORIZACAO             VARCHAR(40),
+    CONSTRAINT PK_CONVENCEFATVARPED PRIMARY KEY (CODEMPRESA, SERIENFE, NUMERONFE, SEQUENCIA)
+);
+
+CREATE TABLE DOCUREC (
+    CODEMPRESA                 VARCHAR(4) NOT NULL,
+    CODDOCTO                   VARCHAR(40) NOT NULL,
+    NUMDOCORIG                 VARCHAR(40),
+    CODCLIENTE                 VARCHAR(20),
+    DT_EMISSAO                 DATE,
+    DT_VENCIMENTO              DATE,
+    VALORDOCTO                 NUMERIC(15,4) DEFAULT 0,
+    VALORDEVOL                 NUMERIC(15,4) DEFAULT 0,
+    SITUACAO                   VARCHAR(1),
+    CONVENIO                   VARCHAR(10),
+    CODAUTORIZACAO             VARCHAR(40),
+    CONSTRAINT PK_DOCUREC PRIMARY KEY (CODEMPRESA, CODDOCTO)
+);
+
+CREATE TABLE CREDITOS (
+    CODEMPRESA                 VARCHAR(4) NOT NULL,
+    IDCREDITO                  INTEGER NOT NULL,
+    CODCLIENTE                 VARCHAR(20),
+    TIPOREGISTRO               VARCHAR(1),
+    TIPODOCUMENTOBAIXA         VARCHAR(10),
+    DOCUMENTOBAIXA             VARCHAR(40),
+    VALORMOVIMENTO             NUMERIC(15,4) DEFAULT 0,
+    CONSTRAINT PK_CREDITOS PRIMARY KEY (CODEMPRESA, IDCREDITO)
+);
+
+CREATE TABLE NFEPEDI (
+    CODEMPRESA                 VARCHAR(4) NOT NULL,
+    NUMNF                      VARCHAR(10) NOT NULL,
+    SERIE                      VARCHAR(3) NOT NULL,
+    CODEMPRESAPEDIDO           VARCHAR(4) NOT NULL,
+    TIPOPEDIDO                 VARCHAR(10) NOT NULL,
+    CODPEDIDO                  VARCHAR(40) NOT NULL,
+    CONSTRAINT PK_NFEPEDI PRIMARY KEY (CODEMPRESA, NUMNF, SERIE, CODEMPRESAPEDIDO, TIPOPEDIDO, CODPEDIDO)
+);
+
+CREATE TABLE CARTEIRADIGITAL (
+    IDCARTEIRADIGITAL          INTEGER NOT NULL,
+    DESCRICAO                  VARCHAR(60),
+    SITEF                      VARCHAR(1),
+    CODCLIENTE                 VARCHAR(20),
+    CONSTRAINT PK_CARTEIRADIGITAL PRIMARY KEY (IDCARTEIRADIGITAL)
+);
+
+CREATE TABLE PAGAMENTODIGITAL (
+    IDPAGAMENTO                INTEGER NOT NULL,
+    CODEMPRESA                 VARCHAR(4) NOT NULL,
+    TIPOPEDIDO                 VARCHAR(10),
+    CODPEDIDO                  VARCHAR(40),
+    IDCARTEIRADIGITAL          INTEGER,
+    VALOR                      NUMERIC(15,4) DEFAULT 0,
+    PIXOFFLINE                 VARCHAR(1),
+    DOCUMENTO                  VARCHAR(60),
+    CONSTRAINT PK_PAGAMENTODIGITAL PRIMARY KEY (IDPAGAMENTO)
+);

@@ -1,0 +1,29 @@
+/* Service orders: the header of an order of service (OS_OSCABECALHO) with
+   the sales order it was billed through, its closing (OS_OSENCERRAMENTO)
+   and its attendance type (OS_TIPOATENDIMENTO), whose fiscal operation
+   tells whether the order generates receivables. */
+
+CREATE TABLE OS_TIPOATENDIMENTO (
+    IDOS_TIPOATENDIMENTO       INTEGER NOT NULL,
+    DESCRICAO                  VARCHAR(60),
+    CODOPER                    VARCHAR(10),
+    CONSTRAINT PK_OS_TIPOATENDIMENTO PRIMARY KEY (IDOS_TIPOATENDIMENTO)
+);
+
+CREATE TABLE OS_OSCABECALHO (
+    IDOS_OSCABECALHO           INTEGER NOT NULL,
+    CODEMPRESA                 VARCHAR(4) NOT NULL,
+    TIPOPEDIDO                 VARCHAR(10),
+    CODPEDIDO                  VARCHAR(40),
+    CODCLIENTE                 VARCHAR(20),
+    IDOS_TIPOATENDIMENTO       INTEGER,
+    DT_ABERTURA                DATE,
+    CONSTRAINT PK_OS_OSCABECALHO PRIMARY KEY (IDOS_OSCABECALHO)
+);
+
+CREATE TABLE OS_OSENCERRAMENTO (
+    IDOS_OSENCERRAMENTO        INTEGER NOT NULL,
+    IDOS_OSCABECALHO           INTEGER NOT NULL,
+    DT_ENCERRAMENTO            DATE,
+    CONSTRAINT PK_OS_OSENCERRAMENTO PRIMARY KEY (IDOS_OSENCERRAMENTO)
+);

@@ -1,0 +1,40 @@
+#pragma once
+#include <string>
+
+#include <pugixml.hpp>
+
+namespace foundation {
+class SqlConnection;
+class SqlQuery;
+}  // namespace foundation
+
+namespace emission {
+
+// The PIS and COFINS groups of every item and the ISSQN group of a service
+// item, written into the item's imposto.
+struct GrupoPisCofinsIssqn {
+    // One of the 33 CSTs of PIS and COFINS ("01".."09", "49".."56",
+    // "60".."67", "70".."75", "98", "99").
+    static bool CSTValido(const std::string& cst);
+
+    // The PIS group by CST; returns the value written (VLRPIS cut to 2
+    // places), 0 for a non-taxed CST. An unknown CST writes nothing.
+    static double GerarGrupoPIS(pugi::xml_document& documento, pugi::xml_node imposto, const std::string& cst,
+                                double base, double aliquota, double valor);
+    // The same for COFINS.
+    static double GerarGrupoCOFINS(pugi::xml_document& documento, pugi::xml_node imposto, const std::string& cst,
+                                   double base, double aliquota, double valor);
+
+    // ISS base of a service item: the item value plus its share of the
+    // order's surcharge less the note's discount; never below 0.
+    static double CalcularRateioItem(foundation::SqlQuery& itens, foundation::SqlQuery& cabecalho,
+                                     double valorItem);
+
+    // The ISSQN group of the service item on the current row of `itens`.
+    static void GerarGrupoISSQN(foundation::SqlConnection& conexao, pugi::xml_document& documento,
+                                pugi::xml_node imposto, foundation::SqlQuery& itens, double valorItem,
+                                const std::string& codCidadeFilial, const std::string& codEmpresa,
+                                foundation::SqlQuery& cabecalho, bool issRetido);
+};
+
+}  // namespace emission

@@ -1,0 +1,118 @@
+#include "emission/xml/nfce/totais_nfce.h"
+
+#include "emission/xml/contexto_geracao.h"
+#include "emission/xml/gerar_xml_nfe.h"
+#include "foundation/database/sql_connection.h"
+#include "foundation/database/sql_query.h"
+#include "foundation/logging/logs.h"
+#include "foundation/util/decimal_format.h"
+#include "foundation/util/errors.h"
+
+namespace emission {
+namespace {
+
+constexpr const char* kClasse = "TClassGerarXmlNFCe";
+
+std::string Dinheiro(double valor) { return TClassGerarXmlNfe::FormatarDecimal(2, valor); }
+
+double Valor(foundation::SqlQuery& cabecalho, const char* coluna) {
+    return cabecalho.FieldByName(coluna).AsFloat();
+}
+
+// The FCP of the note less the FCP of the items without withheld FCP-ST.
+double ValorFCP(double totalFCPNota, double totalFCPItens) {
+    if (totalFCPItens == 0) return totalFCPNota;
+    const double diferenca = totalFCPNota - totalFCPItens;
+    return diferenca > 0 ? diferenca : 0;
+}
+
+}  // namespace
+
+void GrupoTotalNFCe::GerarGrupoTotal(pugi::xml_document& documento, pugi::xml_node infNFe,
+                                     foundation::SqlQuery& cabecalho, ContextoGeracao& contexto,
+                                     const std::string& crt) {
+    using G = TClassGerarXmlNfe;
+    const bool layout400 = contexto.versaoLayout == "4.00";
+    const TotaisItens& totais = contexto.totais;
+
+    pugi::xml_node total = G::CriarNo(documento, "total");
+    G::AdicionarNo(infNFe, total);
+    pugi::xml_node icmsTot = G::CriarNo(documento, "ICMSTot");
+    G::AdicionarNo(total, icmsTot);
+
+    G::AdicionarTag(icmsTot, "vBC", Dinheiro(Valor(cabecalho, "BaseIcm")));
+    G::AdicionarTag(icmsTot, "vICMS", Dinheiro(Valor(cabecalho, "TotalIcm")));
+    const double desonerado =
+        TotalICMSDesonerado(cabecalho.FieldByName("CodEmpresa").AsString(), cabecalho.FieldByName("NumNF").AsString(),
+                            cabecalho.FieldByName("Serie").AsString(), cabecalho.connection());
+    G::AdicionarTag(icmsTot, "vICMSDeson", Dinheiro(desonerado));
+    if (layout400) {
+        G::AdicionarTag(icmsTot, "vFCP", Dinheiro(ValorFCP(Valor(cabecalho, "TOTALFCP"), contexto.totalFCP)));
+    }
+    G::AdicionarTag(icmsTot, "vBCST", Dinheiro(Valor(cabecalho, "BaseSubstrib")));
+    G::AdicionarTag(icmsTot, "vST", Dinheiro(Valor(cabecalho, "TotalIcmsST")));
+    if (layout400) {
+        G::AdicionarTag(icmsTot, "vFCPST", Dinheiro(Valor(cabecalho, "TOTALFCPST")));
+        G::AdicionarTag(icmsTot, "vFCPSTRet", Dinheiro(contexto.totalFCPSTRetido));
+    }
+    if (Valor(cabecalho, "TOTALBCMONORET") > 0.001) {
+        G::AdicionarTag(icmsTot, "qBCMonoRet", Dinheiro(Valor(cabecalho, "TOTALBCMONORET")));
+        G::AdicionarTag(icmsTot, "vICMSMonoRet", Dinheiro(Valor(cabecalho, "TOTALICMSMONORET")));
+    }
+    const double valorProdutos = foundation::Arredondar(2, totais.valorProdutos);
+    G::AdicionarTag(icmsTot, "vProd", Dinheiro(valorProdutos));
+    G::AdicionarTag(icmsTot, "vFrete", Dinheiro(Valor(cabecalho, "Frete")));
+    G::AdicionarTag(icmsTot, "vSeg", Dinheiro(Valor(cabecalho, "Seguro")));
+    G::AdicionarTag(icmsTot, "vDesc", Dinheiro(totais.desconto));
+    G::AdicionarTag(icmsTot, "vII", "0.00");
+    G::AdicionarTag(icmsTot, "vIPI", Dinheiro(Valor(cabecalho, "TotalIPI")));
+    if (layout400) G::AdicionarTag(icmsTot, "vIPIDevol", "0.00");
+    G::AdicionarTag(icmsTot, "vPIS", Dinheiro(totais.pisProdutos));
+    G::AdicionarTag(icmsTot, "vCOFINS", Dinheiro(totais.cofinsProdutos));
+    G::AdicionarTag(icmsTot, "vOutro", Dinheiro(totais.acrescimo));
+    // A devolution that complements an import carries no value of its own.
+    const bool complementoImportacao = cabecalho.FieldByName("TPOPERACAO").AsString() == "D" &&
+                                       cabecalho.FieldByName("NOTACOMPLEMENTOIMPORTACAO").AsInteger() == 1;
+    contexto.totalNota = complementoImportacao ? 0 : Valor(cabecalho, "TotalNF");
+    G::AdicionarTag(icmsTot, "vNF", Dinheiro(contexto.totalNota));
+    foundation::GetLog().Info(kClasse, "Total, McvProd: " + foundation::FloatToStr(totais.valorProdutos));
+
+    const double totalIss = Valor(cabecalho, "TotalIss");
+    if (totais.valorServicos <= 0 && totalIss <= 0) return;
+    pugi::xml_node issqnTot = G::CriarNo(documento, "ISSQNtot");
+    G::AdicionarNo(total, issqnTot);
+    // The layout has no zero for these optional values: "0.00" is left out.
+    G::AdicionarTag(issqnTot, "vServ", Dinheiro(totais.valorServicos), false);
+    if (totalIss > 0) {
+        G::AdicionarTag(issqnTot, "vBC", Dinheiro(Valor(cabecalho, "BaseIss")), false);
+        G::AdicionarTag(issqnTot, "vISS", Dinheiro(totalIss));
+    }
+    if (totais.pisServicos > 0 && crt != "1") G::AdicionarTag(issqnTot, "vPIS", Dinheiro(totais.pisServicos));
+    if (totais.cofinsServicos > 0 && crt != "1") {
+        G::AdicionarTag(issqnTot, "vCOFINS", Dinheiro(totais.cofinsServicos));
+    }
+    G::AdicionarTag(issqnTot, "dCompet", G::FormatarData(cabecalho.FieldByName("Dt_Emissao").AsDateTime()));
+    const double issRetido = Valor(cabecalho, "ValorIssRetido");
+    if (issRetido > 0) G::AdicionarTag(issqnTot, "vISSRet", Dinheiro(issRetido));
+    G::AdicionarNo(total, G::CriarNo(documento, "retTrib"));
+}
+
+double GrupoTotalNFCe::TotalICMSDesonerado(const std::string& codEmpresa, const std::string& numero,
+                                           const std::string& serie, foundation::SqlConnection& conexao) {
+    try {
+        foundation::SqlQuery query(conexao,
+                                   "SELECT COALESCE(SUM(NFSAIDI.VLRICMSDESONERADO), 0) AS TOTALICMSDESONERADO "
+                                   "FROM NFSAIDI WHERE NFSAIDI.CODEMPRESA = :PCODEMPRESA "
+                                   "AND NFSAIDI.NUMNF = :PNUMNF AND NFSAIDI.SERIE = :PSERIE "
+                                   "AND NFSAIDI.ICMSDESONERADO = 1");
+        query.ParamByName("PCODEMPRESA").SetString(codEmpresa);
+        query.ParamByName("PNUMNF").SetString(numero);
+        query.ParamByName("PSERIE").SetString(serie);
+        query.Open();
+        return query.Eof() ? 0 : query.FieldByName("TOTALICMSDESONERADO").AsFloat();
+    } catch (const std::exception& e) {
+        throw foundation::Erro(std::string(e.what()) + "\r" + foundation::NomeClasseErro(e));
+    }
+}
+
+}  // namespace emission
