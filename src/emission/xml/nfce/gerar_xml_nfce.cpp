@@ -15,10 +15,10 @@
 #include "emission/xml/contexto_geracao.h"
 #include "emission/xml/nfce/envi_nfe.h"
 #include "emission/xml/nfce/gravar_nfce_assinada.h"
+#include "emission/xml/nfce/item_nfce.h"
 #include "emission/xml/nfce/grupos_nfce.h"
 #include "foundation/database/sql_query.h"
 #include "foundation/logging/logs.h"
-#include "foundation/parameters/para_div.h"
 #include "foundation/parameters/para_nfce.h"
 #include "foundation/parameters/parametros_bo.h"
 #include "foundation/util/errors.h"
@@ -64,39 +64,6 @@ const char* const kSqlFilial =
     "Filiais.CodEmpresa, Cidades.CodMunicipio, Coalesce(Filiais.RegimeTributario, \"\") as RegimeTributario "
     "FROM Filiais LEFT JOIN Cidades ON (Cidades.CodCidade = Filiais.CodCidade) "
     "WHERE Filiais.CodEmpresa = :PCODEMPRESA";
-
-const char* const kSqlItens =
-    "SELECT NFSAIDI.CODPROD, NFSAIDI.CFOP, NFSAIDI.QUANTIDADE AS QTDE, NFSAIDI.CODTRIBUT, NFSAIDI.PRECOUNIT, "
-    "NFSAIDI.DESCONTOVLR, NFSAIDI.ALIQIPI, NFSAIDI.ALIQICM, NFSAIDI.ALIQISS, "
-    "NFSAIDI.PERCBASESUBSTRIBSAIDA AS PERCBASEST, NFSAIDI.BASEICM, NFSAIDI.PERCRATEIOITEM, NFSAIDI.TOTDESCITEM, "
-    "NFSAIDI.DESCRATEADO, NFSAIDI.VLRBASEICMS, NFSAIDI.VLRBASEIPI, NFSAIDI.VALORIPI, NFSAIDI.VLRBASEICMSST, "
-    "NFSAIDI.VLRICMS, NFSAIDI.VLRICMSST, NFSAIDI.CODGRADE, NFSAIDI.UNIDADESAIDA, NFSAIDI.CODCSOSN, "
-    "NFSAIDI.CODEMPRESA, NFSAIDI.TOTALRATEADO, NFSAIDI.ALIQPIS, NFSAIDI.ALIQCOFINS, NFSAIDI.VLRPIS, "
-    "NFSAIDI.VLRCOFINS, NFSAIDI.CSTPIS, NFSAIDI.CSTCOFINS, NFSAIDI.LINHAPEDIDOCOMPRA, NFSAIDI.BASEPIS, "
-    "NFSAIDI.BASECOFINS, NFSAIDI.NUMNF, NFSAIDI.SERIE, NFSAIDI.PERCIVASUBSTRIBSAIDA, "
-    "NFSAIDI.PERCICMSSUBSTRIBSAIDA AS ALIQICMSST, NFSAIDI.VLRRATEIOODESPESAS AS ACRESCIMOVLR, NFSAIDI.SEQUENCIA, "
-    "NFSAIDI.ID_ITEM, NFSAIDI.ALIQFCP, NFSAIDI.VALORFCP, NFSAIDI.BASEFCPST, NFSAIDI.ALIQFCPST, "
-    "NFSAIDI.VALORFCPST, NFSAIDI.VALORPARTIDAANP, NFSAIDI.CODBICO, NFSAIDI.ENCERRANTEINICIAL, "
-    "NFSAIDI.ENCERRANTEFINAL, NFSAIDI.LITRAGEMBOMBA, NFSAIDI.TOTPRODUTO, NFSAIDI.TOTDESCONTO, "
-    "NFSAIDI.TOTACRESCIMO, NFSAIDI.CODIGOBENEFICIO, NFSAIDI.ICMSDESONERADO, NFSAIDI.VLRICMSDESONERADO, "
-    "NFSAIDI.MOTIVODESONERACAO, NFSAIDI.VLRRATEIOFRETE, NFSAIDI.BCMONORET, NFSAIDI.ADREMICMSRET, "
-    "NFSAIDI.ICMSMONORET, PRODUTODETALHE.PRECOMAXVENDA, PRODUTO.TIPOLISTA, PRODUTO.TIPOPROD, "
-    "PRODUTO.CODPRODANP, PRODUTO.DESCRICAO, PRODUTO.DESCRICAO2, PRODUTO.PRECO, PRODUTO.CODCLASFIS, "
-    "PRODUTO.GRADE, PRODUTO.CONTROLELOTE, PRODUTO.REFERENCIA, PRODUTO.REFFABRICANTE, PRODUTO.ENVIARGTIN, "
-    "PRODUTO.CODCEST, PRODUTO.CODGRUPO, PRODUTO.SUBSTRIB, PRODUTO.PERCGLPDERIVADO, PRODUTO.PERCBIO, "
-    "PRODUTO.PERCGASNATURAL, PRODUTO.PERCGASNATURALINTERNACIONAL, "
-    "COALESCE(PRODUTO.CODREGISTROANVISA, 0) AS CODREGISTROANVISA, "
-    "COALESCE(PRODUTO.ISENTOANVISA, 0) AS ISENTOANVISA, "
-    "COALESCE(PRODUTO.MOTIVOISENTOANVISA, '') AS MOTIVOISENTOANVISA, "
-    "IIF(PRODUTO.ESCALARELEVANTE = 1, \"S\", \"N\") AS ESCALARELEVANTE, CLASFISC.CODIGONCM, "
-    "PRODUTOANP.DESCPRODANP, CADFABR.CGCCPF "
-    "FROM NFSAIDI "
-    "INNER JOIN PRODUTO ON (PRODUTO.CODPROD = NFSAIDI.CODPROD) "
-    "LEFT JOIN CADFABR ON (CADFABR.CODFABRIC = PRODUTO.CODFABRIC) "
-    "LEFT JOIN PRODUTOANP ON (PRODUTOANP.CODPRODANP = PRODUTO.CODPRODANP) "
-    "LEFT JOIN PRODUTODETALHE ON (PRODUTODETALHE.CODPROD = NFSAIDI.CODPROD) "
-    "LEFT JOIN CLASFISC ON (CLASFISC.CODCLASFIS = PRODUTO.CODCLASFIS) "
-    "WHERE NFSAIDI.CODEMPRESA = :PCODEMPRESA AND NFSAIDI.NUMNF = :PNUMNF AND NFSAIDI.SERIE = :PSERIE";
 
 const char* const kSqlPagamento =
     "SELECT ENCEFAT.CODCLIENTE, ENCEFAT.VLRRECEBER, ENCEFAT.VLRCHEQUE, ENCEFAT.VLRCHPREDATADO, "
@@ -317,11 +284,8 @@ void TClassGerarXmlNFCe::GerarNFCe(foundation::SqlConnection& conexao, foundatio
         filial.ParamByName("PCODEMPRESA").SetString(codEmpresa);
         filial.Open();
 
-        foundation::SqlQuery itens(conexao, kSqlItens);
-        itens.ParamByName("PCODEMPRESA").SetString(codEmpresa);
-        itens.ParamByName("PNUMNF").SetString(numero);
-        itens.ParamByName("PSERIE").SetString(foundation::TFuncoes::ConverterSerie(serie, true, false));
-        itens.Open();
+        foundation::SqlQuery itens(conexao);
+        GrupoDet::AbrirItens(itens, codEmpresa, numero, foundation::TFuncoes::ConverterSerie(serie, true, false));
 
         foundation::SqlQuery pagamento(conexao, kSqlPagamento);
         pagamento.ParamByName("PCODEMPRESA").SetString(codEmpresa);
@@ -395,10 +359,7 @@ void TClassGerarXmlNFCe::GerarNFCe(foundation::SqlConnection& conexao, foundatio
             AdicionarNo(nfe, suplementar);
         }
 
-        const auto dataNT = foundation::TParametrosBO::getInstancia(&conexao)->getParaDiv("DATA_NT_2018.005_1.0");
-        if (dataNT->CampoDate.IsNull() || foundation::Clock::Today() >= dataNT->CampoDate) {
-            grupos_nfce::GerarInfRespTec(dados);
-        }
+        grupos_nfce::GerarInfRespTec(dados);  // the builder knows the date from which it is due
 
         if (!fs::is_directory(foundation::Trim(config.DiretorioXML))) throw foundation::Erro(kErroDiretorio);
         const std::string arquivo = ArquivoXmlNFCe(config.DiretorioXMLComBarra(), numero, serie);

@@ -107,7 +107,7 @@ bool TClassGerarXmlNFCe::GerarQRCodeNFCe(foundation::SqlConnection& conexao, con
         const std::string idToken = query.FieldByName("IDTOKEN").AsString();
         const std::string csc = query.FieldByName("CODIGOTOKEN").AsString();
 
-        qrCode = grupos_nfce::MontarUrlQRCode(assinada, codEmpresa, numero, serie, chave, idToken, csc, url);
+        qrCode = grupos_nfce::MontarUrlQRCode(conexao, assinada, codEmpresa, numero, serie, chave, idToken, csc, url);
 
         if (QRCodeNoDocumento(contexto.tipoAmbiente)) {
             query.ParamByName("PTIPOWS").SetString("C");

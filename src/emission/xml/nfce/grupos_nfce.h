@@ -63,9 +63,10 @@ void GerarInfAdic(DadosNFCe& dados);
 void GerarInfRespTec(DadosNFCe& dados);
 
 // The QR-code text of a signed note.
-std::string MontarUrlQRCode(const std::string& assinada, const std::string& codEmpresa, const std::string& numero,
-                            const std::string& serie, const std::string& chave, const std::string& idToken,
-                            const std::string& csc, const std::string& urlQRCode);
+std::string MontarUrlQRCode(foundation::SqlConnection& conexao, const std::string& assinada,
+                            const std::string& codEmpresa, const std::string& numero, const std::string& serie,
+                            const std::string& chave, const std::string& idToken, const std::string& csc,
+                            const std::string& urlQRCode);
 
 // Keeps the batch text in COMPLNFCE.XMLLOTE; empty on success, else the failure.
 std::string FGravarXMLLote(foundation::SqlConnection& conexao, const std::string& codEmpresa,

@@ -14,6 +14,7 @@
 #include "foundation/database/sql_query.h"
 #include "foundation/logging/logs.h"
 #include "foundation/parameters/parametros_bo.h"
+#include "foundation/session/sessao.h"
 #include "foundation/ui/recording_user_interface.h"
 #include "foundation/ui/user_interface.h"
 #include "support/signer_standin.h"
@@ -64,8 +65,8 @@ inline bool AssinaturaConfere(const std::filesystem::path& certificado, const st
     return saida == "CONFERE\n";
 }
 
-// A database of the ERP schema with its samples, the order, closing and
-// fiscal-operation stand-ins, branch "01" keeping its XML in a temporary
+// A database of the ERP schema with its samples, the session on branch
+// "01" emitting NFC-e, the branch keeping its XML in a temporary
 // folder and checking notes against the project's schemas; the signer
 // stand-in in the program folder; a recording user interface.
 class GeracaoTest : public ::testing::Test {
@@ -81,6 +82,10 @@ protected:
         foundation::ResetLogsForTests();
         foundation::TParametrosBO::DestroyInstancia();
         foundation::ui::SetUserInterface(ui_);
+        // The monitor emits NFC-e for its branch.
+        foundation::GetSessao().setModulo("NFC");
+        foundation::GetSessao().links().EmissaoNFCe = true;
+        foundation::GetSessao().setFilialLogada("01", &conexao_);
         Executar("UPDATE PARANFCE SET DIRETORIOXML = '" + pasta_ + "', DIRETORIOXSD = '" +
                  std::string(NFCE_XSD_DIR) + "' WHERE CODEMPRESA = '01'");
         Executar("INSERT INTO PARANFCEXSD (TIPOARQUIVO, VERSAOXML, ORDEM, NOMEARQUIVO) "
@@ -96,10 +101,7 @@ protected:
     }
 
     static std::vector<std::string> ArquivosBanco() {
-        std::vector<std::string> arquivos = testsupport::DefaultSqlFiles();
-        arquivos.push_back("test/200_engine_lookups.sql");
-        arquivos.push_back("test/360_pedidoc_minimo.sql");
-        return arquivos;
+        return testsupport::DefaultSqlFiles();
     }
 
     void Executar(const std::string& sql) { conexao_.ExecuteDirect(sql); }
