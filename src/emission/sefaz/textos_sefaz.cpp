@@ -35,12 +35,6 @@ bool Denegado(const std::string& cStat) { return cStat == "301" || cStat == "302
 
 }  // namespace
 
-std::string MontarEnviNFe(const std::string& versao, int64_t lote, bool sincrono) {
-    return kDeclaracao + "<enviNFe xmlns=\"" + kNamespaceNFe + "\" versao=\"" + E(versao) + "\">" +
-           "<idLote>" + texto::ZerosEsquerda(std::to_string(lote), 15) + "</idLote>" +
-           (sincrono ? "<indSinc>1</indSinc>" : "<indSinc>0</indSinc>");
-}
-
 void MontarConsReciNFe(const std::string& arquivo, const std::string& nRec, const std::string& tpAmb,
                        const std::string& versao, const FuncaoAguardarArquivo& aguardar) {
     Gravar(arquivo, kDeclaracao + "<consReciNFe xmlns=\"" + kNamespaceNFe + "\" versao=\"" + E(versao) + "\" >" +

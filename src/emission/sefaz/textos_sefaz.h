@@ -3,6 +3,8 @@
 #include <functional>
 #include <string>
 
+#include "emission/xml/nfce/envi_nfe.h"  // MontarEnviNFe, the head of the batch envelope
+
 namespace foundation {
 class SqlConnection;
 }
@@ -18,10 +20,6 @@ class TXMLTRetConsSitNFe;
 // every inserted value is escaped (& < > "), so a value holding one of those
 // characters still gives well-formed XML. A request written to a file is the
 // text followed by "\r\n"; a file that cannot be written raises foundation::Erro.
-
-// Head of the batch envelope enviNFe (no closing tag): idLote is the batch
-// number with zeros in front to 15 digits, indSinc 1 or 0.
-std::string MontarEnviNFe(const std::string& versao, int64_t lote, bool sincrono);
 
 // Wait for an answer file (the signer protocol's wait used right after a
 // batch-result request): file name, show countdown. Returns whether the file exists.

@@ -295,10 +295,14 @@ bool TClassGerarXmlNfe::CStatDenegado(const std::string& cStat) {
     return cStat == "301" || cStat == "302" || cStat == "303";
 }
 
-bool TClassGerarXmlNfe::EventoRegistrado(const std::string& resposta) {
+std::string TClassGerarXmlNfe::CStatEvento(const std::string& resposta) {
     const size_t inicio = resposta.find("<retEvento");
     const std::string trecho = inicio == std::string::npos ? resposta : resposta.substr(inicio);
-    const std::string cStat = TextoEntreTags("<cStat>", "</cStat>", trecho);
+    return TextoEntreTags("<cStat>", "</cStat>", trecho);
+}
+
+bool TClassGerarXmlNfe::EventoRegistrado(const std::string& resposta) {
+    const std::string cStat = CStatEvento(resposta);
     return cStat == "135" || cStat == "101";
 }
 

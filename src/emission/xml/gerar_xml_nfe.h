@@ -90,7 +90,10 @@ public:
     static bool CStatAutorizado(const std::string& cStat);  // "100", "150"
     static bool NotaAutorizada(const std::string& cStat);   // same as CStatAutorizado
     static bool CStatDenegado(const std::string& cStat);    // "301", "302", "303"
-    // The first cStat from "<retEvento" on is "135" or "101".
+    // The first cStat from "<retEvento" on (from the start when there is
+    // no "<retEvento"); "" without one.
+    static std::string CStatEvento(const std::string& resposta);
+    // CStatEvento is "135" or "101".
     static bool EventoRegistrado(const std::string& resposta);
 
     // --- files and platform ---------------------------------------------
