@@ -3,12 +3,14 @@
 #include <charconv>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "emission/config_ecf.h"
 #include "emission/sefaz/class_msg_erro_nfe.h"
 #include "emission/sefaz/comando_assinador.h"
 #include "emission/sefaz/consultas_para_nfce.h"
 #include "emission/sefaz/executar_assinador.h"
+#include "emission/sefaz/gravar_xml_lote.h"
 #include "emission/sefaz/ini_assinador.h"
 #include "emission/sefaz/no_xml.h"
 #include "emission/sefaz/validar_xml.h"
@@ -90,6 +92,19 @@ foundation::TLog& Log() { return foundation::GetLog(); }
 // The text of a column of the current row; "" past the last row.
 std::string Campo(const foundation::SqlQuery& query, const char* coluna) {
     return query.Eof() ? std::string() : query.FieldByName(coluna).AsString();
+}
+
+// The batch text as the lines its store keeps (each ended by "\r\n" there).
+std::vector<std::string> LinhasLote(const std::string& texto) {
+    std::vector<std::string> linhas;
+    std::size_t inicio = 0;
+    while (inicio < texto.size()) {
+        std::size_t fim = texto.find("\r\n", inicio);
+        if (fim == std::string::npos) fim = texto.size();
+        linhas.push_back(texto.substr(inicio, fim - inicio));
+        inicio = fim + 2;
+    }
+    return linhas;
 }
 
 std::string SubstituirMarcador(const std::string& modelo, const std::string& valor) {
@@ -213,7 +228,7 @@ void TClassGerarXmlNFCe::ConcluirNFCe(foundation::SqlConnection& conexao, Contex
         // A batch that is not stored and written is a failure: the
         // transmission would send the previous batch (old signature or key).
         const std::string falhaLote =
-            grupos_nfce::FGravarXMLLote(conexao, config.CodEmpresa, textoLoteNFe, serie, numero);
+            FGravarXMLLote(conexao, config.CodEmpresa, LinhasLote(textoLoteNFe), serie, numero);
         if (!falhaLote.empty()) {
             erro = "Não foi possível gravar o lote de envio da NFC-e. Motivo: " + falhaLote;
             return;

@@ -98,26 +98,4 @@ std::string MontarUrlQRCode(foundation::SqlConnection& conexao, const std::strin
                                         urlQRCode, &conexao);
 }
 
-std::string FGravarXMLLote(foundation::SqlConnection& conexao, const std::string& codEmpresa,
-                           const std::string& lote, const std::string& serie, const std::string& numero) {
-    auto& log = foundation::GetLog();
-    log.Info(kClasse, "FGravarXMLLote Nota: " + numero + " ");
-    std::string erro;
-    try {
-        foundation::SqlQuery query(conexao,
-                                   "Update ComplNfce Set XMLLote = :PXMLLote Where CodEmpresa = :PCodEmpresa And "
-                                   "NumNFCe = :PNumNFCe And Serie = :PSerie");
-        query.ParamByName("PXMLLote").SetBlobText(lote);
-        query.ParamByName("PCodEmpresa").SetString(codEmpresa);
-        query.ParamByName("PNumNFCe").SetString(numero);
-        query.ParamByName("PSerie").SetString(foundation::TFuncoes::ConverterSerie(serie, true, false));
-        query.ExecSQL();
-    } catch (const std::exception& e) {
-        erro = e.what();
-        log.Erro(kClasse, "FGravarXMLLote " + erro);
-    }
-    log.Info(kClasse, "Fim FGravarXMLLote [" + erro + "]");
-    return erro;
-}
-
 }  // namespace emission::grupos_nfce

@@ -68,12 +68,6 @@ std::string MontarUrlQRCode(foundation::SqlConnection& conexao, const std::strin
                             const std::string& chave, const std::string& idToken, const std::string& csc,
                             const std::string& urlQRCode);
 
-// Keeps the batch text in COMPLNFCE.XMLLOTE; empty on success, else the
-// failure (logged). The transmission owns this store; the generation calls
-// it through here only.
-std::string FGravarXMLLote(foundation::SqlConnection& conexao, const std::string& codEmpresa,
-                           const std::string& lote, const std::string& serie, const std::string& numero);
-
 }  // namespace grupos_nfce
 
 }  // namespace emission
