@@ -4,6 +4,7 @@
 #include <random>
 
 #include "emission/xml/data_hora_utc.h"
+#include "emission/xml/nfce/portas_leiaute.h"
 #include "foundation/database/sql_connection.h"
 #include "foundation/database/sql_query.h"
 #include "foundation/parameters/parametros_bo.h"
@@ -87,7 +88,7 @@ pugi::xml_node GrupoCabecalhoNFCe::GerarInfNFe(pugi::xml_document& documento, pu
 // --- layout dates -----------------------------------------------------------
 
 bool GrupoCabecalhoNFCe::DataNotaTecnicaAtingida(const foundation::DateTime& data) {
-    return data.IsNull() || foundation::Clock::Now() >= data;
+    return PortasLeiaute::DataAtingida(data);
 }
 
 bool GrupoCabecalhoNFCe::NotaTecnica2020006Vigente(foundation::SqlConnection& conexao,

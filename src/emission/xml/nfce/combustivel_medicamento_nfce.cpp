@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "emission/xml/gerar_xml_nfe.h"
+#include "emission/xml/nfce/portas_leiaute.h"
 #include "foundation/database/sql_query.h"
 #include "foundation/parameters/data_zero.h"
 #include "foundation/parameters/parametros_bo.h"
@@ -210,29 +211,6 @@ bool RegistroConsiderado(foundation::SqlConnection& conexao, double codRegistro,
 bool ModuloNFC() { return foundation::GetSessao().getModulo() == "NFC"; }
 
 }  // namespace
-
-// --- layout switches ------------------------------------------------------
-
-bool PortasLeiaute::DataParaDivAtingida(foundation::SqlConnection& conexao, const std::string& chave) {
-    const DateTime data = foundation::DataDoBanco(
-        foundation::TParametrosBO::getInstancia(&conexao)->getParaDiv(chave)->CampoDate);
-    return data.IsNull() || foundation::Clock::Today() >= data.DateOnly();
-}
-
-bool PortasLeiaute::LeiauteNFe400(foundation::SqlConnection& conexao, const std::string& codEmpresa) {
-    const auto paranfe = foundation::TParametrosBO::getInstancia(&conexao)->getParanfe(codEmpresa);
-    return paranfe && paranfe->Versaolayout == "4.00";
-}
-
-bool PortasLeiaute::NT15Atingida(foundation::SqlConnection& conexao) {
-    return DataParaDivAtingida(conexao, "DATA_NT_1.5");
-}
-
-bool PortasLeiaute::NT2018005Atingida(foundation::SqlConnection& conexao) {
-    if (ModuloNFC()) return DataParaDivAtingida(conexao, "NOTATECNICA_2018.005_1.10_NFCE");
-    return DataParaDivAtingida(conexao, "DATA_NT_2018.005_1.0") ||
-           DataParaDivAtingida(conexao, "NOTATECNICA_2018.005_1.10");
-}
 
 // --- fuel -----------------------------------------------------------------
 

@@ -12,20 +12,6 @@ class SqlQuery;
 
 namespace emission {
 
-// Layout switches of the national technical notes, each read from its
-// PARADIV/PARANFE settings of the company (a missing date counts as reached).
-struct PortasLeiaute {
-    // PARANFE's layout of the company is "4.00".
-    static bool LeiauteNFe400(foundation::SqlConnection& conexao, const std::string& codEmpresa);
-    // "DATA_NT_1.5" reached.
-    static bool NT15Atingida(foundation::SqlConnection& conexao);
-    // Module "NFC": "NOTATECNICA_2018.005_1.10_NFCE" reached; any other
-    // module: "DATA_NT_2018.005_1.0" or "NOTATECNICA_2018.005_1.10" reached.
-    static bool NT2018005Atingida(foundation::SqlConnection& conexao);
-    // Today is on or after the PARADIV date of `chave` (no date: reached).
-    static bool DataParaDivAtingida(foundation::SqlConnection& conexao, const std::string& chave);
-};
-
 // The groups some products carry inside prod: comb for fuels, rastro and
 // med for medicines and lot-controlled products, and the lot text of the
 // item's additional information.

@@ -5,6 +5,7 @@
 
 #include "emission/xml/gerar_xml_nfe.h"
 #include "emission/xml/nfce/icms_aliquotas.h"
+#include "emission/xml/nfce/portas_leiaute.h"
 #include "emission/xml/nfce/transporte_nfe.h"
 #include "foundation/database/sql_connection.h"
 #include "foundation/database/sql_query.h"
@@ -282,8 +283,7 @@ ItemICMS ItemICMS::Ler(const foundation::SqlQuery& itens) {
 }
 
 bool GrupoICMS::NotaTecnica2018005v110Vigente(foundation::SqlConnection& conexao) {
-    auto parametro = foundation::TParametrosBO::getInstancia(&conexao)->getParaDiv("NOTATECNICA_2018.005_1.10");
-    return foundation::Clock::Today() >= parametro->CampoDate.DateOnly();
+    return PortasLeiaute::DataParaDivAtingida(conexao, "NOTATECNICA_2018.005_1.10");
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "emission/xml/gerar_xml_nfe.h"
+#include "emission/xml/nfce/portas_leiaute.h"
 #include "foundation/database/sql_connection.h"
 #include "foundation/database/sql_query.h"
 #include "foundation/parameters/parametros_bo.h"
@@ -26,9 +27,7 @@ constexpr double kTolerancia = 0.001;
 
 // --- parameters --------------------------------------------------------
 
-bool DataAtingida(const DateTime& data) {
-    return data.IsNull() || foundation::Clock::Today() >= data.DateOnly();
-}
+bool DataAtingida(const DateTime& data) { return PortasLeiaute::DataAtingida(data); }
 
 bool AntesDeHoje(const DateTime& data) {
     return data.IsNull() || data.DateOnly() < foundation::Clock::Today();

@@ -4,7 +4,7 @@
 #include <openssl/sha.h>
 
 #include "emission/xml/gerar_xml_nfe.h"
-#include "emission/xml/nfce/combustivel_medicamento_nfce.h"
+#include "emission/xml/nfce/portas_leiaute.h"
 #include "foundation/database/sql_query.h"
 #include "foundation/parameters/parametros_bo.h"
 #include "foundation/session/sessao.h"
