@@ -25,6 +25,7 @@
 #include "foundation/database/sql_query.h"
 #include "foundation/erp/nfsaidc_dao.h"
 #include "foundation/session/sessao.h"
+#include "bench_support.h"
 
 namespace fs = std::filesystem;
 using namespace foundation;
@@ -35,30 +36,10 @@ constexpr int kItens = 200;
 
 fs::path g_banco;
 
-std::string Ler(const fs::path& arquivo) {
-    std::ifstream in(arquivo, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // The ERP database of db/ (schema and sample), then 200 products and a
 // sale of 200 items, one per product.
 void CriarBanco(const fs::path& arquivo) {
-    const fs::path db = fs::path(NFCE_SOURCE_DIR) / "db";
-    std::vector<fs::path> scripts;
-    for (const char* sub : {"schema", "sample"}) {
-        std::vector<fs::path> parte;
-        for (const auto& e : fs::directory_iterator(db / sub)) {
-            if (e.path().extension() == ".sql") parte.push_back(e.path());
-        }
-        std::sort(parte.begin(), parte.end());
-        scripts.insert(scripts.end(), parte.begin(), parte.end());
-    }
-    std::string texto = "SET SQL DIALECT 1;\nSET BAIL ON;\nSET NAMES UTF8;\nCREATE DATABASE '" + arquivo.string() +
-                        "' USER 'SYSDBA' PAGE_SIZE 8192 DEFAULT CHARACTER SET WIN1252;\n";
-    for (const auto& s : scripts) texto += Ler(s) + "\nCOMMIT;\n";
-
+    std::string texto;
     texto += "INSERT INTO NFSAIDC (CODEMPRESA, NUMNF, SERIE, CODPEDIDO, TIPOPEDIDO, DT_EMISSAO, CODCLIENTE, "
              "CODVENDEDOR, CANCELADO, MODELO) VALUES ('01', '009000', '01', '01009000', '56', '2024-05-10', '000002', "
              "'001', 'N', '65');\n";
@@ -78,24 +59,13 @@ void CriarBanco(const fs::path& arquivo) {
                  std::to_string(i) + ", " + std::to_string(i) + ", '" + codigo +
                  "', '56', '01009000', 1, 10, 0, '', '5102');\n";
     }
-    texto += "COMMIT;\n";
-    const fs::path script = arquivo.parent_path() / "criar.sql";
-    std::ofstream(script) << texto;
-    const std::string cmd = "isql-fb -q -user SYSDBA -i '" + script.string() + "' >'" +
-                            (arquivo.parent_path() / "criar.log").string() + "' 2>&1";
-    if (std::system(cmd.c_str()) != 0) throw std::runtime_error("isql-fb could not create " + arquivo.string());
+    bench::CriarBanco(arquivo, texto);
 }
 
 ConnectionParams Parametros() {
     ConnectionParams p;
     p.database = g_banco.string();
     return p;
-}
-
-int64_t ProximaTransacao(SqlConnection& conexao) {
-    SqlQuery q(conexao, "SELECT MON$NEXT_TRANSACTION AS N FROM MON$DATABASE");
-    q.Open();
-    return q.FieldByName("N").AsInt64();
 }
 
 // emTransacao: the caller loads the sale inside one transaction of its own
@@ -108,25 +78,25 @@ void CarregarVenda(benchmark::State& state, bool emTransacao) {
     // Transactions that one counter reading adds by itself, and that one
     // statement of the wrapper takes (prepare and execute each run in a
     // transaction of their own when none is active).
-    const int64_t a = ProximaTransacao(conexao);
-    const int64_t b = ProximaTransacao(conexao);
+    const int64_t a = bench::ProximaTransacao(conexao);
+    const int64_t b = bench::ProximaTransacao(conexao);
     const int64_t porLeitura = b - a;
     {
         SqlQuery q(conexao, "SELECT 1 AS X FROM RDB$DATABASE");
         q.Open();
     }
-    const int64_t porConsulta = std::max<int64_t>(1, ProximaTransacao(conexao) - b - porLeitura);
+    const int64_t porConsulta = std::max<int64_t>(1, bench::ProximaTransacao(conexao) - b - porLeitura);
     // The settings the product look-up keeps for the process are read before the measurement.
     TNfsaidcDao(&conexao).buscaPorChave("01", "000123", "01", true);
 
     int64_t consultas = 0;
     int itens = 0;
     for (auto _ : state) {
-        const int64_t antes = ProximaTransacao(conexao);
+        const int64_t antes = bench::ProximaTransacao(conexao);
         if (emTransacao) conexao.StartTransaction();
         auto nota = TNfsaidcDao(&conexao).buscaPorChave("01", "009000", "01", true);
         if (emTransacao) conexao.Commit();
-        const int64_t depois = ProximaTransacao(conexao);
+        const int64_t depois = bench::ProximaTransacao(conexao);
         if (!emTransacao) consultas = (depois - antes - porLeitura) / porConsulta;
         itens = nota && nota->Itens ? nota->Itens->Count() : 0;
         benchmark::DoNotOptimize(nota);

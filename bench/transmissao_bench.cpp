@@ -40,47 +40,18 @@
 #include "foundation/session/sessao.h"
 #include "foundation/util/errors.h"
 #include "platform/program_folder.h"
+#include "bench_support.h"
 
 namespace fs = std::filesystem;
 using namespace emission;
+using bench::Gravar;
+using bench::Ler;
+using bench::InstalarAssinador;
 
 namespace {
 
 constexpr int kNotas = 1000;
 const std::string kUrlQr = "https://www.sefaz.ce.gov.br/nfce/consulta";
-
-std::string Ler(const fs::path& arquivo) {
-    std::ifstream in(arquivo, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void Gravar(const fs::path& arquivo, const std::string& texto) { std::ofstream(arquivo, std::ios::binary) << texto; }
-
-void Sistema(const std::string& comando) {
-    if (std::system(comando.c_str()) != 0) throw std::runtime_error("failed: " + comando);
-}
-
-// The ERP database of db/ (schema and sample).
-void CriarBanco(const fs::path& arquivo) {
-    const fs::path db = fs::path(NFCE_SOURCE_DIR) / "db";
-    std::vector<fs::path> scripts;
-    for (const char* sub : {"schema", "sample"}) {
-        std::vector<fs::path> parte;
-        for (const auto& e : fs::directory_iterator(db / sub))
-            if (e.path().extension() == ".sql") parte.push_back(e.path());
-        std::sort(parte.begin(), parte.end());
-        scripts.insert(scripts.end(), parte.begin(), parte.end());
-    }
-    std::string texto = "SET SQL DIALECT 1;\nSET BAIL ON;\nSET NAMES UTF8;\nCREATE DATABASE '" + arquivo.string() +
-                        "' USER 'SYSDBA' PAGE_SIZE 8192 DEFAULT CHARACTER SET WIN1252;\n";
-    for (const auto& s : scripts) texto += Ler(s) + "\nCOMMIT;\n";
-    const fs::path script = arquivo.parent_path() / "criar.sql";
-    Gravar(script, texto);
-    Sistema("isql-fb -q -user SYSDBA -i '" + script.string() + "' >'" + (arquivo.parent_path() / "criar.log").string() +
-            "' 2>&1");
-}
 
 double Segundos(const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; }
 double Cpu(int quem) {
@@ -106,15 +77,10 @@ void Transmitir1000(benchmark::State& state) {
     platform::SetProgramFolder(programa);
 
     // The stand-in as the program folder's signer, with a throw-away certificate.
-    fs::create_symlink(NFCE_SIGNER_STANDIN, programa / kProgramaAssinador);
-    Sistema("openssl req -x509 -newkey rsa:2048 -nodes -days 30 -subj '/CN=EMPRESA TESTE LTDA:12345678000195' "
-            "-keyout '" + (raiz / "key.pem").string() + "' -out '" + (raiz / "cert.pem").string() + "' >/dev/null 2>&1");
-    Gravar(programa / "signer-standin.ini", "[standin]\ncertificate=" + (raiz / "cert.pem").string() +
-                                                "\nkey=" + (raiz / "key.pem").string() +
-                                                "\nstate=" + (raiz / "estado").string() + "\n");
+    InstalarAssinador(NFCE_SIGNER_STANDIN, programa / kProgramaAssinador, raiz);
 
     const fs::path banco = raiz / "banco.fdb";
-    CriarBanco(banco);
+    bench::CriarBanco(banco);
     foundation::ConnectionParams parametros;
     parametros.database = banco.string();
     foundation::SqlConnection conexao(parametros);

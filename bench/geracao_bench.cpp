@@ -1,0 +1,288 @@
+// Generating one NFC-e from a stored sale of 10 and of 100 items (branch
+// 01, SP, homologation, walk-in consumer paying cash, one product at
+// 24.90 in varying quantities, a stored key with tpEmis 1):
+//
+//   Montar   the assembly (database reads and XML building, GerarNFCe)
+//            and the QR step (QR text, placeholders filled, signed file
+//            written) over the note signed once at set-up; no signing.
+//            Counts the engine's transactions per note; uma_transacao:1
+//            runs the same inside one transaction.
+//   Assinar  the signer program's run on the assembled note (FAssinaNFCe,
+//            the signer stand-in signing with xmlsec1 in a process of its own).
+//   Completa the whole GerarXMLNFe: support files, assembly, signing,
+//            storing with the QR code, schema check and the batch.
+//
+// Times are wall time per note. scripts/bench-geracao runs this program
+// together with a Node NF-e library building and signing the same notes.
+//
+//   cmake -S . -B build/rel -G Ninja -DCMAKE_BUILD_TYPE=Release -DNFCE_BENCH=ON -DNFCE_TESTS=OFF
+//   cmake --build build/rel --target geracao_bench && build/rel/bench/geracao_bench
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "bench_support.h"
+#include "emission/config_ecf.h"
+#include "emission/sefaz/comando_assinador.h"
+#include "emission/xml/contexto_geracao.h"
+#include "emission/xml/nfce/gerar_xml_nfce.h"
+#include "foundation/database/sql_connection.h"
+#include "foundation/database/sql_query.h"
+#include "foundation/logging/logs.h"
+#include "foundation/session/sessao.h"
+#include "foundation/ui/recording_user_interface.h"
+#include "platform/program_folder.h"
+
+namespace fs = std::filesystem;
+using namespace emission;
+
+namespace {
+
+// Note number of the sale with `itens` items.
+std::string Numero(int itens) { return itens == 10 ? "000910" : "000911"; }
+
+// Stored key of the sale: SP, May 2024, the branch's CNPJ, series 1, tpEmis 1.
+std::string ChaveVenda(const std::string& numero) {
+    return TClassGerarXmlNfe::RecalcularChave("3524051122233300018165001000" + numero + "1" + "87654321" + "0", "1");
+}
+
+// The benchmark's own rows: the two sales with their orders, closing
+// records and items, their stored keys, the QR settings of SP and the
+// settings of branch 01 pointing at the benchmark's folders.
+std::string LinhasVendas(const fs::path& pastaXml) {
+    std::string sql =
+        "INSERT INTO PARADIV (ID_DESCRICAO, TIPO, CAMPOSTRING) VALUES ('VERSAOQRCODE', 'S', '2');\n"
+        "INSERT INTO PARANFCEWS (UFWS, TIPOWS, TIPOAMB, VERSAOXML, URLWS) VALUES ('SP', 'Q', '2', '4.00', "
+        "'https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode?');\n"
+        "INSERT INTO PARANFCEWS (UFWS, TIPOWS, TIPOAMB, VERSAOXML, URLWS) VALUES ('SP', 'C', '2', '4.00', "
+        "'https://www.homologacao.nfce.fazenda.sp.gov.br/consulta');\n"
+        "INSERT INTO PARANFCEXSD (TIPOARQUIVO, VERSAOXML, ORDEM, NOMEARQUIVO) VALUES ('NFC', '4.00', 1, "
+        "'nfe_v4.00.xsd');\n"
+        "UPDATE PARANFCE SET DIRETORIOXML = '" + pastaXml.string() + "', DIRETORIOXSD = '" +
+        (fs::path(NFCE_SOURCE_DIR) / "data/schemas").string() + "', GERARLOG = 'N' WHERE CODEMPRESA = '01';\n";
+    for (int itens : {10, 100}) {
+        const std::string numero = Numero(itens);
+        const std::string pedido = "01" + numero;
+        int quantidades = 0;
+        std::string linhasItens;
+        for (int i = 1; i <= itens; ++i) {
+            const int quantidade = 1 + (i - 1) % 3;
+            quantidades += quantidade;
+            char total[32];
+            std::snprintf(total, sizeof total, "%.2f", quantidade * 24.90);
+            linhasItens += "INSERT INTO NFSAIDI (CODEMPRESA, NUMNF, SERIE, ID_ITEM, CODPROD, CODGRADE, QUANTIDADE, "
+                           "PRECOUNIT, DESCONTOVLR, ALIQICM, CODTRIBUT, CFOP, CODCSOSN, UNIDADESAIDA, QTDEUNIDPADRAO, "
+                           "TOTPRODUTO, TOTALRATEADO, SEQUENCIA) VALUES ('01', '" + numero + "', '01', " +
+                           std::to_string(i) + ", '000001', '', " + std::to_string(quantidade) + ", 24.90, 0, 7, "
+                           "'020', '5102', '102', 'UN', " + std::to_string(quantidade) + ", " + total + ", " + total +
+                           ", " + std::to_string(i) + ");\n";
+        }
+        char totalNota[32];
+        std::snprintf(totalNota, sizeof totalNota, "%.2f", quantidades * 24.90);
+        sql += "INSERT INTO NFSAIDC (CODEMPRESA, NUMNF, SERIE, CODPEDIDO, TIPOPEDIDO, DT_EMISSAO, CODCLIENTE, CODOPER, "
+               "TIPOFRETE, CODTRANSPT, TOTALNF, NOP, NOP2, DATASAIDA, HORASAIDA, MODELO, ENTREGADOMICILIO, "
+               "DESCONTOVLR, CANCELADO) VALUES ('01', '" + numero + "', '01', '" + pedido + "', '56', '2024-05-10', "
+               "'000001', '001', '9', '', " + totalNota + ", '5102', '', '2024-05-10', '09:00:00', '65', 'N', 0, "
+               "'N');\n";
+        sql += "INSERT INTO PEDIDOC (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CODCLIENTE, DT_PEDIDO, VLRACRESCIMO, "
+               "DESCCREDITO) VALUES ('01', '56', '" + pedido + "', '000001', '2024-05-10', 0, 0);\n";
+        sql += "INSERT INTO ENCEFAT (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CODCLIENTE, DT_MOVIMENTO, VLRDINHEIRO, VLRTROCO, "
+               "VLRCARTAO) VALUES ('01', '56', '" + pedido + "', '000001', '2024-05-10', " + totalNota + ", 0, 0);\n";
+        sql += "INSERT INTO COMPLNFCE (CODEMPRESA, NUMNFCE, SERIE, STATUS, CHAVEACESSO) VALUES ('01', '" + numero +
+               "', '01', 'I', '" + ChaveVenda(numero) + "');\n";
+        sql += linhasItens;
+    }
+    return sql;
+}
+
+// The database, the session and the folders every benchmark works on.
+struct Ambiente {
+    fs::path raiz;
+    fs::path pastaXml;
+    std::unique_ptr<foundation::SqlConnection> conexao;
+    TConfigECF config;
+    std::map<int, std::string> assinadas;  // items -> the note signed at set-up, QR placeholders in it
+    std::shared_ptr<foundation::ui::RecordingUserInterface> ui =
+        std::make_shared<foundation::ui::RecordingUserInterface>();
+};
+Ambiente* g_ambiente = nullptr;
+
+ContextoGeracao NovoContexto(const TConfigECF& config) {
+    ContextoGeracao contexto;
+    contexto.codEmpresa = config.CodEmpresa;
+    contexto.versaoLayout = config.VersaoLayout;
+    contexto.versaoApl = config.VersaoApl;
+    contexto.tipoAmbiente = config.TipoAmbiente;
+    contexto.ufWS = config.UFWS;
+    return contexto;
+}
+
+// The assembly of the sale into XML_NFCE<n>_01.XML; its key.
+std::string Montar(Ambiente& a, const std::string& numero) {
+    foundation::SqlQuery query(*a.conexao);
+    ContextoGeracao contexto = NovoContexto(a.config);
+    std::string chave, erro;
+    TClassGerarXmlNFCe::GerarNFCe(*a.conexao, query, contexto, a.config, numero, "01", chave, false, false, erro);
+    if (!erro.empty()) throw std::runtime_error("GerarNFCe " + numero + ": " + erro);
+    return chave;
+}
+
+void Preparar(Ambiente& a) {
+    char modelo[] = "/tmp/geracao-bench-XXXXXX";
+    if (!::mkdtemp(modelo)) throw std::runtime_error("mkdtemp");
+    a.raiz = modelo;
+    a.pastaXml = a.raiz / "xml";
+    const fs::path programa = a.raiz / "programa";
+    fs::create_directories(a.pastaXml);
+    fs::create_directories(programa / "data");
+    platform::SetProgramFolder(programa);
+    // The signer in the program folder, and in data/ where the support-file installer takes it from.
+    bench::InstalarAssinador(NFCE_SIGNER_STANDIN, programa / kProgramaAssinador, a.raiz);
+    fs::create_symlink(NFCE_SIGNER_STANDIN, programa / "data" / kProgramaAssinador);
+
+    const fs::path banco = a.raiz / "banco.fdb";
+    bench::CriarBanco(banco, LinhasVendas(a.pastaXml));
+    foundation::ConnectionParams parametros;
+    parametros.database = banco.string();
+    a.conexao = std::make_unique<foundation::SqlConnection>(parametros);
+    a.conexao->Open();
+    foundation::ui::SetUserInterface(a.ui);
+    foundation::GetSessao().setModulo("NFC");
+    foundation::GetSessao().links().EmissaoNFCe = true;
+    foundation::GetSessao().setFilialLogada("01", a.conexao.get());
+    ConfiguracaoMonitor monitor;
+    monitor.Filial = "01";
+    a.config = CarregarConfigECF(*a.conexao, monitor);
+    foundation::IniciarLog("NFCe", "N");
+
+    // Each sale once through the whole road (it must end well), then
+    // assembled and signed once more for the QR step's signed text.
+    const std::string pasta = a.config.DiretorioXMLComBarra();
+    for (int itens : {10, 100}) {
+        const std::string numero = Numero(itens);
+        std::vector<std::string> numeros, series, chaves;
+        std::string erro;
+        TClassGerarXmlNFCe::GerarXMLNFe(*a.conexao, numero, "01", a.config, numeros, series, chaves, false, false,
+                                        erro);
+        if (!erro.empty()) throw std::runtime_error("GerarXMLNFe " + numero + ": " + erro);
+        if (chaves.size() != 1 || chaves[0] != ChaveVenda(numero))
+            throw std::runtime_error("GerarXMLNFe " + numero + " did not keep the stored key");
+        Montar(a, numero);
+        TClassGerarXmlNfe::RemoverXmlnsVazio(ArquivoXmlNFCe(pasta, numero, "01"));
+        TClassGerarXmlNFCe::FAssinaNFCe(*a.conexao, pasta, "01", numero, "01", false, false, false, erro);
+        a.assinadas[itens] = bench::Ler(ArquivoNFeAssinada(pasta, numero, "01"));
+        if (a.assinadas[itens].find("&QR-CODE&") == std::string::npos)
+            throw std::runtime_error("the stand-in did not sign note " + numero);
+    }
+    if (!a.ui->Chamadas().empty()) throw std::runtime_error("message during set-up: " + a.ui->Chamadas().front().texto);
+}
+
+// range(1) 1: the assembly inside one transaction of the caller's instead
+// of a transaction per statement (what those transactions cost).
+void BM_Montar(benchmark::State& state) {
+    Ambiente& a = *g_ambiente;
+    const int itens = static_cast<int>(state.range(0));
+    const bool emTransacao = state.range(1) == 1;
+    const std::string numero = Numero(itens);
+    const std::string assinada = a.assinadas.at(itens);
+    const std::string arquivoAssinada = ArquivoNFeAssinada(a.config.DiretorioXMLComBarra(), numero, "01");
+    std::string qrCode, xml;
+    int64_t transacoes = 0;
+    for (auto _ : state) {
+        const int64_t antes = bench::ProximaTransacao(*a.conexao);
+        if (emTransacao) a.conexao->StartTransaction();
+        const std::string chave = Montar(a, numero);
+        qrCode.clear();
+        xml.clear();
+        const bool construido = TClassGerarXmlNFCe::GerarQRCodeNFCe(*a.conexao, NovoContexto(a.config), "01", numero,
+                                                                    "01", chave, assinada, arquivoAssinada, qrCode, xml);
+        if (emTransacao) a.conexao->Commit();
+        transacoes = bench::ProximaTransacao(*a.conexao) - antes;
+        if (!construido) {
+            state.SkipWithError("the QR code was not built");
+            break;
+        }
+        benchmark::DoNotOptimize(xml);
+    }
+    if (qrCode.rfind("https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode?p=" + ChaveVenda(numero) + "|2|2|", 0) != 0)
+        state.SkipWithError(("unexpected QR code: " + qrCode).c_str());
+    state.counters["itens"] = itens;
+    state.counters["bytes_nota"] = static_cast<double>(xml.size());
+    state.counters["transacoes_nota"] = static_cast<double>(transacoes);
+}
+
+void BM_Assinar(benchmark::State& state) {
+    Ambiente& a = *g_ambiente;
+    const int itens = static_cast<int>(state.range(0));
+    const std::string numero = Numero(itens);
+    const std::string pasta = a.config.DiretorioXMLComBarra();
+    const std::string arquivoAssinada = ArquivoNFeAssinada(pasta, numero, "01");
+    Montar(a, numero);
+    TClassGerarXmlNfe::RemoverXmlnsVazio(ArquivoXmlNFCe(pasta, numero, "01"));
+    for (auto _ : state) {
+        fs::remove(arquivoAssinada);
+        std::string erro;
+        TClassGerarXmlNFCe::FAssinaNFCe(*a.conexao, pasta, "01", numero, "01", false, false, false, erro);
+        if (!erro.empty() || !fs::exists(arquivoAssinada)) {
+            state.SkipWithError(("the note was not signed: " + erro).c_str());
+            break;
+        }
+    }
+    state.counters["itens"] = itens;
+}
+
+void BM_Completa(benchmark::State& state) {
+    Ambiente& a = *g_ambiente;
+    const int itens = static_cast<int>(state.range(0));
+    const std::string numero = Numero(itens);
+    for (auto _ : state) {
+        std::vector<std::string> numeros, series, chaves;
+        std::string erro;
+        TClassGerarXmlNFCe::GerarXMLNFe(*a.conexao, numero, "01", a.config, numeros, series, chaves, false, false,
+                                        erro);
+        if (!erro.empty()) {
+            state.SkipWithError(erro.c_str());
+            break;
+        }
+    }
+    state.counters["itens"] = itens;
+}
+
+BENCHMARK(BM_Montar)->ArgNames({"itens", "uma_transacao"})->ArgsProduct({{10, 100}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_Assinar)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_Completa)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    Ambiente ambiente;
+    int rc = 0;
+    try {
+        Preparar(ambiente);
+        g_ambiente = &ambiente;
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+        if (!ambiente.ui->Chamadas().empty()) {
+            std::fprintf(stderr, "message during the run: %s\n", ambiente.ui->Chamadas().front().texto.c_str());
+            rc = 1;
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        rc = 1;
+    }
+    foundation::ui::SetUserInterface(nullptr);
+    if (ambiente.conexao) ambiente.conexao->Close();
+    platform::SetProgramFolder({});
+    if (!ambiente.raiz.empty()) fs::remove_all(ambiente.raiz);
+    return rc;
+}
