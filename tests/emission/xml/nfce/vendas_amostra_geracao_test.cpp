@@ -28,9 +28,9 @@ namespace {
 class VendasAmostraGeracaoTest : public GeracaoTest {
 protected:
     VendasAmostraGeracaoTest() {
-        // Branch 02 keeps its XML in the same folder.
+        // Branch 05 keeps its XML in the same folder.
         Executar("UPDATE PARANFCE SET DIRETORIOXML = '" + pasta_ + "', DIRETORIOXSD = '" +
-                 std::string(NFCE_XSD_DIR) + "' WHERE CODEMPRESA = '02'");
+                 std::string(NFCE_XSD_DIR) + "' WHERE CODEMPRESA = '05'");
     }
 
     // Generates note `numero` (series 1) of `filial` with the session on
@@ -119,7 +119,7 @@ TEST_F(VendasAmostraGeracaoTest, EverySampleSaleBecomesASchemaValidNote) {
          {"<rastro><nLote>L2024A</nLote>", "<med><cProdANVISA>"}, {}},
         {"CST 10 with FCP and CST 60 with withheld ST", "000330", "01", {consumidora("000330")},
          {"<ICMS10>", "<vBCFCP>19.80</vBCFCP>", "<vBCFCPST>", "<ICMS60>"}, {}},
-        {"Simples Nacional branch", "000370", "02", {},
+        {"Simples Nacional branch", "000370", "05", {},
          {"<CNPJ>11222333000262</CNPJ>", "<CRT>1</CRT>", "<ICMSSN102>", "<ICMSSN500>"}, {"<ICMS00>"}},
     };
     for (const Caso& c : casos) {
