@@ -63,8 +63,9 @@ void GerarTranspNFCe(DadosNFCe& d) {
     GrupoTranspNFCe::GerarGrupoTranspNFCe(d.conexao, d.documento, d.infNFe, d.cabecalho, d.filial);
 }
 void GerarTranspNFe(DadosNFCe& d) {
-    GrupoTransporteNFe::GerarGrupoTransp(d.conexao, d.documento, d.serie, d.numero, d.contexto.codEmpresa,
-                                         d.cabecalho, d.infNFe);
+    // The transport record is kept under the series as stored ("01"), not the document's ("1").
+    GrupoTransporteNFe::GerarGrupoTransp(d.conexao, d.documento, Campo(d.cabecalho, "SERIE"), d.numero,
+                                         d.contexto.codEmpresa, d.cabecalho, d.infNFe);
 }
 void GerarPag(DadosNFCe& d) {
     EntradaPagamento entrada;

@@ -490,8 +490,14 @@ void GrupoDet::GerarGrupoDet(foundation::SqlConnection& conexao, pugi::xml_docum
             } else {
                 const double valorISS =
                     crt == "1" && !(Numero(itens, "ALIQISS") > 0) ? 0 : valorLiquido;
-                GrupoPisCofinsIssqn::GerarGrupoISSQN(conexao, documento, imposto, itens, valorISS, codCidadeFilial,
-                                                     codEmpresa, cabecalho, issRetido);
+                if (!GrupoPisCofinsIssqn::GerarGrupoISSQN(conexao, documento, imposto, itens, valorISS,
+                                                          codCidadeFilial, codEmpresa, cabecalho, issRetido)) {
+                    erro = Formato("Falta o item da lista de serviços do produto %s (item %d, produto %s) na nota "
+                                   "fiscal %s.", codProd, n, codProd, NumeroNota(cabecalho));
+                    documento.remove_child(imposto);
+                    documento.remove_child(det);
+                    return;
+                }
                 totais.valorServicos += Numero(itens, "TOTDESCITEM") + valorLiquido;
             }
             const double pis = GrupoPisCofinsIssqn::GerarGrupoPIS(documento, imposto, Texto(itens, "CSTPIS"),

@@ -97,7 +97,7 @@ double GrupoPisCofinsIssqn::CalcularRateioItem(foundation::SqlQuery& itens, foun
     return base;
 }
 
-void GrupoPisCofinsIssqn::GerarGrupoISSQN(foundation::SqlConnection& conexao, pugi::xml_document& documento,
+bool GrupoPisCofinsIssqn::GerarGrupoISSQN(foundation::SqlConnection& conexao, pugi::xml_document& documento,
                                           pugi::xml_node imposto, foundation::SqlQuery& itens, double valorItem,
                                           const std::string& codCidadeFilial, const std::string& codEmpresa,
                                           foundation::SqlQuery& cabecalho, bool issRetido) {
@@ -107,6 +107,7 @@ void GrupoPisCofinsIssqn::GerarGrupoISSQN(foundation::SqlConnection& conexao, pu
 
     foundation::TListaServicoNfse lista;
     foundation::BuscarListaServicosNfse(conexao, itens.FieldByName("CODPROD").AsString(), codEmpresa, lista, "");
+    if (foundation::Trim(lista.CodigoListaServico).empty()) return false;
 
     pugi::xml_node issqn = X::CriarNo(documento, "ISSQN");
     X::AdicionarTag(issqn, "vBC", X::FormatarDecimal(2, base));
@@ -118,6 +119,7 @@ void GrupoPisCofinsIssqn::GerarGrupoISSQN(foundation::SqlConnection& conexao, pu
     X::AdicionarTag(issqn, "indISS", X::IndicadoresISSFilial(conexao, codEmpresa, 1));
     X::AdicionarTag(issqn, "indIncentivo", X::IndicadoresISSFilial(conexao, codEmpresa, 2));
     X::AdicionarNo(imposto, issqn);
+    return true;
 }
 
 }  // namespace emission

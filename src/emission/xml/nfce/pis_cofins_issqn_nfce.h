@@ -31,7 +31,10 @@ struct GrupoPisCofinsIssqn {
                                      double valorItem);
 
     // The ISSQN group of the service item on the current row of `itens`.
-    static void GerarGrupoISSQN(foundation::SqlConnection& conexao, pugi::xml_document& documento,
+    // False, and nothing written, when the service has no entry in the
+    // municipal service list: its cListServ would be no valid item and
+    // SEFAZ would refuse the note.
+    static bool GerarGrupoISSQN(foundation::SqlConnection& conexao, pugi::xml_document& documento,
                                 pugi::xml_node imposto, foundation::SqlQuery& itens, double valorItem,
                                 const std::string& codCidadeFilial, const std::string& codEmpresa,
                                 foundation::SqlQuery& cabecalho, bool issRetido);

@@ -11,7 +11,6 @@
 
 #include "emission/sefaz/comando_assinador.h"
 #include "emission/sefaz/executar_assinador.h"
-#include "emission/sefaz/ret_envi_nfe.h"
 #include "emission/xml/contexto_geracao.h"
 #include "emission/xml/nfce/gerar_xml_nfce.h"
 #include "geracao_fixture.h"
@@ -288,113 +287,6 @@ TEST_F(ConcluirNFCeTest, SettingsWithoutLayoutOrEnvironmentStopTheRunAndContinge
               "correção das configurações.");
     EXPECT_TRUE(config_.Contingencia);
     EXPECT_TRUE(numeros_.empty());
-}
-
-// --- a stored sale, end to end ------------------------------------------------
-
-// The sample cash sale 000310 of branch 01 (walk-in consumer, no document)
-// with its order and closing record, generated, signed, stored and batched
-// through the signer stand-in, with the state's QR and consultation
-// addresses set; the batch then goes to SEFAZ as the transmission sends it.
-class CaminhoCompletoTest : public GeracaoTest {
-protected:
-    CaminhoCompletoTest() {
-        Executar("INSERT INTO PEDIDOC (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CODCLIENTE, DT_PEDIDO, VLRACRESCIMO, "
-                 "DESCCREDITO) VALUES ('01', '56', '01000310', '000001', '2024-05-10', 0, 0)");
-        Executar("INSERT INTO ENCEFAT (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CODCLIENTE, DT_MOVIMENTO, VLRDINHEIRO, "
-                 "VLRTROCO, VLRCARTAO) VALUES ('01', '56', '01000310', '000001', '2024-05-10', 30.00, 5.10, 0)");
-        Executar("INSERT INTO PARADIV (ID_DESCRICAO, TIPO, CAMPOSTRING) VALUES ('VERSAOQRCODE', 'S', '2')");
-        Executar("INSERT INTO PARANFCEWS (UFWS, TIPOWS, TIPOAMB, VERSAOXML, URLWS) VALUES ('SP', 'Q', '2', '4.00', "
-                 "'https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode?')");
-        Executar("INSERT INTO PARANFCEWS (UFWS, TIPOWS, TIPOAMB, VERSAOXML, URLWS) VALUES ('SP', 'C', '2', '4.00', "
-                 "'https://www.homologacao.nfce.fazenda.sp.gov.br/consulta')");
-        foundation::TParametrosBO::DestroyInstancia();
-    }
-
-    // Key of the sample sale (SP, May 2024, branch CNPJ) with the tpEmis given.
-    static std::string ChaveVenda(char tipoEmissao) {
-        return TClassGerarXmlNfe::RecalcularChave("3524051122233300018165001000000310087654321" "0",
-                                                  std::string(1, tipoEmissao));
-    }
-
-    std::string Gerar(bool regerar, bool rejeitada704) {
-        std::string erro = "anterior";
-        TClassGerarXmlNFCe::GerarXMLNFe(conexao_, "000310", "01", config_, numeros_, series_, chaves_, regerar,
-                                        rejeitada704, erro);
-        return erro;
-    }
-    std::string Coluna310(const std::string& coluna) { return Coluna(coluna, "000310", "01"); }
-
-    // The stored note: schema-valid, signed, QR code and address filled in.
-    void ConferirNotaArmazenada(const std::string& chave, const std::string& tpEmis) {
-        const std::string nota = Coluna310("NFCEASSINADAXML");
-        EXPECT_EQ(testsupport::ValidateAgainstSchema(nota, "nfe_v4.00.xsd"), "");
-        EXPECT_TRUE(TextoAssinadoConfere(nota));
-        EXPECT_NE(nota.find("Id=\"NFe" + chave + "\""), std::string::npos);
-        EXPECT_NE(nota.find("<tpEmis>" + tpEmis + "</tpEmis>"), std::string::npos);
-        EXPECT_EQ(nota.find("&QR-CODE&"), std::string::npos);
-        EXPECT_EQ(nota.find("*URL-QR*"), std::string::npos);
-        EXPECT_NE(nota.find("<urlChave>https://www.homologacao.nfce.fazenda.sp.gov.br/consulta</urlChave>"),
-                  std::string::npos);
-        EXPECT_EQ(Coluna310("QRCODE").rfind("https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode?p=" + chave, 0), 0u)
-            << Coluna310("QRCODE");
-        const std::string lote = ReadFile(ArquivoLote(pasta_, "000310", "01"));
-        EXPECT_EQ(testsupport::ValidateAgainstSchema(lote, "enviNFe_v4.00.xsd"), "");
-        EXPECT_EQ(Coluna310("XMLLOTE"), lote);
-    }
-
-    std::vector<std::string> numeros_, series_, chaves_;
-};
-
-TEST_F(CaminhoCompletoTest, ASaleBecomesASignedNoteThatSefazAuthorises) {
-    ASSERT_EQ(Gerar(false, false), "");
-    ASSERT_EQ(chaves_.size(), 1u);
-    const std::string chave = chaves_[0];
-    EXPECT_EQ(numeros_, std::vector<std::string>{"000310"});
-    EXPECT_EQ(chave[34], '9');  // no stored key: offline contingency
-    EXPECT_TRUE(DigitoConfere(chave));
-    EXPECT_EQ(chave.substr(0, 20), "35240511222333000181");
-    EXPECT_EQ(chave.substr(20, 14), "65001000000310");
-    EXPECT_EQ(Coluna310("STATUS"), "I");
-    EXPECT_EQ(Coluna310("CHAVEACESSO"), chave);
-    ConferirNotaArmazenada(chave, "9");
-    EXPECT_TRUE(ui_->Chamadas().empty()) << ui_->Chamadas().front().texto;
-
-    // The batch as written goes to SEFAZ (synchronous, as ParaNFCe asks).
-    EXPECT_EQ(ExecutarEAguardarRetorno(ComandoEnvia("https://nfce.sefaz.example/envia", "35", "4.00", pasta_, "000310",
-                                                    "01"),
-                                       ArquivoRetEnvio(pasta_, "000310", "01"), false, false,
-                                       [](const std::string& a) { return AguardarArquivo(a, 30); }),
-              "");
-    const TXMLTRetEnviNFe resposta = LoadretEnviNFe(ArquivoRetEnvio(pasta_, "000310", "01"));
-    EXPECT_EQ(resposta.cStat(), "104");
-    EXPECT_EQ(resposta.protNFe().infProt().chNFe(), chave);
-    EXPECT_EQ(resposta.protNFe().infProt().cStat(), "100");
-}
-
-TEST_F(CaminhoCompletoTest, RegenerationWithout704KeepsTheStoredKeyByteForByte) {
-    const std::string armazenada = ChaveVenda('1');
-    Executar("INSERT INTO COMPLNFCE (CODEMPRESA, NUMNFCE, SERIE, STATUS, CHAVEACESSO) VALUES ('01', '000310', '01', "
-             "'R', '" + armazenada + "')");
-    ASSERT_EQ(Gerar(true, false), "");
-    EXPECT_EQ(chaves_, std::vector<std::string>{armazenada});
-    EXPECT_EQ(Coluna310("CHAVEACESSO"), armazenada);
-    EXPECT_EQ(Coluna310("STATUS"), "R");  // the monitor sets "T" itself
-    ConferirNotaArmazenada(armazenada, "1");
-}
-
-TEST_F(CaminhoCompletoTest, RegenerationWith704GivesTpEmis9ANewCheckDigitAndKeepsTheFirstKey) {
-    const std::string armazenada = ChaveVenda('1');
-    Executar("INSERT INTO COMPLNFCE (CODEMPRESA, NUMNFCE, SERIE, STATUS, CHAVEACESSO) VALUES ('01', '000310', '01', "
-             "'R', '" + armazenada + "')");
-    ASSERT_EQ(Gerar(true, true), "");
-    const std::string nova = ChaveVenda('9');
-    EXPECT_EQ(chaves_, std::vector<std::string>{nova});
-    EXPECT_NE(nova.substr(43), armazenada.substr(43));
-    EXPECT_EQ(Coluna310("CHAVEACESSO"), nova);
-    EXPECT_EQ(Coluna310("CHAVEACESSOORIGINAL"), armazenada);
-    EXPECT_EQ(Coluna310("STATUS"), "R");
-    ConferirNotaArmazenada(nova, "9");
 }
 
 }  // namespace

@@ -24,15 +24,6 @@ namespace {
 class ItemNFCe : public ::testing::Test {
 protected:
     ItemNFCe() : conexao_({db_.path().string(), db_.user(), db_.password(), ""}) {
-        db_.ExecuteScript(
-            "CREATE TABLE LISTASERVICOSNFSE (CODMUNICIPIO VARCHAR(7), CODIGOATIVIDADE VARCHAR(20), "
-            "DESCRICAOATIVIDADE VARCHAR(200), CODIGOLISTASERVICO VARCHAR(10), DESCRICAOLISTASERVICO VARCHAR(200), "
-            "ALIQUOTAISS NUMERIC(9,4), ISENTO CHAR(1));\n"
-            "CREATE TABLE SERVICO_CODATIVIDADE (CODPROD VARCHAR(20), CODMUNICIPIO VARCHAR(7), "
-            "CODIGOATIVIDADE VARCHAR(20), CODIGOLISTASERVICO VARCHAR(10));\n"
-            "COMMIT;\n"
-            "INSERT INTO LISTASERVICOSNFSE VALUES ('3550308', '3314299', 'Instalacao', '14.01', 'Instalacao', 5, 'N');\n"
-            "INSERT INTO SERVICO_CODATIVIDADE VALUES ('000002', '3550308', '3314299', '14.01');\n");
         conexao_.Open();
         foundation::TParametrosBO::DestroyInstancia();
         foundation::GetSessao().setFilialLogada("01", &conexao_);

@@ -1,0 +1,188 @@
+// ctest-label: generation
+// ctest-needs: firebird
+// Every sample sale through the generation driver's assembly: each becomes
+// an unsigned note whose content is checked against the national schema
+// (closed with a signature of the right shape, the QR-code placeholders
+// filled), and bad input through the same road gives the builders' error
+// naming the item, never a note.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "emission/config_ecf.h"
+#include "emission/sefaz/comando_assinador.h"
+#include "emission/xml/contexto_geracao.h"
+#include "emission/xml/nfce/gerar_xml_nfce.h"
+#include "foundation/util/texto.h"
+#include "geracao_fixture.h"
+#include "nota_minima.h"
+#include "support/xml_schema.h"
+
+using namespace emission;
+using namespace testgeracao;
+
+namespace {
+
+class VendasAmostraGeracaoTest : public GeracaoTest {
+protected:
+    VendasAmostraGeracaoTest() {
+        // Branch 05 keeps its XML in the same folder.
+        Executar("UPDATE PARANFCE SET DIRETORIOXML = '" + pasta_ + "', DIRETORIOXSD = '" +
+                 std::string(NFCE_XSD_DIR) + "' WHERE CODEMPRESA = '05'");
+    }
+
+    // Generates note `numero` (series 1) of `filial` with the session on
+    // that branch; the unsigned text ends in `nota`, "" on failure.
+    std::string Gerar(const std::string& numero, std::string& nota, const std::string& filial = "01") {
+        foundation::TParametrosBO::DestroyInstancia();
+        foundation::GetSessao().setFilialLogada(filial, &conexao_);
+        emission::ConfiguracaoMonitor monitor;
+        monitor.Filial = filial;
+        TConfigECF config = CarregarConfigECF(conexao_, monitor);
+        ContextoGeracao contexto;
+        contexto.codEmpresa = filial;
+        contexto.tipoAmbiente = config.TipoAmbiente;
+        contexto.versaoLayout = config.VersaoLayout;
+        contexto.versaoApl = config.VersaoApl;
+        contexto.ufWS = config.UFWS;
+        foundation::SqlQuery query(conexao_);
+        std::string chave, erro;
+        const std::string arquivo = ArquivoXmlNFCe(config.DiretorioXMLComBarra(), numero, "01");
+        std::filesystem::remove(arquivo);
+        TClassGerarXmlNFCe::GerarNFCe(conexao_, query, contexto, config, numero, "01", chave, false, false, erro);
+        nota.clear();
+        if (erro.empty() && std::filesystem::exists(arquivo)) nota = ParaEsquema(arquivo, chave);
+        foundation::GetSessao().setFilialLogada("01", &conexao_);
+        foundation::TParametrosBO::DestroyInstancia();
+        return erro;
+    }
+
+    // The unsigned note as the signer would receive it (empty namespace
+    // declarations removed), with the QR code and its address written in
+    // and a signature of the right shape, as the schema wants it.
+    static std::string ParaEsquema(const std::string& arquivo, const std::string& chave) {
+        TClassGerarXmlNfe::RemoverXmlnsVazio(arquivo);
+        std::string nota = testsupport::ReadFile(arquivo);
+        if (const auto p = nota.find("&QR-CODE&"); p != std::string::npos) nota.replace(p, 9, QRCodeValido(chave));
+        if (const auto p = nota.find("*URL-QR*"); p != std::string::npos) nota.replace(p, 8, kUrlConsulta);
+        nota.insert(nota.rfind("</NFe>"), detail::AssinaturaFixa());
+        return nota;
+    }
+};
+
+// The note schema-valid with the groups each sale is about.
+TEST_F(VendasAmostraGeracaoTest, EverySampleSaleBecomesASchemaValidNote) {
+    // Customer 000002 keeps a masked CPF, which the note refuses: at the
+    // point of sale her CPF was typed in digits, as the complement records.
+    const auto consumidora = [](const std::string& numero) {
+        return "INSERT INTO COMPLNFCE (CODEMPRESA, NUMNFCE, SERIE, CPFCNPJ, NOME) VALUES ('01', '" + numero +
+               "', '01', '12345678909', 'MARIA APARECIDA DOS SANTOS')";
+    };
+    // The item samples leave the exit moment out, which the header needs.
+    const auto saida = [](const std::string& numero) {
+        return "UPDATE NFSAIDC SET DATASAIDA = '2024-05-10', HORASAIDA = '10:00:00' WHERE CODEMPRESA = '01' AND "
+               "NUMNF = '" + numero + "'";
+    };
+    struct Caso {
+        const char* nome;
+        std::string numero;
+        std::string filial;
+        std::vector<std::string> preparo;
+        std::vector<std::string> contem;
+        std::vector<std::string> naoContem;
+    };
+    const std::vector<Caso> casos = {
+        {"cash sale without a consumer document", "000310", "01", {},
+         {"<CRT>3</CRT>", "<tPag>01</tPag>"}, {"<dest>"}},
+        {"cash sale with the consumer's CPF on the complement", "000311", "01", {},
+         {"<dest><CPF>52998224725</CPF>"}, {}},
+        {"identified customer, carrier with IE, volumes and seal", "000312", "01", {},
+         {"<dest><CPF>39053344705</CPF>", "<enderDest>", "<transporta><CNPJ>22333444000181</CNPJ>", "<vol>",
+          "<nLacre>LAC-0001</nLacre>"},
+         {}},
+        {"home delivery by a carrier without IE", "000313", "01", {},
+         {"<transporta><CPF>52998224725</CPF>"}, {"<IE/>", "<IE></IE>"}},
+        {"home delivery by a carrier without IE, desonerated item", "000350", "01",
+         {consumidora("000350"),
+          "UPDATE NFSAIDI SET MOTIVODESONERACAO = '9' WHERE NUMNF = '000350' AND ICMSDESONERADO = 1"},
+         {"<transporta><CPF>52998224725</CPF>", "<vICMSDeson>"}, {"<IE/>", "<IE></IE>"}},
+        {"seven goods and a service sharing the note's discount", "000315", "01", {},
+         {"<ISSQN>", "<cListServ>14.01</cListServ>"}, {}},
+        {"three goods of one cent", "000316", "01", {}, {"<vProd>0.03</vProd>"}, {}},
+        {"goods, fuel with meter, medicine, service and size", "000123", "01", {consumidora("000123")},
+         {"<ISSQN>", "<cListServ>14.01</cListServ>", "<CST>60</CST>"}, {}},
+        {"seven items sharing 1.00", "000320", "01", {consumidora("000320"), saida("000320")}, {"<vDesc>1.00</vDesc>"}, {}},
+        {"three items sharing 0.01", "000321", "01", {consumidora("000321"), saida("000321")}, {"<vDesc>0.01</vDesc>"}, {}},
+        {"medicine with lot", "000322", "01", {consumidora("000322"), saida("000322")},
+         {"<rastro><nLote>L2024A</nLote>", "<med><cProdANVISA>"}, {}},
+        {"CST 10 with FCP and CST 60 with withheld ST", "000330", "01", {consumidora("000330")},
+         {"<ICMS10>", "<vBCFCP>19.80</vBCFCP>", "<vBCFCPST>", "<ICMS60>"}, {}},
+        {"Simples Nacional branch", "000370", "05", {},
+         {"<CNPJ>11222333000262</CNPJ>", "<CRT>1</CRT>", "<ICMSSN102>", "<ICMSSN500>"}, {"<ICMS00>"}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        for (const std::string& sql : c.preparo) Executar(sql);
+        std::string nota;
+        ASSERT_EQ(Gerar(c.numero, nota, c.filial), "");
+        ASSERT_NE(nota, "");
+        EXPECT_EQ(testsupport::ValidateAgainstSchema(nota, "nfe_v4.00.xsd"), "") << nota;
+        for (const std::string& trecho : c.contem) EXPECT_NE(nota.find(trecho), std::string::npos) << trecho << "\n" << nota;
+        for (const std::string& trecho : c.naoContem) EXPECT_EQ(nota.find(trecho), std::string::npos) << trecho;
+    }
+}
+
+// Bad input gives the builders' text naming the item or the reason, and
+// no note is written.
+TEST_F(VendasAmostraGeracaoTest, BadInputIsNamedAndGivesNoNote) {
+    struct Caso {
+        const char* nome;
+        std::string numero;
+        std::vector<std::string> preparo;
+        std::string erro;
+    };
+    const std::vector<Caso> casos = {
+        {"product without NCM", "000310", {"UPDATE CLASFISC SET CODIGONCM = NULL WHERE CODCLASFIS = '001'"},
+         "Falta o código NCM do produto 000001 (item 1, produto 000001) na nota fiscal 000310."},
+        {"quantity of zero", "000312", {"UPDATE NFSAIDI SET QUANTIDADE = 0 WHERE NUMNF = '000312'"},
+         "Quantidade inválida (0) no item 1, produto 000001, da nota fiscal 000312."},
+        {"negative discount", "000310", {"UPDATE NFSAIDI SET DESCONTOVLR = -0.5 WHERE NUMNF = '000310'"},
+         "Desconto negativo (-0.5) no item 1, produto 000001, da nota fiscal 000310."},
+        {"customer with an invalid CPF", "000314", {}, "CPF/CNPJ do consumidor não informado ou inválido."},
+        {"state the IBGE table does not know", "000310", {"UPDATE FILIAIS SET ESTADO = 'XX' WHERE CODEMPRESA = '01'"},
+         "Erro ao gerar xml. Motivo: Estado do emitente sem código do IBGE; a chave de acesso não pode ser gerada."},
+        {"service without an entry in the service list", "000315", {"DELETE FROM SERVICO_CODATIVIDADE"},
+         "Falta o item da lista de serviços do produto 000002 (item 8, produto 000002) na nota fiscal 000315."},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        conexao_.StartTransaction();
+        for (const std::string& sql : c.preparo) conexao_.ExecuteDirect(sql);
+        std::string nota;
+        const std::string erro = Gerar(c.numero, nota);
+        conexao_.Rollback();
+        EXPECT_EQ(erro, c.erro);
+        EXPECT_EQ(nota, "");
+    }
+}
+
+// A description of 300 characters with accents is cut on characters and
+// the note stays schema-valid.
+TEST_F(VendasAmostraGeracaoTest, ALongAccentedDescriptionIsCutAndTheNoteStaysValid) {
+    std::string longa;
+    while (foundation::Length(longa) < 300) longa += "AÇÚCAR ORGÂNICO ";
+    longa = foundation::Copy(longa, 1, 300);
+    Executar("ALTER TABLE PRODUTO ALTER DESCRICAO TYPE VARCHAR(300)");
+    // The T-shirt, not the first item, whose description the homologation text replaces.
+    foundation::SqlQuery q(conexao_, "UPDATE PRODUTO SET DESCRICAO = :D WHERE CODPROD = '000005'");
+    q.ParamByName("D").SetString(longa);
+    q.ExecSQL();
+    std::string nota;
+    ASSERT_EQ(Gerar("000315", nota), "");
+    EXPECT_EQ(testsupport::ValidateAgainstSchema(nota, "nfe_v4.00.xsd"), "") << nota;
+    EXPECT_NE(nota.find("<xProd>ACUCAR ORGANICO ACUCAR"), std::string::npos) << nota;
+}
+
+}  // namespace
