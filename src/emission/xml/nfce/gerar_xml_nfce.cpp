@@ -94,6 +94,37 @@ std::string Campo(const foundation::SqlQuery& query, const char* coluna) {
     return query.Eof() ? std::string() : query.FieldByName(coluna).AsString();
 }
 
+// One transaction over the document assembly when the caller has none. The
+// assembly runs some twenty small statements per item; on their own each
+// would start and commit a transaction of its own, which costs more than
+// the rest of the generation. Committed on every way out: the reads need no
+// undoing, and the benefit codes written back to the items are kept as
+// their own transactions would keep them.
+class TransacaoMontagem {
+public:
+    explicit TransacaoMontagem(foundation::SqlConnection& conexao)
+        : conexao_(conexao), propria_(!conexao.InTransaction()) {
+        if (propria_) conexao_.StartTransaction();
+    }
+    ~TransacaoMontagem() {
+        if (!propria_ || !conexao_.InTransaction()) return;
+        try {
+            conexao_.Commit();
+        } catch (...) {
+            try {
+                conexao_.Rollback();
+            } catch (...) {
+            }
+        }
+    }
+    TransacaoMontagem(const TransacaoMontagem&) = delete;
+    TransacaoMontagem& operator=(const TransacaoMontagem&) = delete;
+
+private:
+    foundation::SqlConnection& conexao_;
+    bool propria_;
+};
+
 // The batch text as the lines its store keeps (each ended by "\r\n" there).
 std::vector<std::string> LinhasLote(const std::string& texto) {
     std::vector<std::string> linhas;
@@ -284,6 +315,7 @@ void TClassGerarXmlNFCe::GerarNFCe(foundation::SqlConnection& conexao, foundatio
     erro.clear();
     contexto.documentoAutXML.clear();
     try {
+        TransacaoMontagem transacao(conexao);
         const std::string& codEmpresa = contexto.codEmpresa;
         query.SetSQL(kSqlCabecalho);
         query.ParamByName("PCODEMPRESA").SetString(codEmpresa);
