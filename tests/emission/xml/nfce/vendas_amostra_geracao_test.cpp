@@ -80,11 +80,6 @@ TEST_F(VendasAmostraGeracaoTest, EverySampleSaleBecomesASchemaValidNote) {
         return "INSERT INTO COMPLNFCE (CODEMPRESA, NUMNFCE, SERIE, CPFCNPJ, NOME) VALUES ('01', '" + numero +
                "', '01', '12345678909', 'MARIA APARECIDA DOS SANTOS')";
     };
-    // The item samples leave the exit moment out, which the header needs.
-    const auto saida = [](const std::string& numero) {
-        return "UPDATE NFSAIDC SET DATASAIDA = '2024-05-10', HORASAIDA = '10:00:00' WHERE CODEMPRESA = '01' AND "
-               "NUMNF = '" + numero + "'";
-    };
     struct Caso {
         const char* nome;
         std::string numero;
@@ -113,9 +108,9 @@ TEST_F(VendasAmostraGeracaoTest, EverySampleSaleBecomesASchemaValidNote) {
         {"three goods of one cent", "000316", "01", {}, {"<vProd>0.03</vProd>"}, {}},
         {"goods, fuel with meter, medicine, service and size", "000123", "01", {consumidora("000123")},
          {"<ISSQN>", "<cListServ>14.01</cListServ>", "<CST>60</CST>"}, {}},
-        {"seven items sharing 1.00", "000320", "01", {consumidora("000320"), saida("000320")}, {"<vDesc>1.00</vDesc>"}, {}},
-        {"three items sharing 0.01", "000321", "01", {consumidora("000321"), saida("000321")}, {"<vDesc>0.01</vDesc>"}, {}},
-        {"medicine with lot", "000322", "01", {consumidora("000322"), saida("000322")},
+        {"seven items sharing 1.00", "000320", "01", {consumidora("000320")}, {"<vDesc>1.00</vDesc>"}, {}},
+        {"three items sharing 0.01", "000321", "01", {consumidora("000321")}, {"<vDesc>0.01</vDesc>"}, {}},
+        {"medicine with lot", "000322", "01", {consumidora("000322")},
          {"<rastro><nLote>L2024A</nLote>", "<med><cProdANVISA>"}, {}},
         {"CST 10 with FCP and CST 60 with withheld ST", "000330", "01", {consumidora("000330")},
          {"<ICMS10>", "<vBCFCP>19.80</vBCFCP>", "<vBCFCPST>", "<ICMS60>"}, {}},
