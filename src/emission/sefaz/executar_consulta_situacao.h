@@ -39,4 +39,12 @@ std::string ExecutarConsultaSituacao(foundation::SqlConnection& conexao, const s
                                      RetornoConsultaSituacao& retorno, const std::string& codEmpresa,
                                      bool contingenciaVirtual, const TConfigECF& config);
 
+// The point-of-sale consultation thread's entry: the same exchange, with the
+// flags that thread gives.
+inline std::string ConsultarSituacao(foundation::SqlConnection& conexao, const std::string& chave,
+                                     RetornoConsultaSituacao& retorno, const std::string& codEmpresa,
+                                     bool contingenciaVirtual, const TConfigECF& config) {
+    return ExecutarConsultaSituacao(conexao, chave, retorno, codEmpresa, contingenciaVirtual, config);
+}
+
 }  // namespace emission
