@@ -12,6 +12,7 @@
 #include <pugixml.hpp>
 
 #include "emission/cancel/gravar_retorno_cancelamento.h"
+#include "emission/coluna_complnfce.h"
 #include "emission/publish/thread_transmissao_nfe_ws.h"
 #include "emission/sefaz/executar_assinador.h"
 #include "emission/xml/gerar_xml_nfe.h"
@@ -94,14 +95,7 @@ public:
     }
 
     // A column of the note's row, as text ("<null>" for NULL).
-    std::string Coluna(const std::string& coluna) {
-        foundation::SqlQuery q(conexao_, "SELECT " + coluna +
-                                             " FROM COMPLNFCE WHERE CODEMPRESA = '01' AND NUMNFCE = '123' AND "
-                                             "SERIE = '01'");
-        q.Open();
-        if (q.Eof()) return "<no row>";
-        return q.Fields().at(0).IsNull() ? "<null>" : q.Fields().at(0).AsString();
-    }
+    std::string Coluna(const std::string& coluna) { return testemissao::ColunaComplnfce(conexao_, coluna); }
 
     // The verbs the signer ran, in order.
     std::vector<std::string> Verbos() const {

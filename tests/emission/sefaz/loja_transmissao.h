@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "emission/coluna_complnfce.h"
 #include "emission/config_ecf.h"
 #include "emission/publish/thread_transmissao_nfe_ws.h"
 #include "emission/sefaz/comando_assinador.h"
@@ -98,14 +99,7 @@ public:
     void Executar(const std::string& sql) { conexao_.ExecuteDirect(sql); }
 
     // A column of the note's row, as text ("<null>" for NULL).
-    std::string Coluna(const std::string& coluna) {
-        foundation::SqlQuery q(conexao_, "SELECT " + coluna +
-                                             " FROM COMPLNFCE WHERE CODEMPRESA = '01' AND NUMNFCE = '123' AND "
-                                             "SERIE = '01'");
-        q.Open();
-        if (q.Eof()) return "<no row>";
-        return q.Fields().at(0).IsNull() ? "<null>" : q.Fields().at(0).AsString();
-    }
+    std::string Coluna(const std::string& coluna) { return testemissao::ColunaComplnfce(conexao_, coluna); }
 
     // The verbs the signer ran after the set-up, in order.
     std::vector<std::string> Verbos() const {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "emission/coluna_complnfce.h"
 #include "emission/config_ecf.h"
 #include "emission/sefaz/no_xml.h"
 #include "emission/sefaz/redirected_execute.h"
@@ -106,16 +107,9 @@ protected:
 
     void Executar(const std::string& sql) { conexao_.ExecuteDirect(sql); }
 
-    // A column of the note's COMPLNFCE row as text ("<null>" for NULL, "<sem linha>" without a row).
+    // A column of the note's COMPLNFCE row as text ("<null>" for NULL, "<no row>" without a row).
     std::string Coluna(const std::string& coluna, const std::string& numero = "123", const std::string& serie = "01") {
-        foundation::SqlQuery q(conexao_, "SELECT " + coluna +
-                                             " AS VALOR FROM COMPLNFCE WHERE CODEMPRESA = '01' AND NUMNFCE = :N "
-                                             "AND SERIE = :S");
-        q.ParamByName("N").SetString(numero);
-        q.ParamByName("S").SetString(serie);
-        q.Open();
-        if (q.Eof()) return "<sem linha>";
-        return q.FieldByName("VALOR").IsNull() ? "<null>" : q.FieldByName("VALOR").AsString();
+        return testemissao::ColunaComplnfce(conexao_, coluna, numero, serie);
     }
 
     bool AssinaturaConfere(const std::string& arquivo) {

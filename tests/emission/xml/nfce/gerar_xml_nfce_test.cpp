@@ -221,13 +221,13 @@ TEST_F(ConcluirNFCeTest, ASignerThatWritesNothingOrFailsIsReported) {
     NotaGerada();
     assinador_.SetScenario("* assina sem-resposta\n");
     EXPECT_EQ(Concluir(), "Arquivo de retorno " + ArquivoAssinada() + " não encontrado no diretório.");
-    EXPECT_EQ(Coluna("STATUS"), "<sem linha>");
+    EXPECT_EQ(Coluna("STATUS"), "<no row>");
     EXPECT_TRUE(fs::exists(ArquivoNota()));  // kept for a new attempt
     EXPECT_FALSE(fs::exists(ArquivoLoteNota()));
 
     assinador_.SetScenario("* assina erro-fatal Certificado digital vencido\n");
     EXPECT_EQ(Concluir(), "Não foi possível assinar o XML. Motivo: \rCertificado digital vencido");
-    EXPECT_EQ(Coluna("STATUS"), "<sem linha>");
+    EXPECT_EQ(Coluna("STATUS"), "<no row>");
 }
 
 TEST_F(ConcluirNFCeTest, ABatchThatCannotBeStoredFailsTheGeneration) {
