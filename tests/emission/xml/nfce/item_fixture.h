@@ -31,9 +31,9 @@ inline pugi::xml_node NovaNota(pugi::xml_document& doc) {
     return doc.child("NFe").child("infNFe");
 }
 
-// Until the ICMS builder lands on this branch its placeholder writes
-// nothing; a goods item then gets a plain ICMS 40 so that the rest of the
-// item is still judged by the schema.
+// A test of one group writes no ICMS group; a goods item then gets a plain
+// ICMS 40 so that the rest of the item is still judged by the schema. Items
+// that carry their ICMS (or ISSQN) are left as they are.
 inline void CompletarICMSAusente(pugi::xml_node infNFe) {
     for (pugi::xml_node det : infNFe.children("det")) {
         pugi::xml_node imposto = det.child("imposto");
