@@ -8,7 +8,7 @@
 #include "foundation/database/property_table.h"
 #include "foundation/erp/clasfisc.h"
 #include "foundation/erp/precofilial.h"
-#include "foundation/erp/precosespeciais.h"
+#include "foundation/erp/precos_diferenciados.h"
 #include "foundation/erp/produnid.h"
 #include "foundation/erp/produtodetalhe.h"
 #include "foundation/util/date_time.h"

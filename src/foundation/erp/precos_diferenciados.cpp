@@ -1,4 +1,4 @@
-#include "foundation/erp/precosespeciais.h"
+#include "foundation/erp/precos_diferenciados.h"
 
 #include "foundation/database/entity_rows.h"
 #include "foundation/database/sql_query.h"
