@@ -131,6 +131,8 @@ protected:
     bool EhItem(pugi::xml_node no) const;
     // An item of simple type: a plain node, without class.
     TXMLNode NoSimples(pugi::xml_node item) const { return TXMLNode(dono_.documento_, item, nullptr); }
+    // An item of complex type: of the class the owner registers for the tag.
+    TXMLNode NoItem(pugi::xml_node item) const { return dono_.ObjetoDe(item, propriedade_->classe); }
 
     TXMLNode dono_;
     const Propriedade* propriedade_;
@@ -146,7 +148,7 @@ public:
     T Insert(int indice) const { return Objeto(NovoItemEm(indice)); }
 
 private:
-    T Objeto(pugi::xml_node item) const { return T(dono_.ObjetoDe(item, propriedade_->classe)); }
+    T Objeto(pugi::xml_node item) const { return T(NoItem(item)); }
 };
 
 // A list of text elements (the product's NVE codes, a transform's XPath).
