@@ -95,18 +95,18 @@ const Propriedade& TXMLNode::Declarada(std::string_view nome) const {
     return *p;
 }
 
-bool TXMLNode::Corresponde(pugi::xml_node filho, std::string_view tag, bool qualquerNamespace) const {
+bool TXMLNode::Corresponde(pugi::xml_node filho, std::string_view tag, const std::string* namespaceDono) const {
     if (filho.type() != pugi::node_element) return false;
     const std::string_view nome = filho.name();
     if (nome != tag && NomeLocal(nome) != tag) return false;
-    if (qualquerNamespace) return true;
-    const std::string& meu = documento_->NamespaceDe(elemento_);
-    return meu.empty() || IgualSemCaixa(documento_->NamespaceDe(filho), meu);
+    if (!namespaceDono || namespaceDono->empty()) return true;
+    return IgualSemCaixa(documento_->NamespaceDe(filho), *namespaceDono);
 }
 
 pugi::xml_node TXMLNode::ElementoExistente(std::string_view tag) const {
+    const std::string& meu = MeuNamespace();
     for (pugi::xml_node filho = elemento_.first_child(); filho; filho = filho.next_sibling())
-        if (Corresponde(filho, tag, false)) return filho;
+        if (Corresponde(filho, tag, &meu)) return filho;
     return {};
 }
 
@@ -212,23 +212,28 @@ void TXMLNode::DefinirInteiro(std::string_view nome, int32_t valor) const {
 // Items of complex type are the children the owner's lookup would find;
 // items of simple type are plain nodes, which every element is, so only
 // their name counts.
-bool ColecaoXML::EhItem(pugi::xml_node no) const {
-    return dono_.Corresponde(no, propriedade_->nome, propriedade_->tipo != TipoPropriedade::Lista) &&
-           NomeLocal(no.name()) == propriedade_->nome;
+bool ColecaoXML::EhItem(pugi::xml_node no, const std::string* namespaceDono) const {
+    return dono_.Corresponde(no, propriedade_->nome, namespaceDono) && NomeLocal(no.name()) == propriedade_->nome;
+}
+
+const std::string* ColecaoXML::NamespaceItens() const {
+    return propriedade_->tipo == TipoPropriedade::Lista ? &dono_.MeuNamespace() : nullptr;
 }
 
 int ColecaoXML::Count() const {
+    const std::string* ns = NamespaceItens();
     int n = 0;
     for (pugi::xml_node filho = dono_.elemento_.first_child(); filho; filho = filho.next_sibling())
-        if (EhItem(filho)) ++n;
+        if (EhItem(filho, ns)) ++n;
     return n;
 }
 
 pugi::xml_node ColecaoXML::ItemNo(int indice) const {
     if (indice >= 0) {
+        const std::string* ns = NamespaceItens();
         int n = 0;
         for (pugi::xml_node filho = dono_.elemento_.first_child(); filho; filho = filho.next_sibling())
-            if (EhItem(filho) && n++ == indice) return filho;
+            if (EhItem(filho, ns) && n++ == indice) return filho;
     }
     throw ErroIndiceLista(indice);
 }

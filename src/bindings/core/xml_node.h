@@ -83,8 +83,10 @@ protected:
     // The same without creating it (null when absent).
     pugi::xml_node ElementoExistente(std::string_view tag) const;
     // Whether a child element belongs to this element's lookup: its name
-    // (qualified or local) is `tag` and it lies in this element's namespace.
-    bool Corresponde(pugi::xml_node filho, std::string_view tag, bool qualquerNamespace) const;
+    // (qualified or local) is `tag` and it lies in `namespaceDono`, this
+    // element's namespace (any namespace when that is empty or null).
+    bool Corresponde(pugi::xml_node filho, std::string_view tag, const std::string* namespaceDono) const;
+    const std::string& MeuNamespace() const { return documento_->NamespaceDe(elemento_); }
     pugi::xml_attribute Atributo(std::string_view nome) const;
     // The same, added empty when absent.
     pugi::xml_attribute AtributoCriado(std::string_view nome) const;
@@ -128,7 +130,9 @@ protected:
     // child node), or at the end when the position is past them; a
     // negative position fails with ErroIndiceLista.
     pugi::xml_node NovoItemEm(int posicao) const;
-    bool EhItem(pugi::xml_node no) const;
+    // `namespaceDono`: the owner's, or null for items of any namespace.
+    bool EhItem(pugi::xml_node no, const std::string* namespaceDono) const;
+    const std::string* NamespaceItens() const;
     // An item of simple type: a plain node, without class.
     TXMLNode NoSimples(pugi::xml_node item) const { return TXMLNode(dono_.documento_, item, nullptr); }
     // An item of complex type: of the class the owner registers for the tag.
