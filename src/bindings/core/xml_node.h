@@ -39,6 +39,9 @@ class TXMLTextCollection;
 // A name its class does not declare, or declares with another kind, is a
 // programming error (std::logic_error). Node objects share the document:
 // it lives as long as any of them.
+//
+// Typed facades derive from it, name their class in `kClasse` and take its
+// constructors (`using TXMLNode::TXMLNode;`).
 class TXMLNode {
 public:
     TXMLNode() = default;
@@ -54,6 +57,11 @@ public:
     std::string Text() const;
     // The element with its content, as XML text.
     std::string XML() const;
+
+    // The same node through a typed facade of its class (a class other
+    // than the facade's is a programming error).
+    template <class T>
+    T Como() const;
 
     // Properties by the name the class declares.
     // Text, attribute and through-the-value properties.
@@ -152,7 +160,7 @@ public:
     T Insert(int indice) const { return Objeto(NovoItemEm(indice)); }
 
 private:
-    T Objeto(pugi::xml_node item) const { return T(NoItem(item)); }
+    T Objeto(pugi::xml_node item) const { return NoItem(item).template Como<T>(); }
 };
 
 // A list of text elements (the product's NVE codes, a transform's XPath).
@@ -166,12 +174,18 @@ public:
 };
 
 template <class T>
+T TXMLNode::Como() const {
+    if constexpr (!std::is_same_v<T, TXMLNode>) {
+        const std::string_view minha = classe_ ? classe_->nome : std::string_view("(no class)");
+        if (minha != T::kClasse)
+            throw std::logic_error("a " + std::string(minha) + " is not a " + std::string(T::kClasse));
+    }
+    return T(documento_, elemento_, classe_);
+}
+
+template <class T>
 T TXMLNode::Filho(std::string_view nome) const {
-    TXMLNode filho = Filho(nome);
-    if (filho.Classe()->nome != T::kClasse)
-        throw std::logic_error(std::string(classe_->nome) + "." + std::string(nome) + " is a " +
-                               std::string(filho.Classe()->nome) + ", not a " + std::string(T::kClasse));
-    return T(filho);
+    return Filho(nome).Como<T>();
 }
 
 template <class T>

@@ -10,8 +10,7 @@ namespace bindings::nfce310 {
 class IXMLPagType : public TXMLNode {
 public:
     static constexpr std::string_view kClasse = "TXMLPagType";
-    IXMLPagType() = default;
-    explicit IXMLPagType(TXMLNode no) : TXMLNode(std::move(no)) {}
+    using TXMLNode::TXMLNode;
 
     std::string tPag() const { return Texto("tPag"); }
     std::string vPag() const { return Texto("vPag"); }
@@ -22,8 +21,7 @@ using IXMLPagTypeList = TXMLNodeCollection<IXMLPagType>;
 class IXMLInfAdicType : public TXMLNode {
 public:
     static constexpr std::string_view kClasse = "TXMLInfAdicType";
-    IXMLInfAdicType() = default;
-    explicit IXMLInfAdicType(TXMLNode no) : TXMLNode(std::move(no)) {}
+    using TXMLNode::TXMLNode;
 
     std::string infCpl() const { return Texto("infCpl"); }
 };

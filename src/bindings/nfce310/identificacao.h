@@ -12,8 +12,7 @@ namespace bindings::nfce310 {
 class IXMLIdeType : public TXMLNode {
 public:
     static constexpr std::string_view kClasse = "TXMLIdeType";
-    IXMLIdeType() = default;
-    explicit IXMLIdeType(TXMLNode no) : TXMLNode(std::move(no)) {}
+    using TXMLNode::TXMLNode;
 
     std::string dhEmi() const { return Texto("dhEmi"); }
     // 2 marks the test environment.

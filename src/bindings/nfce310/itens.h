@@ -10,8 +10,7 @@ namespace bindings::nfce310 {
 class IXMLProdType : public TXMLNode {
 public:
     static constexpr std::string_view kClasse = "TXMLProdType";
-    IXMLProdType() = default;
-    explicit IXMLProdType(TXMLNode no) : TXMLNode(std::move(no)) {}
+    using TXMLNode::TXMLNode;
 
     // Read through the element's value: an empty or absent code fails.
     std::string cProd() const { return Texto("cProd"); }
@@ -25,8 +24,7 @@ public:
 class IXMLDetType : public TXMLNode {
 public:
     static constexpr std::string_view kClasse = "TXMLDetType";
-    IXMLDetType() = default;
-    explicit IXMLDetType(TXMLNode no) : TXMLNode(std::move(no)) {}
+    using TXMLNode::TXMLNode;
 
     int32_t nItem() const { return Inteiro("nItem"); }
     IXMLProdType prod() const { return Filho<IXMLProdType>("prod"); }

@@ -5,7 +5,7 @@
 namespace bindings::nfce310 {
 
 IXMLNFeType CarregarNFe310(const std::string& arquivo) {
-    return IXMLNFeType(CarregarRaiz(arquivo, LayoutNFe310()));
+    return CarregarRaiz(arquivo, LayoutNFe310()).Como<IXMLNFeType>();
 }
 
 }  // namespace bindings::nfce310

@@ -14,8 +14,7 @@ namespace bindings::nfce310 {
 class IXMLInfNFeType : public TXMLNode {
 public:
     static constexpr std::string_view kClasse = "TXMLInfNFeType";
-    IXMLInfNFeType() = default;
-    explicit IXMLInfNFeType(TXMLNode no) : TXMLNode(std::move(no)) {}
+    using TXMLNode::TXMLNode;
 
     // "NFe" followed by the access key.
     std::string Id() const { return Texto("Id"); }
@@ -33,8 +32,7 @@ public:
 class IXMLNFeType : public TXMLNode {
 public:
     static constexpr std::string_view kClasse = "TXMLNFeType";
-    IXMLNFeType() = default;
-    explicit IXMLNFeType(TXMLNode no) : TXMLNode(std::move(no)) {}
+    using TXMLNode::TXMLNode;
 
     IXMLInfNFeType infNFe() const { return Filho<IXMLInfNFeType>("infNFe"); }
     TXMLNode Signature() const { return Filho("Signature"); }

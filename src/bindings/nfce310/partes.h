@@ -10,8 +10,7 @@ namespace bindings::nfce310 {
 class IXMLEnderEmitType : public TXMLNode {
 public:
     static constexpr std::string_view kClasse = "TXMLEnderEmitType";
-    IXMLEnderEmitType() = default;
-    explicit IXMLEnderEmitType(TXMLNode no) : TXMLNode(std::move(no)) {}
+    using TXMLNode::TXMLNode;
 
     std::string xLgr() const { return Texto("xLgr"); }
     std::string nro() const { return Texto("nro"); }
@@ -25,8 +24,7 @@ public:
 class IXMLEmitType : public TXMLNode {
 public:
     static constexpr std::string_view kClasse = "TXMLEmitType";
-    IXMLEmitType() = default;
-    explicit IXMLEmitType(TXMLNode no) : TXMLNode(std::move(no)) {}
+    using TXMLNode::TXMLNode;
 
     std::string CNPJ() const { return Texto("CNPJ"); }
     std::string xNome() const { return Texto("xNome"); }
@@ -38,8 +36,7 @@ public:
 class IXMLDestType : public TXMLNode {
 public:
     static constexpr std::string_view kClasse = "TXMLDestType";
-    IXMLDestType() = default;
-    explicit IXMLDestType(TXMLNode no) : TXMLNode(std::move(no)) {}
+    using TXMLNode::TXMLNode;
 
     std::string CPF() const { return Texto("CPF"); }
     std::string CNPJ() const { return Texto("CNPJ"); }

@@ -9,8 +9,7 @@ namespace bindings::nfce310 {
 class IXMLICMSTotType : public TXMLNode {
 public:
     static constexpr std::string_view kClasse = "TXMLICMSTotType";
-    IXMLICMSTotType() = default;
-    explicit IXMLICMSTotType(TXMLNode no) : TXMLNode(std::move(no)) {}
+    using TXMLNode::TXMLNode;
 
     std::string vProd() const { return Texto("vProd"); }
     std::string vDesc() const { return Texto("vDesc"); }
@@ -21,8 +20,7 @@ public:
 class IXMLISSQNtotType : public TXMLNode {
 public:
     static constexpr std::string_view kClasse = "TXMLISSQNtotType";
-    IXMLISSQNtotType() = default;
-    explicit IXMLISSQNtotType(TXMLNode no) : TXMLNode(std::move(no)) {}
+    using TXMLNode::TXMLNode;
 
     std::string vServ() const { return Texto("vServ"); }
 };
@@ -30,8 +28,7 @@ public:
 class IXMLTotalType : public TXMLNode {
 public:
     static constexpr std::string_view kClasse = "TXMLTotalType";
-    IXMLTotalType() = default;
-    explicit IXMLTotalType(TXMLNode no) : TXMLNode(std::move(no)) {}
+    using TXMLNode::TXMLNode;
 
     IXMLICMSTotType ICMSTot() const { return Filho<IXMLICMSTotType>("ICMSTot"); }
     IXMLISSQNtotType ISSQNtot() const { return Filho<IXMLISSQNtotType>("ISSQNtot"); }

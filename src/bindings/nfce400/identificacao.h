@@ -11,8 +11,7 @@ namespace bindings::nfce400 {
 class IXMLIde : public TXMLNode {
 public:
     static constexpr std::string_view kClasse = "TXMLIde";
-    IXMLIde() = default;
-    explicit IXMLIde(TXMLNode no) : TXMLNode(std::move(no)) {}
+    using TXMLNode::TXMLNode;
 
     std::string dhEmi() const { return Texto("dhEmi"); }
     std::string tpAmb() const { return Texto("tpAmb"); }

@@ -9,8 +9,7 @@ namespace bindings::nfce400 {
 class IXMLInfAdic : public TXMLNode {
 public:
     static constexpr std::string_view kClasse = "TXMLInfAdic";
-    IXMLInfAdic() = default;
-    explicit IXMLInfAdic(TXMLNode no) : TXMLNode(std::move(no)) {}
+    using TXMLNode::TXMLNode;
 
     std::string infAdFisco() const { return Texto("infAdFisco"); }
     std::string infCpl() const { return Texto("infCpl"); }

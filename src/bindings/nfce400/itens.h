@@ -10,8 +10,7 @@ namespace bindings::nfce400 {
 class IXMLProd : public TXMLNode {
 public:
     static constexpr std::string_view kClasse = "TXMLProd";
-    IXMLProd() = default;
-    explicit IXMLProd(TXMLNode no) : TXMLNode(std::move(no)) {}
+    using TXMLNode::TXMLNode;
 
     std::string cProd() const { return Texto("cProd"); }
     std::string xProd() const { return Texto("xProd"); }
@@ -26,16 +25,14 @@ public:
 class IXMLICMS : public TXMLNode {
 public:
     static constexpr std::string_view kClasse = "TXMLICMS";
-    IXMLICMS() = default;
-    explicit IXMLICMS(TXMLNode no) : TXMLNode(std::move(no)) {}
+    using TXMLNode::TXMLNode;
 };
 
 // An item's taxes.
 class IXMLImposto : public TXMLNode {
 public:
     static constexpr std::string_view kClasse = "TXMLImposto";
-    IXMLImposto() = default;
-    explicit IXMLImposto(TXMLNode no) : TXMLNode(std::move(no)) {}
+    using TXMLNode::TXMLNode;
 
     std::string vTotTrib() const { return Texto("vTotTrib"); }
     IXMLICMS ICMS() const { return Filho<IXMLICMS>("ICMS"); }
@@ -45,8 +42,7 @@ public:
 class IXMLDet : public TXMLNode {
 public:
     static constexpr std::string_view kClasse = "TXMLDet";
-    IXMLDet() = default;
-    explicit IXMLDet(TXMLNode no) : TXMLNode(std::move(no)) {}
+    using TXMLNode::TXMLNode;
 
     std::string nItem() const { return Texto("nItem"); }
     IXMLProd prod() const { return Filho<IXMLProd>("prod"); }

@@ -4,6 +4,6 @@
 
 namespace bindings::nfce400 {
 
-IXMLTNFe LoadNFe(const std::string& arquivo) { return IXMLTNFe(CarregarRaiz(arquivo, LayoutNFe400())); }
+IXMLTNFe LoadNFe(const std::string& arquivo) { return CarregarRaiz(arquivo, LayoutNFe400()).Como<IXMLTNFe>(); }
 
 }  // namespace bindings::nfce400

@@ -16,8 +16,7 @@ namespace bindings::nfce400 {
 class IXMLInfNFe : public TXMLNode {
 public:
     static constexpr std::string_view kClasse = "TXMLInfNFe";
-    IXMLInfNFe() = default;
-    explicit IXMLInfNFe(TXMLNode no) : TXMLNode(std::move(no)) {}
+    using TXMLNode::TXMLNode;
 
     std::string versao() const { return Texto("versao"); }
     // "NFe" followed by the access key.
@@ -36,8 +35,7 @@ public:
 class IXMLTNFe : public TXMLNode {
 public:
     static constexpr std::string_view kClasse = "TXMLTNFe";
-    IXMLTNFe() = default;
-    explicit IXMLTNFe(TXMLNode no) : TXMLNode(std::move(no)) {}
+    using TXMLNode::TXMLNode;
 
     IXMLInfNFe infNFe() const { return Filho<IXMLInfNFe>("infNFe"); }
     TXMLNode Signature() const { return Filho("Signature"); }

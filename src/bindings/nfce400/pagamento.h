@@ -10,8 +10,7 @@ namespace bindings::nfce400 {
 class IXMLDetPag : public TXMLNode {
 public:
     static constexpr std::string_view kClasse = "TXMLDetPag";
-    IXMLDetPag() = default;
-    explicit IXMLDetPag(TXMLNode no) : TXMLNode(std::move(no)) {}
+    using TXMLNode::TXMLNode;
 
     std::string tPag() const { return Texto("tPag"); }
     std::string vPag() const { return Texto("vPag"); }
@@ -23,8 +22,7 @@ using IXMLDetPagList = TXMLNodeCollection<IXMLDetPag>;
 class IXMLPag : public TXMLNode {
 public:
     static constexpr std::string_view kClasse = "TXMLPag";
-    IXMLPag() = default;
-    explicit IXMLPag(TXMLNode no) : TXMLNode(std::move(no)) {}
+    using TXMLNode::TXMLNode;
 
     IXMLDetPagList detPag() const { return Lista<IXMLDetPag>("detPag"); }
     std::string vTroco() const { return Texto("vTroco"); }

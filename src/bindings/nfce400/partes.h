@@ -10,8 +10,7 @@ namespace bindings::nfce400 {
 class IXMLTEnderEmi : public TXMLNode {
 public:
     static constexpr std::string_view kClasse = "TXMLTEnderEmi";
-    IXMLTEnderEmi() = default;
-    explicit IXMLTEnderEmi(TXMLNode no) : TXMLNode(std::move(no)) {}
+    using TXMLNode::TXMLNode;
 
     std::string xLgr() const { return Texto("xLgr"); }
     std::string nro() const { return Texto("nro"); }
@@ -26,8 +25,7 @@ public:
 class IXMLEmit : public TXMLNode {
 public:
     static constexpr std::string_view kClasse = "TXMLEmit";
-    IXMLEmit() = default;
-    explicit IXMLEmit(TXMLNode no) : TXMLNode(std::move(no)) {}
+    using TXMLNode::TXMLNode;
 
     std::string CNPJ() const { return Texto("CNPJ"); }
     std::string xNome() const { return Texto("xNome"); }
@@ -40,8 +38,7 @@ public:
 class IXMLDest : public TXMLNode {
 public:
     static constexpr std::string_view kClasse = "TXMLDest";
-    IXMLDest() = default;
-    explicit IXMLDest(TXMLNode no) : TXMLNode(std::move(no)) {}
+    using TXMLNode::TXMLNode;
 
     std::string CNPJ() const { return Texto("CNPJ"); }
     std::string CPF() const { return Texto("CPF"); }

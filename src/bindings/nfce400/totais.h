@@ -9,8 +9,7 @@ namespace bindings::nfce400 {
 class IXMLICMSTot : public TXMLNode {
 public:
     static constexpr std::string_view kClasse = "TXMLICMSTot";
-    IXMLICMSTot() = default;
-    explicit IXMLICMSTot(TXMLNode no) : TXMLNode(std::move(no)) {}
+    using TXMLNode::TXMLNode;
 
     std::string vProd() const { return Texto("vProd"); }
     std::string vDesc() const { return Texto("vDesc"); }
@@ -21,8 +20,7 @@ public:
 class IXMLISSQNtot : public TXMLNode {
 public:
     static constexpr std::string_view kClasse = "TXMLISSQNtot";
-    IXMLISSQNtot() = default;
-    explicit IXMLISSQNtot(TXMLNode no) : TXMLNode(std::move(no)) {}
+    using TXMLNode::TXMLNode;
 
     std::string vServ() const { return Texto("vServ"); }
 };
@@ -31,8 +29,7 @@ public:
 class IXMLTotal : public TXMLNode {
 public:
     static constexpr std::string_view kClasse = "TXMLTotal";
-    IXMLTotal() = default;
-    explicit IXMLTotal(TXMLNode no) : TXMLNode(std::move(no)) {}
+    using TXMLNode::TXMLNode;
 
     IXMLICMSTot ICMSTot() const { return Filho<IXMLICMSTot>("ICMSTot"); }
     IXMLISSQNtot ISSQNtot() const { return Filho<IXMLISSQNtot>("ISSQNtot"); }
