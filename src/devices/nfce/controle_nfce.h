@@ -139,6 +139,10 @@ protected:
     foundation::SqlConnection& ConexaoObrigatoria() const;
 
 private:
+    // Each recipient in turn; the addresses whose send raised are added to
+    // `falhas` followed by ", ". The result is that of the last send.
+    bool EnviarParaDestinatarios(const std::vector<std::string>& destinatarios, const std::string& assunto,
+                                 const std::string& corpo, const std::string& rotuloAnexo, std::string& falhas);
     std::string ConverterNumeroXML(const std::string& textoXML, int casas) const;
     int DecimaisValor() const;
     int DecimaisQuantidade() const;

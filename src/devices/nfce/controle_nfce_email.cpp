@@ -5,6 +5,7 @@
 #include "devices/base/contexto_pdv.h"
 #include "devices/nfce/controle_nfce.h"
 #include "emission/sefaz/ini_assinador.h"
+#include "emission/sefaz/texto.h"
 #include "foundation/database/sql_connection.h"
 #include "foundation/database/sql_query.h"
 #include "foundation/logging/logs.h"
@@ -38,21 +39,6 @@ void Avisar(const std::string& texto) {
         return;
     }
     foundation::ExibirMensagem(texto, foundation::ui::TipoMensagem::Alerta, foundation::ui::BotoesMensagem::Ok);
-}
-
-// Names typed at the checkout go into an HTML body: they must stay text.
-std::string EscaparHtml(const std::string& texto) {
-    std::string r;
-    for (char c : texto) {
-        switch (c) {
-            case '&': r += "&amp;"; break;
-            case '<': r += "&lt;"; break;
-            case '>': r += "&gt;"; break;
-            case '"': r += "&quot;"; break;
-            default: r += c;
-        }
-    }
-    return r;
 }
 
 std::string SerieArmazenada(const std::string& serie) { return foundation::TFuncoes::ConverterSerie(serie, true, false); }
@@ -226,20 +212,28 @@ bool TControleNFCe::EnviarEmailNFCeConsumidor(foundation::SqlConnection& conexao
                                               : "Nota Fiscal ao Consumidor Eletrônica - Número: ") +
                                 numeroNota;
 
-    bool resultado = false;
     std::string falhas;
+    const bool resultado = EnviarParaDestinatarios(destinatarios, assunto, corpo, arquivoXML, falhas);
+    anexosMensagem_.clear();
+    if (!falhas.empty()) Avisar(kFalhaEnvioDestinatarios + falhas.substr(0, falhas.size() - 2));
+    return resultado;
+}
+
+bool TControleNFCe::EnviarParaDestinatarios(const std::vector<std::string>& destinatarios, const std::string& assunto,
+                                            const std::string& corpo, const std::string& rotuloAnexo,
+                                            std::string& falhas) {
+    bool resultado = false;
     for (size_t i = 0; i < destinatarios.size(); ++i) {
         try {
-            resultado = EnviarEmailAnexos(destinatarios[i], assunto, corpo, arquivoXML, false,
+            resultado = EnviarEmailAnexos(destinatarios[i], assunto, corpo, rotuloAnexo, false,
                                           i + 1 == destinatarios.size());
         } catch (const std::exception& e) {
+            // One recipient's failure does not keep the message from the others.
             resultado = false;
             foundation::GetLogArquivo().Erro(kClasse, e.what());
             falhas += destinatarios[i] + ", ";
         }
     }
-    anexosMensagem_.clear();
-    if (!falhas.empty()) Avisar(kFalhaEnvioDestinatarios + falhas.substr(0, falhas.size() - 2));
     return resultado;
 }
 
@@ -263,16 +257,8 @@ bool TControleNFCe::EnviarEmailDenegacao(foundation::SqlConnection& conexao, con
     const std::string corpo =
         Juntar(MontarCorpoEmailDenegacao(empresa.nome, numeroNota, serie, para.tipoAmbiente, chave, url));
     const std::string assunto = "Nota Fiscal ao Consumidor Eletrônica - Número: " + numeroNota;
-    bool resultado = false;
-    for (size_t i = 0; i < destinatarios.size(); ++i) {
-        try {
-            resultado = EnviarEmailAnexos(destinatarios[i], assunto, corpo, "", false, i + 1 == destinatarios.size());
-        } catch (const std::exception& e) {
-            resultado = false;
-            foundation::GetLogArquivo().Erro(kClasse, e.what());
-        }
-    }
-    return resultado;
+    std::string falhas;
+    return EnviarParaDestinatarios(destinatarios, assunto, corpo, "", falhas);
 }
 
 std::string TControleNFCe::GravarXMLProtocolado(foundation::SqlConnection& conexao, const std::string& codEmpresa,
@@ -307,7 +293,7 @@ std::vector<std::string> MontarCorpoEmailNFCe(const std::string& nomeConsumidor,
                                               const std::string& numeroNota, const std::string& serie,
                                               const std::string& ambiente, const std::string& chaveAcesso,
                                               const std::string& url) {
-    std::string html = "<html>    <body>    \t <p> Prezado(a) Sr(a) " + EscaparHtml(nomeConsumidor) + " </p>    ";
+    std::string html = "<html>    <body>    \t <p> Prezado(a) Sr(a) " + emission::texto::EscaparXml(nomeConsumidor) + " </p>    ";
     html += "   \t <p> Atendendo a solicitação da Secretaria da Fazenda, "
             "estamos lhe enviando este e-mail referente a nota fiscal ao "
             "consumidor eletrônica (NFC-e) de número: " +
@@ -320,7 +306,7 @@ std::vector<std::string> MontarCorpoEmailNFCe(const std::string& nomeConsumidor,
         html += "<p> Para consultar a Nota Fiscal "
                 "ao Consumidor Eletrônica, copie a chave de acesso " +
                 chaveAcesso + " e clique no link ao lado <a href=\"" + url + "\">" + url + "</a></p>";
-    html += " <p> Atenciosamente, </p><p>" + EscaparHtml(nomeEmpresa) + "</p>       </body>    </html>    ";
+    html += " <p> Atenciosamente, </p><p>" + emission::texto::EscaparXml(nomeEmpresa) + "</p>       </body>    </html>    ";
     return {html};
 }
 
