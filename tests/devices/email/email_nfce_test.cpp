@@ -13,6 +13,7 @@
 #include "foundation/logging/logs.h"
 #include "foundation/mail/config_email.h"
 #include "foundation/mail/enviar_email_nfce.h"
+#include "foundation/mail/interacao_email.h"
 #include "foundation/mail/smtp.h"
 #include "foundation/ui/recording_user_interface.h"
 #include "foundation/util/date_time.h"
@@ -281,6 +282,22 @@ TEST_F(EmailNFCeTest, ThePdfCleanUpNeverRaises) {
     ::chmod(xml_.path().c_str(), 0755);
     EXPECT_NO_THROW(TControleNFCe::ApagarArquivo((xml_.path() / "nao-existe.pdf").string()));
     EXPECT_NO_THROW(TControleNFCe::ApagarArquivo(""));
+}
+
+TEST_F(EmailNFCeTest, TheSettingsDialogNeverStopsTheMonitor) {
+    foundation::mail::GravarConfigEmail({"Loja Modelo", kUsuario, "", "25", true, false, foundation::mail::kEnvioSmtp,
+                                         kUsuario, kSenha});
+    int exibicoes = 0;
+    foundation::mail::DefinirExibidorConfiguracaoEmail([&](foundation::mail::TEnviarEmailNFCe&) { ++exibicoes; });
+    Nota("134", "01", "cliente@exemplo.com.br");
+    EXPECT_FALSE(controle_.EnviarEmailNFCeConsumidor(conexao_, "01", "134", "01", "", false, false));
+    EXPECT_EQ(exibicoes, 0);
+    EXPECT_TRUE(ui_->Chamadas().empty());
+    // Elsewhere the user may complete the settings before the message goes.
+    foundation::DefinirCodigoModulo("PDV");
+    controle_.EnviarEmailNFCeConsumidor(conexao_, "01", "134", "01", "", false, false);
+    EXPECT_EQ(exibicoes, 1);
+    foundation::mail::DefinirExibidorConfiguracaoEmail(nullptr);
 }
 
 TEST_F(EmailNFCeTest, CompanyAddressesOneRefusedTheOthersStillReceive) {
