@@ -1,5 +1,6 @@
 #include "devices/sat_mfe/log_sat.h"
 
+#include "devices/base/contexto_pdv.h"
 #include "devices/sat_mfe/logfuncoessat_dao.h"
 #include "devices/sat_mfe/retorno_sat.h"
 #include "foundation/util/date_format.h"
@@ -13,7 +14,12 @@ TLogSat& TLogSat::getInstancia() {
 }
 
 void TLogSat::gravarLog(const TLogfuncoessat& log, foundation::SqlConnection* conexao) {
-    if (!conexao) return;
+    if (!conexao) {
+        auto dm = DmPDV();
+        if (!dm) return;
+        conexao = dm->Conexao();
+        if (!conexao) return;
+    }
     try {
         TLogfuncoessatDao(*conexao).inserir(log);
     } catch (const std::exception& e) {
@@ -21,17 +27,18 @@ void TLogSat::gravarLog(const TLogfuncoessat& log, foundation::SqlConnection* co
     }
 }
 
-void GravarLogFuncaoSAT(const DadosPdvLogSat* pdv, foundation::SqlConnection* conexao, const std::string& nomeFuncao,
-                        const std::string& resposta) {
+void GravarLogFuncaoSAT(const std::string& nomeFuncao, const std::string& resposta,
+                        foundation::SqlConnection* conexao) {
     try {
-        if (!pdv) return;
+        const auto config = ConfigPDV();
+        if (!EstadoPDV() || !config) return;
         const auto campos = SepararRetornoSAT(resposta);
         const foundation::DateTime agora = foundation::Clock::Now();
         TLogfuncoessat log;
-        log.SetCodempresa(pdv->codEmpresa);
-        log.SetPdv(pdv->pdv);
+        log.SetCodempresa(config->CodEmpresa);
+        log.SetPdv(config->NumeroPDV);
         log.SetNumsessao(campos.empty() ? "" : campos[0]);
-        log.SetNumeroserie(pdv->numeroSerie);
+        log.SetNumeroserie(config->NumeroSerieSAT);
         log.SetData(agora);
         log.SetHora(foundation::FormatDateTime("hh:mm:ss.zzz", agora));
         log.SetNomefuncao(nomeFuncao);

@@ -16,26 +16,21 @@ class TLogSat {
 public:
     static TLogSat& getInstancia();
     // Writes the row on the given connection, the one of the thread that
-    // evaluated the answer; nothing without a connection. A failure is
-    // raised again as "Erro ao gravar log do SAT. Motivo: " + its message.
-    void gravarLog(const TLogfuncoessat& log, foundation::SqlConnection* conexao);
+    // evaluated the answer; without one, on the point-of-sale data module's;
+    // nothing when there is neither. A failure is raised again as
+    // "Erro ao gravar log do SAT. Motivo: " + its message.
+    void gravarLog(const TLogfuncoessat& log, foundation::SqlConnection* conexao = nullptr);
 
 private:
     TLogSat() = default;
 };
 
-// What the point of sale tells about itself in each row.
-struct DadosPdvLogSat {
-    std::string codEmpresa;
-    std::string pdv;
-    std::string numeroSerie;
-};
-
-// Records one evaluated answer: the session (the answer's first field),
-// the operation, now (date and "hh:mm:ss.zzz") and the whole answer. Nothing
-// without the point of sale's data or a connection; every failure is
-// swallowed.
-void GravarLogFuncaoSAT(const DadosPdvLogSat* pdv, foundation::SqlConnection* conexao, const std::string& nomeFuncao,
-                        const std::string& resposta);
+// Records one evaluated answer: the point of sale's company, PDV and SAT
+// serial number, the session (the answer's first field), the operation, now
+// (date and "hh:mm:ss.zzz") and the whole answer, on the given connection
+// (see gravarLog). Nothing unless the point-of-sale state and configuration
+// exist; every failure is swallowed.
+void GravarLogFuncaoSAT(const std::string& nomeFuncao, const std::string& resposta,
+                        foundation::SqlConnection* conexao = nullptr);
 
 }  // namespace devices::sat_mfe

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "devices/base/fakes_pdv.h"
+#include "devices/base/contexto_pdv.h"
 #include "devices/sat_mfe/logfuncoessat_dao.h"
 #include "foundation/database/sql_connection.h"
 #include "foundation/database/sql_query.h"
@@ -27,7 +29,19 @@ foundation::ConnectionParams Parametros(const testsupport::TestDatabase& db) {
 struct Banco {
     testsupport::TestDatabase db;
     SqlConnection conexao{Parametros(db)};
+    ~Banco() { devices::LimparContextoPDV(); }
 };
+
+// The point of sale as the call log reads it.
+void PontoDeVenda() {
+    auto config = std::make_shared<devices::TConfigPDV>();
+    config->CodEmpresa = "01";
+    config->NumeroPDV = "0003";
+    config->NumeroSerieSAT = "900004019";
+    devices::SetConfigPDV(config);
+    devices::SetEstadoPDV(std::make_shared<devices::TEstadoPDV>());
+}
+
 
 TEST(LogSat, InsertsOneRowWithEveryColumn) {
     Banco banco;
@@ -69,25 +83,32 @@ TEST(LogSat, ARefusedInsertRaisesTheDaoTextAndTheCallLogSwallowsIt) {
                   0u)
             << e.what();
     }
-    const DadosPdvLogSat pdv{"01", "0003", "900004019"};
-    EXPECT_NO_THROW(GravarLogFuncaoSAT(&pdv, &banco.conexao, "EnviarDadosVenda", "1|06000|"));
+    PontoDeVenda();
+    EXPECT_NO_THROW(GravarLogFuncaoSAT("EnviarDadosVenda", "1|06000|", &banco.conexao));
 }
 
 TEST(LogSat, EachEvaluatedAnswerIsOneRow) {
     Banco banco;
     // two answers in one second: their times differ by the milliseconds
     foundation::ScopedClock relogio(foundation::DateTime::FromParts(2026, 12, 12, 15, 30, 10, 120));
-    const DadosPdvLogSat pdv{"01", "0003", "900004019"};
-    GravarLogFuncaoSAT(&pdv, &banco.conexao, "EnviarDadosVenda", "4711|06000|0000|ok|");
+    GravarLogFuncaoSAT("EnviarDadosVenda", "1|06000", &banco.conexao);  // no point of sale: nothing
+    PontoDeVenda();
+    GravarLogFuncaoSAT("EnviarDadosVenda", "4711|06000|0000|ok|", &banco.conexao);
     relogio.SetNow(foundation::DateTime::FromParts(2026, 12, 12, 15, 30, 10, 985));
-    GravarLogFuncaoSAT(&pdv, &banco.conexao, "CancelarUltimaVenda", "|07001|erro");  // empty session kept
-    GravarLogFuncaoSAT(nullptr, &banco.conexao, "EnviarDadosVenda", "1|06000");        // no point of sale: nothing
-    GravarLogFuncaoSAT(&pdv, nullptr, "EnviarDadosVenda", "1|06000");                  // no connection: nothing
+    GravarLogFuncaoSAT("EnviarDadosVenda", "1|06000");  // neither a connection nor a data module: nothing
+    // without the caller's connection, the data module's
+    auto dm = std::make_shared<testdevices::FakeDmPDV>();
+    dm->conexao = &banco.conexao;
+    devices::SetDmPDV(dm);
+    GravarLogFuncaoSAT("CancelarUltimaVenda", "|07001|erro");  // empty session kept
 
-    SqlQuery q(banco.conexao, "SELECT NUMSESSAO, NOMEFUNCAO, RETORNO_SAT, HORA, DATA FROM LOGFUNCOESSAT ORDER BY NOMEFUNCAO DESC");
+    SqlQuery q(banco.conexao, "SELECT * FROM LOGFUNCOESSAT ORDER BY NOMEFUNCAO DESC");
     q.Open();
     ASSERT_FALSE(q.Eof());
     EXPECT_EQ(q.FieldByName("NUMSESSAO").AsString(), "4711");
+    EXPECT_EQ(q.FieldByName("CODEMPRESA").AsString(), "01");
+    EXPECT_EQ(q.FieldByName("PDV").AsString(), "0003");
+    EXPECT_EQ(q.FieldByName("NUMEROSERIE").AsString(), "900004019");
     EXPECT_EQ(q.FieldByName("RETORNO_SAT").AsString(), "4711|06000|0000|ok|");
     EXPECT_EQ(q.FieldByName("HORA").AsString(), "15:30:10.120");
     EXPECT_EQ(q.FieldByName("DATA").AsDateTime(), foundation::DateTime::FromParts(2026, 12, 12));
