@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <openssl/evp.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
@@ -17,8 +15,7 @@
 #include <vector>
 
 #include "support/temp_dir.h"
-
-extern char** environ;
+#include "tools/integrador_standin.h"
 
 namespace fs = std::filesystem;
 using testsupport::ReadFile;
@@ -72,19 +69,9 @@ struct Troca {
     void Rodar(const std::string& cenario, const std::string& comando) {
         WriteFile(dir / "cenario.txt", cenario);
         WriteFile(entrada / "ComandoMFe.xml", comando);
-        const std::string programa = NFCE_BINARY_DIR "/tools/integrador-standin/integrador-standin";
-        std::vector<std::string> args = {programa, entrada.string(), saida.string(), "--cenario",
-                                         (dir / "cenario.txt").string(), "--uma-vez"};
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        pid_t pid = 0;
-        ASSERT_EQ(posix_spawn(&pid, programa.c_str(), nullptr, nullptr, argv.data(), environ), 0);
-        int status = 0;
-        for (int i = 0; i < 200 && waitpid(pid, &status, WNOHANG) == 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        ASSERT_TRUE(WIFEXITED(status)) << "the stand-in did not end";
-        EXPECT_EQ(WEXITSTATUS(status), 0);
+        testtools::IntegradorStandin standin(entrada, saida, dir / "cenario.txt", true);
+        ASSERT_TRUE(standin.Iniciado());
+        EXPECT_EQ(standin.Aguardar(), 0) << "the stand-in did not end";
     }
 
     std::vector<std::string> Arquivos() const {
