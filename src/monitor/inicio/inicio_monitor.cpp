@@ -76,19 +76,20 @@ ResultadoInicio InicioMonitor::Executar() {
     }
     Instancia() = std::move(instancia);
 
-    try {
-        // 3-4.
-        janela_.DefinirTitulo(std::string(kCaptionJanela) + VersaoPrograma());
-        CriarConexao();
+    // 3-4.
+    janela_.DefinirTitulo(std::string(kCaptionJanela) + VersaoPrograma());
+    CriarConexao();
 
-        // 5. Automatic start at logon, unless the ERP forbids it. This read
-        // goes through the shared connection, which finds the database by
-        // its own rules.
+    // 5. Automatic start at logon, unless the ERP forbids it. This read
+    // goes through the shared connection, which finds the database by its
+    // own rules. When it cannot read the parameter the registration waits
+    // for the next start: the monitor's own search below decides whether
+    // the program can run, and says so.
+    try {
         if (foundation::TParametrosBO::getInstancia(nullptr)->getParaDiv("TARVIMELNAOREGWINDOWS")->CampoInteger == 0)
             RegistrarInicioWindows(true);
     } catch (const std::exception& e) {
-        Relatar(e);
-        return ResultadoInicio::Falhou;
+        foundation::GetLogArquivo().Erro("TFTarvimel", e.what());
     }
 
     // 6. The monitor's own connection.
