@@ -4,67 +4,21 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "devices/base/contexto_pdv.h"
-#include "devices/base/fakes_pdv.h"
 #include "devices/printers/bematech_nao_fiscal.h"
 #include "devices/printers/cis_nao_fiscal.h"
 #include "devices/printers/daruma_nao_fiscal.h"
 #include "foundation/util/errors.h"
-#include "support/temp_dir.h"
+#include "impressora_standin_fixture.h"
 
 using namespace devices;
 
 namespace {
 
-using Linhas = std::vector<std::string>;
+using testdevices::Linhas;
 
-// Each test gets a fresh program folder with the stand-in libraries it
-// asks for, a fresh journal and fresh singletons.
-class DriverTest : public ::testing::Test {
+class DriverTest : public testdevices::ImpressoraStandinTest {
 protected:
-    DriverTest() {
-        ReiniciarDrivers();
-        ::setenv("IMPRESSORA_JOURNAL", (pasta_.path() / "journal.txt").c_str(), 1);
-        config_->PortaImpressora = "COM1";
-        config_->ModeloImpressora = "MP 4200 TH";
-        SetConfigPDV(config_);
-    }
-    ~DriverTest() override {
-        ReiniciarDrivers();
-        ::unsetenv("IMPRESSORA_JOURNAL");
-        for (const auto& nome : retornos_) ::unsetenv(nome.c_str());
-    }
-    static void ReiniciarDrivers() {
-        TBematechNaoFiscalUtil::ReiniciarParaTestes();
-        TCISNaoFiscalUtil::ReiniciarParaTestes();
-        TDarumaNaoFiscalUtil::ReiniciarParaTestes();
-    }
-    void Instalar(const std::string& pasta, const std::string& arquivo) {
-        std::filesystem::copy_file(std::filesystem::path(NFCE_PRINTER_STANDIN_DIR) / pasta / arquivo,
-                                   pasta_.path() / arquivo, std::filesystem::copy_options::overwrite_existing);
-    }
-    void Retorno(const std::string& funcao, int valor) {
-        std::string nome = "IMPRESSORA_RET_" + funcao;
-        ::setenv(nome.c_str(), std::to_string(valor).c_str(), 1);
-        retornos_.push_back(nome);
-    }
-    // The calls since the last look, in order.
-    Linhas Chamadas() {
-        auto arquivo = pasta_.path() / "journal.txt";
-        Linhas linhas;
-        if (!std::filesystem::exists(arquivo)) return linhas;
-        std::string texto = testsupport::ReadFile(arquivo);
-        std::filesystem::remove(arquivo);
-        size_t inicio = 0;
-        for (size_t fim; (fim = texto.find('\n', inicio)) != std::string::npos; inicio = fim + 1)
-            linhas.push_back(texto.substr(inicio, fim - inicio));
-        return linhas;
-    }
-
-    testdevices::ContextoVazio contexto_;
-    testsupport::ProgramFolderGuard pasta_;
-    std::shared_ptr<TConfigPDV> config_ = std::make_shared<TConfigPDV>();
-    std::vector<std::string> retornos_;
+    DriverTest() : ImpressoraStandinTest("COM1") { config_->ModeloImpressora = "MP 4200 TH"; }
 };
 
 const Linhas kAberturaBematech = {"ConfiguraModeloImpressora(7)", "IniciaPorta(COM1)",

@@ -6,20 +6,15 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "devices/base/contexto_pdv.h"
-#include "devices/base/fakes_pdv.h"
-#include "devices/printers/bematech_nao_fiscal.h"
-#include "devices/printers/cis_nao_fiscal.h"
-#include "devices/printers/daruma_nao_fiscal.h"
 #include "devices/printers/imp_direta_danfe_daruma.h"
 #include "foundation/util/errors.h"
-#include "support/temp_dir.h"
+#include "impressora_standin_fixture.h"
 
 using namespace devices;
 
 namespace {
 
-using Linhas = std::vector<std::string>;
+using testdevices::Linhas;
 
 TEST(TextoDireto, Operations) {
     EXPECT_EQ(TTextoDireto::Centralizar(""), "");
@@ -43,18 +38,12 @@ TEST(TextoDireto, Operations) {
 }
 
 // The journals of the stand-in libraries, with one note's data sets.
-class ImpressaoDiretaTest : public ::testing::Test {
+class ImpressaoDiretaTest : public testdevices::ImpressoraStandinTest {
 protected:
-    ImpressaoDiretaTest() {
-        Reiniciar();
-        ::setenv("IMPRESSORA_JOURNAL", (pasta_.path() / "journal.txt").c_str(), 1);
-        for (const auto& [pasta, arquivo] : {std::pair{"bematech", "libMP2032.so"},
-                                             std::pair{"cis", "libminiImpressorasCIS.so"},
-                                             std::pair{"daruma", "libDarumaFrameWork.so"}})
-            std::filesystem::copy_file(std::filesystem::path(NFCE_PRINTER_STANDIN_DIR) / pasta / arquivo,
-                                       pasta_.path() / arquivo);
-        config_->PortaImpressora = "COM2";
-        SetConfigPDV(config_);
+    ImpressaoDiretaTest() : ImpressoraStandinTest("COM2") {
+        Instalar("bematech", "libMP2032.so");
+        Instalar("cis", "libminiImpressorasCIS.so");
+        Instalar("daruma", "libDarumaFrameWork.so");
         dados_.Filial = {{{"RAZAOSOCIAL", "LOJA MODELO LTDA"},
                           {"CNPJ", "11.222.333/0001-81"},
                           {"INSCEST", "111222333444"},
@@ -84,43 +73,13 @@ protected:
                             {"VALORAPROXIMPOSTOS", "Tributos aproximados R$ 1,00"},
                             {"MsgInteresseContribuinte", "Obrigado"}}};
     }
-    ~ImpressaoDiretaTest() override {
-        Reiniciar();
-        ::unsetenv("IMPRESSORA_JOURNAL");
-        for (const auto& nome : retornos_) ::unsetenv(nome.c_str());
-    }
-    static void Reiniciar() {
-        TBematechNaoFiscalUtil::ReiniciarParaTestes();
-        TCISNaoFiscalUtil::ReiniciarParaTestes();
-        TDarumaNaoFiscalUtil::ReiniciarParaTestes();
-    }
-    void Retorno(const std::string& funcao, int valor) {
-        std::string nome = "IMPRESSORA_RET_" + funcao;
-        ::setenv(nome.c_str(), std::to_string(valor).c_str(), 1);
-        retornos_.push_back(nome);
-    }
-    Linhas Chamadas() {
-        auto arquivo = pasta_.path() / "journal.txt";
-        Linhas linhas;
-        if (!std::filesystem::exists(arquivo)) return linhas;
-        std::string texto = testsupport::ReadFile(arquivo);
-        std::filesystem::remove(arquivo);
-        size_t inicio = 0;
-        for (size_t fim; (fim = texto.find('\n', inicio)) != std::string::npos; inicio = fim + 1)
-            linhas.push_back(texto.substr(inicio, fim - inicio));
-        return linhas;
-    }
     static size_t Contar(const Linhas& linhas, const std::string& parte) {
         size_t n = 0;
         for (const auto& l : linhas) n += l.find(parte) != std::string::npos;
         return n;
     }
 
-    testdevices::ContextoVazio contexto_;
-    testsupport::ProgramFolderGuard pasta_;
-    std::shared_ptr<TConfigPDV> config_ = std::make_shared<TConfigPDV>();
     TDadosImpressaoDireta dados_;
-    std::vector<std::string> retornos_;
 };
 
 std::string F(const std::string& texto, int tipo = 2, int expandido = 0, int negrito = 0) {
