@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "devices/nfce/controle_nfce.h"
 #include "emission/control/consumo_indevido_bo.h"
 #include "emission/sefaz/consultar_nfce.h"
 #include "emission/sefaz/esefaz.h"
@@ -37,17 +38,29 @@ FabricaDispositivo& Fabrica() {
     return fabrica;
 }
 
-// Until the device object's e-mail operations exist, a run sends no e-mail.
-class DispositivoSemEmail : public DispositivoTransmissao {
+// The NFC-e device object of the run, given the monitor's connection and
+// ConfigNFCe: the DANFE renders only its PDF (every flag off).
+class DispositivoControleNFCe : public DispositivoTransmissao {
 public:
-    bool EnvioEmailConfigurado() override { return false; }
-    bool EmailValido(const std::string&) override { return false; }
-    void ImprimirDanfe(foundation::SqlConnection&, const std::string&, const std::string&, const std::string&,
-                       const std::string&) override {}
-    void EnviarEmailNFCeConsumidor(foundation::SqlConnection&, const std::string&, const std::string&,
-                                   const std::string&, const std::string&) override {}
-    void EnviarEmailDenegacao(foundation::SqlConnection&, const std::string&, const std::string&,
-                              const std::string&) override {}
+    DispositivoControleNFCe() { controle_.ConfigurarConexao(&GetConexaoMonitor().Conexao(), &ConfigNFCe()); }
+    bool EnvioEmailConfigurado() override { return devices::TControleNFCe::EnvioEmailConfigurado(); }
+    bool EmailValido(const std::string& endereco) override { return devices::TControleNFCe::EmailValido(endereco); }
+    void ImprimirDanfe(foundation::SqlConnection& conexao, const std::string& filial, const std::string& numero,
+                       const std::string& serie, const std::string& codPedido) override {
+        controle_.ImprimirDanfe(conexao, filial, numero, serie, codPedido, false, false, false, false, false);
+    }
+    void EnviarEmailNFCeConsumidor(foundation::SqlConnection& conexao, const std::string& filial,
+                                   const std::string& numero, const std::string& serie,
+                                   const std::string& arquivoXml) override {
+        controle_.EnviarEmailNFCeConsumidor(conexao, filial, numero, serie, arquivoXml, false, false);
+    }
+    void EnviarEmailDenegacao(foundation::SqlConnection& conexao, const std::string& filial, const std::string& numero,
+                              const std::string& serie) override {
+        controle_.EnviarEmailDenegacao(conexao, filial, numero, serie);
+    }
+
+private:
+    devices::TControleNFCe controle_;
 };
 
 std::string Maiusculas(std::string t) { return foundation::UpperCase(t); }
@@ -80,7 +93,7 @@ void DefinirFabricaDispositivo(FabricaDispositivo fabrica) { Fabrica() = std::mo
 
 std::unique_ptr<DispositivoTransmissao> CriarDispositivoTransmissao() {
     if (Fabrica()) return Fabrica()();
-    return std::make_unique<DispositivoSemEmail>();
+    return std::make_unique<DispositivoControleNFCe>();
 }
 
 TransmissaoNotas::TransmissaoNotas(JanelaTransmissao& janela, EstadoMonitor& estado) : janela_(janela), estado_(estado) {}

@@ -7,7 +7,10 @@
 #include <unistd.h>
 
 #include "emission/sefaz/loja_transmissao.h"
+#include "foundation/mail/config_email.h"
+#include "foundation/mail/smtp.h"
 #include "foundation/ui/recording_user_interface.h"
+#include "support/smtp_test_server.h"
 #include "foundation/util/errors.h"
 #include "monitor/configuracao/param_monitor.h"
 #include "monitor/conexao/conexao_monitor.h"
@@ -273,6 +276,28 @@ TEST_F(TransmissaoNotasTest, AManualRunStopsAtABlockReadFreshAndAtANoToExcessive
     monitor::TransmissaoNotas(janela_, estado_).TransmitirNotas(false, false);
     EXPECT_TRUE(ui_->Chamadas().empty());
     EXPECT_EQ(loja_.Vezes("consultanota"), 0);
+}
+
+TEST_F(TransmissaoNotasTest, TheDeviceObjectMailsTheAuthorisedNoteToTheConsumer) {
+    monitor::DefinirFabricaDispositivo({});  // the program's own device object
+    testsupport::SmtpTestServer servidor("loja", "segredo");
+    foundation::mail::OpcoesSmtp opcoes;
+    opcoes.tempo_limite_ms = 10000;
+    opcoes.arquivo_ca = servidor.certificate().string();
+    foundation::mail::DefinirOpcoesSmtp(opcoes);
+    foundation::mail::GravarConfigEmail({"Loja Modelo", "loja@example.com", "127.0.0.1", std::to_string(servidor.port()),
+                                         true, true, foundation::mail::kEnvioSmtp, "loja", "segredo"});
+    monitor::TransmissaoNotas(janela_, estado_).TransmitirNotas(true, true);
+    foundation::mail::DefinirOpcoesSmtp({});
+    EXPECT_EQ(loja_.Coluna("STATUS"), "A");
+    const auto mensagens = servidor.Messages(1);
+    ASSERT_EQ(mensagens.size(), 1u) << (janela_.alertas.empty() ? "" : janela_.alertas[0]);
+    EXPECT_EQ(mensagens[0]["rcpt_tos"][0], "cliente@example.com");
+    std::vector<std::string> anexos;
+    for (const auto& a : mensagens[0]["attachments"]) anexos.push_back(a["filename"]);
+    EXPECT_NE(std::find(anexos.begin(), anexos.end(), "XML_NFCE_123_1.XML"), anexos.end()) << mensagens[0].dump();
+    EXPECT_FALSE(fs::exists(loja_.Pasta() + "/XML_NFCE_123_1.XML"));
+    EXPECT_FALSE(fs::exists(loja_.Pasta() + "/DANFE_NFCE123_1.pdf"));
 }
 
 }  // namespace
