@@ -18,10 +18,10 @@ const DefinicaoColuna kColunas[TModeloNotas::colQuantidade] = {
     {"Marcar", 41},
     {"Numero NFC-e", 80},
     {"Série", 37},
-    {"Data Emissao", 80},
-    {"Hora Emissao", 76},
+    {"Data Emissao", 82},
+    {"Hora Emissao", 82},
     {"Status", 181},
-    {"Ultima tentativa de transmissão", 170},
+    {"Ultima tentativa de transmissão", 176},
     {"Ultimo Retorno da Sefaz", 840},
 };
 

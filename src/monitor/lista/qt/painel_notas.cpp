@@ -73,7 +73,12 @@ void TPainelNotas::Montar() {
     GridNotas->setWordWrap(false);
     GridNotas->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     GridNotas->horizontalHeader()->setHighlightSections(false);
-    GridNotas->verticalHeader()->setDefaultSectionSize(19);
+    QFont fonteGrade = GridNotas->font();
+    fonteGrade.setPixelSize(11);
+    GridNotas->setFont(fonteGrade);
+    GridNotas->horizontalHeader()->setFont(fonteGrade);
+    GridNotas->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    GridNotas->verticalHeader()->setDefaultSectionSize(18);
     GridNotas->verticalHeader()->setFixedWidth(12);
     for (int c = 0; c < TModeloNotas::colQuantidade; ++c) GridNotas->setColumnWidth(c, TModeloNotas::Largura(c));
     GridNotas->installEventFilter(this);
