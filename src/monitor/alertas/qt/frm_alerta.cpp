@@ -76,6 +76,9 @@ TFrmAlerta::TFrmAlerta(std::function<void()> abrirMonitor, QWidget* parent)
     BtFechar = new QPushButton(QStringLiteral("Fechar"), this);
     BtFechar->setObjectName("BtFechar");
     BtFechar->setGeometry(144, 65, 75, 22);
+    QFont fonteBotao = btAbrirMonitor->font();
+    fonteBotao.setPixelSize(11);
+    for (auto* b : {btAbrirMonitor, BtFechar}) b->setFont(fonteBotao);
     connect(btAbrirMonitor, &QPushButton::clicked, this, [this] {
         if (abrirMonitor_) abrirMonitor_();
         close();

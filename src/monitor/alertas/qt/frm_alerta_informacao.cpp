@@ -1,7 +1,6 @@
 #include "monitor/alertas/qt/frm_alerta_informacao.h"
 
 #include <QFormLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -103,6 +102,7 @@ TfrmAlertaInformacao::TfrmAlertaInformacao(std::vector<TAlertaInformacao> alerta
     dbgMensagens->setColumnWidth(colSerieNFCe, 40);
     dbgMensagens->setColumnWidth(colMensagem, 505);
     dbgMensagens->verticalHeader()->hide();
+    dbgMensagens->horizontalHeader()->setHighlightSections(false);
     dbgMensagens->verticalHeader()->setDefaultSectionSize(19);
     dbgMensagens->setEditTriggers(QAbstractItemView::NoEditTriggers);
     dbgMensagens->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -138,9 +138,13 @@ TfrmAlertaInformacao::TfrmAlertaInformacao(std::vector<TAlertaInformacao> alerta
     rodape->setFixedHeight(37);
     auto* layoutRodape = new QHBoxLayout(rodape);
     layoutRodape->setContentsMargins(6, 2, 6, 2);
-    auto* legenda = new QGroupBox(QStringLiteral("Legenda"), rodape);
+    // The legend box: a framed strip with its title in front of the squares.
+    auto* legenda = new QFrame(rodape);
+    legenda->setObjectName("Legenda");
+    legenda->setFrameShape(QFrame::StyledPanel);
     auto* layoutLegenda = new QHBoxLayout(legenda);
-    layoutLegenda->setContentsMargins(6, 0, 6, 0);
+    layoutLegenda->setContentsMargins(6, 2, 6, 2);
+    layoutLegenda->addWidget(new QLabel(QStringLiteral("Legenda:"), legenda));
     const std::pair<int, const char*> itens[] = {{taAlerta, "Alerta"}, {taErro, "Erro"}, {taInformacao, "Informação"}};
     for (const auto& [tipo, texto] : itens) {
         layoutLegenda->addWidget(Quadrado(CorDoTipo(tipo), legenda));
