@@ -61,11 +61,11 @@ struct Ambiente {
             "INSERT INTO PARANFCE (CODEMPRESA, CONTINGENCIA, PERMITECONTINGENCIA, INTERVALO) VALUES ('07', 'S', 1, 30)");
         conexao->StartTransaction();
         foundation::SqlQuery venda(*conexao, "INSERT INTO NFSAIDC (CODEMPRESA, NUMNF, SERIE, CODPEDIDO, DT_EMISSAO, "
-                                             "HORASAIDA, CANCELADO) VALUES ('07', :N, '1', :N, :D, :H, 'N')");
+                                             "HORASAIDA, CANCELADO) VALUES ('07', :N, '01', :N, :D, :H, 'N')");
         foundation::SqlQuery nota(*conexao,
                                   "INSERT INTO COMPLNFCE (CODEMPRESA, NUMNFCE, SERIE, STATUS, STATUSCONTINGENCIA, "
                                   "CHAVEACESSO, CHAVEACESSOORIGINAL, ULTIMATRANSMISSAO, ULTIMORETORNOSEFAZ, STATUSPROC, "
-                                  "NFCEASSINADAXML, XMLLOTE) VALUES ('07', :N, '1', :S, 'S', :C, :C, :U, :R, :P, :X, :X)");
+                                  "NFCEASSINADAXML, XMLLOTE) VALUES ('07', :N, '01', :S, 'S', :C, :C, :U, :R, :P, :X, :X)");
         const foundation::DateTime inicio = foundation::DateTime::FromParts(2026, 12, 1, 8, 0);
         for (int n = 1; n <= kNotas; ++n) {
             const foundation::DateTime emissao = inicio.AddMinutes(n);

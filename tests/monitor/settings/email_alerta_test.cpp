@@ -124,13 +124,13 @@ TEST_F(EmailsDeAlerta, DeadlineAlertListsTheNotesPastTheDelay) {
               std::string::npos);
     // 501 (12 hours) and 502 (emitted today, counted from midnight) are
     // listed, 504 too (no exit time: midnight); the authorised note is not.
-    EXPECT_NE(corpo.find("<th scope=\"col\">501</th>\r\n<th scope=\"col\">1</th>\r\n<th scope=\"col\">10/12/2026 "
+    EXPECT_NE(corpo.find("<th scope=\"col\">501</th>\r\n<th scope=\"col\">01</th>\r\n<th scope=\"col\">10/12/2026 "
                          "00:00:00</th>\r\n<th scope=\"col\">11/12/2026 00:00</th>\r\n<th scope=\"col\">10/12/2026 "
                          "01:02</th>"),
               std::string::npos)
         << corpo;
     EXPECT_NE(corpo.find("<th scope=\"col\">502</th>"), std::string::npos);
-    EXPECT_NE(corpo.find("<th scope=\"col\">504</th>\r\n<th scope=\"col\">1</th>\r\n<th scope=\"col\">09/12/2026 "
+    EXPECT_NE(corpo.find("<th scope=\"col\">504</th>\r\n<th scope=\"col\">01</th>\r\n<th scope=\"col\">09/12/2026 "
                          "</th>\r\n<th scope=\"col\">10/12/2026 00:00</th>"),
               std::string::npos)
         << corpo;

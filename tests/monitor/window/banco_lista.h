@@ -37,7 +37,7 @@ struct Nota {
     std::string status;
     foundation::DateTime emissao;  // day and time of the sale; null: NULL date and time
     std::string horaSaida;         // empty: taken from `emissao`
-    std::string serie = "1";
+    std::string serie = "01";
     std::string empresa = "07";
     std::string contingencia = "S";
     std::optional<std::string> cancelado;  // NULL when unset
