@@ -27,6 +27,7 @@
 #include "monitor/window/banco_lista.h"
 #include "support/signer_standin.h"
 #include "support/smtp_test_server.h"
+#include "support/ambiente_qt.h"
 #include "support/temp_dir.h"
 
 using namespace monitor;
@@ -34,19 +35,7 @@ using foundation::ui::RecordingUserInterface;
 
 namespace {
 
-int argc = 1;
-char nome[] = "configurar_test";
-char* argv[] = {nome, nullptr};
-
-class AmbienteQt : public testing::Environment {
-public:
-    void SetUp() override { app_ = std::make_unique<QApplication>(argc, argv); }
-    void TearDown() override { app_.reset(); }
-
-private:
-    std::unique_ptr<QApplication> app_;
-};
-const auto* const kAmbiente = testing::AddGlobalTestEnvironment(new AmbienteQt);
+const auto* const kAmbiente = testing::AddGlobalTestEnvironment(new testsupport::AmbienteQt);
 
 const char* kUsuario = "monitor@loja.com.br";
 const char* kSenha = "senha-do-monitor";

@@ -17,25 +17,14 @@
 #include "monitor/alertas/lista_alertas.h"
 #include "monitor/alertas/qt/frm_alerta.h"
 #include "monitor/alertas/qt/frm_alerta_informacao.h"
+#include "support/ambiente_qt.h"
 #include "support/temp_dir.h"
 
 using namespace monitor;
 
 namespace {
 
-int argc = 1;
-char nome[] = "alertas_test";
-char* argv[] = {nome, nullptr};
-
-class AmbienteQt : public testing::Environment {
-public:
-    void SetUp() override { app_ = std::make_unique<QApplication>(argc, argv); }
-    void TearDown() override { app_.reset(); }
-
-private:
-    std::unique_ptr<QApplication> app_;
-};
-const auto* const kAmbiente = testing::AddGlobalTestEnvironment(new AmbienteQt);
+const auto* const kAmbiente = testing::AddGlobalTestEnvironment(new testsupport::AmbienteQt);
 
 void Tecla(QWidget* alvo, int tecla) {
     QKeyEvent press(QEvent::KeyPress, tecla, Qt::NoModifier);

@@ -23,6 +23,7 @@
 #include "foundation/ui/recording_user_interface.h"
 #include "monitor/lista/qt/cores_monitor.h"
 #include "monitor/lista/qt/modelo_notas.h"
+#include "support/ambiente_qt.h"
 #include "support/temp_dir.h"
 
 using foundation::DateTime;
@@ -32,19 +33,7 @@ using namespace monitor::qt;
 
 namespace {
 
-int argc = 1;
-char nome[] = "painel_notas_test";
-char* argv[] = {nome, nullptr};
-
-class AmbienteQt : public testing::Environment {
-public:
-    void SetUp() override { app_ = std::make_unique<QApplication>(argc, argv); }
-    void TearDown() override { app_.reset(); }
-
-private:
-    std::unique_ptr<QApplication> app_;
-};
-const auto* const kAmbiente = testing::AddGlobalTestEnvironment(new AmbienteQt);
+const auto* const kAmbiente = testing::AddGlobalTestEnvironment(new testsupport::AmbienteQt);
 
 const DateTime kAgora = DateTime::FromParts(2026, 12, 10, 12, 0, 0);
 
