@@ -3,18 +3,11 @@
 
 namespace monitor {
 
-// The time of the next automatic run: fixed on first request at now plus
-// the interval, then moved by each automatic tick.
-class TProximaTentativa {
-public:
-    foundation::DateTime Obter(int intervaloMinutos) {
-        if (valor_.IsNull()) valor_ = foundation::Clock::Now().AddMinutes(intervaloMinutos);
-        return valor_;
-    }
-    void Definir(const foundation::DateTime& valor) { valor_ = valor; }
-
-private:
-    foundation::DateTime valor_;
-};
+// The time of the next automatic run kept in `campo`: fixed on first
+// request at now plus the interval, then moved by each automatic tick.
+inline foundation::DateTime ProximaTentativa(foundation::DateTime& campo, int intervaloMinutos) {
+    if (campo.IsNull()) campo = foundation::Clock::Now().AddMinutes(intervaloMinutos);
+    return campo;
+}
 
 }  // namespace monitor

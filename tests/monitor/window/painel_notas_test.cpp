@@ -61,6 +61,7 @@ protected:
         c.filial = [this] { return filial_; };
         c.intervalo = [] { return 30; };
         c.transmissaoPermitida = [this] { return TransmissaoPermitida(banco_.conexao(), filial_); };
+        c.proximaTentativa = [this]() -> DateTime& { return proxima_; };
         return c;
     }
 
@@ -107,6 +108,7 @@ protected:
     foundation::ui::ScopedRecordingUserInterface ui_;
     listatest::BancoLista banco_;
     std::string filial_ = "07";
+    DateTime proxima_;
     std::unique_ptr<TPainelNotas> painel_;
 };
 
@@ -281,7 +283,7 @@ TEST_F(PainelNotas, LabelsContingencyStateAndDenialPanel) {
     EXPECT_EQ(painel_->lblUsoDenegado->palette().color(QPalette::WindowText), QColor(255, 0, 0));
     EXPECT_EQ(painel_->pnlMgsUsoDenegado->height(), 60);
 
-    painel_->DefinirProximaTentativa(DateTime::FromParts(2026, 12, 10, 13, 5));
+    proxima_ = DateTime::FromParts(2026, 12, 10, 13, 5);
     painel_->AtualizarRotulos();
     EXPECT_EQ(painel_->LbProxAtu->text(), QStringLiteral("13:05"));
 }

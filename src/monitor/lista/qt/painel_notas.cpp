@@ -195,7 +195,8 @@ void TPainelNotas::AtualizarRotulos() {
 }
 
 foundation::DateTime TPainelNotas::ProximaTentativa() {
-    return proxima_.Obter(contexto_.intervalo ? contexto_.intervalo() : 0);
+    foundation::DateTime& campo = contexto_.proximaTentativa ? contexto_.proximaTentativa() : proximaPropria_;
+    return monitor::ProximaTentativa(campo, contexto_.intervalo ? contexto_.intervalo() : 0);
 }
 
 void TPainelNotas::RecarregarSeLivre() {

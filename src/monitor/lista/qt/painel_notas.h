@@ -28,6 +28,8 @@ struct ContextoLista {
     std::function<std::string()> filial;                  // the configured branch
     std::function<int()> intervalo;                        // minutes between automatic runs
     std::function<bool()> transmissaoPermitida;            // false after a denial forbids runs
+    // Where the time of the next automatic run is kept (null until first shown).
+    std::function<foundation::DateTime&()> proximaTentativa;
 };
 
 // The body of the main window: the header picture, the grid of contingency
@@ -71,7 +73,6 @@ public:
     int ContarNotasPendentes() const { return lista_.ContarNotasPendentes(); }
     // The next automatic run: now + interval on first request.
     foundation::DateTime ProximaTentativa();
-    void DefinirProximaTentativa(const foundation::DateTime& quando) { proxima_.Definir(quando); }
 
     // A run or a regeneration is working on a copy of the rows: the window's
     // activation and the reload timer leave the list alone meanwhile.
@@ -108,7 +109,7 @@ private:
     ContextoLista contexto_;
     TListaNotas lista_;
     TModeloNotas* modelo_;
-    TProximaTentativa proxima_;
+    foundation::DateTime proximaPropria_;  // when the context keeps none
     bool ocupado_ = false;
     QTimer* tmrAtividade_ = nullptr;
     std::function<void()> acaoConfigurar_;
