@@ -9,12 +9,13 @@ namespace monitor {
 
 FimRegeneracao RegerarXML(foundation::SqlConnection& conexao, emission::TConfigECF& config,
                           const std::vector<TNotaContingencia>& notas, const GravadorStatus& gravarStatus,
-                          GeradorXml gerar) {
+                          GeradorXml gerar, const std::function<void()>& aoIniciar) {
     if (foundation::Trim(config.Certificado).empty()) {
         foundation::TMessageUtil::Alerta(kCertificadoNaoConfigurado);
         return FimRegeneracao::SemCertificado;
     }
     if (!gerar) gerar = &emission::TClassGerarXmlNFCe::GerarXMLNFe;
+    if (aoIniciar) aoIniciar();
     std::vector<std::string> numeros, series, chaves;
     for (const auto& nota : notas) {
         if (!nota.Marcada()) continue;

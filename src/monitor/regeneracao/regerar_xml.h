@@ -37,9 +37,10 @@ enum class FimRegeneracao { SemCertificado, Concluida, Falhou };
 // readable answer holds "Status: 704" is regenerated as such. The first
 // failure stops it with the error dialog naming that note; the end
 // without failure shows the success message. Nothing happens without a
-// certificate (the warning only).
+// certificate (the warning only). `aoIniciar` runs once the work begins
+// (the window disables its buttons there).
 FimRegeneracao RegerarXML(foundation::SqlConnection& conexao, emission::TConfigECF& config,
                           const std::vector<TNotaContingencia>& notas, const GravadorStatus& gravarStatus,
-                          GeradorXml gerar = {});
+                          GeradorXml gerar = {}, const std::function<void()>& aoIniciar = {});
 
 }  // namespace monitor

@@ -89,7 +89,10 @@ protected:
 };
 
 TEST_F(RegeneracaoXml, TheMarkedNotesInListOrderBackToWaiting) {
-    EXPECT_EQ(RegerarXML(banco_.conexao(), config_, notas_, Gravador(), Gerador("")), FimRegeneracao::Concluida);
+    int inicios = 0;
+    EXPECT_EQ(RegerarXML(banco_.conexao(), config_, notas_, Gravador(), Gerador(""), [&] { ++inicios; }),
+              FimRegeneracao::Concluida);
+    EXPECT_EQ(inicios, 1);
     ASSERT_EQ(chamadas_.size(), 3u);
     EXPECT_EQ(chamadas_[0].numero, "301");
     EXPECT_EQ(chamadas_[0].serie, "01");
@@ -117,7 +120,10 @@ TEST_F(RegeneracaoXml, TheSecondFailingStopsWithItsNameAndLeavesTheThird) {
 
 TEST_F(RegeneracaoXml, WithoutACertificateOnlyTheWarning) {
     config_.Certificado = " \r\n ";
-    EXPECT_EQ(RegerarXML(banco_.conexao(), config_, notas_, Gravador(), Gerador("")), FimRegeneracao::SemCertificado);
+    int inicios = 0;
+    EXPECT_EQ(RegerarXML(banco_.conexao(), config_, notas_, Gravador(), Gerador(""), [&] { ++inicios; }),
+              FimRegeneracao::SemCertificado);
+    EXPECT_EQ(inicios, 0) << "no button changes";
     EXPECT_TRUE(chamadas_.empty());
     EXPECT_EQ(Dialogos(foundation::ui::TipoMensagem::Alerta), std::vector<std::string>{kCertificadoNaoConfigurado});
     EXPECT_EQ(Status("301"), "R");
