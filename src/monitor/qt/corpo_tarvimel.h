@@ -17,14 +17,14 @@ public:
     ~CorpoTarvimel() override = default;
     virtual void CarregarNotas() = 0;
     virtual void AtualizarRotulos() = 0;
+    // A regeneration works on a copy of the rows: no reload on activation meanwhile.
+    virtual bool Ocupado() const { return false; }
 };
 
-// Makes the body of `janela` (defined by the note list; until it exists an
-// empty body answers).
+// Makes the body of `janela` (the note list).
 CorpoTarvimel* CriarCorpoTarvimel(TFTarvimel& janela);
 
 // The settings dialog, shown modally over `pai`; true when the user saved.
-// Until the dialog exists this answers "cancelled".
 bool AbrirConfiguracoes(QWidget* pai);
 
 }  // namespace monitor::qt

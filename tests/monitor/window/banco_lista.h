@@ -61,6 +61,49 @@ struct Nota {
     Nota& Xml(std::string v) { xmlAssinado = std::move(v); return *this; }
 };
 
+// Writes the note (its sale header and its NFC-e complement) on the connection.
+inline void InserirNota(foundation::SqlConnection& conexao, const Nota& n) {
+    foundation::SqlQuery venda(conexao,
+                               "INSERT INTO NFSAIDC (CODEMPRESA, NUMNF, SERIE, CODPEDIDO, DT_EMISSAO, HORASAIDA, "
+                               "CANCELADO) VALUES (:E, :N, :S, :P, :D, :H, :C)");
+    venda.ParamByName("E").SetString(n.empresa);
+    venda.ParamByName("N").SetString(n.numero);
+    venda.ParamByName("S").SetString(n.serie);
+    venda.ParamByName("P").SetString(n.codPedido);
+    if (n.emissao.IsNull()) {
+        venda.ParamByName("D").Clear();
+        venda.ParamByName("H").Clear();
+    } else {
+        venda.ParamByName("D").SetDateTime(n.emissao.DateOnly());
+        char hora[16];
+        std::snprintf(hora, sizeof hora, "%02d:%02d:%02d", n.emissao.Hour(), n.emissao.Minute(), n.emissao.Second());
+        venda.ParamByName("H").SetString(n.horaSaida.empty() ? hora : n.horaSaida);
+    }
+    if (n.cancelado) venda.ParamByName("C").SetString(*n.cancelado);
+    else venda.ParamByName("C").Clear();
+    venda.ExecSQL();
+
+    foundation::SqlQuery nota(conexao,
+                              "INSERT INTO COMPLNFCE (CODEMPRESA, NUMNFCE, SERIE, STATUS, STATUSCONTINGENCIA, "
+                              "CHAVEACESSO, CHAVEACESSOORIGINAL, ULTIMATRANSMISSAO, ULTIMORETORNOSEFAZ, STATUSPROC, "
+                              "NFCEASSINADAXML) VALUES (:E, :N, :S, :ST, :SC, :CH, :CO, :U, :R, :P, :X)");
+    nota.ParamByName("E").SetString(n.empresa);
+    nota.ParamByName("N").SetString(n.numero);
+    nota.ParamByName("S").SetString(n.serie);
+    nota.ParamByName("ST").SetString(n.status);
+    nota.ParamByName("SC").SetString(n.contingencia);
+    nota.ParamByName("CH").SetString("CHAVE" + n.numero);
+    nota.ParamByName("CO").SetString("ORIGINAL" + n.numero);
+    if (n.ultimaTransmissao.IsNull()) nota.ParamByName("U").Clear();
+    else nota.ParamByName("U").SetDateTime(n.ultimaTransmissao);
+    if (n.retorno) nota.ParamByName("R").SetString(*n.retorno);
+    else nota.ParamByName("R").Clear();
+    nota.ParamByName("P").SetString(n.statusProc);
+    if (n.xmlAssinado.empty()) nota.ParamByName("X").Clear();
+    else nota.ParamByName("X").SetBlobText(n.xmlAssinado);
+    nota.ExecSQL();
+}
+
 class BancoLista {
 public:
     BancoLista()
@@ -75,47 +118,7 @@ public:
     foundation::SqlConnection& conexao() { return conexao_; }
     void Executar(const std::string& sql) { conexao_.ExecuteDirect(sql); }
 
-    void Inserir(const Nota& n) {
-        foundation::SqlQuery venda(conexao_,
-                                   "INSERT INTO NFSAIDC (CODEMPRESA, NUMNF, SERIE, CODPEDIDO, DT_EMISSAO, HORASAIDA, "
-                                   "CANCELADO) VALUES (:E, :N, :S, :P, :D, :H, :C)");
-        venda.ParamByName("E").SetString(n.empresa);
-        venda.ParamByName("N").SetString(n.numero);
-        venda.ParamByName("S").SetString(n.serie);
-        venda.ParamByName("P").SetString(n.codPedido);
-        if (n.emissao.IsNull()) {
-            venda.ParamByName("D").Clear();
-            venda.ParamByName("H").Clear();
-        } else {
-            venda.ParamByName("D").SetDateTime(n.emissao.DateOnly());
-            char hora[16];
-            std::snprintf(hora, sizeof hora, "%02d:%02d:%02d", n.emissao.Hour(), n.emissao.Minute(), n.emissao.Second());
-            venda.ParamByName("H").SetString(n.horaSaida.empty() ? hora : n.horaSaida);
-        }
-        if (n.cancelado) venda.ParamByName("C").SetString(*n.cancelado);
-        else venda.ParamByName("C").Clear();
-        venda.ExecSQL();
-
-        foundation::SqlQuery nota(conexao_,
-                                  "INSERT INTO COMPLNFCE (CODEMPRESA, NUMNFCE, SERIE, STATUS, STATUSCONTINGENCIA, "
-                                  "CHAVEACESSO, CHAVEACESSOORIGINAL, ULTIMATRANSMISSAO, ULTIMORETORNOSEFAZ, STATUSPROC, "
-                                  "NFCEASSINADAXML) VALUES (:E, :N, :S, :ST, :SC, :CH, :CO, :U, :R, :P, :X)");
-        nota.ParamByName("E").SetString(n.empresa);
-        nota.ParamByName("N").SetString(n.numero);
-        nota.ParamByName("S").SetString(n.serie);
-        nota.ParamByName("ST").SetString(n.status);
-        nota.ParamByName("SC").SetString(n.contingencia);
-        nota.ParamByName("CH").SetString("CHAVE" + n.numero);
-        nota.ParamByName("CO").SetString("ORIGINAL" + n.numero);
-        if (n.ultimaTransmissao.IsNull()) nota.ParamByName("U").Clear();
-        else nota.ParamByName("U").SetDateTime(n.ultimaTransmissao);
-        if (n.retorno) nota.ParamByName("R").SetString(*n.retorno);
-        else nota.ParamByName("R").Clear();
-        nota.ParamByName("P").SetString(n.statusProc);
-        if (n.xmlAssinado.empty()) nota.ParamByName("X").Clear();
-        else nota.ParamByName("X").SetBlobText(n.xmlAssinado);
-        nota.ExecSQL();
-    }
+    void Inserir(const Nota& n) { InserirNota(conexao_, n); }
 
 private:
     testsupport::TestDatabase db_;

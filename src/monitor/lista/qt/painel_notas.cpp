@@ -46,7 +46,7 @@ QPushButton* Botao(const QString& texto, const char* nome, QWidget* pai) {
 }  // namespace
 
 TPainelNotas::TPainelNotas(ContextoLista contexto, QWidget* parent)
-    : QWidget(parent), contexto_(std::move(contexto)), modelo_(new TModeloNotas(lista_, this)) {
+    : CorpoTarvimel(parent), contexto_(std::move(contexto)), modelo_(new TModeloNotas(lista_, this)) {
     Montar();
 }
 
@@ -88,6 +88,8 @@ void TPainelNotas::Montar() {
     margemGrid->addWidget(GridNotas);
     layout->addLayout(margemGrid, 1);
 
+    // Labels under the grid: the contingency state and the next attempt on
+    // one line, the count of waiting notes on the next.
     auto* linhaRotulos = new QHBoxLayout;
     linhaRotulos->setContentsMargins(10, 0, 10, 0);
     LbContingencia = Rotulo(QString(), "LbContingencia", this);
@@ -97,18 +99,22 @@ void TPainelNotas::Montar() {
     LbContingencia->setFont(negrito);
     linhaRotulos->addWidget(LbContingencia);
     linhaRotulos->addStretch(1);
-    Label3 = Rotulo(QStringLiteral("Qtde. de notas em contigência aguardando transmissão:"), "Label3", this);
-    LbQtdeNotasConting = Rotulo(QStringLiteral("0"), "LbQtdeNotasConting", this);
-    LbQtdeNotasConting->setFont(negrito);
-    linhaRotulos->addWidget(Label3);
-    linhaRotulos->addWidget(LbQtdeNotasConting);
-    linhaRotulos->addSpacing(24);
     LbProxAtuDesc = Rotulo(QStringLiteral("Próxima tentativa de transmissão:"), "LbProxAtuDesc", this);
     LbProxAtu = Rotulo(QStringLiteral("00:00"), "LbProxAtu", this);
     LbProxAtu->setFont(negrito);
     linhaRotulos->addWidget(LbProxAtuDesc);
     linhaRotulos->addWidget(LbProxAtu);
     layout->addLayout(linhaRotulos);
+
+    auto* linhaQuantidade = new QHBoxLayout;
+    linhaQuantidade->setContentsMargins(10, 0, 10, 0);
+    Label3 = Rotulo(QStringLiteral("Qtde. de notas em contigência aguardando transmissão:"), "Label3", this);
+    LbQtdeNotasConting = Rotulo(QStringLiteral("0"), "LbQtdeNotasConting", this);
+    LbQtdeNotasConting->setFont(negrito);
+    linhaQuantidade->addWidget(Label3);
+    linhaQuantidade->addWidget(LbQtdeNotasConting);
+    linhaQuantidade->addStretch(1);
+    layout->addLayout(linhaQuantidade);
 
     auto* linhaBotoes = new QHBoxLayout;
     linhaBotoes->setContentsMargins(10, 0, 10, 8);
@@ -249,7 +255,7 @@ bool TPainelNotas::eventFilter(QObject* objeto, QEvent* evento) {
             return true;
         }
     }
-    return QWidget::eventFilter(objeto, evento);
+    return CorpoTarvimel::eventFilter(objeto, evento);
 }
 
 }  // namespace monitor::qt

@@ -1,11 +1,11 @@
 #pragma once
-#include <QWidget>
 #include <functional>
 #include <string>
 
 #include "foundation/util/date_time.h"
 #include "monitor/lista/lista_notas.h"
 #include "monitor/lista/proxima_tentativa.h"
+#include "monitor/qt/corpo_tarvimel.h"
 
 class QCheckBox;
 class QFrame;
@@ -35,7 +35,7 @@ struct ContextoLista {
 // The body of the main window: the header picture, the grid of contingency
 // notes, the buttons, the "Marcar Todas" box, the labels under the grid and
 // the denial panel.
-class TPainelNotas : public QWidget {
+class TPainelNotas : public CorpoTarvimel {
     Q_OBJECT
 public:
     static constexpr const char* kTextoUsoDenegado =
@@ -67,9 +67,9 @@ public:
     // Rebuilds the list from the database (nothing while no branch is
     // configured): every mark cleared, "Marcar Todas" unchecked, the
     // buttons and labels recomputed. A failure goes to the error dialog.
-    void CarregarNotas();
+    void CarregarNotas() override;
     // Pending count, next attempt, contingency state and the denial panel.
-    void AtualizarRotulos();
+    void AtualizarRotulos() override;
     int ContarNotasPendentes() const { return lista_.ContarNotasPendentes(); }
     // The next automatic run: now + interval on first request.
     foundation::DateTime ProximaTentativa();
@@ -77,7 +77,7 @@ public:
     // A run or a regeneration is working on a copy of the rows: the window's
     // activation and the reload timer leave the list alone meanwhile.
     void DefinirOcupado(bool ocupado) { ocupado_ = ocupado; }
-    bool Ocupado() const { return ocupado_; }
+    bool Ocupado() const override { return ocupado_; }
     // Activation of the window and the reload timer: a reload unless busy.
     void RecarregarSeLivre();
 
