@@ -153,9 +153,6 @@ void TFTarvimel::AdicionarAlerta(const std::string& numero, const std::string& s
 void TFTarvimel::ExibirAlertas() { corpo_->ExibirAlertas(); }
 void TFTarvimel::ExibirAlertaBandeja(const std::string& texto, int ticks) {
     corpo_->ExibirAlertaBandeja(texto, ticks);
-    if (trayIcon_->isVisible())
-        trayIcon_->showMessage(QString::fromUtf8("Monitor de Contingência NFC-e"), QString::fromStdString(texto),
-                               QSystemTrayIcon::Warning, ticks * 10);
 }
 void TFTarvimel::ProcessarMensagens() { QCoreApplication::processEvents(); }
 

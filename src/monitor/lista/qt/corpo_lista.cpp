@@ -26,6 +26,7 @@ CorpoTarvimel* CriarCorpoTarvimel(TFTarvimel& janela) {
         janela.AbrirConfiguracoes();
         CarregarConfiguracoesMonitor();
     });
+    QObject::connect(painel, &TPainelNotas::transmitirSolicitado, painel, [&janela] { janela.btTransmissaoClick(); });
     QObject::connect(painel, &TPainelNotas::regerarSolicitado, painel,
                      [painel, &janela] { btRegerarClick(*painel, janela); });
     RegistrarJanelaAlertasQt(&janela);

@@ -15,6 +15,8 @@
 #include "emission/sefaz/consultas_para_nfce.h"
 #include "foundation/ui/user_interface.h"
 #include "foundation/util/date_format.h"
+#include "monitor/alertas/alerta_bandeja.h"
+#include "monitor/alertas/lista_alertas.h"
 #include "monitor/lista/carregar_notas.h"
 #include "monitor/lista/qt/cores_monitor.h"
 #include "monitor/lista/qt/delegate_notas.h"
@@ -256,6 +258,66 @@ bool TPainelNotas::eventFilter(QObject* objeto, QEvent* evento) {
         }
     }
     return CorpoTarvimel::eventFilter(objeto, evento);
+}
+
+}  // namespace monitor::qt
+
+namespace monitor::qt {
+
+std::vector<LinhaNota> TPainelNotas::LinhasNotas() {
+    std::vector<LinhaNota> linhas;
+    for (const auto& nota : lista_.Notas()) {
+        LinhaNota linha;
+        linha.NumeroNF = nota.NumeroNF;
+        linha.Serie = nota.Serie;
+        linha.Status = nota.Status;
+        linha.MARCADOR = nota.MARCADOR;
+        linha.IndStatus = nota.IndStatus;
+        linha.ChaveAcesso = nota.ChaveAcesso;
+        linha.CodPedido = nota.CodPedido;
+        linha.ChaveAcessoOriginal = nota.ChaveAcessoOriginal;
+        linha.NFCeAssinada = nota.NFCeAssinada;
+        linhas.push_back(std::move(linha));
+    }
+    return linhas;
+}
+
+void TPainelNotas::MarcarTransmitindo(const std::string& numero, const std::string& serie) {
+    for (int i = 0; i < lista_.Quantidade(); ++i) {
+        const auto& nota = lista_.Nota(i);
+        if (nota.NumeroNF == numero && nota.Serie == serie) {
+            lista_.DefinirStatus(i, kStatusTransmitindo);
+            modelo_->LinhaAlterada(i);
+            return;
+        }
+    }
+}
+
+void TPainelNotas::Habilitar(JanelaTransmissao::Controle controle, bool habilitado) {
+    using C = JanelaTransmissao::Controle;
+    switch (controle) {
+        case C::BtAtualizar: BtAtualizar->setEnabled(habilitado); break;
+        case C::ckMarcarTodas: ckMarcarTodas->setEnabled(habilitado); break;
+        case C::btTransmissao: btTransmissao->setEnabled(habilitado); break;
+        case C::btRegerar: btRegerar->setEnabled(habilitado); break;
+        case C::BtConfig: BtConfig->setEnabled(habilitado); break;
+        // The next-attempt labels are hidden during a run and shown again
+        // by AtualizarRotulos.
+        case C::LbProxAtu:
+            LbProxAtu->setVisible(habilitado);
+            LbProxAtuDesc->setVisible(habilitado);
+            break;
+    }
+}
+
+void TPainelNotas::AdicionarAlerta(const std::string& numero, const std::string& serie, const std::string& mensagem) {
+    TfrmAlertaInformacao::AdicionarAlerta(numero, serie, mensagem, taAlerta);
+}
+
+void TPainelNotas::ExibirAlertas() { TfrmAlertaInformacao::ExibirAlertas(); }
+
+void TPainelNotas::ExibirAlertaBandeja(const std::string& texto, int ticks) {
+    monitor::ExibirAlertaBandeja(texto, ticks);
 }
 
 }  // namespace monitor::qt

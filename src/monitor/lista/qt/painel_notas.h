@@ -95,6 +95,16 @@ public:
     // Transmit and Regenerate follow the marks.
     void AtualizarBotoesMarcacao();
 
+    // What a transmission run uses of the list: a copy of its rows, the
+    // "Transmitindo" text, the controls, the alerts list and the tray
+    // notification.
+    std::vector<LinhaNota> LinhasNotas() override;
+    void MarcarTransmitindo(const std::string& numero, const std::string& serie) override;
+    void Habilitar(JanelaTransmissao::Controle controle, bool habilitado) override;
+    void AdicionarAlerta(const std::string& numero, const std::string& serie, const std::string& mensagem) override;
+    void ExibirAlertas() override;
+    void ExibirAlertaBandeja(const std::string& texto, int ticks) override;
+
 signals:
     void transmitirSolicitado();
     void regerarSolicitado();
