@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "bindings/soap/registrar_tipos_soap.h"
 #include "foundation/ui/qt/qt_user_interface.h"
 #include "foundation/util/modulo.h"
 #include "monitor/globais.h"
@@ -16,6 +17,7 @@ namespace {
 
 int ProgramaPrincipal(int argc, char** argv) {
     foundation::DefinirCodigoModulo(monitor::kCodigoModulo);
+    bindings::soap::RegistrarTiposSoap();
     if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr &&
         std::getenv("QT_QPA_PLATFORM") == nullptr) {
         std::fprintf(stderr,

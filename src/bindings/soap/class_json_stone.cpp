@@ -8,6 +8,11 @@ using foundation::EntityTable;
 using foundation::Prop;
 using foundation::PropertyTable;
 
+#define PROPS_REQUISICAO_STONE(T) Prop<&T::_Language>("_Language"), Prop<&T::_RequestKey>("_RequestKey")
+#define PROPS_RESPOSTA_STONE(T)                                                                    \
+    Prop<&T::_Failure>("_Failure"), Prop<&T::_OperationErrors>("_OperationErrors"),               \
+        Prop<&T::_RequestKey>("_RequestKey"), Prop<&T::_StatusCode>("_StatusCode")
+
 const PropertyTable& TOperationErrorsItem::Properties() {
     static const EntityTable<TOperationErrorsItem> tabela("TOperationErrorsItem", {
         Prop<&TOperationErrorsItem::_Code>("_Code"),
@@ -179,8 +184,7 @@ const PropertyTable& TActivationReport::Properties() {
 
 const PropertyTable& TActivation::Properties() {
     static const EntityTable<TActivation> tabela("TActivation", {
-        Prop<&TActivation::_Language>("_Language"),
-        Prop<&TActivation::_RequestKey>("_RequestKey"),
+        PROPS_REQUISICAO_STONE(TActivation),
         Prop<&TActivation::_StoneCode>("_StoneCode"),
     });
     return tabela;
@@ -188,8 +192,7 @@ const PropertyTable& TActivation::Properties() {
 
 const PropertyTable& TAuthorize::Properties() {
     static const EntityTable<TAuthorize> tabela("TAuthorize", {
-        Prop<&TAuthorize::_Language>("_Language"),
-        Prop<&TAuthorize::_RequestKey>("_RequestKey"),
+        PROPS_REQUISICAO_STONE(TAuthorize),
         Prop<&TAuthorize::_CardPaymentAuthorizer>("_CardPaymentAuthorizer"),
         Prop<&TAuthorize::_PinpadSerialNumber>("_PinpadSerialNumber"),
         Prop<&TAuthorize::_Transaction>("_Transaction"),
@@ -199,8 +202,7 @@ const PropertyTable& TAuthorize::Properties() {
 
 const PropertyTable& TCancel::Properties() {
     static const EntityTable<TCancel> tabela("TCancel", {
-        Prop<&TCancel::_Language>("_Language"),
-        Prop<&TCancel::_RequestKey>("_RequestKey"),
+        PROPS_REQUISICAO_STONE(TCancel),
         Prop<&TCancel::_Email>("_Email"),
         Prop<&TCancel::_AcquirerTransactionKey>("_AcquirerTransactionKey"),
         Prop<&TCancel::_Amount>("_Amount"),
@@ -212,8 +214,7 @@ const PropertyTable& TCancel::Properties() {
 
 const PropertyTable& TCancelByAuthorizationReport::Properties() {
     static const EntityTable<TCancelByAuthorizationReport> tabela("TCancelByAuthorizationReport", {
-        Prop<&TCancelByAuthorizationReport::_Language>("_Language"),
-        Prop<&TCancelByAuthorizationReport::_RequestKey>("_RequestKey"),
+        PROPS_REQUISICAO_STONE(TCancelByAuthorizationReport),
         Prop<&TCancelByAuthorizationReport::_Email>("_Email"),
         Prop<&TCancelByAuthorizationReport::_AuthorizationReport>("_AuthorizationReport"),
         Prop<&TCancelByAuthorizationReport::_CardPaymentAuthorizer>("_CardPaymentAuthorizer"),
@@ -223,8 +224,7 @@ const PropertyTable& TCancelByAuthorizationReport::Properties() {
 
 const PropertyTable& TCancelPinpadCommand::Properties() {
     static const EntityTable<TCancelPinpadCommand> tabela("TCancelPinpadCommand", {
-        Prop<&TCancelPinpadCommand::_Language>("_Language"),
-        Prop<&TCancelPinpadCommand::_RequestKey>("_RequestKey"),
+        PROPS_REQUISICAO_STONE(TCancelPinpadCommand),
         Prop<&TCancelPinpadCommand::_CardPaymentAuthorizer>("_CardPaymentAuthorizer"),
     });
     return tabela;
@@ -232,8 +232,7 @@ const PropertyTable& TCancelPinpadCommand::Properties() {
 
 const PropertyTable& TChangeDataPickerKeys::Properties() {
     static const EntityTable<TChangeDataPickerKeys> tabela("TChangeDataPickerKeys", {
-        Prop<&TChangeDataPickerKeys::_Language>("_Language"),
-        Prop<&TChangeDataPickerKeys::_RequestKey>("_RequestKey"),
+        PROPS_REQUISICAO_STONE(TChangeDataPickerKeys),
         Prop<&TChangeDataPickerKeys::_CardPaymentAuthorizer>("_CardPaymentAuthorizer"),
         Prop<&TChangeDataPickerKeys::_DownKey>("_DownKey"),
         Prop<&TChangeDataPickerKeys::_UpKey>("_UpKey"),
@@ -243,8 +242,7 @@ const PropertyTable& TChangeDataPickerKeys::Properties() {
 
 const PropertyTable& TClosePinpadConnection::Properties() {
     static const EntityTable<TClosePinpadConnection> tabela("TClosePinpadConnection", {
-        Prop<&TClosePinpadConnection::_Language>("_Language"),
-        Prop<&TClosePinpadConnection::_RequestKey>("_RequestKey"),
+        PROPS_REQUISICAO_STONE(TClosePinpadConnection),
         Prop<&TClosePinpadConnection::_CardPaymentAuthorizer>("_CardPaymentAuthorizer"),
     });
     return tabela;
@@ -252,8 +250,7 @@ const PropertyTable& TClosePinpadConnection::Properties() {
 
 const PropertyTable& TGetAllPinpads::Properties() {
     static const EntityTable<TGetAllPinpads> tabela("TGetAllPinpads", {
-        Prop<&TGetAllPinpads::_Language>("_Language"),
-        Prop<&TGetAllPinpads::_RequestKey>("_RequestKey"),
+        PROPS_REQUISICAO_STONE(TGetAllPinpads),
         Prop<&TGetAllPinpads::_EnableWifi>("_EnableWifi"),
         Prop<&TGetAllPinpads::_PinpadMessages>("_PinpadMessages"),
         Prop<&TGetAllPinpads::_StoneCode>("_StoneCode"),
@@ -263,8 +260,7 @@ const PropertyTable& TGetAllPinpads::Properties() {
 
 const PropertyTable& TGetAmount::Properties() {
     static const EntityTable<TGetAmount> tabela("TGetAmount", {
-        Prop<&TGetAmount::_Language>("_Language"),
-        Prop<&TGetAmount::_RequestKey>("_RequestKey"),
+        PROPS_REQUISICAO_STONE(TGetAmount),
         Prop<&TGetAmount::_CardPaymentAuthorizer>("_CardPaymentAuthorizer"),
         Prop<&TGetAmount::_Currency>("_Currency"),
     });
@@ -273,8 +269,7 @@ const PropertyTable& TGetAmount::Properties() {
 
 const PropertyTable& TGetKey::Properties() {
     static const EntityTable<TGetKey> tabela("TGetKey", {
-        Prop<&TGetKey::_Language>("_Language"),
-        Prop<&TGetKey::_RequestKey>("_RequestKey"),
+        PROPS_REQUISICAO_STONE(TGetKey),
         Prop<&TGetKey::_CardPaymentAuthorizer>("_CardPaymentAuthorizer"),
     });
     return tabela;
@@ -282,8 +277,7 @@ const PropertyTable& TGetKey::Properties() {
 
 const PropertyTable& TGetNumericInput::Properties() {
     static const EntityTable<TGetNumericInput> tabela("TGetNumericInput", {
-        Prop<&TGetNumericInput::_Language>("_Language"),
-        Prop<&TGetNumericInput::_RequestKey>("_RequestKey"),
+        PROPS_REQUISICAO_STONE(TGetNumericInput),
         Prop<&TGetNumericInput::_CardPaymentAuthorizer>("_CardPaymentAuthorizer"),
         Prop<&TGetNumericInput::_FirstLine>("_FirstLine"),
         Prop<&TGetNumericInput::_MaximumLength>("_MaximumLength"),
@@ -296,8 +290,7 @@ const PropertyTable& TGetNumericInput::Properties() {
 
 const PropertyTable& TGetNumericValueInOptions::Properties() {
     static const EntityTable<TGetNumericValueInOptions> tabela("TGetNumericValueInOptions", {
-        Prop<&TGetNumericValueInOptions::_Language>("_Language"),
-        Prop<&TGetNumericValueInOptions::_RequestKey>("_RequestKey"),
+        PROPS_REQUISICAO_STONE(TGetNumericValueInOptions),
         Prop<&TGetNumericValueInOptions::_CardPaymentAuthorizer>("_CardPaymentAuthorizer"),
         Prop<&TGetNumericValueInOptions::_Label>("_Label"),
         Prop<&TGetNumericValueInOptions::_Options>("_Options"),
@@ -307,8 +300,7 @@ const PropertyTable& TGetNumericValueInOptions::Properties() {
 
 const PropertyTable& TGetNumericValueInRange::Properties() {
     static const EntityTable<TGetNumericValueInRange> tabela("TGetNumericValueInRange", {
-        Prop<&TGetNumericValueInRange::_Language>("_Language"),
-        Prop<&TGetNumericValueInRange::_RequestKey>("_RequestKey"),
+        PROPS_REQUISICAO_STONE(TGetNumericValueInRange),
         Prop<&TGetNumericValueInRange::_CardPaymentAuthorizer>("_CardPaymentAuthorizer"),
         Prop<&TGetNumericValueInRange::_Label>("_Label"),
         Prop<&TGetNumericValueInRange::_MaximumLimit>("_MaximumLimit"),
@@ -319,8 +311,7 @@ const PropertyTable& TGetNumericValueInRange::Properties() {
 
 const PropertyTable& TGetOneOrFirstPinpad::Properties() {
     static const EntityTable<TGetOneOrFirstPinpad> tabela("TGetOneOrFirstPinpad", {
-        Prop<&TGetOneOrFirstPinpad::_Language>("_Language"),
-        Prop<&TGetOneOrFirstPinpad::_RequestKey>("_RequestKey"),
+        PROPS_REQUISICAO_STONE(TGetOneOrFirstPinpad),
         Prop<&TGetOneOrFirstPinpad::_EnableWifi>("_EnableWifi"),
         Prop<&TGetOneOrFirstPinpad::_PinpadMessages>("_PinpadMessages"),
         Prop<&TGetOneOrFirstPinpad::_PinpadPortName>("_PinpadPortName"),
@@ -331,8 +322,7 @@ const PropertyTable& TGetOneOrFirstPinpad::Properties() {
 
 const PropertyTable& TGetSecurePan::Properties() {
     static const EntityTable<TGetSecurePan> tabela("TGetSecurePan", {
-        Prop<&TGetSecurePan::_Language>("_Language"),
-        Prop<&TGetSecurePan::_RequestKey>("_RequestKey"),
+        PROPS_REQUISICAO_STONE(TGetSecurePan),
         Prop<&TGetSecurePan::_CardPaymentAuthorizer>("_CardPaymentAuthorizer"),
     });
     return tabela;
@@ -340,8 +330,7 @@ const PropertyTable& TGetSecurePan::Properties() {
 
 const PropertyTable& TGetTextValueInOptions::Properties() {
     static const EntityTable<TGetTextValueInOptions> tabela("TGetTextValueInOptions", {
-        Prop<&TGetTextValueInOptions::_Language>("_Language"),
-        Prop<&TGetTextValueInOptions::_RequestKey>("_RequestKey"),
+        PROPS_REQUISICAO_STONE(TGetTextValueInOptions),
         Prop<&TGetTextValueInOptions::_CardPaymentAuthorizer>("_CardPaymentAuthorizer"),
         Prop<&TGetTextValueInOptions::_Label>("_Label"),
         Prop<&TGetTextValueInOptions::_Options>("_Options"),
@@ -351,8 +340,7 @@ const PropertyTable& TGetTextValueInOptions::Properties() {
 
 const PropertyTable& TOpenPinpadConnection::Properties() {
     static const EntityTable<TOpenPinpadConnection> tabela("TOpenPinpadConnection", {
-        Prop<&TOpenPinpadConnection::_Language>("_Language"),
-        Prop<&TOpenPinpadConnection::_RequestKey>("_RequestKey"),
+        PROPS_REQUISICAO_STONE(TOpenPinpadConnection),
         Prop<&TOpenPinpadConnection::_CardPaymentAuthorizer>("_CardPaymentAuthorizer"),
     });
     return tabela;
@@ -360,8 +348,7 @@ const PropertyTable& TOpenPinpadConnection::Properties() {
 
 const PropertyTable& TPing::Properties() {
     static const EntityTable<TPing> tabela("TPing", {
-        Prop<&TPing::_Language>("_Language"),
-        Prop<&TPing::_RequestKey>("_RequestKey"),
+        PROPS_REQUISICAO_STONE(TPing),
         Prop<&TPing::_CardPaymentAuthorizer>("_CardPaymentAuthorizer"),
     });
     return tabela;
@@ -369,8 +356,7 @@ const PropertyTable& TPing::Properties() {
 
 const PropertyTable& TReadCard::Properties() {
     static const EntityTable<TReadCard> tabela("TReadCard", {
-        Prop<&TReadCard::_Language>("_Language"),
-        Prop<&TReadCard::_RequestKey>("_RequestKey"),
+        PROPS_REQUISICAO_STONE(TReadCard),
         Prop<&TReadCard::_CardPaymentAuthorizer>("_CardPaymentAuthorizer"),
         Prop<&TReadCard::_Transaction>("_Transaction"),
     });
@@ -379,8 +365,7 @@ const PropertyTable& TReadCard::Properties() {
 
 const PropertyTable& TReadMagneticCardTrailer::Properties() {
     static const EntityTable<TReadMagneticCardTrailer> tabela("TReadMagneticCardTrailer", {
-        Prop<&TReadMagneticCardTrailer::_Language>("_Language"),
-        Prop<&TReadMagneticCardTrailer::_RequestKey>("_RequestKey"),
+        PROPS_REQUISICAO_STONE(TReadMagneticCardTrailer),
         Prop<&TReadMagneticCardTrailer::_CardPaymentAuthorizer>("_CardPaymentAuthorizer"),
     });
     return tabela;
@@ -388,8 +373,7 @@ const PropertyTable& TReadMagneticCardTrailer::Properties() {
 
 const PropertyTable& TReadPassword::Properties() {
     static const EntityTable<TReadPassword> tabela("TReadPassword", {
-        Prop<&TReadPassword::_Language>("_Language"),
-        Prop<&TReadPassword::_RequestKey>("_RequestKey"),
+        PROPS_REQUISICAO_STONE(TReadPassword),
         Prop<&TReadPassword::_Card>("_Card"),
         Prop<&TReadPassword::_CardPaymentAuthorizer>("_CardPaymentAuthorizer"),
         Prop<&TReadPassword::_Transaction>("_Transaction"),
@@ -399,24 +383,21 @@ const PropertyTable& TReadPassword::Properties() {
 
 const PropertyTable& TRetrieveAvailableDevice::Properties() {
     static const EntityTable<TRetrieveAvailableDevice> tabela("TRetrieveAvailableDevice", {
-        Prop<&TRetrieveAvailableDevice::_Language>("_Language"),
-        Prop<&TRetrieveAvailableDevice::_RequestKey>("_RequestKey"),
+        PROPS_REQUISICAO_STONE(TRetrieveAvailableDevice),
     });
     return tabela;
 }
 
 const PropertyTable& TRetrieveAvailableDevices::Properties() {
     static const EntityTable<TRetrieveAvailableDevices> tabela("TRetrieveAvailableDevices", {
-        Prop<&TRetrieveAvailableDevices::_Language>("_Language"),
-        Prop<&TRetrieveAvailableDevices::_RequestKey>("_RequestKey"),
+        PROPS_REQUISICAO_STONE(TRetrieveAvailableDevices),
     });
     return tabela;
 }
 
 const PropertyTable& TSendAuthorization::Properties() {
     static const EntityTable<TSendAuthorization> tabela("TSendAuthorization", {
-        Prop<&TSendAuthorization::_Language>("_Language"),
-        Prop<&TSendAuthorization::_RequestKey>("_RequestKey"),
+        PROPS_REQUISICAO_STONE(TSendAuthorization),
         Prop<&TSendAuthorization::_Card>("_Card"),
         Prop<&TSendAuthorization::_CardPaymentAuthorizer>("_CardPaymentAuthorizer"),
         Prop<&TSendAuthorization::_Password>("_Password"),
@@ -427,8 +408,7 @@ const PropertyTable& TSendAuthorization::Properties() {
 
 const PropertyTable& TSendCompletion::Properties() {
     static const EntityTable<TSendCompletion> tabela("TSendCompletion", {
-        Prop<&TSendCompletion::_Language>("_Language"),
-        Prop<&TSendCompletion::_RequestKey>("_RequestKey"),
+        PROPS_REQUISICAO_STONE(TSendCompletion),
         Prop<&TSendCompletion::_CardPaymentAuthorizer>("_CardPaymentAuthorizer"),
         Prop<&TSendCompletion::_Completion>("_Completion"),
     });
@@ -437,8 +417,7 @@ const PropertyTable& TSendCompletion::Properties() {
 
 const PropertyTable& TShowMessage::Properties() {
     static const EntityTable<TShowMessage> tabela("TShowMessage", {
-        Prop<&TShowMessage::_Language>("_Language"),
-        Prop<&TShowMessage::_RequestKey>("_RequestKey"),
+        PROPS_REQUISICAO_STONE(TShowMessage),
         Prop<&TShowMessage::_CardPaymentAuthorizer>("_CardPaymentAuthorizer"),
         Prop<&TShowMessage::_FirstLine>("_FirstLine"),
         Prop<&TShowMessage::_Padding>("_Padding"),
@@ -449,10 +428,7 @@ const PropertyTable& TShowMessage::Properties() {
 
 const PropertyTable& TActivationResponse::Properties() {
     static const EntityTable<TActivationResponse> tabela("TActivationResponse", {
-        Prop<&TActivationResponse::_Failure>("_Failure"),
-        Prop<&TActivationResponse::_OperationErrors>("_OperationErrors"),
-        Prop<&TActivationResponse::_RequestKey>("_RequestKey"),
-        Prop<&TActivationResponse::_StatusCode>("_StatusCode"),
+        PROPS_RESPOSTA_STONE(TActivationResponse),
         Prop<&TActivationResponse::_ActivationReport>("_ActivationReport"),
     });
     return tabela;
@@ -460,10 +436,7 @@ const PropertyTable& TActivationResponse::Properties() {
 
 const PropertyTable& TAuthorizeResponse::Properties() {
     static const EntityTable<TAuthorizeResponse> tabela("TAuthorizeResponse", {
-        Prop<&TAuthorizeResponse::_Failure>("_Failure"),
-        Prop<&TAuthorizeResponse::_OperationErrors>("_OperationErrors"),
-        Prop<&TAuthorizeResponse::_RequestKey>("_RequestKey"),
-        Prop<&TAuthorizeResponse::_StatusCode>("_StatusCode"),
+        PROPS_RESPOSTA_STONE(TAuthorizeResponse),
         Prop<&TAuthorizeResponse::_AuthorizationReport>("_AuthorizationReport"),
     });
     return tabela;
@@ -471,10 +444,7 @@ const PropertyTable& TAuthorizeResponse::Properties() {
 
 const PropertyTable& TSendAuthorizationResponse::Properties() {
     static const EntityTable<TSendAuthorizationResponse> tabela("TSendAuthorizationResponse", {
-        Prop<&TSendAuthorizationResponse::_Failure>("_Failure"),
-        Prop<&TSendAuthorizationResponse::_OperationErrors>("_OperationErrors"),
-        Prop<&TSendAuthorizationResponse::_RequestKey>("_RequestKey"),
-        Prop<&TSendAuthorizationResponse::_StatusCode>("_StatusCode"),
+        PROPS_RESPOSTA_STONE(TSendAuthorizationResponse),
         Prop<&TSendAuthorizationResponse::_AuthorizationReport>("_AuthorizationReport"),
     });
     return tabela;
@@ -482,10 +452,7 @@ const PropertyTable& TSendAuthorizationResponse::Properties() {
 
 const PropertyTable& TCancelResponse::Properties() {
     static const EntityTable<TCancelResponse> tabela("TCancelResponse", {
-        Prop<&TCancelResponse::_Failure>("_Failure"),
-        Prop<&TCancelResponse::_OperationErrors>("_OperationErrors"),
-        Prop<&TCancelResponse::_RequestKey>("_RequestKey"),
-        Prop<&TCancelResponse::_StatusCode>("_StatusCode"),
+        PROPS_RESPOSTA_STONE(TCancelResponse),
         Prop<&TCancelResponse::_CancellationReport>("_CancellationReport"),
     });
     return tabela;
@@ -493,10 +460,7 @@ const PropertyTable& TCancelResponse::Properties() {
 
 const PropertyTable& TCancelByAuthorizationReportResponse::Properties() {
     static const EntityTable<TCancelByAuthorizationReportResponse> tabela("TCancelByAuthorizationReportResponse", {
-        Prop<&TCancelByAuthorizationReportResponse::_Failure>("_Failure"),
-        Prop<&TCancelByAuthorizationReportResponse::_OperationErrors>("_OperationErrors"),
-        Prop<&TCancelByAuthorizationReportResponse::_RequestKey>("_RequestKey"),
-        Prop<&TCancelByAuthorizationReportResponse::_StatusCode>("_StatusCode"),
+        PROPS_RESPOSTA_STONE(TCancelByAuthorizationReportResponse),
         Prop<&TCancelByAuthorizationReportResponse::_CancellationReport>("_CancellationReport"),
     });
     return tabela;
@@ -504,10 +468,7 @@ const PropertyTable& TCancelByAuthorizationReportResponse::Properties() {
 
 const PropertyTable& TCancelPinpadCommandResponse::Properties() {
     static const EntityTable<TCancelPinpadCommandResponse> tabela("TCancelPinpadCommandResponse", {
-        Prop<&TCancelPinpadCommandResponse::_Failure>("_Failure"),
-        Prop<&TCancelPinpadCommandResponse::_OperationErrors>("_OperationErrors"),
-        Prop<&TCancelPinpadCommandResponse::_RequestKey>("_RequestKey"),
-        Prop<&TCancelPinpadCommandResponse::_StatusCode>("_StatusCode"),
+        PROPS_RESPOSTA_STONE(TCancelPinpadCommandResponse),
         Prop<&TCancelPinpadCommandResponse::_WasCancelled>("_WasCancelled"),
     });
     return tabela;
@@ -515,20 +476,14 @@ const PropertyTable& TCancelPinpadCommandResponse::Properties() {
 
 const PropertyTable& TChangeDataPickerKeysResponse::Properties() {
     static const EntityTable<TChangeDataPickerKeysResponse> tabela("TChangeDataPickerKeysResponse", {
-        Prop<&TChangeDataPickerKeysResponse::_Failure>("_Failure"),
-        Prop<&TChangeDataPickerKeysResponse::_OperationErrors>("_OperationErrors"),
-        Prop<&TChangeDataPickerKeysResponse::_RequestKey>("_RequestKey"),
-        Prop<&TChangeDataPickerKeysResponse::_StatusCode>("_StatusCode"),
+        PROPS_RESPOSTA_STONE(TChangeDataPickerKeysResponse),
     });
     return tabela;
 }
 
 const PropertyTable& TClosePinpadConnectionResponse::Properties() {
     static const EntityTable<TClosePinpadConnectionResponse> tabela("TClosePinpadConnectionResponse", {
-        Prop<&TClosePinpadConnectionResponse::_Failure>("_Failure"),
-        Prop<&TClosePinpadConnectionResponse::_OperationErrors>("_OperationErrors"),
-        Prop<&TClosePinpadConnectionResponse::_RequestKey>("_RequestKey"),
-        Prop<&TClosePinpadConnectionResponse::_StatusCode>("_StatusCode"),
+        PROPS_RESPOSTA_STONE(TClosePinpadConnectionResponse),
         Prop<&TClosePinpadConnectionResponse::_IsClosed>("_IsClosed"),
     });
     return tabela;
@@ -536,10 +491,7 @@ const PropertyTable& TClosePinpadConnectionResponse::Properties() {
 
 const PropertyTable& TGetAllPinpadsResponse::Properties() {
     static const EntityTable<TGetAllPinpadsResponse> tabela("TGetAllPinpadsResponse", {
-        Prop<&TGetAllPinpadsResponse::_Failure>("_Failure"),
-        Prop<&TGetAllPinpadsResponse::_OperationErrors>("_OperationErrors"),
-        Prop<&TGetAllPinpadsResponse::_RequestKey>("_RequestKey"),
-        Prop<&TGetAllPinpadsResponse::_StatusCode>("_StatusCode"),
+        PROPS_RESPOSTA_STONE(TGetAllPinpadsResponse),
         Prop<&TGetAllPinpadsResponse::_CardPaymentAuthorizerCollection>("_CardPaymentAuthorizerCollection"),
     });
     return tabela;
@@ -547,10 +499,7 @@ const PropertyTable& TGetAllPinpadsResponse::Properties() {
 
 const PropertyTable& TRetrieveAvailableDevicesResponse::Properties() {
     static const EntityTable<TRetrieveAvailableDevicesResponse> tabela("TRetrieveAvailableDevicesResponse", {
-        Prop<&TRetrieveAvailableDevicesResponse::_Failure>("_Failure"),
-        Prop<&TRetrieveAvailableDevicesResponse::_OperationErrors>("_OperationErrors"),
-        Prop<&TRetrieveAvailableDevicesResponse::_RequestKey>("_RequestKey"),
-        Prop<&TRetrieveAvailableDevicesResponse::_StatusCode>("_StatusCode"),
+        PROPS_RESPOSTA_STONE(TRetrieveAvailableDevicesResponse),
         Prop<&TRetrieveAvailableDevicesResponse::_CardPaymentAuthorizerCollection>("_CardPaymentAuthorizerCollection"),
     });
     return tabela;
@@ -558,10 +507,7 @@ const PropertyTable& TRetrieveAvailableDevicesResponse::Properties() {
 
 const PropertyTable& TGetAmountResponse::Properties() {
     static const EntityTable<TGetAmountResponse> tabela("TGetAmountResponse", {
-        Prop<&TGetAmountResponse::_Failure>("_Failure"),
-        Prop<&TGetAmountResponse::_OperationErrors>("_OperationErrors"),
-        Prop<&TGetAmountResponse::_RequestKey>("_RequestKey"),
-        Prop<&TGetAmountResponse::_StatusCode>("_StatusCode"),
+        PROPS_RESPOSTA_STONE(TGetAmountResponse),
         Prop<&TGetAmountResponse::_Amount>("_Amount"),
     });
     return tabela;
@@ -569,10 +515,7 @@ const PropertyTable& TGetAmountResponse::Properties() {
 
 const PropertyTable& TGetKeyResponse::Properties() {
     static const EntityTable<TGetKeyResponse> tabela("TGetKeyResponse", {
-        Prop<&TGetKeyResponse::_Failure>("_Failure"),
-        Prop<&TGetKeyResponse::_OperationErrors>("_OperationErrors"),
-        Prop<&TGetKeyResponse::_RequestKey>("_RequestKey"),
-        Prop<&TGetKeyResponse::_StatusCode>("_StatusCode"),
+        PROPS_RESPOSTA_STONE(TGetKeyResponse),
         Prop<&TGetKeyResponse::_KeyPressed>("_KeyPressed"),
     });
     return tabela;
@@ -580,10 +523,7 @@ const PropertyTable& TGetKeyResponse::Properties() {
 
 const PropertyTable& TGetNumericInputResponse::Properties() {
     static const EntityTable<TGetNumericInputResponse> tabela("TGetNumericInputResponse", {
-        Prop<&TGetNumericInputResponse::_Failure>("_Failure"),
-        Prop<&TGetNumericInputResponse::_OperationErrors>("_OperationErrors"),
-        Prop<&TGetNumericInputResponse::_RequestKey>("_RequestKey"),
-        Prop<&TGetNumericInputResponse::_StatusCode>("_StatusCode"),
+        PROPS_RESPOSTA_STONE(TGetNumericInputResponse),
         Prop<&TGetNumericInputResponse::_Input>("_Input"),
     });
     return tabela;
@@ -591,10 +531,7 @@ const PropertyTable& TGetNumericInputResponse::Properties() {
 
 const PropertyTable& TGetNumericValueInOptionsResponse::Properties() {
     static const EntityTable<TGetNumericValueInOptionsResponse> tabela("TGetNumericValueInOptionsResponse", {
-        Prop<&TGetNumericValueInOptionsResponse::_Failure>("_Failure"),
-        Prop<&TGetNumericValueInOptionsResponse::_OperationErrors>("_OperationErrors"),
-        Prop<&TGetNumericValueInOptionsResponse::_RequestKey>("_RequestKey"),
-        Prop<&TGetNumericValueInOptionsResponse::_StatusCode>("_StatusCode"),
+        PROPS_RESPOSTA_STONE(TGetNumericValueInOptionsResponse),
         Prop<&TGetNumericValueInOptionsResponse::_Value>("_Value"),
     });
     return tabela;
@@ -602,10 +539,7 @@ const PropertyTable& TGetNumericValueInOptionsResponse::Properties() {
 
 const PropertyTable& TGetNumericValueInRangeResponse::Properties() {
     static const EntityTable<TGetNumericValueInRangeResponse> tabela("TGetNumericValueInRangeResponse", {
-        Prop<&TGetNumericValueInRangeResponse::_Failure>("_Failure"),
-        Prop<&TGetNumericValueInRangeResponse::_OperationErrors>("_OperationErrors"),
-        Prop<&TGetNumericValueInRangeResponse::_RequestKey>("_RequestKey"),
-        Prop<&TGetNumericValueInRangeResponse::_StatusCode>("_StatusCode"),
+        PROPS_RESPOSTA_STONE(TGetNumericValueInRangeResponse),
         Prop<&TGetNumericValueInRangeResponse::_Value>("_Value"),
     });
     return tabela;
@@ -613,10 +547,7 @@ const PropertyTable& TGetNumericValueInRangeResponse::Properties() {
 
 const PropertyTable& TGetOneOrFirstPinpadResponse::Properties() {
     static const EntityTable<TGetOneOrFirstPinpadResponse> tabela("TGetOneOrFirstPinpadResponse", {
-        Prop<&TGetOneOrFirstPinpadResponse::_Failure>("_Failure"),
-        Prop<&TGetOneOrFirstPinpadResponse::_OperationErrors>("_OperationErrors"),
-        Prop<&TGetOneOrFirstPinpadResponse::_RequestKey>("_RequestKey"),
-        Prop<&TGetOneOrFirstPinpadResponse::_StatusCode>("_StatusCode"),
+        PROPS_RESPOSTA_STONE(TGetOneOrFirstPinpadResponse),
         Prop<&TGetOneOrFirstPinpadResponse::_CardPaymentAuthorizer>("_CardPaymentAuthorizer"),
     });
     return tabela;
@@ -624,10 +555,7 @@ const PropertyTable& TGetOneOrFirstPinpadResponse::Properties() {
 
 const PropertyTable& TRetrieveAvailableDeviceResponse::Properties() {
     static const EntityTable<TRetrieveAvailableDeviceResponse> tabela("TRetrieveAvailableDeviceResponse", {
-        Prop<&TRetrieveAvailableDeviceResponse::_Failure>("_Failure"),
-        Prop<&TRetrieveAvailableDeviceResponse::_OperationErrors>("_OperationErrors"),
-        Prop<&TRetrieveAvailableDeviceResponse::_RequestKey>("_RequestKey"),
-        Prop<&TRetrieveAvailableDeviceResponse::_StatusCode>("_StatusCode"),
+        PROPS_RESPOSTA_STONE(TRetrieveAvailableDeviceResponse),
         Prop<&TRetrieveAvailableDeviceResponse::_CardPaymentAuthorizer>("_CardPaymentAuthorizer"),
     });
     return tabela;
@@ -635,10 +563,7 @@ const PropertyTable& TRetrieveAvailableDeviceResponse::Properties() {
 
 const PropertyTable& TGetSecurePanResponse::Properties() {
     static const EntityTable<TGetSecurePanResponse> tabela("TGetSecurePanResponse", {
-        Prop<&TGetSecurePanResponse::_Failure>("_Failure"),
-        Prop<&TGetSecurePanResponse::_OperationErrors>("_OperationErrors"),
-        Prop<&TGetSecurePanResponse::_RequestKey>("_RequestKey"),
-        Prop<&TGetSecurePanResponse::_StatusCode>("_StatusCode"),
+        PROPS_RESPOSTA_STONE(TGetSecurePanResponse),
         Prop<&TGetSecurePanResponse::_MaskedPan>("_MaskedPan"),
     });
     return tabela;
@@ -646,10 +571,7 @@ const PropertyTable& TGetSecurePanResponse::Properties() {
 
 const PropertyTable& TGetTextValueInOptionsResponse::Properties() {
     static const EntityTable<TGetTextValueInOptionsResponse> tabela("TGetTextValueInOptionsResponse", {
-        Prop<&TGetTextValueInOptionsResponse::_Failure>("_Failure"),
-        Prop<&TGetTextValueInOptionsResponse::_OperationErrors>("_OperationErrors"),
-        Prop<&TGetTextValueInOptionsResponse::_RequestKey>("_RequestKey"),
-        Prop<&TGetTextValueInOptionsResponse::_StatusCode>("_StatusCode"),
+        PROPS_RESPOSTA_STONE(TGetTextValueInOptionsResponse),
         Prop<&TGetTextValueInOptionsResponse::_Value>("_Value"),
     });
     return tabela;
@@ -657,10 +579,7 @@ const PropertyTable& TGetTextValueInOptionsResponse::Properties() {
 
 const PropertyTable& TOpenPinpadConnectionResponse::Properties() {
     static const EntityTable<TOpenPinpadConnectionResponse> tabela("TOpenPinpadConnectionResponse", {
-        Prop<&TOpenPinpadConnectionResponse::_Failure>("_Failure"),
-        Prop<&TOpenPinpadConnectionResponse::_OperationErrors>("_OperationErrors"),
-        Prop<&TOpenPinpadConnectionResponse::_RequestKey>("_RequestKey"),
-        Prop<&TOpenPinpadConnectionResponse::_StatusCode>("_StatusCode"),
+        PROPS_RESPOSTA_STONE(TOpenPinpadConnectionResponse),
         Prop<&TOpenPinpadConnectionResponse::_IsOpened>("_IsOpened"),
     });
     return tabela;
@@ -668,10 +587,7 @@ const PropertyTable& TOpenPinpadConnectionResponse::Properties() {
 
 const PropertyTable& TPingResponse::Properties() {
     static const EntityTable<TPingResponse> tabela("TPingResponse", {
-        Prop<&TPingResponse::_Failure>("_Failure"),
-        Prop<&TPingResponse::_OperationErrors>("_OperationErrors"),
-        Prop<&TPingResponse::_RequestKey>("_RequestKey"),
-        Prop<&TPingResponse::_StatusCode>("_StatusCode"),
+        PROPS_RESPOSTA_STONE(TPingResponse),
         Prop<&TPingResponse::_IsConnected>("_IsConnected"),
     });
     return tabela;
@@ -679,10 +595,7 @@ const PropertyTable& TPingResponse::Properties() {
 
 const PropertyTable& TReadCardResponse::Properties() {
     static const EntityTable<TReadCardResponse> tabela("TReadCardResponse", {
-        Prop<&TReadCardResponse::_Failure>("_Failure"),
-        Prop<&TReadCardResponse::_OperationErrors>("_OperationErrors"),
-        Prop<&TReadCardResponse::_RequestKey>("_RequestKey"),
-        Prop<&TReadCardResponse::_StatusCode>("_StatusCode"),
+        PROPS_RESPOSTA_STONE(TReadCardResponse),
         Prop<&TReadCardResponse::_Card>("_Card"),
         Prop<&TReadCardResponse::_Transaction>("_Transaction"),
     });
@@ -691,10 +604,7 @@ const PropertyTable& TReadCardResponse::Properties() {
 
 const PropertyTable& TReadMagneticCardTrailerResponse::Properties() {
     static const EntityTable<TReadMagneticCardTrailerResponse> tabela("TReadMagneticCardTrailerResponse", {
-        Prop<&TReadMagneticCardTrailerResponse::_Failure>("_Failure"),
-        Prop<&TReadMagneticCardTrailerResponse::_OperationErrors>("_OperationErrors"),
-        Prop<&TReadMagneticCardTrailerResponse::_RequestKey>("_RequestKey"),
-        Prop<&TReadMagneticCardTrailerResponse::_StatusCode>("_StatusCode"),
+        PROPS_RESPOSTA_STONE(TReadMagneticCardTrailerResponse),
         Prop<&TReadMagneticCardTrailerResponse::_Track1>("_Track1"),
         Prop<&TReadMagneticCardTrailerResponse::_Track2>("_Track2"),
         Prop<&TReadMagneticCardTrailerResponse::_Track3>("_Track3"),
@@ -704,10 +614,7 @@ const PropertyTable& TReadMagneticCardTrailerResponse::Properties() {
 
 const PropertyTable& TReadPasswordResponse::Properties() {
     static const EntityTable<TReadPasswordResponse> tabela("TReadPasswordResponse", {
-        Prop<&TReadPasswordResponse::_Failure>("_Failure"),
-        Prop<&TReadPasswordResponse::_OperationErrors>("_OperationErrors"),
-        Prop<&TReadPasswordResponse::_RequestKey>("_RequestKey"),
-        Prop<&TReadPasswordResponse::_StatusCode>("_StatusCode"),
+        PROPS_RESPOSTA_STONE(TReadPasswordResponse),
         Prop<&TReadPasswordResponse::_Card>("_Card"),
         Prop<&TReadPasswordResponse::_Password>("_Password"),
         Prop<&TReadPasswordResponse::_Transaction>("_Transaction"),
@@ -717,10 +624,7 @@ const PropertyTable& TReadPasswordResponse::Properties() {
 
 const PropertyTable& TSendCompletionResponse::Properties() {
     static const EntityTable<TSendCompletionResponse> tabela("TSendCompletionResponse", {
-        Prop<&TSendCompletionResponse::_Failure>("_Failure"),
-        Prop<&TSendCompletionResponse::_OperationErrors>("_OperationErrors"),
-        Prop<&TSendCompletionResponse::_RequestKey>("_RequestKey"),
-        Prop<&TSendCompletionResponse::_StatusCode>("_StatusCode"),
+        PROPS_RESPOSTA_STONE(TSendCompletionResponse),
         Prop<&TSendCompletionResponse::_WasApproved>("_WasApproved"),
     });
     return tabela;
@@ -728,10 +632,7 @@ const PropertyTable& TSendCompletionResponse::Properties() {
 
 const PropertyTable& TShowMessageResponse::Properties() {
     static const EntityTable<TShowMessageResponse> tabela("TShowMessageResponse", {
-        Prop<&TShowMessageResponse::_Failure>("_Failure"),
-        Prop<&TShowMessageResponse::_OperationErrors>("_OperationErrors"),
-        Prop<&TShowMessageResponse::_RequestKey>("_RequestKey"),
-        Prop<&TShowMessageResponse::_StatusCode>("_StatusCode"),
+        PROPS_RESPOSTA_STONE(TShowMessageResponse),
         Prop<&TShowMessageResponse::_WasDisplayed>("_WasDisplayed"),
     });
     return tabela;

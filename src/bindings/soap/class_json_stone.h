@@ -14,6 +14,16 @@
 
 namespace bindings::soap {
 
+// Every request begins with these fields, every response with those.
+#define CAMPOS_REQUISICAO_STONE \
+    std::string _Language;      \
+    std::string _RequestKey
+#define CAMPOS_RESPOSTA_STONE                                              \
+    bool _Failure = false;                                                 \
+    std::vector<std::unique_ptr<TOperationErrorsItem>> _OperationErrors; \
+    std::string _RequestKey;                                               \
+    double _StatusCode = 0
+
 // ---- data classes ----
 
 struct TOperationErrorsItem {
@@ -160,15 +170,13 @@ struct TActivationReport {
 // ---- requests ----
 
 struct TActivation {
-    std::string _Language;
-    std::string _RequestKey;
+    CAMPOS_REQUISICAO_STONE;
     std::string _StoneCode;
     static const foundation::PropertyTable& Properties();
 };
 
 struct TAuthorize {
-    std::string _Language;
-    std::string _RequestKey;
+    CAMPOS_REQUISICAO_STONE;
     std::unique_ptr<TCardPaymentAuthorizer> _CardPaymentAuthorizer;
     std::string _PinpadSerialNumber;
     std::unique_ptr<TTransaction> _Transaction;
@@ -176,8 +184,7 @@ struct TAuthorize {
 };
 
 struct TCancel {
-    std::string _Language;
-    std::string _RequestKey;
+    CAMPOS_REQUISICAO_STONE;
     std::string _Email;
     std::string _AcquirerTransactionKey;
     double _Amount = 0;
@@ -187,8 +194,7 @@ struct TCancel {
 };
 
 struct TCancelByAuthorizationReport {
-    std::string _Language;
-    std::string _RequestKey;
+    CAMPOS_REQUISICAO_STONE;
     std::string _Email;
     std::unique_ptr<TAuthorizationReport> _AuthorizationReport;
     std::unique_ptr<TCardPaymentAuthorizer> _CardPaymentAuthorizer;
@@ -196,15 +202,13 @@ struct TCancelByAuthorizationReport {
 };
 
 struct TCancelPinpadCommand {
-    std::string _Language;
-    std::string _RequestKey;
+    CAMPOS_REQUISICAO_STONE;
     std::unique_ptr<TCardPaymentAuthorizer> _CardPaymentAuthorizer;
     static const foundation::PropertyTable& Properties();
 };
 
 struct TChangeDataPickerKeys {
-    std::string _Language;
-    std::string _RequestKey;
+    CAMPOS_REQUISICAO_STONE;
     std::unique_ptr<TCardPaymentAuthorizer> _CardPaymentAuthorizer;
     std::string _DownKey;
     std::string _UpKey;
@@ -212,15 +216,13 @@ struct TChangeDataPickerKeys {
 };
 
 struct TClosePinpadConnection {
-    std::string _Language;
-    std::string _RequestKey;
+    CAMPOS_REQUISICAO_STONE;
     std::unique_ptr<TCardPaymentAuthorizer> _CardPaymentAuthorizer;
     static const foundation::PropertyTable& Properties();
 };
 
 struct TGetAllPinpads {
-    std::string _Language;
-    std::string _RequestKey;
+    CAMPOS_REQUISICAO_STONE;
     bool _EnableWifi = false;
     std::unique_ptr<TPinpadMessages> _PinpadMessages;
     std::string _StoneCode;
@@ -228,23 +230,20 @@ struct TGetAllPinpads {
 };
 
 struct TGetAmount {
-    std::string _Language;
-    std::string _RequestKey;
+    CAMPOS_REQUISICAO_STONE;
     std::unique_ptr<TCardPaymentAuthorizer> _CardPaymentAuthorizer;
     std::string _Currency;
     static const foundation::PropertyTable& Properties();
 };
 
 struct TGetKey {
-    std::string _Language;
-    std::string _RequestKey;
+    CAMPOS_REQUISICAO_STONE;
     std::unique_ptr<TCardPaymentAuthorizer> _CardPaymentAuthorizer;
     static const foundation::PropertyTable& Properties();
 };
 
 struct TGetNumericInput {
-    std::string _Language;
-    std::string _RequestKey;
+    CAMPOS_REQUISICAO_STONE;
     std::unique_ptr<TCardPaymentAuthorizer> _CardPaymentAuthorizer;
     std::string _FirstLine;
     double _MaximumLength = 0;
@@ -255,8 +254,7 @@ struct TGetNumericInput {
 };
 
 struct TGetNumericValueInOptions {
-    std::string _Language;
-    std::string _RequestKey;
+    CAMPOS_REQUISICAO_STONE;
     std::unique_ptr<TCardPaymentAuthorizer> _CardPaymentAuthorizer;
     std::string _Label;
     std::vector<double> _Options;
@@ -264,8 +262,7 @@ struct TGetNumericValueInOptions {
 };
 
 struct TGetNumericValueInRange {
-    std::string _Language;
-    std::string _RequestKey;
+    CAMPOS_REQUISICAO_STONE;
     std::unique_ptr<TCardPaymentAuthorizer> _CardPaymentAuthorizer;
     std::string _Label;
     double _MaximumLimit = 0;
@@ -274,8 +271,7 @@ struct TGetNumericValueInRange {
 };
 
 struct TGetOneOrFirstPinpad {
-    std::string _Language;
-    std::string _RequestKey;
+    CAMPOS_REQUISICAO_STONE;
     bool _EnableWifi = false;
     std::unique_ptr<TPinpadMessages> _PinpadMessages;
     std::string _PinpadPortName;
@@ -284,15 +280,13 @@ struct TGetOneOrFirstPinpad {
 };
 
 struct TGetSecurePan {
-    std::string _Language;
-    std::string _RequestKey;
+    CAMPOS_REQUISICAO_STONE;
     std::unique_ptr<TCardPaymentAuthorizer> _CardPaymentAuthorizer;
     static const foundation::PropertyTable& Properties();
 };
 
 struct TGetTextValueInOptions {
-    std::string _Language;
-    std::string _RequestKey;
+    CAMPOS_REQUISICAO_STONE;
     std::unique_ptr<TCardPaymentAuthorizer> _CardPaymentAuthorizer;
     std::string _Label;
     std::vector<std::string> _Options;
@@ -300,37 +294,32 @@ struct TGetTextValueInOptions {
 };
 
 struct TOpenPinpadConnection {
-    std::string _Language;
-    std::string _RequestKey;
+    CAMPOS_REQUISICAO_STONE;
     std::unique_ptr<TCardPaymentAuthorizer> _CardPaymentAuthorizer;
     static const foundation::PropertyTable& Properties();
 };
 
 struct TPing {
-    std::string _Language;
-    std::string _RequestKey;
+    CAMPOS_REQUISICAO_STONE;
     std::unique_ptr<TCardPaymentAuthorizer> _CardPaymentAuthorizer;
     static const foundation::PropertyTable& Properties();
 };
 
 struct TReadCard {
-    std::string _Language;
-    std::string _RequestKey;
+    CAMPOS_REQUISICAO_STONE;
     std::unique_ptr<TCardPaymentAuthorizer> _CardPaymentAuthorizer;
     std::unique_ptr<TTransaction> _Transaction;
     static const foundation::PropertyTable& Properties();
 };
 
 struct TReadMagneticCardTrailer {
-    std::string _Language;
-    std::string _RequestKey;
+    CAMPOS_REQUISICAO_STONE;
     std::unique_ptr<TCardPaymentAuthorizer> _CardPaymentAuthorizer;
     static const foundation::PropertyTable& Properties();
 };
 
 struct TReadPassword {
-    std::string _Language;
-    std::string _RequestKey;
+    CAMPOS_REQUISICAO_STONE;
     std::unique_ptr<TCard> _Card;
     std::unique_ptr<TCardPaymentAuthorizer> _CardPaymentAuthorizer;
     std::unique_ptr<TTransaction> _Transaction;
@@ -338,20 +327,17 @@ struct TReadPassword {
 };
 
 struct TRetrieveAvailableDevice {
-    std::string _Language;
-    std::string _RequestKey;
+    CAMPOS_REQUISICAO_STONE;
     static const foundation::PropertyTable& Properties();
 };
 
 struct TRetrieveAvailableDevices {
-    std::string _Language;
-    std::string _RequestKey;
+    CAMPOS_REQUISICAO_STONE;
     static const foundation::PropertyTable& Properties();
 };
 
 struct TSendAuthorization {
-    std::string _Language;
-    std::string _RequestKey;
+    CAMPOS_REQUISICAO_STONE;
     std::unique_ptr<TCard> _Card;
     std::unique_ptr<TCardPaymentAuthorizer> _CardPaymentAuthorizer;
     std::unique_ptr<TPassword> _Password;
@@ -360,16 +346,14 @@ struct TSendAuthorization {
 };
 
 struct TSendCompletion {
-    std::string _Language;
-    std::string _RequestKey;
+    CAMPOS_REQUISICAO_STONE;
     std::unique_ptr<TCardPaymentAuthorizer> _CardPaymentAuthorizer;
     std::unique_ptr<TCompletion> _Completion;
     static const foundation::PropertyTable& Properties();
 };
 
 struct TShowMessage {
-    std::string _Language;
-    std::string _RequestKey;
+    CAMPOS_REQUISICAO_STONE;
     std::unique_ptr<TCardPaymentAuthorizer> _CardPaymentAuthorizer;
     std::string _FirstLine;
     std::string _Padding;
@@ -380,208 +364,139 @@ struct TShowMessage {
 // ---- responses ----
 
 struct TActivationResponse {
-    bool _Failure = false;
-    std::vector<std::unique_ptr<TOperationErrorsItem>> _OperationErrors;
-    std::string _RequestKey;
-    double _StatusCode = 0;
+    CAMPOS_RESPOSTA_STONE;
     std::unique_ptr<TActivationReport> _ActivationReport;
     static const foundation::PropertyTable& Properties();
 };
 
 struct TAuthorizeResponse {
-    bool _Failure = false;
-    std::vector<std::unique_ptr<TOperationErrorsItem>> _OperationErrors;
-    std::string _RequestKey;
-    double _StatusCode = 0;
+    CAMPOS_RESPOSTA_STONE;
     std::unique_ptr<TAuthorizationReport> _AuthorizationReport;
     static const foundation::PropertyTable& Properties();
 };
 
 struct TSendAuthorizationResponse {
-    bool _Failure = false;
-    std::vector<std::unique_ptr<TOperationErrorsItem>> _OperationErrors;
-    std::string _RequestKey;
-    double _StatusCode = 0;
+    CAMPOS_RESPOSTA_STONE;
     std::unique_ptr<TAuthorizationReport> _AuthorizationReport;
     static const foundation::PropertyTable& Properties();
 };
 
 struct TCancelResponse {
-    bool _Failure = false;
-    std::vector<std::unique_ptr<TOperationErrorsItem>> _OperationErrors;
-    std::string _RequestKey;
-    double _StatusCode = 0;
+    CAMPOS_RESPOSTA_STONE;
     std::unique_ptr<TCancellationReport> _CancellationReport;
     static const foundation::PropertyTable& Properties();
 };
 
 struct TCancelByAuthorizationReportResponse {
-    bool _Failure = false;
-    std::vector<std::unique_ptr<TOperationErrorsItem>> _OperationErrors;
-    std::string _RequestKey;
-    double _StatusCode = 0;
+    CAMPOS_RESPOSTA_STONE;
     std::unique_ptr<TCancellationReport> _CancellationReport;
     static const foundation::PropertyTable& Properties();
 };
 
 struct TCancelPinpadCommandResponse {
-    bool _Failure = false;
-    std::vector<std::unique_ptr<TOperationErrorsItem>> _OperationErrors;
-    std::string _RequestKey;
-    double _StatusCode = 0;
+    CAMPOS_RESPOSTA_STONE;
     bool _WasCancelled = false;
     static const foundation::PropertyTable& Properties();
 };
 
 struct TChangeDataPickerKeysResponse {
-    bool _Failure = false;
-    std::vector<std::unique_ptr<TOperationErrorsItem>> _OperationErrors;
-    std::string _RequestKey;
-    double _StatusCode = 0;
+    CAMPOS_RESPOSTA_STONE;
     static const foundation::PropertyTable& Properties();
 };
 
 struct TClosePinpadConnectionResponse {
-    bool _Failure = false;
-    std::vector<std::unique_ptr<TOperationErrorsItem>> _OperationErrors;
-    std::string _RequestKey;
-    double _StatusCode = 0;
+    CAMPOS_RESPOSTA_STONE;
     bool _IsClosed = false;
     static const foundation::PropertyTable& Properties();
 };
 
 struct TGetAllPinpadsResponse {
-    bool _Failure = false;
-    std::vector<std::unique_ptr<TOperationErrorsItem>> _OperationErrors;
-    std::string _RequestKey;
-    double _StatusCode = 0;
+    CAMPOS_RESPOSTA_STONE;
     std::vector<std::unique_ptr<TCardPaymentAuthorizer>> _CardPaymentAuthorizerCollection;
     static const foundation::PropertyTable& Properties();
 };
 
 struct TRetrieveAvailableDevicesResponse {
-    bool _Failure = false;
-    std::vector<std::unique_ptr<TOperationErrorsItem>> _OperationErrors;
-    std::string _RequestKey;
-    double _StatusCode = 0;
+    CAMPOS_RESPOSTA_STONE;
     std::vector<std::unique_ptr<TCardPaymentAuthorizer>> _CardPaymentAuthorizerCollection;
     static const foundation::PropertyTable& Properties();
 };
 
 struct TGetAmountResponse {
-    bool _Failure = false;
-    std::vector<std::unique_ptr<TOperationErrorsItem>> _OperationErrors;
-    std::string _RequestKey;
-    double _StatusCode = 0;
+    CAMPOS_RESPOSTA_STONE;
     double _Amount = 0;
     static const foundation::PropertyTable& Properties();
 };
 
 struct TGetKeyResponse {
-    bool _Failure = false;
-    std::vector<std::unique_ptr<TOperationErrorsItem>> _OperationErrors;
-    std::string _RequestKey;
-    double _StatusCode = 0;
+    CAMPOS_RESPOSTA_STONE;
     std::string _KeyPressed;
     static const foundation::PropertyTable& Properties();
 };
 
 struct TGetNumericInputResponse {
-    bool _Failure = false;
-    std::vector<std::unique_ptr<TOperationErrorsItem>> _OperationErrors;
-    std::string _RequestKey;
-    double _StatusCode = 0;
+    CAMPOS_RESPOSTA_STONE;
     std::string _Input;
     static const foundation::PropertyTable& Properties();
 };
 
 struct TGetNumericValueInOptionsResponse {
-    bool _Failure = false;
-    std::vector<std::unique_ptr<TOperationErrorsItem>> _OperationErrors;
-    std::string _RequestKey;
-    double _StatusCode = 0;
+    CAMPOS_RESPOSTA_STONE;
     double _Value = 0;
     static const foundation::PropertyTable& Properties();
 };
 
 struct TGetNumericValueInRangeResponse {
-    bool _Failure = false;
-    std::vector<std::unique_ptr<TOperationErrorsItem>> _OperationErrors;
-    std::string _RequestKey;
-    double _StatusCode = 0;
+    CAMPOS_RESPOSTA_STONE;
     double _Value = 0;
     static const foundation::PropertyTable& Properties();
 };
 
 struct TGetOneOrFirstPinpadResponse {
-    bool _Failure = false;
-    std::vector<std::unique_ptr<TOperationErrorsItem>> _OperationErrors;
-    std::string _RequestKey;
-    double _StatusCode = 0;
+    CAMPOS_RESPOSTA_STONE;
     std::unique_ptr<TCardPaymentAuthorizer> _CardPaymentAuthorizer;
     static const foundation::PropertyTable& Properties();
 };
 
 struct TRetrieveAvailableDeviceResponse {
-    bool _Failure = false;
-    std::vector<std::unique_ptr<TOperationErrorsItem>> _OperationErrors;
-    std::string _RequestKey;
-    double _StatusCode = 0;
+    CAMPOS_RESPOSTA_STONE;
     std::unique_ptr<TCardPaymentAuthorizer> _CardPaymentAuthorizer;
     static const foundation::PropertyTable& Properties();
 };
 
 struct TGetSecurePanResponse {
-    bool _Failure = false;
-    std::vector<std::unique_ptr<TOperationErrorsItem>> _OperationErrors;
-    std::string _RequestKey;
-    double _StatusCode = 0;
+    CAMPOS_RESPOSTA_STONE;
     std::string _MaskedPan;
     static const foundation::PropertyTable& Properties();
 };
 
 struct TGetTextValueInOptionsResponse {
-    bool _Failure = false;
-    std::vector<std::unique_ptr<TOperationErrorsItem>> _OperationErrors;
-    std::string _RequestKey;
-    double _StatusCode = 0;
+    CAMPOS_RESPOSTA_STONE;
     std::string _Value;
     static const foundation::PropertyTable& Properties();
 };
 
 struct TOpenPinpadConnectionResponse {
-    bool _Failure = false;
-    std::vector<std::unique_ptr<TOperationErrorsItem>> _OperationErrors;
-    std::string _RequestKey;
-    double _StatusCode = 0;
+    CAMPOS_RESPOSTA_STONE;
     bool _IsOpened = false;
     static const foundation::PropertyTable& Properties();
 };
 
 struct TPingResponse {
-    bool _Failure = false;
-    std::vector<std::unique_ptr<TOperationErrorsItem>> _OperationErrors;
-    std::string _RequestKey;
-    double _StatusCode = 0;
+    CAMPOS_RESPOSTA_STONE;
     bool _IsConnected = false;
     static const foundation::PropertyTable& Properties();
 };
 
 struct TReadCardResponse {
-    bool _Failure = false;
-    std::vector<std::unique_ptr<TOperationErrorsItem>> _OperationErrors;
-    std::string _RequestKey;
-    double _StatusCode = 0;
+    CAMPOS_RESPOSTA_STONE;
     std::unique_ptr<TCard> _Card;
     std::unique_ptr<TTransaction> _Transaction;
     static const foundation::PropertyTable& Properties();
 };
 
 struct TReadMagneticCardTrailerResponse {
-    bool _Failure = false;
-    std::vector<std::unique_ptr<TOperationErrorsItem>> _OperationErrors;
-    std::string _RequestKey;
-    double _StatusCode = 0;
+    CAMPOS_RESPOSTA_STONE;
     std::string _Track1;
     std::string _Track2;
     std::string _Track3;
@@ -589,10 +504,7 @@ struct TReadMagneticCardTrailerResponse {
 };
 
 struct TReadPasswordResponse {
-    bool _Failure = false;
-    std::vector<std::unique_ptr<TOperationErrorsItem>> _OperationErrors;
-    std::string _RequestKey;
-    double _StatusCode = 0;
+    CAMPOS_RESPOSTA_STONE;
     std::unique_ptr<TCard> _Card;
     std::unique_ptr<TPassword> _Password;
     std::unique_ptr<TTransaction> _Transaction;
@@ -600,19 +512,13 @@ struct TReadPasswordResponse {
 };
 
 struct TSendCompletionResponse {
-    bool _Failure = false;
-    std::vector<std::unique_ptr<TOperationErrorsItem>> _OperationErrors;
-    std::string _RequestKey;
-    double _StatusCode = 0;
+    CAMPOS_RESPOSTA_STONE;
     bool _WasApproved = false;
     static const foundation::PropertyTable& Properties();
 };
 
 struct TShowMessageResponse {
-    bool _Failure = false;
-    std::vector<std::unique_ptr<TOperationErrorsItem>> _OperationErrors;
-    std::string _RequestKey;
-    double _StatusCode = 0;
+    CAMPOS_RESPOSTA_STONE;
     bool _WasDisplayed = false;
     static const foundation::PropertyTable& Properties();
 };

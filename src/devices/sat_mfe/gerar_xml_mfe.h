@@ -9,6 +9,11 @@
 
 #include "bindings/integrador/integrador_comando.h"
 #include "bindings/integrador/no_xml.h"
+#include "emission/sefaz/ret_envi_nfe.h"
+
+namespace foundation {
+class SqlConnection;
+}
 
 namespace devices::sat_mfe {
 
@@ -65,6 +70,26 @@ public:
     // came back, kComandoNaoGravado when the command could not be written.
     static std::string EnviarComandoIntegrador(const bindings::integrador::comando::TXMLIntegradorType& comando,
                                                bool apagarResposta);
+
+    // Sends one note's batch file through the Integrador (session `sessao`)
+    // and gives the MFE's answer; a failure text when nothing could be sent
+    // (environment unset, empty batch). The note's sales header is read on
+    // the caller's connection.
+    static std::string EnviarNFCeIntegrador(const std::string& arquivoLote, const std::string& numero,
+                                            const std::string& serie, int sessao, int cUF,
+                                            foundation::SqlConnection* conexao);
+
+    // Applies SEFAZ's answer (a SOAP 1.2 envelope holding retEnviNFe) to
+    // the note's complement record on the caller's connection; the message
+    // for the caller: empty when authorised, "EmProcessamento" for 105,
+    // else SEFAZ's reason.
+    static std::string ProcessarRetornoSefaz(const std::string& respostaSefaz, const std::string& numero,
+                                             const std::string& serie, foundation::SqlConnection* conexao);
+    // The authorised document: the signed note and SEFAZ's protocol.
+    static std::string MontarNfeProc(const std::string& nfeAssinada, const emission::TXMLTRetEnviNFe& retorno,
+                                     const std::string& portalFiscal, const std::string& versao);
+    // "yyyy-mm-ddThh:nn:ss..." -> "dd/mm/yyyy hh:nn:ss".
+    static std::string FormatarDataHoraSefaz(const std::string& texto);
 
     static std::string CaminhoComando();
 };
