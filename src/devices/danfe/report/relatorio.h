@@ -115,6 +115,7 @@ public:
     double LarguraPagina = 75;  // millimetres
     Margens margens;
     std::vector<TBanda> Bandas;
+    std::string Impressora;  // printer name; empty: the default printer
     // Run once when the report is prepared, before the first band.
     std::function<void(TRelatorio&)> ScriptInicial;
 
