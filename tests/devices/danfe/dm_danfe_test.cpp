@@ -269,6 +269,18 @@ TEST_F(DmDanfeTest, TheReducedLayoutsDropAZeroDiscountAndKeepTheGapOfAHiddenTest
     EXPECT_TRUE(Contem(Texto("DanfeReduzido"), "VALOR DESCONTO R$ 2,50"));
 }
 
+// A logo that is no image, or none, leaves its place empty; the rest prints.
+TEST_F(DmDanfeTest, ALogoThatIsNoImageLeavesItsPlaceEmpty) {
+    Preencher(dm(), {{"ARROZ", "0,00"}});
+    for (const char* imagem : {"isto nao e uma imagem", ""}) {
+        auto& r = *dm().Relatorio("DANFE");
+        Marcar(r, false, false);
+        r.Componente("LogoEmpresa")->Visivel = true;
+        r.Objeto("LogoEmpresa")->Imagem = imagem;
+        EXPECT_TRUE(Contem(Texto("DANFE"), "EMPRESA TESTE LTDA"));
+    }
+}
+
 TEST_F(DmDanfeTest, MarginVariablesReplaceTheTemplateMarginsOnlyWhenOneIsGiven) {
     struct Caso {
         const char *esq, *dir, *sup;
