@@ -33,26 +33,42 @@ std::unique_ptr<TRelatorio> CriarLayoutDanfeCent() {
     }
     const double xQt = 22, wQt = 12, xUn = 34, wUn = 6, xVu = 40, wVu = 11.5, xVt = 51.5, wVt = W - 51.5;
     {
-        TBanda b = Banda("CabecalhoDanfe", "Filial", 10 * L + 1.2);
+        TBanda b = Banda("CabecalhoDanfe", "Filial", 4 * L);
         b.Adicionar(Memo(0, 0, W, L, "[Cidade]", f9));
         b.Adicionar(Memo(0, L, W, L, "DANFE NFC-e - Documento Auxiliar da Nota Fiscal ", f9, C));
         b.Adicionar(Memo(0, 2 * L, W, L, "Eletrônica para Consumidor Final", f9, C));
         b.Adicionar(Memo(0, 3 * L, W, L, "Não permite aproveitamento de crédito ICMS", n9, C));
-        b.Adicionar(Memo(0, 4 * L, W, 2 * L, "EMITIDA EM MODO DE CONTINGÊNCIA \nDeve ser autorizado em até 24 horas",
-                         n9, C, "Contingencia"));
-        b.Adicionar(Memo(0, 6 * L, W, 2 * L, "EMITIDA EM AMBIENTE DE HOMOLOGAÇÃO-SEM VALOR FISCAL", n9, C,
-                         "Homologacao"));
-        const double y = 8 * L + 0.3;
-        b.Adicionar(Regra(y, W));
-        b.Adicionar(Memo(0, y + 0.3, 7, L, "Item  ", f9, E, "lblItemProd"));
-        b.Adicionar(Memo(7, y + 0.3, 7, L, "Cód.", f9, E, "lblCodProd"));
-        b.Adicionar(Memo(14, y + 0.3, 14, L, "Descrição", f9, E, "lblDescProd"));
-        b.Adicionar(Memo(xQt, y + 0.3, wQt, L, "Qtde", f9, D, "lblQtdeProd"));
-        b.Adicionar(Memo(xUn, y + 0.3, wUn, L, "Un.", f9, D, "lblUndProd"));
-        b.Adicionar(Memo(xVu, y + 0.3, wVu, L, "Vl. Unit.", f9, D, "lblVlrUnitProd"));
-        b.Adicionar(Memo(xVt, y + 0.3, wVt, L, "Vl. Total", f9, D, "lblVlrTotalProd"));
-        b.Adicionar(Regra(y + 0.6 + L, W));
-        b.Adicionar(MarcaDaguaCancelado(y + 1 + L, W));
+        // The two notices take room only when shown.
+        TBanda contingencia = Banda("BandaContingencia", "Filial", 2 * L);
+        contingencia.Adicionar(Memo(0, 0, W, 2 * L,
+                                    "EMITIDA EM MODO DE CONTINGÊNCIA \nDeve ser autorizado em até 24 horas", n9, C,
+                                    "Contingencia"));
+        contingencia.Condicao = [](const TRelatorio& rel, size_t) {
+            const TObjeto* o = rel.Objeto("Contingencia");
+            return o && o->Visivel;
+        };
+        b.Filhas.push_back(std::move(contingencia));
+        TBanda homologacao = Banda("BandaHomologacao", "Filial", 2 * L);
+        homologacao.Adicionar(Crescente(Memo(0, 0, W, L, "EMITIDA EM AMBIENTE DE HOMOLOGAÇÃO-SEM VALOR FISCAL", n9,
+                                             C, "Homologacao")));
+        homologacao.Condicao = [](const TRelatorio& rel, size_t) {
+            const TObjeto* o = rel.Objeto("Homologacao");
+            return o && o->Visivel;
+        };
+        b.Filhas.push_back(std::move(homologacao));
+        TBanda colunas = Banda("CabecalhoItens", "Filial", L + 1.2);
+        const double y = 0.3;
+        colunas.Adicionar(Regra(y, W));
+        colunas.Adicionar(Memo(0, y + 0.3, 7, L, "Item  ", f9, E, "lblItemProd"));
+        colunas.Adicionar(Memo(7, y + 0.3, 7, L, "Cód.", f9, E, "lblCodProd"));
+        colunas.Adicionar(Memo(14, y + 0.3, 14, L, "Descrição", f9, E, "lblDescProd"));
+        colunas.Adicionar(Memo(xQt, y + 0.3, wQt, L, "Qtde", f9, D, "lblQtdeProd"));
+        colunas.Adicionar(Memo(xUn, y + 0.3, wUn, L, "Un.", f9, D, "lblUndProd"));
+        colunas.Adicionar(Memo(xVu, y + 0.3, wVu, L, "Vl. Unit.", f9, D, "lblVlrUnitProd"));
+        colunas.Adicionar(Memo(xVt, y + 0.3, wVt, L, "Vl. Total", f9, D, "lblVlrTotalProd"));
+        colunas.Adicionar(Regra(y + 0.6 + L, W));
+        colunas.Adicionar(MarcaDaguaCancelado(y + 1 + L, W));
+        b.Filhas.push_back(std::move(colunas));
         r->Adicionar(std::move(b));
     }
     {

@@ -53,6 +53,9 @@ public:
     static std::string FormatarDataHoraEmissao(const std::string& dhEmi);
     static const std::string& SqlDadosNotaDanfe();
 
+    // Why the last filler that failed gave false ("" when none did).
+    const std::string& UltimaFalha() const { return falha_; }
+
 private:
     double Valor(const std::string& textoXML) const;
     double Quantidade(const std::string& textoXML) const;
@@ -62,6 +65,7 @@ private:
 
     TControleNFCe& controle_;
     TdmDANFE& dm_;
+    mutable std::string falha_;
 };
 
 }  // namespace devices::danfe

@@ -127,6 +127,7 @@ public:
     // Named parts; null when the report has none of that name.
     TComponente* Componente(const std::string& nome);
     TObjeto* Objeto(const std::string& nome);
+    const TObjeto* Objeto(const std::string& nome) const { return const_cast<TRelatorio*>(this)->Objeto(nome); }
     TBanda* Banda(const std::string& nome);
     // Every memo of the report, bands' children included.
     std::vector<TObjeto*> Memos();
