@@ -14,6 +14,10 @@
 
 #include "foundation/database/sql_connection.h"
 #include "foundation/database/sql_query.h"
+#include "foundation/ui/user_interface.h"
+#include "platform/program_folder.h"
+
+#include <benchmark/benchmark.h>
 
 namespace bench {
 
@@ -54,6 +58,55 @@ inline void CriarBanco(const std::filesystem::path& arquivo, const std::string& 
     const std::string log = (arquivo.parent_path() / "criar.log").string();
     if (std::system(("isql-fb -q -user SYSDBA -i '" + script.string() + "' >'" + log + "' 2>&1").c_str()) != 0)
         throw std::runtime_error("isql-fb could not create " + arquivo.string() + " (see " + log + ")");
+}
+
+// Branch 01 (SP, homologation) emitting NFC-e: the QR version, the state's
+// QR, consultation and web-service addresses, the note schema, and the XML
+// and schema folders of the benchmark.
+inline std::string ParametrosNFCeSP(const std::filesystem::path& pastaXml) {
+    std::string sql =
+        "INSERT INTO PARADIV (ID_DESCRICAO, TIPO, CAMPOSTRING) VALUES ('VERSAOQRCODE', 'S', '2');\n"
+        "INSERT INTO PARANFCEWS (UFWS, TIPOWS, TIPOAMB, VERSAOXML, URLWS) VALUES ('SP', 'Q', '2', '4.00', "
+        "'https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode?');\n"
+        "INSERT INTO PARANFCEWS (UFWS, TIPOWS, TIPOAMB, VERSAOXML, URLWS) VALUES ('SP', 'C', '2', '4.00', "
+        "'https://www.homologacao.nfce.fazenda.sp.gov.br/consulta');\n"
+        "INSERT INTO PARANFCEXSD (TIPOARQUIVO, VERSAOXML, ORDEM, NOMEARQUIVO) VALUES ('NFC', '4.00', 1, "
+        "'nfe_v4.00.xsd');\n"
+        "UPDATE PARANFCE SET DIRETORIOXML = '" + pastaXml.string() + "/', DIRETORIOXSD = '" +
+        (std::filesystem::path(NFCE_SOURCE_DIR) / "data/schemas").string() +
+        "', GERARLOG = 'N' WHERE CODEMPRESA = '01';\n";
+    for (const char* tipo : {"2", "3", "6"})
+        sql += std::string("INSERT INTO PARANFCEWS (UFWS, TIPOWS, TIPOAMB, VERSAOXML, URLWS) VALUES ('SP', '") + tipo +
+               "', '2', '4.00', 'https://sefaz.example/SP/" + tipo + "');\n";
+    return sql;
+}
+
+// A benchmark program's run: set-up, the benchmarks, a failure if anything
+// showed a message meanwhile, then the clean-up (program folder, user
+// interface, connection, the folder of the run). `Ambiente` holds raiz,
+// conexao and ui (a RecordingUserInterface).
+template <class Ambiente>
+int ExecutarBenchmarks(int argc, char** argv, Ambiente& ambiente, Ambiente*& global, void (*preparar)(Ambiente&)) {
+    benchmark::Initialize(&argc, argv);
+    int rc = 0;
+    try {
+        preparar(ambiente);
+        global = &ambiente;
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+        if (!ambiente.ui->Chamadas().empty()) {
+            std::fprintf(stderr, "message during the run: %s\n", ambiente.ui->Chamadas().front().texto.c_str());
+            rc = 1;
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        rc = 1;
+    }
+    foundation::ui::SetUserInterface(nullptr);
+    if (ambiente.conexao) ambiente.conexao->Close();
+    platform::SetProgramFolder({});
+    if (!ambiente.raiz.empty()) std::filesystem::remove_all(ambiente.raiz);
+    return rc;
 }
 
 // A cash sale of branch 01, series 1, of `itens` items of product 000001

@@ -80,16 +80,7 @@ void Preparar(Ambiente& a) {
     // E-mail configured: the DANFE is exported to PDF.
     bench::Gravar(programa / "ConfigMail.ini", "[Email]\r\nSMTP=localhost\r\n");
 
-    std::string sql =
-        "INSERT INTO PARADIV (ID_DESCRICAO, TIPO, CAMPOSTRING) VALUES ('VERSAOQRCODE', 'S', '2');\n"
-        "INSERT INTO PARANFCEWS (UFWS, TIPOWS, TIPOAMB, VERSAOXML, URLWS) VALUES ('SP', 'Q', '2', '4.00', "
-        "'https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode?');\n"
-        "INSERT INTO PARANFCEWS (UFWS, TIPOWS, TIPOAMB, VERSAOXML, URLWS) VALUES ('SP', 'C', '2', '4.00', "
-        "'https://www.homologacao.nfce.fazenda.sp.gov.br/consulta');\n"
-        "INSERT INTO PARANFCEXSD (TIPOARQUIVO, VERSAOXML, ORDEM, NOMEARQUIVO) VALUES ('NFC', '4.00', 1, "
-        "'nfe_v4.00.xsd');\n"
-        "UPDATE PARANFCE SET DIRETORIOXML = '" + a.pastaXml.string() + "/', DIRETORIOXSD = '" +
-        (fs::path(NFCE_SOURCE_DIR) / "data/schemas").string() + "', GERARLOG = 'N' WHERE CODEMPRESA = '01';\n";
+    std::string sql = bench::ParametrosNFCeSP(a.pastaXml);
     for (int itens : {10, 100}) sql += bench::VendaAmostra(Numero(itens), itens, ChaveVenda(Numero(itens)));
     const fs::path banco = a.raiz / "banco.fdb";
     bench::CriarBanco(banco, sql);
@@ -155,26 +146,8 @@ BENCHMARK(BM_Danfe)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTi
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
     Ambiente ambiente;
-    int rc = 0;
-    try {
-        Preparar(ambiente);
-        g_ambiente = &ambiente;
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-        if (!ambiente.ui->Chamadas().empty()) {
-            std::fprintf(stderr, "message during the run: %s\n", ambiente.ui->Chamadas().front().texto.c_str());
-            rc = 1;
-        }
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        rc = 1;
-    }
-    foundation::ui::SetUserInterface(nullptr);
+    const int rc = bench::ExecutarBenchmarks(argc, argv, ambiente, g_ambiente, Preparar);
     DefinirTesteInternet({});
-    if (ambiente.conexao) ambiente.conexao->Close();
-    platform::SetProgramFolder({});
-    if (!ambiente.raiz.empty()) fs::remove_all(ambiente.raiz);
     return rc;
 }
