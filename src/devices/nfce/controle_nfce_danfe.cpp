@@ -15,16 +15,12 @@
 #include "foundation/parameters/parametros_bo.h"
 #include "foundation/util/errors.h"
 #include "foundation/util/paths.h"
-#include "platform/program_folder.h"
 
 namespace devices {
 
 namespace {
 
 constexpr const char* kRemetente = "TControleNFCe";
-
-// E-mail sending is configured when ConfigMail.ini lies beside the program.
-bool EmailConfigurado() { return foundation::FileExistsNoCase(platform::ProgramFolder(), "ConfigMail.ini"); }
 
 std::optional<danfe::ConfiguracaoImpressaoDanfe> ConfiguracaoImpressao(const std::shared_ptr<TConfigPDV>& pdv) {
     if (!pdv) return std::nullopt;
@@ -144,7 +140,7 @@ bool TControleNFCe::ImprimirDanfe(foundation::SqlConnection& conexao, const std:
                 }
             }
 
-            if (EmailConfigurado()) {
+            if (EnvioEmailConfigurado()) {
                 dm.frxExportadorPDF.FileName = danfe::NomeArquivoPdfDanfe(numeroNota, serie);
                 dm.frxExportadorPDF.DefaultPath = Configuracao()->DiretorioXMLComBarra();
                 dm.frxExportadorPDF.ShowDialog = false;
