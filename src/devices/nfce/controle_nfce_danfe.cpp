@@ -14,7 +14,6 @@
 #include "foundation/logging/logs.h"
 #include "foundation/parameters/parametros_bo.h"
 #include "foundation/util/errors.h"
-#include "foundation/util/paths.h"
 
 namespace devices {
 
