@@ -6,7 +6,10 @@
 
 #include <pugixml.hpp>
 
+#include "emission/sefaz/consultar_nfce.h"
+#include "emission/sefaz/gravar_protocolo.h"
 #include "emission/sefaz/montar_nfe_proc.h"
+#include "emission/sefaz/ret_cons_reci_nfe.h"
 #include "foundation/util/charset.h"
 #include "foundation/util/texto.h"
 #include "loja_transmissao.h"
@@ -343,6 +346,128 @@ TEST_F(TransmissaoTest, FailedWriteIsRolledBackAndTheNextRunFinishes) {
     loja.Executar("DELETE FROM FALHA_GRAVACAO");
     EXPECT_EQ(Transmitir(loja), "");
     EsperarAutorizada(loja);
+}
+
+// SEFAZ already holds the note (its earlier answer was lost) and answers
+// the resend with 204. A duplicate is never a rejection: the consultation
+// records the authorisation; when it fails the note stays T with the
+// duplicate as its last answer, so a later run picks it up again.
+TEST_F(TransmissaoTest, DuplicateIsConsultedNeverRecordedAsRejection) {
+    for (bool sincrono : {false, true}) {
+        for (bool consultaResponde : {true, false}) {
+            SCOPED_TRACE(std::string(sincrono ? "sync" : "async") + (consultaResponde ? ", consulted" : ", no consultation"));
+            Loja loja;
+            const std::string modo = sincrono ? "* envia sincrono\n" : "";
+            if (sincrono) {
+                loja.Executar("UPDATE PARANFCE SET TIPOTRANSMISSAO = 'S'");
+                loja.CarregarConfig();
+            }
+            loja.assinador_.SetScenario(modo);
+            ASSERT_EQ(Transmitir(loja), "");
+            // The answer never reached the row.
+            loja.Executar("UPDATE COMPLNFCE SET STATUS = 'T', STATUSPROC = NULL, PROTOCOLO = NULL, DATAHORAPROTOCOLO "
+                          "= NULL, PROTNFEASSINADAXML = NULL, SINCEMISSAO = NULL");
+            if (!consultaResponde) loja.assinador_.SetScenario(modo + "* consultanota erro-fatal Servico paralisado\n");
+            const std::string resultado = Transmitir(loja);
+            EXPECT_EQ(loja.Vezes("envia"), 2);
+            if (consultaResponde) {
+                EXPECT_EQ(resultado, "");
+                EsperarAutorizada(loja);
+            } else {
+                EXPECT_NE(resultado.find("Duplicidade de NF-e"), std::string::npos) << resultado;
+                EXPECT_EQ(loja.Coluna("STATUS"), "T");
+                EXPECT_EQ(loja.Coluna("STATUSPROC"), "<null>");
+                EXPECT_NE(loja.Coluna("ULTIMORETORNOSEFAZ").find("Duplicidade de NF-e"), std::string::npos);
+            }
+        }
+    }
+}
+
+// An authorisation is recorded only with its 15-digit protocol and the
+// moment SEFAZ received the note, on every path that records one (batch
+// result, synchronous answer, consultation); otherwise the note stays as it
+// was and the text names what is missing. The Amazonas synchronous form
+// has no protocol number at all: only its moment is required.
+TEST_F(TransmissaoTest, AuthorisationWithoutProtocolOrMomentIsNotRecorded) {
+    const std::string dh = "<dhRecbto>2024-03-05T14:07:09-03:00</dhRecbto>";
+    const std::string prot = "<nProt>323240000000001</nProt>";
+    struct Caso {
+        const char* nome;
+        std::string campos;  // dhRecbto and nProt elements of infProt
+        std::string falta;   // part of the text; "" = recorded
+        bool amazonas = false;
+    };
+    const std::vector<Caso> casos = {
+        {"complete", dh + prot, ""},
+        {"no nProt", dh, "o número do protocolo (nProt)"},
+        {"empty nProt", dh + "<nProt></nProt>", "o número do protocolo (nProt)"},
+        {"short nProt", dh + "<nProt>32324000001</nProt>", "um número de protocolo de 15 dígitos"},
+        {"no dhRecbto", prot, "a data e hora do recebimento (dhRecbto)"},
+        {"nothing", "", "(nProt) e sem a data e hora do recebimento"},
+        {"Amazonas form without nProt", dh, "", true},
+        {"Amazonas form without dhRecbto", "", "a data e hora do recebimento (dhRecbto)", true},
+    };
+    const std::string ns = "xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"";
+    for (const Caso& c : casos) {
+        const std::string infProt = "<infProt><tpAmb>2</tpAmb><verAplic>SEF</verAplic><chNFe>" + kChave + "</chNFe>" +
+                                    c.campos + "<digVal>abc=</digVal><cStat>100</cStat><xMotivo>Autorizado o uso da "
+                                    "NF-e</xMotivo></infProt>";
+        const auto conferir = [&](Loja& loja, const std::string& resultado, const char* caminho) {
+            SCOPED_TRACE(std::string(c.nome) + " / " + caminho);
+            if (c.falta.empty()) {
+                EXPECT_EQ(loja.Coluna("STATUS"), "A");
+                return;
+            }
+            EXPECT_NE(resultado.find(c.falta), std::string::npos) << resultado;
+            EXPECT_NE(resultado.find(kChave), std::string::npos) << resultado;
+            EXPECT_EQ(loja.Coluna("STATUS"), "T");
+            EXPECT_EQ(loja.Coluna("PROTOCOLO"), "<null>");
+            EXPECT_EQ(loja.Coluna("SINCEMISSAO"), "<null>");
+        };
+        {
+            Loja loja;
+            InfProtLido inf;
+            pugi::xml_document doc;
+            ASSERT_TRUE(doc.load_string(infProt.c_str()));
+            const auto no = doc.child("infProt");
+            inf = {no.child_value("tpAmb"),  no.child_value("verAplic"), no.child_value("chNFe"),
+                   no.child_value("dhRecbto"), no.child_value("nProt"),  no.child_value("digVal"),
+                   no.child_value("cStat"),  no.child_value("xMotivo"),  "", ""};
+            conferir(loja, FGravaProtocoloSincNFCE(loja.conexao_, inf, "01", Nota(), c.amazonas), "synchronous");
+        }
+        if (c.amazonas) continue;
+        {
+            Loja loja;
+            const std::string arquivo = ArquivoRetStatus(loja.Pasta(), "123", "1");
+            testsupport::WriteFile(arquivo, "<retConsReciNFe " + ns + "><tpAmb>2</tpAmb><verAplic>SEF</verAplic>"
+                                            "<nRec>231000000000001</nRec><cStat>104</cStat><xMotivo>Lote processado"
+                                            "</xMotivo><cUF>23</cUF>" + dh + "<protNFe versao=\"4.00\">" + infProt +
+                                            "</protNFe></retConsReciNFe>");
+            conferir(loja, FGravaProtocolo(loja.conexao_, LoadretConsReciNFe(arquivo), "01", Nota()), "batch result");
+        }
+        {
+            Loja loja;
+            testsupport::WriteFile(ArquivoRetConsulta(loja.Pasta(), kChave),
+                                   "<retConsSitNFe " + ns + "><tpAmb>2</tpAmb><verAplic>SEF</verAplic><cStat>100"
+                                   "</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo><cUF>23</cUF>" + dh + "<chNFe>" +
+                                   kChave + "</chNFe><protNFe versao=\"4.00\">" + infProt + "</protNFe></retConsSitNFe>");
+            std::string resultado;
+            try {
+                ProcessarRetornoConsulta(loja.conexao_, NotaConsultada{"01", "123", "1", kChave});
+            } catch (const std::exception& e) {
+                resultado = e.what();
+            }
+            conferir(loja, resultado, "consultation");
+        }
+    }
+    // A consultation that says 100 without any protNFe records nothing either.
+    Loja loja;
+    testsupport::WriteFile(ArquivoRetConsulta(loja.Pasta(), kChave),
+                           "<retConsSitNFe " + ns + "><tpAmb>2</tpAmb><verAplic>SEF</verAplic><cStat>100</cStat>"
+                           "<xMotivo>Autorizado o uso da NF-e</xMotivo><cUF>23</cUF>" + dh + "<chNFe>" + kChave +
+                           "</chNFe></retConsSitNFe>");
+    EXPECT_THROW(ProcessarRetornoConsulta(loja.conexao_, NotaConsultada{"01", "123", "1", kChave}), foundation::Erro);
+    EXPECT_EQ(loja.Coluna("STATUS"), "T");
 }
 
 // The authorised document is one XML document whatever the stored note

@@ -224,7 +224,7 @@ void TClassGerarXmlNFCe::ConcluirNFCe(foundation::SqlConnection& conexao, Contex
         const std::string arquivoAssinada = ArquivoNFeAssinada(pasta, numero, serie);
         FAssinaNFCe(conexao, pasta, config.CodEmpresa, numero, serie, false, config.GerarLog, false, erro);
         if (erro.empty() && !fs::exists(arquivoAssinada)) {
-            const std::string resposta = AvaliarRetornoExec(arquivoAssinada);
+            const std::string resposta = AvaliarRetornoAssinatura(arquivoAssinada);
             if (!resposta.empty() && resposta[0] == '-') {
                 erro = "Não foi possível assinar o XML. Motivo: \r" + resposta.substr(1);
             } else {
