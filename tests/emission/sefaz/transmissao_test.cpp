@@ -470,6 +470,68 @@ TEST_F(TransmissaoTest, AuthorisationWithoutProtocolOrMomentIsNotRecorded) {
     EXPECT_EQ(loja.Coluna("STATUS"), "T");
 }
 
+// The synchronous answer's reasons that get the user text of their code:
+// 854 keeps the part of SEFAZ's reason from the item marker on (then named
+// by the item's code and description); 806 lists the products of the sale
+// without CEST, whichever form the series of the lists is in.
+TEST_F(TransmissaoTest, SynchronousReasonsWithTheirUserTexts) {
+    struct Caso {
+        const char* nome;
+        std::string cenario;
+        std::string esperado;
+    };
+    const std::string rodape806 =
+        "\r\rPara informar o código CEST no produto acesse \"Cadastro de Produtos => Dados Tributários => ICMS/IPI\" ou "
+        "\rutilize a atualização de dados dos produtos em \"Cadastros => Produtos => Atualiza Dados de Produtos\".";
+    const std::vector<Caso> casos = {
+        {"854", "* envia rejeita 854 Rejeicao: Unidade Tributavel incompativel com o NCM [nItem:1]\n",
+         "-Rejeicao- Status: 854 - A unidade tributável do produto não corresponde à unidade exigida para o NCM. .\r\n"
+         "Item: 001 - "},
+        {"806", "* envia rejeita 806 Rejeicao: Operacao com ICMS-ST sem informacao do CEST\n",
+         "-Rejeicao- Status: 806 - Rejeicao: Operacao com ICMS-ST sem informacao do CEST\rCódigo dos produtos sem o "
+         "código CEST:\r000002,000003" + rodape806},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Loja loja;
+        // The sample sale's items (the fuel is ST and has no CEST) are this note's.
+        loja.Executar("UPDATE NFSAIDI SET NUMNF = '123' WHERE NUMNF = '000123'");
+        loja.Executar("UPDATE PRODUTO SET CODCEST = NULL");
+        loja.Executar("UPDATE PARANFCE SET TIPOTRANSMISSAO = 'S'");
+        loja.CarregarConfig();
+        loja.assinador_.SetScenario("* envia sincrono\n" + c.cenario);
+        const std::string resultado = Transmitir(loja);
+        EXPECT_EQ(resultado.substr(0, c.esperado.size()), c.esperado) << resultado;
+        EXPECT_EQ(loja.Coluna("STATUS"), "R");
+    }
+}
+
+// Some SEFAZ answer a synchronous batch with the note's own cStat 100 at
+// batch level: it is read as a processed batch and the note is authorised.
+TEST_F(TransmissaoTest, SynchronousBatchAnsweredWith100IsReadAs104) {
+    Loja loja;
+    loja.Executar("UPDATE PARANFCE SET TIPOTRANSMISSAO = 'S'");
+    loja.CarregarConfig();
+    const std::string resposta = loja.Pasta() + "/resposta_envia.xml";
+    testsupport::WriteFile(
+        resposta, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><retEnviNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" "
+                  "versao=\"4.00\"><tpAmb>2</tpAmb><verAplic>SEF</verAplic><cStat>100</cStat><xMotivo>Autorizado o "
+                  "uso da NF-e</xMotivo><cUF>23</cUF><dhRecbto>2024-03-05T14:07:09-03:00</dhRecbto><protNFe "
+                  "versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>SEF</verAplic><chNFe>" + kChave +
+                      "</chNFe><dhRecbto>2024-03-05T14:07:09-03:00</dhRecbto><nProt>323240000000042</nProt><digVal>"
+                      "abc=</digVal><cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo></infProt></protNFe>"
+                      "</retEnviNFe>");
+    // A signer that answers the submission with that text.
+    testsupport::WriteFile(loja.assinador_.program().string() + ".sh",
+                           "#!/bin/sh\nif [ \"$1\" = envia ]; then cp '" + resposta + "' \"$5\"; fi\n");
+    fs::remove(loja.assinador_.program());
+    fs::copy_file(loja.assinador_.program().string() + ".sh", loja.assinador_.program());
+    fs::permissions(loja.assinador_.program(), fs::perms::owner_all);
+    EXPECT_EQ(Transmitir(loja), "");
+    EsperarAutorizada(loja);
+    EXPECT_EQ(loja.Coluna("PROTOCOLO"), "323240000000042");
+}
+
 // The authorised document is one XML document whatever the stored note
 // starts with.
 TEST(NFeProc, StoredNoteDeclarationAndBomAreDropped) {
