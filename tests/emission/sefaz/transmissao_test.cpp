@@ -28,36 +28,6 @@ protected:
     static void SetUpTestSuite() { SemBancoNaPublicacao(); }
 };
 
-NotasLote Nota() { return NotasLote{{"123"}, {"1"}, {kChave}}; }
-
-std::string Transmitir(Loja& loja) { return FTransmitirXML(loja.conexao_, "01", Nota(), loja.config_); }
-
-// What an authorised note must hold: the decision, the schema-valid
-// nfeProc with this note's protocol, the queue mark, no answer files.
-void EsperarAutorizada(Loja& loja) {
-    EXPECT_EQ(loja.Coluna("STATUS"), "A");
-    EXPECT_EQ(loja.Coluna("STATUSPROC"), "100");
-    const std::string protocolo = loja.Coluna("PROTOCOLO");
-    EXPECT_EQ(protocolo.size(), 15u) << protocolo;
-    EXPECT_NE(loja.Coluna("DATAHORAPROTOCOLO"), "<null>");
-    EXPECT_EQ(loja.Coluna("SINCEMISSAO"), "1");
-    const std::string proc = loja.Coluna("PROTNFEASSINADAXML");
-    EXPECT_EQ(testsupport::ValidateAgainstSchema(proc, "procNFe_v4.00.xsd"), "") << proc;
-    pugi::xml_document doc;
-    ASSERT_TRUE(doc.load_string(proc.c_str()));
-    const auto inf = doc.child("nfeProc").child("protNFe").child("infProt");
-    EXPECT_EQ(inf.child_value("chNFe"), kChave);
-    EXPECT_EQ(inf.child_value("nProt"), protocolo);
-    for (const std::string& arquivo :
-         {ArquivoRetEnvio(loja.Pasta(), "123", "1"), ArquivoRetStatus(loja.Pasta(), "123", "1"),
-          ArquivoConsLote(loja.Pasta(), "123", "1"), ArquivoSaidaAssinador(ArquivoRetEnvio(loja.Pasta(), "123", "1"))})
-        EXPECT_FALSE(loja.Existe(arquivo)) << arquivo;
-    // The signed note and its batch stay for the front end.
-    EXPECT_TRUE(loja.Existe(ArquivoNFeAssinada(loja.Pasta(), "123", "1")));
-    EXPECT_TRUE(loja.Existe(ArquivoLote(loja.Pasta(), "123", "1")));
-    EXPECT_TRUE(GetThreadTransmissaoNFeWSZyn().iniciada());
-}
-
 bool Comeca(const std::string& texto, const std::string& inicio) { return texto.rfind(inicio, 0) == 0; }
 
 struct Caso {
@@ -122,10 +92,10 @@ TEST_F(TransmissaoTest, ScenariosEndInTheRightStateAndText) {
             loja.Executar("UPDATE PARANFCE SET TIPOTRANSMISSAO = 'S'");
             loja.CarregarConfig();
         }
-        const std::string resultado = Transmitir(loja);
+        const std::string resultado = TransmitirNota(loja);
         if (c.status == "A") {
             EXPECT_EQ(resultado, "");
-            EsperarAutorizada(loja);
+            EsperarNotaAutorizada(loja);
         } else {
             EXPECT_NE(resultado, "");
             if (!c.resultado.empty()) {
@@ -155,7 +125,7 @@ TEST_F(TransmissaoTest, ScenariosEndInTheRightStateAndText) {
 TEST_F(TransmissaoTest, ResultLoopSleepsBetweenAttempts) {
     Loja loja;
     loja.assinador_.SetScenario("* resultado processando 16\n");
-    Transmitir(loja);
+    TransmitirNota(loja);
     EXPECT_GE(loja.dormido_->count(), 15 * 2300);
 }
 
@@ -166,8 +136,8 @@ TEST_F(TransmissaoTest, SynchronousMessageIsKept) {
     loja.Executar("UPDATE PARANFCE SET TIPOTRANSMISSAO = 'S'");
     loja.CarregarConfig();
     loja.assinador_.SetScenario("* envia sincrono\n* envia mensagem 200 Contribuinte com pendencia cadastral\n");
-    EXPECT_EQ(Transmitir(loja), "");
-    EsperarAutorizada(loja);
+    EXPECT_EQ(TransmitirNota(loja), "");
+    EsperarNotaAutorizada(loja);
     EXPECT_EQ(loja.Coluna("CODMENSAGEMSEFAZ"), "200");
     EXPECT_EQ(loja.Coluna("MENSAGEMSEFAZ"), "Contribuinte com pendencia cadastral");
     EXPECT_NE(loja.Coluna("PROTNFEASSINADAXML").find("<cMsg>200</cMsg><xMsg>Contribuinte com pendencia cadastral</xMsg>"),
@@ -184,7 +154,7 @@ TEST_F(TransmissaoTest, SynchronousAnswerForms) {
                       "'4.00', 'https://sefaz.example/AM/2')");
         loja.CarregarConfig();
         loja.assinador_.SetScenario("* envia sincrono\n* envia amazonas\n");
-        const std::string resultado = Transmitir(loja);
+        const std::string resultado = TransmitirNota(loja);
         EXPECT_EQ(resultado, "");
         EXPECT_EQ(loja.Coluna("STATUS"), "A");
         EXPECT_EQ(loja.Coluna("SINCEMISSAO"), "1");
@@ -197,7 +167,7 @@ TEST_F(TransmissaoTest, SynchronousAnswerForms) {
 TEST_F(TransmissaoTest, DenialKeepsReasonAndProtocol) {
     Loja loja;
     loja.assinador_.SetScenario("* envia denega 301 Uso Denegado: Irregularidade fiscal do emitente\n");
-    const std::string resultado = Transmitir(loja);
+    const std::string resultado = TransmitirNota(loja);
     EXPECT_NE(resultado.find("Irregularidade fiscal do emitente"), std::string::npos);
     EXPECT_EQ(loja.Coluna("STATUS"), "D");
     EXPECT_EQ(loja.Coluna("STATUSPROC"), "301");
@@ -222,7 +192,7 @@ TEST_F(TransmissaoTest, RejectedItemIsNamed) {
         SCOPED_TRACE(c.motivo);
         Loja loja(3);
         loja.assinador_.SetScenario(std::string("* envia rejeita 778 ") + c.motivo + "\n");
-        EXPECT_EQ(Transmitir(loja), c.esperado);
+        EXPECT_EQ(TransmitirNota(loja), c.esperado);
         EXPECT_EQ(loja.Coluna("STATUS"), "R");
         // The signed note on disk is untouched.
         EXPECT_TRUE(loja.Existe(ArquivoNFeAssinada(loja.Pasta(), "123", "1")));
@@ -241,12 +211,12 @@ TEST_F(TransmissaoTest, MatoGrossoRescueAfterExcessiveUse) {
                       "'123', '1')");
         loja.assinador_.SetScenario(std::string("* envia lote 656 Rejeicao: Consumo Indevido\n") +
                                     (conhecida ? "* consultanota autoriza\n" : ""));
-        const std::string resultado = Transmitir(loja);
+        const std::string resultado = TransmitirNota(loja);
         EXPECT_EQ(loja.Vezes("consultanota"), 1);
         EXPECT_EQ(loja.Vezes("resultado"), 0);
         if (conhecida) {
             EXPECT_EQ(resultado, "");
-            EsperarAutorizada(loja);
+            EsperarNotaAutorizada(loja);
         } else {
             EXPECT_EQ(resultado, "Rejeicao: Consumo Indevido");
             EXPECT_EQ(loja.Coluna("STATUS"), "T");
@@ -260,7 +230,7 @@ TEST_F(TransmissaoTest, BlockInForceSendsNothing) {
     Loja loja;
     loja.Executar("UPDATE PARANFCE SET CONSUMO_INDEVIDO = '05.03.2024 15:30:00'");
     const auto antes = loja.ArquivosXml();
-    EXPECT_EQ(Transmitir(loja),
+    EXPECT_EQ(TransmitirNota(loja),
               "O sistema foi bloqueado pela SEFAZ e não poderá realizar novas transmissões até 05/03/2024 15:30:00.\r"
               "Por favor, aguarde este prazo para tentar novamente.");
     EXPECT_TRUE(loja.Verbos().empty());
@@ -275,7 +245,7 @@ TEST_F(TransmissaoTest, NoRoute) {
     {
         Loja loja;
         loja.online_ = false;
-        EXPECT_EQ(Transmitir(loja), "Falha de comunicação com a internet.");
+        EXPECT_EQ(TransmitirNota(loja), "Falha de comunicação com a internet.");
         EXPECT_TRUE(loja.Verbos().empty());
         EXPECT_EQ(loja.Coluna("ULTIMORETORNOSEFAZ"), "SEM COMUNICAÇÃO COM A SEFAZ");
         EXPECT_EQ(loja.Coluna("STATUS"), "T");
@@ -286,8 +256,8 @@ TEST_F(TransmissaoTest, NoRoute) {
         loja.online_ = false;
         loja.Executar("UPDATE PARANFCE SET CONTINGENCIA = 'S'");
         loja.CarregarConfig();
-        EXPECT_EQ(Transmitir(loja), "");
-        EsperarAutorizada(loja);
+        EXPECT_EQ(TransmitirNota(loja), "");
+        EsperarNotaAutorizada(loja);
     }
 }
 
@@ -297,7 +267,7 @@ TEST_F(TransmissaoTest, LastAnswerCutOnCharacters) {
     std::string motivo = "Rejeição:";
     while (foundation::Length(motivo) < 140) motivo += " ação";
     loja.assinador_.SetScenario("* envia lote 999 " + motivo + "\n");
-    const std::string resultado = Transmitir(loja);
+    const std::string resultado = TransmitirNota(loja);
     EXPECT_EQ(resultado, motivo);
     const std::string guardado = loja.Coluna("ULTIMORETORNOSEFAZ");
     EXPECT_EQ(foundation::Length(guardado), 100);
@@ -310,7 +280,7 @@ TEST_F(TransmissaoTest, LastAnswerCutOnCharacters) {
 TEST_F(TransmissaoTest, MissingGtinHint) {
     Loja loja;
     loja.assinador_.SetScenario("* envia rejeita 883 Rejeicao: GTIN (cEAN) sem informação\n");
-    EXPECT_EQ(Transmitir(loja), "-Rejeicao-Rejeicao: GTIN (cEAN) sem informação\rTente transmitir novamente.");
+    EXPECT_EQ(TransmitirNota(loja), "-Rejeicao-Rejeicao: GTIN (cEAN) sem informação\rTente transmitir novamente.");
     foundation::SqlQuery q(loja.conexao_,
                            "SELECT TIPO, CAMPOINTEGER FROM PARADIVEMP WHERE ID_CODEMPRESA = '01' AND ID_DESCRICAO = "
                            "'ENVIARSEMGTIN'");
@@ -320,7 +290,7 @@ TEST_F(TransmissaoTest, MissingGtinHint) {
     EXPECT_EQ(q.FieldByName("CAMPOINTEGER").AsString(), "1");
     loja.Executar("UPDATE COMPLNFCE SET STATUS = 'T'");
     foundation::TParametrosBO::DestroyInstancia();
-    EXPECT_EQ(Transmitir(loja), "-Rejeicao-Rejeicao: GTIN (cEAN) sem informação");
+    EXPECT_EQ(TransmitirNota(loja), "-Rejeicao-Rejeicao: GTIN (cEAN) sem informação");
 }
 
 // The database refuses the authorisation's write: nothing is half-written,
@@ -334,7 +304,7 @@ TEST_F(TransmissaoTest, FailedWriteIsRolledBackAndTheNextRunFinishes) {
         "IF (NEW.STATUS = 'A' AND EXISTS (SELECT 1 FROM FALHA_GRAVACAO)) THEN EXCEPTION E_CONEXAO_PERDIDA; END");
     loja.Executar("INSERT INTO FALHA_GRAVACAO VALUES (1)");
 
-    const std::string resultado = Transmitir(loja);
+    const std::string resultado = TransmitirNota(loja);
     EXPECT_NE(resultado, "");
     EXPECT_NE(resultado.find("Conexão com o banco de dados perdida"), std::string::npos) << resultado;
     EXPECT_FALSE(loja.conexao_.InTransaction());
@@ -344,192 +314,8 @@ TEST_F(TransmissaoTest, FailedWriteIsRolledBackAndTheNextRunFinishes) {
     EXPECT_EQ(loja.Coluna("STATUSPROC"), "<null>");
 
     loja.Executar("DELETE FROM FALHA_GRAVACAO");
-    EXPECT_EQ(Transmitir(loja), "");
-    EsperarAutorizada(loja);
-}
-
-// SEFAZ already holds the note (its earlier answer was lost) and answers
-// the resend with 204. A duplicate is never a rejection: the consultation
-// records the authorisation; when it fails the note stays T with the
-// duplicate as its last answer, so a later run picks it up again.
-TEST_F(TransmissaoTest, DuplicateIsConsultedNeverRecordedAsRejection) {
-    for (bool sincrono : {false, true}) {
-        for (bool consultaResponde : {true, false}) {
-            SCOPED_TRACE(std::string(sincrono ? "sync" : "async") + (consultaResponde ? ", consulted" : ", no consultation"));
-            Loja loja;
-            const std::string modo = sincrono ? "* envia sincrono\n" : "";
-            if (sincrono) {
-                loja.Executar("UPDATE PARANFCE SET TIPOTRANSMISSAO = 'S'");
-                loja.CarregarConfig();
-            }
-            loja.assinador_.SetScenario(modo);
-            ASSERT_EQ(Transmitir(loja), "");
-            // The answer never reached the row.
-            loja.Executar("UPDATE COMPLNFCE SET STATUS = 'T', STATUSPROC = NULL, PROTOCOLO = NULL, DATAHORAPROTOCOLO "
-                          "= NULL, PROTNFEASSINADAXML = NULL, SINCEMISSAO = NULL");
-            if (!consultaResponde) loja.assinador_.SetScenario(modo + "* consultanota erro-fatal Servico paralisado\n");
-            const std::string resultado = Transmitir(loja);
-            EXPECT_EQ(loja.Vezes("envia"), 2);
-            if (consultaResponde) {
-                EXPECT_EQ(resultado, "");
-                EsperarAutorizada(loja);
-            } else {
-                EXPECT_NE(resultado.find("Duplicidade de NF-e"), std::string::npos) << resultado;
-                EXPECT_EQ(loja.Coluna("STATUS"), "T");
-                EXPECT_EQ(loja.Coluna("STATUSPROC"), "<null>");
-                EXPECT_NE(loja.Coluna("ULTIMORETORNOSEFAZ").find("Duplicidade de NF-e"), std::string::npos);
-            }
-        }
-    }
-}
-
-// An authorisation is recorded only with its 15-digit protocol and the
-// moment SEFAZ received the note, on every path that records one (batch
-// result, synchronous answer, consultation); otherwise the note stays as it
-// was and the text names what is missing. The Amazonas synchronous form
-// has no protocol number at all: only its moment is required.
-TEST_F(TransmissaoTest, AuthorisationWithoutProtocolOrMomentIsNotRecorded) {
-    const std::string dh = "<dhRecbto>2024-03-05T14:07:09-03:00</dhRecbto>";
-    const std::string prot = "<nProt>323240000000001</nProt>";
-    struct Caso {
-        const char* nome;
-        std::string campos;  // dhRecbto and nProt elements of infProt
-        std::string falta;   // part of the text; "" = recorded
-        bool amazonas = false;
-    };
-    const std::vector<Caso> casos = {
-        {"complete", dh + prot, ""},
-        {"no nProt", dh, "o número do protocolo (nProt)"},
-        {"empty nProt", dh + "<nProt></nProt>", "o número do protocolo (nProt)"},
-        {"short nProt", dh + "<nProt>32324000001</nProt>", "um número de protocolo de 15 dígitos"},
-        {"no dhRecbto", prot, "a data e hora do recebimento (dhRecbto)"},
-        {"nothing", "", "(nProt) e sem a data e hora do recebimento"},
-        {"Amazonas form without nProt", dh, "", true},
-        {"Amazonas form without dhRecbto", "", "a data e hora do recebimento (dhRecbto)", true},
-    };
-    const std::string ns = "xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"";
-    for (const Caso& c : casos) {
-        const std::string infProt = "<infProt><tpAmb>2</tpAmb><verAplic>SEF</verAplic><chNFe>" + kChave + "</chNFe>" +
-                                    c.campos + "<digVal>abc=</digVal><cStat>100</cStat><xMotivo>Autorizado o uso da "
-                                    "NF-e</xMotivo></infProt>";
-        const auto conferir = [&](Loja& loja, const std::string& resultado, const char* caminho) {
-            SCOPED_TRACE(std::string(c.nome) + " / " + caminho);
-            if (c.falta.empty()) {
-                EXPECT_EQ(loja.Coluna("STATUS"), "A");
-                return;
-            }
-            EXPECT_NE(resultado.find(c.falta), std::string::npos) << resultado;
-            EXPECT_NE(resultado.find(kChave), std::string::npos) << resultado;
-            EXPECT_EQ(loja.Coluna("STATUS"), "T");
-            EXPECT_EQ(loja.Coluna("PROTOCOLO"), "<null>");
-            EXPECT_EQ(loja.Coluna("SINCEMISSAO"), "<null>");
-        };
-        {
-            Loja loja;
-            InfProtLido inf;
-            pugi::xml_document doc;
-            ASSERT_TRUE(doc.load_string(infProt.c_str()));
-            const auto no = doc.child("infProt");
-            inf = {no.child_value("tpAmb"),  no.child_value("verAplic"), no.child_value("chNFe"),
-                   no.child_value("dhRecbto"), no.child_value("nProt"),  no.child_value("digVal"),
-                   no.child_value("cStat"),  no.child_value("xMotivo"),  "", ""};
-            conferir(loja, FGravaProtocoloSincNFCE(loja.conexao_, inf, "01", Nota(), c.amazonas), "synchronous");
-        }
-        if (c.amazonas) continue;
-        {
-            Loja loja;
-            const std::string arquivo = ArquivoRetStatus(loja.Pasta(), "123", "1");
-            testsupport::WriteFile(arquivo, "<retConsReciNFe " + ns + "><tpAmb>2</tpAmb><verAplic>SEF</verAplic>"
-                                            "<nRec>231000000000001</nRec><cStat>104</cStat><xMotivo>Lote processado"
-                                            "</xMotivo><cUF>23</cUF>" + dh + "<protNFe versao=\"4.00\">" + infProt +
-                                            "</protNFe></retConsReciNFe>");
-            conferir(loja, FGravaProtocolo(loja.conexao_, LoadretConsReciNFe(arquivo), "01", Nota()), "batch result");
-        }
-        {
-            Loja loja;
-            testsupport::WriteFile(ArquivoRetConsulta(loja.Pasta(), kChave),
-                                   "<retConsSitNFe " + ns + "><tpAmb>2</tpAmb><verAplic>SEF</verAplic><cStat>100"
-                                   "</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo><cUF>23</cUF>" + dh + "<chNFe>" +
-                                   kChave + "</chNFe><protNFe versao=\"4.00\">" + infProt + "</protNFe></retConsSitNFe>");
-            std::string resultado;
-            try {
-                ProcessarRetornoConsulta(loja.conexao_, NotaConsultada{"01", "123", "1", kChave});
-            } catch (const std::exception& e) {
-                resultado = e.what();
-            }
-            conferir(loja, resultado, "consultation");
-        }
-    }
-    // A consultation that says 100 without any protNFe records nothing either.
-    Loja loja;
-    testsupport::WriteFile(ArquivoRetConsulta(loja.Pasta(), kChave),
-                           "<retConsSitNFe " + ns + "><tpAmb>2</tpAmb><verAplic>SEF</verAplic><cStat>100</cStat>"
-                           "<xMotivo>Autorizado o uso da NF-e</xMotivo><cUF>23</cUF>" + dh + "<chNFe>" + kChave +
-                           "</chNFe></retConsSitNFe>");
-    EXPECT_THROW(ProcessarRetornoConsulta(loja.conexao_, NotaConsultada{"01", "123", "1", kChave}), foundation::Erro);
-    EXPECT_EQ(loja.Coluna("STATUS"), "T");
-}
-
-// The synchronous answer's reasons that get the user text of their code:
-// 854 keeps the part of SEFAZ's reason from the item marker on (then named
-// by the item's code and description); 806 lists the products of the sale
-// without CEST, whichever form the series of the lists is in.
-TEST_F(TransmissaoTest, SynchronousReasonsWithTheirUserTexts) {
-    struct Caso {
-        const char* nome;
-        std::string cenario;
-        std::string esperado;
-    };
-    const std::string rodape806 =
-        "\r\rPara informar o código CEST no produto acesse \"Cadastro de Produtos => Dados Tributários => ICMS/IPI\" ou "
-        "\rutilize a atualização de dados dos produtos em \"Cadastros => Produtos => Atualiza Dados de Produtos\".";
-    const std::vector<Caso> casos = {
-        {"854", "* envia rejeita 854 Rejeicao: Unidade Tributavel incompativel com o NCM [nItem:1]\n",
-         "-Rejeicao- Status: 854 - A unidade tributável do produto não corresponde à unidade exigida para o NCM. .\r\n"
-         "Item: 001 - "},
-        {"806", "* envia rejeita 806 Rejeicao: Operacao com ICMS-ST sem informacao do CEST\n",
-         "-Rejeicao- Status: 806 - Rejeicao: Operacao com ICMS-ST sem informacao do CEST\rCódigo dos produtos sem o "
-         "código CEST:\r000002,000003" + rodape806},
-    };
-    for (const Caso& c : casos) {
-        SCOPED_TRACE(c.nome);
-        Loja loja;
-        // The sample sale's items (the fuel is ST and has no CEST) are this note's.
-        loja.Executar("UPDATE NFSAIDI SET NUMNF = '123' WHERE NUMNF = '000123'");
-        loja.Executar("UPDATE PRODUTO SET CODCEST = NULL");
-        loja.Executar("UPDATE PARANFCE SET TIPOTRANSMISSAO = 'S'");
-        loja.CarregarConfig();
-        loja.assinador_.SetScenario("* envia sincrono\n" + c.cenario);
-        const std::string resultado = Transmitir(loja);
-        EXPECT_EQ(resultado.substr(0, c.esperado.size()), c.esperado) << resultado;
-        EXPECT_EQ(loja.Coluna("STATUS"), "R");
-    }
-}
-
-// Some SEFAZ answer a synchronous batch with the note's own cStat 100 at
-// batch level: it is read as a processed batch and the note is authorised.
-TEST_F(TransmissaoTest, SynchronousBatchAnsweredWith100IsReadAs104) {
-    Loja loja;
-    loja.Executar("UPDATE PARANFCE SET TIPOTRANSMISSAO = 'S'");
-    loja.CarregarConfig();
-    const std::string resposta = loja.Pasta() + "/resposta_envia.xml";
-    testsupport::WriteFile(
-        resposta, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><retEnviNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" "
-                  "versao=\"4.00\"><tpAmb>2</tpAmb><verAplic>SEF</verAplic><cStat>100</cStat><xMotivo>Autorizado o "
-                  "uso da NF-e</xMotivo><cUF>23</cUF><dhRecbto>2024-03-05T14:07:09-03:00</dhRecbto><protNFe "
-                  "versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>SEF</verAplic><chNFe>" + kChave +
-                      "</chNFe><dhRecbto>2024-03-05T14:07:09-03:00</dhRecbto><nProt>323240000000042</nProt><digVal>"
-                      "abc=</digVal><cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo></infProt></protNFe>"
-                      "</retEnviNFe>");
-    // A signer that answers the submission with that text.
-    testsupport::WriteFile(loja.assinador_.program().string() + ".sh",
-                           "#!/bin/sh\nif [ \"$1\" = envia ]; then cp '" + resposta + "' \"$5\"; fi\n");
-    fs::remove(loja.assinador_.program());
-    fs::copy_file(loja.assinador_.program().string() + ".sh", loja.assinador_.program());
-    fs::permissions(loja.assinador_.program(), fs::perms::owner_all);
-    EXPECT_EQ(Transmitir(loja), "");
-    EsperarAutorizada(loja);
-    EXPECT_EQ(loja.Coluna("PROTOCOLO"), "323240000000042");
+    EXPECT_EQ(TransmitirNota(loja), "");
+    EsperarNotaAutorizada(loja);
 }
 
 // The authorised document is one XML document whatever the stored note
