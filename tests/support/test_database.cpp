@@ -9,12 +9,29 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include "foundation/database/sql_connection.h"
+
 namespace fs = std::filesystem;
 
 namespace testsupport {
 namespace {
 
 fs::path DbSourceDir() { return fs::path(NFCE_SOURCE_DIR) / "db"; }
+
+// Set before any database is opened, in every program that opens one:
+// the embedded engine keeps its lock files in the build tree (the system's
+// temporary folder may hold a lock folder of another user: "Permission
+// denied"), isql inherits the same folder, and a database file is opened by
+// the embedded engine only, never by a Firebird server on localhost.
+const struct MotorDosTestes {
+    MotorDosTestes() {
+        const fs::path bloqueios = fs::path(NFCE_BINARY_DIR) / "firebird-lock";
+        std::error_code erro;
+        fs::create_directories(bloqueios, erro);
+        ::setenv("FIREBIRD_LOCK", bloqueios.c_str(), 0);
+        foundation::SqlConnection::SetEngineConfigForTests("Providers=Engine12");
+    }
+} g_motorDosTestes;
 
 std::string Quote(const std::string& text) {
     std::string out = "'";

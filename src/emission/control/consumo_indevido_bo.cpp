@@ -6,6 +6,7 @@
 #include "foundation/session/conexao_padrao.h"
 #include "foundation/session/sessao.h"
 #include "foundation/util/funcoes.h"
+#include "foundation/util/texto.h"
 
 namespace emission {
 
@@ -15,14 +16,26 @@ using foundation::SqlQuery;
 
 namespace {
 
+// The ERP stores a note's number with or without zeros in front ("123",
+// "000123", "00000123"; NUMNFCE holds up to 10 characters): the row is
+// found whichever form it holds, from any of those forms.
 const char* const kCondicaoComplemento =
-    " WHERE CODEMPRESA = :CODEMPRESA AND NUMNFCE = :NUMNFCE AND SERIE = :SERIE";
+    " WHERE CODEMPRESA = :CODEMPRESA AND SERIE = :SERIE AND NUMNFCE IN (:N1, :N2, :N3, :N4, :N5, :N6, :N7, :N8, :N9,"
+    " :N10)";
 
 // The complement table keeps the series in its stored form (920 as "B0").
 void VincularNota(SqlQuery& query, const std::string& codEmpresa, const std::string& numero,
                   const std::string& serie) {
     query.ParamByName("CODEMPRESA").SetString(codEmpresa);
-    query.ParamByName("NUMNFCE").SetString(numero);
+    const std::string texto = foundation::Trim(numero);
+    const size_t primeiro = texto.find_first_not_of('0');
+    const std::string semZeros =
+        primeiro != std::string::npos ? texto.substr(primeiro) : texto.empty() ? std::string() : std::string("0");
+    for (size_t tamanho = 1; tamanho <= 10; ++tamanho) {
+        const std::string forma =
+            tamanho > semZeros.size() ? std::string(tamanho - semZeros.size(), '0') + semZeros : semZeros;
+        query.ParamByName("N" + std::to_string(tamanho)).SetString(forma);
+    }
     query.ParamByName("SERIE").SetString(foundation::TFuncoes::ConverterSerie(serie, true, false));
 }
 

@@ -40,6 +40,10 @@ public:
     // The cStat of the note's most recently recorded rejection; 0 when none.
     int ultimaRejeicao(const std::string& numero, const std::string& serie);
 
+    // The two consultation operations find the note's complement row
+    // whichever way the ERP stored its number ("123", "000123", ...), given
+    // the number in any of those forms (e.g. as taken from the access key).
+    //
     // Consultations of the note in its current one-hour window: CONTACONSULTA
     // while now is before DATAHORACONSULTA + 1 hour, else 0 (also 0 without
     // a complement row). `inicioJanela` receives DATAHORACONSULTA (null

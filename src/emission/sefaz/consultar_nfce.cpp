@@ -11,6 +11,7 @@
 #include "emission/sefaz/esefaz.h"
 #include "emission/sefaz/executar_consulta_situacao.h"
 #include "emission/sefaz/gravar_data_hora_sefaz.h"
+#include "emission/sefaz/gravar_protocolo.h"
 #include "emission/sefaz/mensagemnfe_dao.h"
 #include "emission/sefaz/montar_nfe_proc.h"
 #include "emission/sefaz/reconciliar_cancelamento.h"
@@ -151,6 +152,9 @@ std::string AplicarRetornoConsulta(foundation::SqlConnection& conexao, const Not
     const std::string arquivo = ArquivoRetConsulta(pasta, nota.chave);
     const TXMLTRetConsSitNFe resposta = CarregarResposta(arquivo);
     const TXMLInfProt inf = resposta.protNFe().infProt();
+    // An authorisation is recorded only with its protocol and its moment.
+    const std::string falta = FaltaNaAutorizacao(nota.chave, inf.nProt(), inf.dhRecbto());
+    if (!falta.empty()) throw foundation::Erro(falta);
 
     SqlQuery query(conexao, "");
     const std::string versaoProcLote = CampoParaNFCe(query, nota.codEmpresa, "VersaoProcLoteXML");

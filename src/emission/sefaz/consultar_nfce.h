@@ -34,6 +34,8 @@ std::string ConsultarNFCe(foundation::SqlConnection& conexao, const std::string&
 // missing, empty or a placeholder ("<tpAmb></tpAmb>"), the signed note when
 // `nfceAssinada` is given, SEFAZ's message when the answer carries one, and
 // the key itself with `gravarChave`. Returns SEFAZ's reason for the note.
+// An answer without the protocol number or its moment is not recorded:
+// it raises the text that names what is missing.
 // An unreadable answer raises "Erro na leitura do arquivo de retorno
 // <file>"; a database failure rolls back and raises "Ocorreu erro na
 // gravação do protocolo. Motivo: <message>".

@@ -228,6 +228,11 @@ std::string AvaliarRetornoExec(const std::string& arquivoRetorno) {
     return LinhaErroFatal(ArquivoSaidaAssinador(arquivoRetorno));
 }
 
+std::string AvaliarRetornoAssinatura(const std::string& arquivoAssinado) {
+    const std::string proprio = LinhaErroFatal(fs::path(arquivoAssinado).replace_extension(".txt").string());
+    return proprio.empty() ? AvaliarRetornoExec(arquivoAssinado) : proprio;
+}
+
 bool PExecutarWs(const CommandLine& comando, const std::string& arquivoRetorno, bool offScreen, bool gerarLog) {
     foundation::IniciarLog("PExecutarWs", gerarLog ? "S" : "N");
     auto& log = foundation::GetLog();

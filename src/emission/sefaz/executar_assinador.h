@@ -53,6 +53,11 @@ std::string LinhaErroFatal(const std::string& arquivoSaida);
 // LinhaErroFatal of the answer file's kept output (arquivoRetorno + ".txt").
 std::string AvaliarRetornoExec(const std::string& arquivoRetorno);
 
+// The same for a signed note that did not appear: the signer keeps its own
+// report beside it with the extension replaced (NFE_ASSINADA<n>_<s>.txt);
+// the kept output (arquivo + ".txt") is read when that holds no failure.
+std::string AvaliarRetornoAssinatura(const std::string& arquivoAssinado);
+
 // Runs the program and keeps a copy of what it said. Deletes the answer
 // file and its ".txt" copy first, so that nothing left by an earlier run
 // passes for this run's answer; starts the engine's log as "PExecutarWs"

@@ -62,8 +62,9 @@ std::string ExecutarConsultaSituacao(foundation::SqlConnection& conexao, const s
                                      RetornoConsultaSituacao& retorno, const std::string& codEmpresa,
                                      bool contingenciaVirtual, const TConfigECF& config) {
     retorno = {};
-    // The key holds the number with zeros in front; the complement row holds it without.
-    const std::string numero = TClassGerarXmlNfe::RemoverZerosEsquerda(foundation::Copy(chave, 27, 8));
+    // The key holds the number with zeros in front; the consultation count
+    // finds the complement row whichever form the ERP stored it in.
+    const std::string numero = foundation::Copy(chave, 27, 8);
     const std::string serie = foundation::Copy(chave, 24, 2);
     auto controle = TConsumoIndevidoBO::getInstancia(&conexao);
     foundation::DateTime inicioJanela;

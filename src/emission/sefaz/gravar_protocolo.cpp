@@ -72,6 +72,27 @@ void GravarDecisao(foundation::SqlConnection& conexao, const std::string& codEmp
     }
 }
 
+// Records the decision of one note unless it is none (a duplicate) or an
+// authorisation that lacks its protocol; returns what the caller reports
+// for it ("" when recorded as given).
+std::string Registrar(foundation::SqlConnection& conexao, const std::string& codEmpresa, const std::string& numero,
+                      const std::string& serie, const std::string& chave, const Decisao& d, bool semNumero,
+                      const std::string& prefixoLog) {
+    if (Duplicidade(d.cStat)) {
+        Log(prefixoLog + " Duplicidade Nota:" + numero);
+        return {};
+    }
+    if (Autorizado(d.cStat)) {
+        const std::string falta = FaltaNaAutorizacao(chave, d.nProt, d.dhRecbto, semNumero);
+        if (!falta.empty()) {
+            foundation::GetLog().Erro(kClasse, prefixoLog + " Nota:" + numero + " " + falta);
+            return falta;
+        }
+    }
+    GravarDecisao(conexao, codEmpresa, numero, serie, d, prefixoLog);
+    return {};
+}
+
 std::string ResultadoDaDecisao(const std::string& cStat, const std::string& xMotivo, bool sufixoDenegacao) {
     if (Autorizado(cStat)) return kProcessado;
     const std::string motivo = foundation::Trim(xMotivo).empty() ? "Status: " + cStat : xMotivo;
@@ -79,7 +100,26 @@ std::string ResultadoDaDecisao(const std::string& cStat, const std::string& xMot
     return motivo;
 }
 
+bool SoDigitos(const std::string& texto) {
+    return !texto.empty() && texto.find_first_not_of("0123456789") == std::string::npos;
+}
+
 }  // namespace
+
+std::string FaltaNaAutorizacao(const std::string& chave, const std::string& nProt, const std::string& dhRecbto,
+                               bool semNumero) {
+    std::vector<std::string> faltas;
+    const std::string numero = foundation::Trim(nProt);
+    if (!semNumero && numero.empty())
+        faltas.push_back("o número do protocolo (nProt)");
+    else if (!semNumero && (numero.size() != 15 || !SoDigitos(numero)))
+        faltas.push_back("um número de protocolo de 15 dígitos (nProt \"" + numero + "\")");
+    if (foundation::Trim(dhRecbto).empty()) faltas.push_back("a data e hora do recebimento (dhRecbto)");
+    if (faltas.empty()) return {};
+    std::string texto = "A SEFAZ respondeu autorizada para a nota de chave de acesso " + chave + " sem ";
+    for (size_t i = 0; i < faltas.size(); ++i) texto += (i ? " e sem " : "") + faltas[i];
+    return texto + ". A autorização não foi gravada; consulte a nota novamente.";
+}
 
 std::string TextoSemProtocolo(const std::string& chave) {
     return "O retorno da SEFAZ não trouxe o protocolo da nota de chave de acesso " + chave + ".";
@@ -101,8 +141,9 @@ std::string FGravaProtocolo(foundation::SqlConnection& conexao, const TXMLTRetCo
             Decisao d{inf.cStat(), inf.nProt(), inf.dhRecbto(), inf.cMsg(), inf.xMsg(), {}};
             if (Autorizado(d.cStat) || Denegado(d.cStat))
                 d.proc = MontarNFeProc(conexao, codEmpresa, notas.numeros[j], notas.series[j], notas.chaves[j], retorno);
-            GravarDecisao(conexao, codEmpresa, notas.numeros[j], notas.series[j], d, "FGravaProtocolo");
-            if (j == 0) resultado = ResultadoDaDecisao(d.cStat, inf.xMotivo(), true);
+            const std::string falta = Registrar(conexao, codEmpresa, notas.numeros[j], notas.series[j],
+                                                notas.chaves[j], d, false, "FGravaProtocolo");
+            if (j == 0) resultado = falta.empty() ? ResultadoDaDecisao(d.cStat, inf.xMotivo(), true) : falta;
         }
     }
     Log("Fim FGravaProtocolo Nota:" + numero);
@@ -110,7 +151,7 @@ std::string FGravaProtocolo(foundation::SqlConnection& conexao, const TXMLTRetCo
 }
 
 std::string FGravaProtocoloSincNFCE(foundation::SqlConnection& conexao, const InfProtLido& inf,
-                                    const std::string& codEmpresa, const NotasLote& notas) {
+                                    const std::string& codEmpresa, const NotasLote& notas, bool semNumero) {
     if (notas.Quantidade() == 0) return TextoSemProtocolo("");
     const std::string numero = notas.numeros[0];
     Log("FGravaProtocoloSincNFCE Nota:" + numero);
@@ -122,8 +163,9 @@ std::string FGravaProtocoloSincNFCE(foundation::SqlConnection& conexao, const In
         Decisao d{inf.cStat, inf.nProt, inf.dhRecbto, inf.cMsg, inf.xMsg, {}};
         if (Autorizado(d.cStat) || Denegado(d.cStat))
             d.proc = MontarNFeProcSincrono(conexao, codEmpresa, notas.numeros[j], notas.series[j], notas.chaves[j], inf);
-        GravarDecisao(conexao, codEmpresa, notas.numeros[j], notas.series[j], d, "FGravaProtocoloSincNFCE");
-        if (j == 0) resultado = ResultadoDaDecisao(d.cStat, inf.xMotivo, false);
+        const std::string falta = Registrar(conexao, codEmpresa, notas.numeros[j], notas.series[j], notas.chaves[j],
+                                            d, semNumero, "FGravaProtocoloSincNFCE");
+        if (j == 0) resultado = falta.empty() ? ResultadoDaDecisao(d.cStat, inf.xMotivo, false) : falta;
     }
     Log("Fim FGravaProtocolo Nota:" + numero);
     return resultado;

@@ -30,7 +30,9 @@
 #include "emission/sefaz/ret_envi_nfe.h"
 #include "emission/sefaz/texto.h"
 #include "emission/sefaz/textos_sefaz.h"
+#include "emission/xml/contexto_geracao.h"
 #include "emission/xml/gerar_xml_nfe.h"
+#include "emission/xml/nfce/gerar_xml_nfce.h"
 #include "foundation/database/sql_query.h"
 #include "foundation/logging/logs.h"
 #include "foundation/parameters/parametros_bo.h"
@@ -121,7 +123,7 @@ std::string TextoDe(pugi::xml_node no, std::string_view nome) {
 // retConsReciNFe or a retConsSitNFe): the batch's cStat and xMotivo and
 // the note's infProt. False with `erro` when the text is no such answer.
 bool LerRetornoSefaz(const std::string& texto, std::string& cStat, std::string& xMotivo, InfProtLido& inf,
-                     std::string& erro) {
+                     std::string& raizLida, std::string& erro) {
     DocumentoXml documento;
     try {
         documento = CarregarTextoXml(texto);
@@ -139,6 +141,7 @@ bool LerRetornoSefaz(const std::string& texto, std::string& cStat, std::string& 
         }
     }
     if (!raiz) return false;
+    raizLida = NomeLocal(raiz.name());
     cStat = TextoDe(raiz, "cStat");
     xMotivo = TextoDe(raiz, "xMotivo");
     const pugi::xml_node infProt = Descendente(raiz, "infProt");
@@ -305,23 +308,31 @@ bool Transmissao::Resgatar() {
 }
 
 void Transmissao::RefazerArquivosA3() {
-    if (!Existe(ArquivoNFeAssinada(pasta_, numero_, serie_))) {
-        const std::string assinada = ArquivoNFeAssinada(pasta_, numero_, serie_);
-        const std::string erro = ExecutarEAguardarRetorno(ComandoAssinaNota(pasta_, numero_, serie_), assinada, true,
-                                                          config_.GerarLog,
-                                                          [](const std::string& a) { return AguardarArquivo(a, 30); });
+    const std::string assinada = ArquivoNFeAssinada(pasta_, numero_, serie_);
+    if (!Existe(assinada)) {
+        std::string erro = ExecutarEAguardarRetorno(ComandoAssinaNota(pasta_, numero_, serie_), assinada, true,
+                                                    config_.GerarLog,
+                                                    [](const std::string& a) { return AguardarArquivo(a, 30); });
+        if (!erro.empty() && !Existe(assinada)) {
+            const std::string relatorio = AvaliarRetornoAssinatura(assinada);
+            if (!relatorio.empty() && relatorio.front() == '-') erro = relatorio.substr(1);
+        }
         if (!erro.empty()) throw foundation::Erro(erro);
-        foundation::SqlQuery query(conexao_,
-                                   "Update ComplNfce Set NFCEAssinadaXML = :PXML Where CodEmpresa = :PCodEmpresa And "
-                                   "NumNfce = :PNumNfce And Serie = :PSerie");
-        query.ParamByName("PXML").SetBlobText(LerArquivoTexto(assinada));
-        query.ParamByName("PCodEmpresa").SetString(empresa_);
-        query.ParamByName("PNumNfce").SetString(numero_);
-        query.ParamByName("PSerie").SetString(foundation::TFuncoes::ConverterSerie(serie_, true, false));
-        query.ExecSQL();
+        // Stored as the generation stores a signed note: QR code filled in
+        // (file and row), QRCODE kept; the status stays as it is.
+        ContextoGeracao contexto;
+        contexto.versaoLayout = config_.VersaoLayout;
+        contexto.versaoApl = config_.VersaoApl;
+        contexto.tipoAmbiente = config_.TipoAmbiente;
+        contexto.ufWS = config_.UFWS;
+        contexto.codEmpresa = empresa_;
+        TClassGerarXmlNFCe::FGravarNFCEAssinada(conexao_, contexto, empresa_, numero_, serie_, chave_,
+                                                LerArquivoTexto(assinada), assinada, true, erro);
+        if (!erro.empty()) throw foundation::Erro(erro);
     }
     if (!Existe(ArquivoLote(pasta_, numero_, serie_)))
-        GerarXMLLote(conexao_, empresa_, config_.VersaoEnviLoteXML, pasta_, notas_);
+        GerarXMLLote(conexao_, empresa_, config_.VersaoEnviLoteXML, pasta_, notas_,
+                     ValorParaNFCe(conexao_, empresa_, "TipoTransmissao").AsString() == "S");
 }
 
 void Transmissao::RegistrarRejeicao(const std::string& cStat) {
@@ -446,17 +457,19 @@ std::string Transmissao::FTratarMensagemStatusLoteSincrono(const std::string& ar
     std::string falha;
     const std::optional<std::string> texto = LerRespostaDoLote(arquivo, falha);
     if (!texto) return falha;
-    std::string cStat, xMotivo, erro;
+    std::string cStat, xMotivo, raiz, erro;
     InfProtLido inf;
-    if (!LerRetornoSefaz(*texto, cStat, xMotivo, inf, erro)) return erro.empty() ? NaoEncontrado(arquivo) : erro;
+    if (!LerRetornoSefaz(*texto, cStat, xMotivo, inf, raiz, erro)) return erro.empty() ? NaoEncontrado(arquivo) : erro;
+    // Amazonas answers a synchronous batch with a result whose protocol has no number.
+    const bool semNumero = config_.UFWS == "AM" && raiz == "retConsReciNFe";
     if (inf.cStat == "854" || inf.cStat == "806") {
         TMensagemnfeDao mensagens(conexao_);
         const int p = foundation::Pos("[nItem:", inf.xMotivo);
         inf.xMotivo = inf.cStat == "854"
                           ? mensagens.detalharRejeicao("854", inf.xMotivo, false, "", "", "") +
                                 (p > 0 ? " " + foundation::Copy(inf.xMotivo, p, foundation::Length(inf.xMotivo)) : "")
-                          : mensagens.detalharRejeicao("806", inf.xMotivo, false, numero_,
-                                                       empresa_, serie_);
+                          : mensagens.detalharRejeicao("806", inf.xMotivo, false, numero_, empresa_,
+                                                       foundation::TFuncoes::ConverterSerie(serie_, true, false));
     }
     if (cStat == "100" && xMotivo == "Autorizado o uso da NF-e") {
         cStat = "104";
@@ -465,12 +478,12 @@ std::string Transmissao::FTratarMensagemStatusLoteSincrono(const std::string& ar
     if (cStat == "105") return kEmProcessamento;
     Log("FTratarMensagemStatusLote Nota:" + numero_ + " CodigoRetorno:" + cStat);
     if (cStat != "104") return Motivo(xMotivo, cStat);
-    if (Autorizado(inf.cStat)) return FGravaProtocoloSincNFCE(conexao_, inf, empresa_, notas_);
+    if (Autorizado(inf.cStat)) return FGravaProtocoloSincNFCE(conexao_, inf, empresa_, notas_, semNumero);
     const std::string resultado = foundation::Pos("Status: " + inf.cStat, inf.xMotivo) > 0
                                       ? " " + inf.xMotivo
                                       : " Status: " + inf.cStat + " - " + inf.xMotivo;
     Log("Result: " + resultado);
-    FGravaProtocoloSincNFCE(conexao_, inf, empresa_, notas_);
+    FGravaProtocoloSincNFCE(conexao_, inf, empresa_, notas_, semNumero);
     return resultado;
 }
 
@@ -508,7 +521,7 @@ std::string FTransmitirXML(foundation::SqlConnection& conexao, const std::string
 }
 
 void GerarXMLLote(foundation::SqlConnection& conexao, const std::string& codEmpresa, const std::string& versao,
-                  const std::string& pasta, const NotasLote& notas) {
+                  const std::string& pasta, const NotasLote& notas, bool sincrono) {
     if (notas.Quantidade() == 0) return;
     const std::string textoLote = TClassGerarXmlNfe::ProximoLote(conexao);
     int64_t lote = 0;
@@ -517,7 +530,7 @@ void GerarXMLLote(foundation::SqlConnection& conexao, const std::string& codEmpr
     } catch (const std::exception&) {
         throw foundation::Erro(textoLote);
     }
-    std::string texto = MontarEnviNFe(versao, lote, false) + "\r\n";
+    std::string texto = MontarEnviNFe(versao, lote, sincrono) + "\r\n";
     foundation::SqlQuery query(conexao,
                                "Select NFCeAssinadaXML From ComplNFCe Where CodEmpresa = :PCodEmpresa And NumNFCe = "
                                ":PNumNfce And Serie = :PSerie");

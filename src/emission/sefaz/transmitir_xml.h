@@ -25,8 +25,10 @@ std::string FTransmitirXML(foundation::SqlConnection& conexao, const std::string
 
 // Rebuilds the batch file XML_LOTE<first number>_<first series>.XML of
 // `pasta` from the stored signed notes: a new batch number, the enviNFe
-// head of `versao` (asynchronous), the notes, "</enviNFe>", one per line.
+// head of `versao` (indSinc after `sincrono`, as the generation writes it:
+// a synchronous transmission must ask for a synchronous answer), the notes,
+// "</enviNFe>", one per line.
 void GerarXMLLote(foundation::SqlConnection& conexao, const std::string& codEmpresa, const std::string& versao,
-                  const std::string& pasta, const NotasLote& notas);
+                  const std::string& pasta, const NotasLote& notas, bool sincrono);
 
 }  // namespace emission

@@ -5,6 +5,7 @@
 
 #include "foundation/database/traduzir_erro_banco.h"
 #include "foundation/logging/logs.h"
+#include "foundation/pdv/configuracao_pdv.h"
 #include "foundation/util/criptografia.h"
 #include "foundation/util/errors.h"
 #include "foundation/util/ini_file.h"
@@ -25,7 +26,6 @@ std::mutex g_alias_mutex;
 fs::path g_pasta_alias_sistema = "/etc";
 
 std::mutex g_pdv_mutex;
-std::function<const ConfiguracaoPDVBanco*()> g_fonte_pdv;
 std::function<void(const std::string&)> g_falha_thread;
 
 // The calling thread's shared connection.
@@ -207,30 +207,23 @@ void TConexao::SetPastaAliasSistema(const fs::path& pasta) {
 
 void TConexao::DescartarConexaoDaThreadParaTestes() { t_conexao.reset(); }
 
-void SetFonteConfiguracaoPDV(std::function<const ConfiguracaoPDVBanco*()> fonte) {
-    std::lock_guard lock(g_pdv_mutex);
-    g_fonte_pdv = std::move(fonte);
-}
-
 void SetFalhaConexaoThread(std::function<void(const std::string&)> tratar) {
     std::lock_guard lock(g_pdv_mutex);
     g_falha_thread = std::move(tratar);
 }
 
 std::unique_ptr<SqlConnection> CriarConexaoThread(const std::string& nome) {
-    std::function<const ConfiguracaoPDVBanco*()> fonte;
     std::function<void(const std::string&)> falha;
     {
         std::lock_guard lock(g_pdv_mutex);
-        fonte = g_fonte_pdv;
         falha = g_falha_thread;
     }
-    const ConfiguracaoPDVBanco* config = fonte ? fonte() : nullptr;
+    const std::shared_ptr<pdv::TConfiguracaoPDV> config = pdv::ConfiguracaoPDV();
     ConnectionParams params;
     if (config) {
-        params.database = config->caminho;
-        params.user = config->usuario;
-        params.password = config->senha;
+        params.database = config->CaminhoBanco();
+        params.user = config->UsuarioBanco();
+        params.password = config->SenhaBanco();
     }
     auto conexao = std::make_unique<SqlConnection>(params);
     try {

@@ -72,17 +72,6 @@ private:
 
 TConexao& GetConexao();
 
-// The database fields of the point-of-sale configuration object
-// (ConfiguracaoPDV of the device layer), from which the point-of-sale
-// worker threads make their connections.
-struct ConfiguracaoPDVBanco {
-    std::string caminho;
-    std::string usuario;
-    std::string senha;
-};
-
-// Registered by the device layer; nothing in the monitor registers it.
-void SetFonteConfiguracaoPDV(std::function<const ConfiguracaoPDVBanco*()> fonte);
 // What CriarConexaoThread does when it cannot connect: show the message
 // (kind information, OK button) and ask the application to end. The program
 // registers it; without it the message is written to the file log.
@@ -90,7 +79,8 @@ void SetFalhaConexaoThread(std::function<void(const std::string& mensagem)> trat
 
 // A new connection for a point-of-sale worker thread ("CnThreadTrans",
 // "CnThreadCons"), with the database, user and password of the
-// point-of-sale configuration; connected at once. When connecting fails
+// point-of-sale configuration (pdv::ConfiguracaoPDV(), which the device
+// layer fills; the monitor never does); connected at once. When connecting fails
 // the failure handler runs and the connection comes back unconnected.
 std::unique_ptr<SqlConnection> CriarConexaoThread(const std::string& nome);
 

@@ -3,6 +3,7 @@
 #include <ibase.h>
 #include <iberror.h>
 
+#include <mutex>
 #include <vector>
 
 #include "foundation/database/firebird_client.h"
@@ -71,6 +72,23 @@ SqlConnection::Impl::~Impl() {
     for (auto* client : copy) client->ConnectionGone();
 }
 
+namespace {
+
+std::mutex g_configMotorMutex;
+std::string g_configMotor;
+
+std::string ConfigMotor() {
+    std::lock_guard lock(g_configMotorMutex);
+    return g_configMotor;
+}
+
+}  // namespace
+
+void SqlConnection::SetEngineConfigForTests(const std::string& config) {
+    std::lock_guard lock(g_configMotorMutex);
+    g_configMotor = config;
+}
+
 void SqlConnection::Impl::Attach() {
     if (attachment) return;
     Status st;
@@ -81,6 +99,8 @@ void SqlConnection::Impl::Attach() {
         if (!params.password.empty()) dpb->insertString(&st, isc_dpb_password, params.password.c_str());
         if (!params.role.empty()) dpb->insertString(&st, isc_dpb_sql_role_name, params.role.c_str());
         dpb->insertString(&st, isc_dpb_lc_ctype, "UTF8");
+        if (const std::string config = ConfigMotor(); !config.empty())
+            dpb->insertString(&st, isc_dpb_config, config.c_str());
         attachment = fb::Provider()->attachDatabase(&st, params.database.c_str(), dpb->getBufferLength(&st),
                                                     dpb->getBuffer(&st));
         dpb->dispose();

@@ -54,6 +54,12 @@ public:
     // Runs a statement without parameters or result (DDL, simple updates).
     void ExecuteDirect(const std::string& sql);
 
+    // Engine settings every later attachment of the process passes along
+    // (the text of isc_dpb_config, e.g. "Providers=Engine12"); empty: none.
+    // The tests use it so that a database file never falls back to a server
+    // on localhost when the embedded engine cannot open it.
+    static void SetEngineConfigForTests(const std::string& config);
+
     struct Impl;
     Impl& impl() { return *impl_; }
 

@@ -59,6 +59,8 @@ Json TFuncoesJson::FormatarValor(const PropertyValue& valor, PropertyKind tipo) 
         case PropertyKind::Text: {
             std::string texto = valor.AsString();
             if (texto.empty()) return nullptr;
+            // A line break is written as \n, whether it was CR LF or LF alone.
+            for (size_t p = texto.find("\r\n"); p != std::string::npos; p = texto.find("\r\n", p)) texto.erase(p, 1);
             return texto;
         }
         default: return nullptr;

@@ -8,6 +8,7 @@
 #include <random>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/program_folder.h"
 
@@ -162,6 +163,11 @@ struct Instancias {
     std::unique_ptr<TLogArquivo> arquivo;
     std::unique_ptr<TLog> log;
     std::unique_ptr<TLogECF> ecf;
+    // Loggers a reset ended: another thread may still hold one and write
+    // through it, so they live as long as the process.
+    std::vector<std::unique_ptr<TLogArquivo>> arquivos_encerrados;
+    std::vector<std::unique_ptr<TLog>> logs_encerrados;
+    std::vector<std::unique_ptr<TLogECF>> ecfs_encerrados;
     bool fim_registrado = false;
 };
 
@@ -223,14 +229,18 @@ TLogECF& GetLogECF() {
 
 void ResetLogsForTests() {
     auto& g = Globais();
-    std::unique_ptr<TLogArquivo> arquivo;
-    std::unique_ptr<TLog> log;
-    std::unique_ptr<TLogECF> ecf;
-    {
-        std::lock_guard lock(g.mutex);
-        arquivo = std::move(g.arquivo);
-        log = std::move(g.log);
-        ecf = std::move(g.ecf);
+    std::lock_guard lock(g.mutex);
+    if (g.arquivo) {
+        g.arquivo->Info("TLogArquivo", kFim);
+        g.arquivos_encerrados.push_back(std::move(g.arquivo));
+    }
+    if (g.log) {
+        g.log->Info("TLog", kFim);
+        g.logs_encerrados.push_back(std::move(g.log));
+    }
+    if (g.ecf) {
+        g.ecf->Info("TLogECF", kFim);
+        g.ecfs_encerrados.push_back(std::move(g.ecf));
     }
 }
 

@@ -118,8 +118,10 @@ TLog& GetLog();
 TLogECF& GetLogECF();
 
 // Ends the three loggers (writing their end markers) so that the next use
-// creates them again, e.g. in a program folder a test has redirected. No
-// other thread may be logging meanwhile. Also runs when the program ends.
+// creates them again, e.g. in a program folder a test has redirected. A
+// thread still logging meanwhile writes on to the logger it holds, which
+// is kept alive; its lines stay in the old file. Also runs when the
+// program ends.
 void ResetLogsForTests();
 
 }  // namespace foundation

@@ -1,5 +1,7 @@
 #include "foundation/parameters/para_pesq.h"
 
+#include "foundation/logging/logs.h"
+
 #include "foundation/database/entity_rows.h"
 #include "foundation/database/sql_query.h"
 
@@ -79,7 +81,10 @@ std::unique_ptr<TColOrdempesquisaproduto> TOrdempesquisaprodutoDaoImpl::buscaPor
             lista->Add(std::move(item));
         }
         return lista;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        // The product search then runs without the company's order: say why.
+        GetLogArquivo().Erro("TOrdempesquisaprodutoDaoImpl", "Ordem de pesquisa de produto da empresa " + codEmpresa +
+                                                                 " não pôde ser lida: " + e.what());
         return nullptr;
     }
 }

@@ -310,6 +310,27 @@ TEST_F(ConsumoIndevido, SerieDaNotaNaFormaGuardadaNoComplemento) {
     }
 }
 
+// The ERP stores the number in several forms; the consultation count finds
+// the row from any form, in particular the 8 digits taken from the key.
+TEST_F(ConsumoIndevido, NumeroDaNotaEmQualquerFormaGuardada) {
+    int serie = 20;
+    for (const std::string guardado : {"123", "000123", "00000123"}) {
+        for (const std::string passado : {"00000123", "123", "000123"}) {
+            SCOPED_TRACE(guardado + " guardado, " + passado + " passado");
+            const std::string s = std::to_string(serie++);
+            Complemento(guardado, s, kAgora.AddMinutes(-10), 3);
+            DateTime inicio;
+            EXPECT_EQ(bo().quantidadeConsultas(passado, s, inicio), 3);
+            EXPECT_TRUE(bo().registrarConsulta(passado, s));
+            EXPECT_EQ(Janela(guardado, s).second, 4);
+        }
+    }
+    // Another number is not taken for this one.
+    DateTime inicio;
+    EXPECT_EQ(bo().quantidadeConsultas("00001230", "20", inicio), 0);
+    EXPECT_FALSE(bo().registrarConsulta("1123", "20"));
+}
+
 TEST_F(ConsumoIndevido, RegistrarConsultaNaoDesfazOQueOutraConexaoGravouNaLinha) {
     Complemento("00000123", "10", kAgora.AddMinutes(-10), 2);
     DateTime inicio;

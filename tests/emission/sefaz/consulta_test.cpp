@@ -159,6 +159,25 @@ TEST_F(ConsultaTest, SixthConsultationInAnHourIsRefused) {
     for (const auto& nome : loja.ArquivosXml()) EXPECT_NE(nome.rfind("Consulta", 0), 0u) << nome;
 }
 
+// The limit counts the note whichever way the ERP stored its number; the
+// key always carries it with 8 digits.
+TEST_F(ConsultaTest, LimitFindsTheNoteInEveryStoredNumberForm) {
+    for (const std::string guardado : {"123", "000123", "00000123"}) {
+        SCOPED_TRACE(guardado);
+        Loja loja;
+        loja.Executar("DELETE FROM COMPLNFCE WHERE NUMNFCE <> '123'");  // sample notes of other forms
+        loja.Executar("UPDATE COMPLNFCE SET NUMNFCE = '" + guardado + "', CONTACONSULTA = 5, DATAHORACONSULTA = "
+                      "'05.03.2024 14:00:00'");
+        RetornoConsultaSituacao retorno;
+        const std::string resultado = ExecutarConsultaSituacao(loja.conexao_, kChave, retorno, "01", false, loja.config_);
+        EXPECT_NE(resultado.find("temporariamente paralisada até 05/03/2024 15:00:00"), std::string::npos) << resultado;
+        EXPECT_EQ(loja.Vezes("consultanota"), 0);
+        loja.Executar("UPDATE COMPLNFCE SET CONTACONSULTA = 1");
+        EXPECT_EQ(ExecutarConsultaSituacao(loja.conexao_, kChave, retorno, "01", false, loja.config_), "Concluído.");
+        EXPECT_EQ(testemissao::ColunaComplnfce(loja.conexao_, "CONTACONSULTA", guardado), "2");
+    }
+}
+
 // A key of normal emission (type 1) is consulted without being counted.
 TEST_F(ConsultaTest, NormalEmissionKeyIsNotCounted) {
     Loja loja;

@@ -7,6 +7,8 @@
 // take no time and a machine that is online.
 #include <gtest/gtest.h>
 
+#include <pugixml.hpp>
+
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -21,6 +23,7 @@
 #include "emission/sefaz/internet_conectada.h"
 #include "emission/sefaz/redirected_execute.h"
 #include "emission/sefaz/textos_sefaz.h"
+#include "emission/sefaz/transmitir_xml.h"
 #include "foundation/database/sql_connection.h"
 #include "foundation/database/sql_query.h"
 #include "foundation/logging/logs.h"
@@ -171,6 +174,40 @@ private:
         return nota;
     }
 };
+
+// The note of the shop as the transmission's lists carry it.
+inline emission::NotasLote NotaDoLote() { return emission::NotasLote{{"123"}, {"1"}, {kChave}}; }
+
+inline std::string TransmitirNota(Loja& loja) {
+    return emission::FTransmitirXML(loja.conexao_, "01", NotaDoLote(), loja.config_);
+}
+
+// What an authorised note must hold: the decision, the schema-valid
+// nfeProc with this note's protocol, the queue mark, no answer files.
+inline void EsperarNotaAutorizada(Loja& loja) {
+    using namespace emission;
+    EXPECT_EQ(loja.Coluna("STATUS"), "A");
+    EXPECT_EQ(loja.Coluna("STATUSPROC"), "100");
+    const std::string protocolo = loja.Coluna("PROTOCOLO");
+    EXPECT_EQ(protocolo.size(), 15u) << protocolo;
+    EXPECT_NE(loja.Coluna("DATAHORAPROTOCOLO"), "<null>");
+    EXPECT_EQ(loja.Coluna("SINCEMISSAO"), "1");
+    const std::string proc = loja.Coluna("PROTNFEASSINADAXML");
+    EXPECT_EQ(testsupport::ValidateAgainstSchema(proc, "procNFe_v4.00.xsd"), "") << proc;
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string(proc.c_str()));
+    const auto inf = doc.child("nfeProc").child("protNFe").child("infProt");
+    EXPECT_EQ(inf.child_value("chNFe"), kChave);
+    EXPECT_EQ(inf.child_value("nProt"), protocolo);
+    for (const std::string& arquivo :
+         {ArquivoRetEnvio(loja.Pasta(), "123", "1"), ArquivoRetStatus(loja.Pasta(), "123", "1"),
+          ArquivoConsLote(loja.Pasta(), "123", "1"), ArquivoSaidaAssinador(ArquivoRetEnvio(loja.Pasta(), "123", "1"))})
+        EXPECT_FALSE(loja.Existe(arquivo)) << arquivo;
+    // The signed note and its batch stay for the front end.
+    EXPECT_TRUE(loja.Existe(ArquivoNFeAssinada(loja.Pasta(), "123", "1")));
+    EXPECT_TRUE(loja.Existe(ArquivoLote(loja.Pasta(), "123", "1")));
+    EXPECT_TRUE(GetThreadTransmissaoNFeWSZyn().iniciada());
+}
 
 // The publication thread gets no connection in these tests: it starts and
 // ends at once, and the tests only look at whether it was started.

@@ -6,7 +6,10 @@
 
 #include <pugixml.hpp>
 
+#include "emission/sefaz/consultar_nfce.h"
+#include "emission/sefaz/gravar_protocolo.h"
 #include "emission/sefaz/montar_nfe_proc.h"
+#include "emission/sefaz/ret_cons_reci_nfe.h"
 #include "foundation/util/charset.h"
 #include "foundation/util/texto.h"
 #include "loja_transmissao.h"
@@ -24,36 +27,6 @@ class TransmissaoTest : public testing::Test {
 protected:
     static void SetUpTestSuite() { SemBancoNaPublicacao(); }
 };
-
-NotasLote Nota() { return NotasLote{{"123"}, {"1"}, {kChave}}; }
-
-std::string Transmitir(Loja& loja) { return FTransmitirXML(loja.conexao_, "01", Nota(), loja.config_); }
-
-// What an authorised note must hold: the decision, the schema-valid
-// nfeProc with this note's protocol, the queue mark, no answer files.
-void EsperarAutorizada(Loja& loja) {
-    EXPECT_EQ(loja.Coluna("STATUS"), "A");
-    EXPECT_EQ(loja.Coluna("STATUSPROC"), "100");
-    const std::string protocolo = loja.Coluna("PROTOCOLO");
-    EXPECT_EQ(protocolo.size(), 15u) << protocolo;
-    EXPECT_NE(loja.Coluna("DATAHORAPROTOCOLO"), "<null>");
-    EXPECT_EQ(loja.Coluna("SINCEMISSAO"), "1");
-    const std::string proc = loja.Coluna("PROTNFEASSINADAXML");
-    EXPECT_EQ(testsupport::ValidateAgainstSchema(proc, "procNFe_v4.00.xsd"), "") << proc;
-    pugi::xml_document doc;
-    ASSERT_TRUE(doc.load_string(proc.c_str()));
-    const auto inf = doc.child("nfeProc").child("protNFe").child("infProt");
-    EXPECT_EQ(inf.child_value("chNFe"), kChave);
-    EXPECT_EQ(inf.child_value("nProt"), protocolo);
-    for (const std::string& arquivo :
-         {ArquivoRetEnvio(loja.Pasta(), "123", "1"), ArquivoRetStatus(loja.Pasta(), "123", "1"),
-          ArquivoConsLote(loja.Pasta(), "123", "1"), ArquivoSaidaAssinador(ArquivoRetEnvio(loja.Pasta(), "123", "1"))})
-        EXPECT_FALSE(loja.Existe(arquivo)) << arquivo;
-    // The signed note and its batch stay for the front end.
-    EXPECT_TRUE(loja.Existe(ArquivoNFeAssinada(loja.Pasta(), "123", "1")));
-    EXPECT_TRUE(loja.Existe(ArquivoLote(loja.Pasta(), "123", "1")));
-    EXPECT_TRUE(GetThreadTransmissaoNFeWSZyn().iniciada());
-}
 
 bool Comeca(const std::string& texto, const std::string& inicio) { return texto.rfind(inicio, 0) == 0; }
 
@@ -119,10 +92,10 @@ TEST_F(TransmissaoTest, ScenariosEndInTheRightStateAndText) {
             loja.Executar("UPDATE PARANFCE SET TIPOTRANSMISSAO = 'S'");
             loja.CarregarConfig();
         }
-        const std::string resultado = Transmitir(loja);
+        const std::string resultado = TransmitirNota(loja);
         if (c.status == "A") {
             EXPECT_EQ(resultado, "");
-            EsperarAutorizada(loja);
+            EsperarNotaAutorizada(loja);
         } else {
             EXPECT_NE(resultado, "");
             if (!c.resultado.empty()) {
@@ -152,7 +125,7 @@ TEST_F(TransmissaoTest, ScenariosEndInTheRightStateAndText) {
 TEST_F(TransmissaoTest, ResultLoopSleepsBetweenAttempts) {
     Loja loja;
     loja.assinador_.SetScenario("* resultado processando 16\n");
-    Transmitir(loja);
+    TransmitirNota(loja);
     EXPECT_GE(loja.dormido_->count(), 15 * 2300);
 }
 
@@ -163,8 +136,8 @@ TEST_F(TransmissaoTest, SynchronousMessageIsKept) {
     loja.Executar("UPDATE PARANFCE SET TIPOTRANSMISSAO = 'S'");
     loja.CarregarConfig();
     loja.assinador_.SetScenario("* envia sincrono\n* envia mensagem 200 Contribuinte com pendencia cadastral\n");
-    EXPECT_EQ(Transmitir(loja), "");
-    EsperarAutorizada(loja);
+    EXPECT_EQ(TransmitirNota(loja), "");
+    EsperarNotaAutorizada(loja);
     EXPECT_EQ(loja.Coluna("CODMENSAGEMSEFAZ"), "200");
     EXPECT_EQ(loja.Coluna("MENSAGEMSEFAZ"), "Contribuinte com pendencia cadastral");
     EXPECT_NE(loja.Coluna("PROTNFEASSINADAXML").find("<cMsg>200</cMsg><xMsg>Contribuinte com pendencia cadastral</xMsg>"),
@@ -181,7 +154,7 @@ TEST_F(TransmissaoTest, SynchronousAnswerForms) {
                       "'4.00', 'https://sefaz.example/AM/2')");
         loja.CarregarConfig();
         loja.assinador_.SetScenario("* envia sincrono\n* envia amazonas\n");
-        const std::string resultado = Transmitir(loja);
+        const std::string resultado = TransmitirNota(loja);
         EXPECT_EQ(resultado, "");
         EXPECT_EQ(loja.Coluna("STATUS"), "A");
         EXPECT_EQ(loja.Coluna("SINCEMISSAO"), "1");
@@ -194,7 +167,7 @@ TEST_F(TransmissaoTest, SynchronousAnswerForms) {
 TEST_F(TransmissaoTest, DenialKeepsReasonAndProtocol) {
     Loja loja;
     loja.assinador_.SetScenario("* envia denega 301 Uso Denegado: Irregularidade fiscal do emitente\n");
-    const std::string resultado = Transmitir(loja);
+    const std::string resultado = TransmitirNota(loja);
     EXPECT_NE(resultado.find("Irregularidade fiscal do emitente"), std::string::npos);
     EXPECT_EQ(loja.Coluna("STATUS"), "D");
     EXPECT_EQ(loja.Coluna("STATUSPROC"), "301");
@@ -219,7 +192,7 @@ TEST_F(TransmissaoTest, RejectedItemIsNamed) {
         SCOPED_TRACE(c.motivo);
         Loja loja(3);
         loja.assinador_.SetScenario(std::string("* envia rejeita 778 ") + c.motivo + "\n");
-        EXPECT_EQ(Transmitir(loja), c.esperado);
+        EXPECT_EQ(TransmitirNota(loja), c.esperado);
         EXPECT_EQ(loja.Coluna("STATUS"), "R");
         // The signed note on disk is untouched.
         EXPECT_TRUE(loja.Existe(ArquivoNFeAssinada(loja.Pasta(), "123", "1")));
@@ -238,12 +211,12 @@ TEST_F(TransmissaoTest, MatoGrossoRescueAfterExcessiveUse) {
                       "'123', '1')");
         loja.assinador_.SetScenario(std::string("* envia lote 656 Rejeicao: Consumo Indevido\n") +
                                     (conhecida ? "* consultanota autoriza\n" : ""));
-        const std::string resultado = Transmitir(loja);
+        const std::string resultado = TransmitirNota(loja);
         EXPECT_EQ(loja.Vezes("consultanota"), 1);
         EXPECT_EQ(loja.Vezes("resultado"), 0);
         if (conhecida) {
             EXPECT_EQ(resultado, "");
-            EsperarAutorizada(loja);
+            EsperarNotaAutorizada(loja);
         } else {
             EXPECT_EQ(resultado, "Rejeicao: Consumo Indevido");
             EXPECT_EQ(loja.Coluna("STATUS"), "T");
@@ -257,7 +230,7 @@ TEST_F(TransmissaoTest, BlockInForceSendsNothing) {
     Loja loja;
     loja.Executar("UPDATE PARANFCE SET CONSUMO_INDEVIDO = '05.03.2024 15:30:00'");
     const auto antes = loja.ArquivosXml();
-    EXPECT_EQ(Transmitir(loja),
+    EXPECT_EQ(TransmitirNota(loja),
               "O sistema foi bloqueado pela SEFAZ e não poderá realizar novas transmissões até 05/03/2024 15:30:00.\r"
               "Por favor, aguarde este prazo para tentar novamente.");
     EXPECT_TRUE(loja.Verbos().empty());
@@ -272,7 +245,7 @@ TEST_F(TransmissaoTest, NoRoute) {
     {
         Loja loja;
         loja.online_ = false;
-        EXPECT_EQ(Transmitir(loja), "Falha de comunicação com a internet.");
+        EXPECT_EQ(TransmitirNota(loja), "Falha de comunicação com a internet.");
         EXPECT_TRUE(loja.Verbos().empty());
         EXPECT_EQ(loja.Coluna("ULTIMORETORNOSEFAZ"), "SEM COMUNICAÇÃO COM A SEFAZ");
         EXPECT_EQ(loja.Coluna("STATUS"), "T");
@@ -283,8 +256,8 @@ TEST_F(TransmissaoTest, NoRoute) {
         loja.online_ = false;
         loja.Executar("UPDATE PARANFCE SET CONTINGENCIA = 'S'");
         loja.CarregarConfig();
-        EXPECT_EQ(Transmitir(loja), "");
-        EsperarAutorizada(loja);
+        EXPECT_EQ(TransmitirNota(loja), "");
+        EsperarNotaAutorizada(loja);
     }
 }
 
@@ -294,7 +267,7 @@ TEST_F(TransmissaoTest, LastAnswerCutOnCharacters) {
     std::string motivo = "Rejeição:";
     while (foundation::Length(motivo) < 140) motivo += " ação";
     loja.assinador_.SetScenario("* envia lote 999 " + motivo + "\n");
-    const std::string resultado = Transmitir(loja);
+    const std::string resultado = TransmitirNota(loja);
     EXPECT_EQ(resultado, motivo);
     const std::string guardado = loja.Coluna("ULTIMORETORNOSEFAZ");
     EXPECT_EQ(foundation::Length(guardado), 100);
@@ -307,7 +280,7 @@ TEST_F(TransmissaoTest, LastAnswerCutOnCharacters) {
 TEST_F(TransmissaoTest, MissingGtinHint) {
     Loja loja;
     loja.assinador_.SetScenario("* envia rejeita 883 Rejeicao: GTIN (cEAN) sem informação\n");
-    EXPECT_EQ(Transmitir(loja), "-Rejeicao-Rejeicao: GTIN (cEAN) sem informação\rTente transmitir novamente.");
+    EXPECT_EQ(TransmitirNota(loja), "-Rejeicao-Rejeicao: GTIN (cEAN) sem informação\rTente transmitir novamente.");
     foundation::SqlQuery q(loja.conexao_,
                            "SELECT TIPO, CAMPOINTEGER FROM PARADIVEMP WHERE ID_CODEMPRESA = '01' AND ID_DESCRICAO = "
                            "'ENVIARSEMGTIN'");
@@ -317,7 +290,7 @@ TEST_F(TransmissaoTest, MissingGtinHint) {
     EXPECT_EQ(q.FieldByName("CAMPOINTEGER").AsString(), "1");
     loja.Executar("UPDATE COMPLNFCE SET STATUS = 'T'");
     foundation::TParametrosBO::DestroyInstancia();
-    EXPECT_EQ(Transmitir(loja), "-Rejeicao-Rejeicao: GTIN (cEAN) sem informação");
+    EXPECT_EQ(TransmitirNota(loja), "-Rejeicao-Rejeicao: GTIN (cEAN) sem informação");
 }
 
 // The database refuses the authorisation's write: nothing is half-written,
@@ -331,7 +304,7 @@ TEST_F(TransmissaoTest, FailedWriteIsRolledBackAndTheNextRunFinishes) {
         "IF (NEW.STATUS = 'A' AND EXISTS (SELECT 1 FROM FALHA_GRAVACAO)) THEN EXCEPTION E_CONEXAO_PERDIDA; END");
     loja.Executar("INSERT INTO FALHA_GRAVACAO VALUES (1)");
 
-    const std::string resultado = Transmitir(loja);
+    const std::string resultado = TransmitirNota(loja);
     EXPECT_NE(resultado, "");
     EXPECT_NE(resultado.find("Conexão com o banco de dados perdida"), std::string::npos) << resultado;
     EXPECT_FALSE(loja.conexao_.InTransaction());
@@ -341,8 +314,8 @@ TEST_F(TransmissaoTest, FailedWriteIsRolledBackAndTheNextRunFinishes) {
     EXPECT_EQ(loja.Coluna("STATUSPROC"), "<null>");
 
     loja.Executar("DELETE FROM FALHA_GRAVACAO");
-    EXPECT_EQ(Transmitir(loja), "");
-    EsperarAutorizada(loja);
+    EXPECT_EQ(TransmitirNota(loja), "");
+    EsperarNotaAutorizada(loja);
 }
 
 // The authorised document is one XML document whatever the stored note

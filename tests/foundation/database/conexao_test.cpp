@@ -11,6 +11,7 @@
 
 #include "foundation/database/sql_query.h"
 #include "foundation/logging/logs.h"
+#include "foundation/pdv/configuracao_pdv.h"
 #include "foundation/util/criptografia.h"
 #include "foundation/util/errors.h"
 #include "support/temp_dir.h"
@@ -232,26 +233,42 @@ TEST_F(ConexaoTest, SharedConnectionIsPerThreadAndReopenedWhenDropped) {
     EXPECT_GT(q.FieldByName("N").AsInteger(), 0);
 }
 
+// The point-of-sale configuration as the device layer fills it.
+class ConfiguracaoPDVTeste : public pdv::TConfiguracaoPDV {
+public:
+    std::string caminho, usuario = "SYSDBA", senha = "masterkey";
+    std::string CaminhoBanco() const override { return caminho; }
+    std::string UsuarioBanco() const override { return usuario; }
+    std::string SenhaBanco() const override { return senha; }
+    bool LogHabilitado() const override { return false; }
+    std::string SenhaLiberacao() const override { return {}; }
+};
+
+// The worker-thread connection reads the point-of-sale configuration object
+// itself, the one the rest of the point of sale reads.
 TEST_F(ConexaoTest, WorkerThreadConnectionFromThePointOfSaleSettings) {
     testsupport::TestDatabase db;
     std::vector<std::string> avisos;
     SetFalhaConexaoThread([&](const std::string& m) { avisos.push_back(m); });
 
-    SetFonteConfiguracaoPDV(nullptr);  // the monitor never sets it
+    pdv::SetConfiguracaoPDV(nullptr);  // the monitor never fills it
     auto sem = CriarConexaoThread("CnThreadTrans");
     EXPECT_FALSE(sem->Connected());
 
-    ConfiguracaoPDVBanco config{(pasta_.path() / "nao_existe.fdb").string(), "SYSDBA", "masterkey"};
-    SetFonteConfiguracaoPDV([&] { return &config; });
+    auto config = std::make_shared<ConfiguracaoPDVTeste>();
+    config->caminho = (pasta_.path() / "nao_existe.fdb").string();
+    pdv::SetConfiguracaoPDV(config);
     auto falha = CriarConexaoThread("CnThreadCons");
     EXPECT_FALSE(falha->Connected());
     EXPECT_EQ(avisos, (std::vector<std::string>(2, "Não foi possível conectar ao banco de dados no diretório informado!")));
 
-    config.caminho = db.path().string();
+    config->caminho = db.path().string();
+    config->usuario = db.user();
+    config->senha = db.password();
     auto boa = CriarConexaoThread("CnThreadTrans");
     EXPECT_TRUE(boa->Connected());
     EXPECT_EQ(avisos.size(), 2u);
-    SetFonteConfiguracaoPDV(nullptr);
+    pdv::SetConfiguracaoPDV(nullptr);
     SetFalhaConexaoThread(nullptr);
 }
 

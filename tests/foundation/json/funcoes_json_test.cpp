@@ -129,12 +129,15 @@ TEST(FuncoesJson, TextosEscapadosComoOJsonExigeEVoltamIguais) {
         const char* nome;
         std::string valor;
         const char* escrito;  // how it appears in the text
+        std::string lido = "";  // read back ("": the value itself)
     };
     const std::vector<Caso> casos = {
         {"aspas", "diz \"sim\"", "diz \\\"sim\\\""},
         {"barra invertida", "C:\\xml\\nota.xml", "C:\\\\xml\\\\nota.xml"},
         {"barra", "a/b", "a/b"},
-        {"CRLF", "linha1\r\nlinha2", "linha1\\r\\nlinha2"},
+        // Every line break is published as \n, CR LF included.
+        {"CRLF", "linha1\r\nlinha2\r\n", "linha1\\nlinha2\\n", "linha1\nlinha2\n"},
+        {"CR alone is no line break", "a\rb", "a\\rb"},
         {"LF", "linha1\nlinha2", "linha1\\nlinha2"},
         {"tabulação", "a\tb", "a\\tb"},
         {"controle", std::string("a\x01" "b"), "a\\u0001b"},
@@ -149,11 +152,12 @@ TEST(FuncoesJson, TextosEscapadosComoOJsonExigeEVoltamIguais) {
         const std::string texto = TFuncoesJson::ObjetoParaJson(r, false);
         EXPECT_NE(texto.find(std::string("\"texto\":\"") + caso.escrito + "\""), std::string::npos) << texto;
         const Json j = Json::parse(texto);
-        EXPECT_EQ(j["texto"], caso.valor);
+        const std::string esperado = caso.lido.empty() ? caso.valor : caso.lido;
+        EXPECT_EQ(j["texto"], esperado);
         EXPECT_EQ(j["linhas"][0], caso.valor);
         Registro lido;
         TFuncoesJson::JsonParaObjeto(j, Registro::Properties(), &lido);
-        EXPECT_EQ(lido.texto, caso.valor);
+        EXPECT_EQ(lido.texto, esperado);
         EXPECT_EQ(lido.linhas, r.linhas);
     }
 }

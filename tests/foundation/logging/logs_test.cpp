@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -193,6 +194,36 @@ TEST_F(Logs, ConcurrentWritersNeverInterleave) {
             EXPECT_EQ(n, next[t]++) << "lines of one thread stay in order";
         }
     }
+}
+
+// A test's reset may come while another thread (the publication thread)
+// still logs: that thread's lines go on to a logger that stays alive, and
+// every logger a reset ends writes its end marker once.
+TEST_F(Logs, ResetWhileAnotherThreadLogsIsSafe) {
+    std::atomic<bool> parar{false};
+    std::thread escritor([&] {
+        while (!parar) {
+            GetLog().Info("TWorker", "linha");
+            GetLogArquivo().Info("TWorker", "linha");
+            GetLogECF().Info("TWorker", "linha");
+        }
+    });
+    for (int i = 0; i < 200; ++i) {
+        IniciarLog("Reinicio", "S");
+        GetLog().Info("TMain", "x");
+        ResetLogsForTests();
+    }
+    parar = true;
+    escritor.join();
+    ResetLogsForTests();
+    const auto linhas = Lines(LogFile("LogReinicio20240305.txt"));
+    const auto fins = std::count_if(linhas.begin(), linhas.end(),
+                                    [](const std::string& l) { return l.find("[TLog ") != std::string::npos &&
+                                                                      l.find("Log finalizado") != std::string::npos; });
+    const auto inicios = std::count_if(linhas.begin(), linhas.end(),
+                                       [](const std::string& l) { return l.find("[TLog ") != std::string::npos &&
+                                                                         l.find("Log iniciado") != std::string::npos; });
+    EXPECT_EQ(fins, inicios);
 }
 
 TEST_F(Logs, AnUnwritableFileLosesTheLineWithoutRaising) {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "foundation/database/sql_connection.h"
+#include "foundation/logging/logs.h"
+#include "support/temp_dir.h"
 #include "support/test_database.h"
 
 using namespace foundation;
@@ -71,7 +73,12 @@ TEST_F(ParaPesqTest, SearchOrderReadFailureGivesNull) {
         "INSERT INTO ORDEMPESQUISAPRODUTO VALUES ('01', 1, 1, 'CodProd', 'CODIGO');\n"
         "COMMIT;\n"
         "ALTER TABLE ORDEMPESQUISAPRODUTO DROP NOMEORDEMPESQUISA;\n");
+    foundation::ResetLogsForTests();
     EXPECT_EQ(TOrdempesquisaprodutoDaoImpl(&conn_).buscaPorEmpresa("01"), nullptr);
+    // The configured search order is then off: the log says why.
+    const std::string log = testsupport::ReadFile(foundation::GetLogArquivo().NomeArquivo());
+    EXPECT_NE(log.find("Ordem de pesquisa de produto da empresa 01 não pôde ser lida"), std::string::npos) << log;
+    foundation::ResetLogsForTests();
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "emission/sefaz/no_xml.h"
 #include "emission/sefaz/validar_xml.h"
 #include "emission/xml/contexto_geracao.h"
+#include "emission/xml/nfce/conferencia_totais.h"
 #include "emission/xml/nfce/envi_nfe.h"
 #include "emission/xml/nfce/gravar_nfce_assinada.h"
 #include "emission/xml/nfce/item_nfce.h"
@@ -224,7 +225,7 @@ void TClassGerarXmlNFCe::ConcluirNFCe(foundation::SqlConnection& conexao, Contex
         const std::string arquivoAssinada = ArquivoNFeAssinada(pasta, numero, serie);
         FAssinaNFCe(conexao, pasta, config.CodEmpresa, numero, serie, false, config.GerarLog, false, erro);
         if (erro.empty() && !fs::exists(arquivoAssinada)) {
-            const std::string resposta = AvaliarRetornoExec(arquivoAssinada);
+            const std::string resposta = AvaliarRetornoAssinatura(arquivoAssinada);
             if (!resposta.empty() && resposta[0] == '-') {
                 erro = "Não foi possível assinar o XML. Motivo: \r" + resposta.substr(1);
             } else {
@@ -396,6 +397,10 @@ void TClassGerarXmlNFCe::GerarNFCe(foundation::SqlConnection& conexao, foundatio
             grupos_nfce::GerarPag310(dados);
         }
         grupos_nfce::GerarInfAdic(dados);
+        // A note SEFAZ is certain to refuse for its totals is not signed.
+        erro = ConferirTotaisNFCe(dados.infNFe, Campo(query, "TPOPERACAO") == "D" &&
+                                                    Campo(query, "NOTACOMPLEMENTOIMPORTACAO") == "1");
+        if (!erro.empty()) return;
 
         if (QRCodeNoDocumento(contexto.tipoAmbiente)) {
             pugi::xml_node suplementar = CriarNo(documento, "infNFeSupl");

@@ -50,7 +50,8 @@ void GrupoInfAdicNFCe::GerarGrupoInfAdic(pugi::xml_document& documento, pugi::xm
     std::string texto = LimparTexto(cabecalho.FieldByName("DadosAdic").AsString());
     const std::string extra = LimparTexto(textoExtra);
     if (!extra.empty()) texto += " " + extra;
-    texto = foundation::Trim(texto);
+    // The layout takes at most 5,000 characters.
+    texto = foundation::Trim(foundation::Copy(foundation::Trim(texto), 1, 5000));
     if (texto.empty()) return;
     pugi::xml_node infAdic = G::CriarNo(documento, "infAdic");
     G::AdicionarNo(infNFe, infAdic);

@@ -49,9 +49,12 @@ void GrupoTranspNFCe::GerarGrupoTranspNFCe(foundation::SqlConnection& conexao, p
             "Where CodTranspt = :PCodTranspt");
         transportadora.ParamByName("PCodTranspt").SetString(codTranspt);
         transportadora.Open();
-        auto campo = [&transportadora](const char* nome) {
-            return transportadora.Eof() ? std::string() : transportadora.FieldByName(nome).AsString();
-        };
+        // A code without a carrier row names nobody: no document of zeros.
+        if (transportadora.Eof()) {
+            transp.remove_child(transporta);
+            return;
+        }
+        auto campo = [&transportadora](const char* nome) { return transportadora.FieldByName(nome).AsString(); };
         AdicionarDocumento(transporta, campo("CGCCPF"));
         G::AdicionarTag(transporta, "xNome", campo("Nome"));
         AdicionarIE(transporta, campo("InscEst"));

@@ -163,4 +163,39 @@ TEST_F(CaminhoCompletoTest, RegenerationWith704GivesTpEmis9ANewCheckDigitAndIsAu
     EXPECT_EQ(Coluna310("CHAVEACESSOORIGINAL"), armazenada);
 }
 
+// With an A3 certificate the generation leaves the note unsigned; the
+// transmission signs it, stores it as the generation would (QR code in the
+// note and in QRCODE), builds the batch from it and SEFAZ takes it.
+TEST_F(CaminhoCompletoTest, A3NoteSignedAtTransmissionCarriesItsQrCode) {
+    Executar("UPDATE PARANFCE SET UTILIZACERTIFICADOA3 = 'S' WHERE CODEMPRESA = '01'");
+    config_.UtilizaCertificadoA3 = true;
+    ASSERT_EQ(Gerar(false, false), "");
+    const std::string chave = chaves_.at(0);
+    EXPECT_EQ(Coluna310("STATUS"), "I");
+    EXPECT_TRUE(std::filesystem::exists(ArquivoXmlNFCe(pasta_, "000310", "01")));
+    EXPECT_FALSE(std::filesystem::exists(ArquivoNFeAssinada(pasta_, "000310", "01")));
+    EXPECT_FALSE(std::filesystem::exists(ArquivoLote(pasta_, "000310", "01")));
+    Executar("UPDATE COMPLNFCE SET STATUS = 'T' WHERE CODEMPRESA = '01' AND NUMNFCE = '000310'");
+
+    ASSERT_EQ(Transmitir(), "");
+    ConferirAutorizada(chave);
+    const std::string nota = Coluna310("NFCEASSINADAXML");
+    EXPECT_EQ(testsupport::ValidateAgainstSchema(nota, "nfe_v4.00.xsd"), "");
+    EXPECT_TRUE(TextoAssinadoConfere(nota));
+    EXPECT_EQ(nota.find("&QR-CODE&"), std::string::npos);
+    EXPECT_EQ(nota.find("*URL-QR*"), std::string::npos);
+    EXPECT_EQ(Coluna310("QRCODE").rfind("https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode?p=" + chave, 0), 0u)
+        << Coluna310("QRCODE");
+    const std::string lote = ReadFile(ArquivoLote(pasta_, "000310", "01"));
+    EXPECT_EQ(testsupport::ValidateAgainstSchema(lote, "enviNFe_v4.00.xsd"), "");
+    EXPECT_EQ(lote.find("&QR-CODE&"), std::string::npos);
+}
+
+// A signing failure the signer reports only in its own copy beside the
+// signed file (NFE_ASSINADA<n>_<s>.txt) reaches the user with its reason.
+TEST_F(CaminhoCompletoTest, SigningFailureGivesTheSignersReason) {
+    assinador_.SetScenario("* assina erro-fatal Certificado digital vencido\n");
+    EXPECT_EQ(Gerar(false, false), "Não foi possível assinar o XML. Motivo: \rCertificado digital vencido");
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include "emission/xml/nfce/informacoes_adicionais_nfce.h"
 #include "emission/xml/nfce/totais_fixture.h"
 #include "foundation/erp/filiais.h"
+#include "foundation/util/texto.h"
 
 using emission::GrupoInfAdicNFCe;
 using emission::GrupoTranspNFCe;
@@ -45,6 +46,10 @@ TEST(TransporteNFCe, NamesTheCarrierOrTheBranchAndWritesIEOnlyWhenThereIsOne) {
           {"xEnder", "RUA DAS FLORES 100 CENTRO"}, {"xMun", "SAO PAULO"}, {"UF", "SP"}}},
         {"branch without IE", "000351", "UPDATE FILIAIS SET INSCEST = '' WHERE CODEMPRESA = '01'",
          {{"CNPJ", "11222333000181"}, {"IE", kAusente}}},
+        // A code that names no carrier row names nobody: no document of zeros.
+        {"carrier code without a carrier row", "000350",
+         "UPDATE NFSAIDC SET CODTRANSPT = '999999' WHERE NUMNF = '000350'",
+         {{"CPF", kAusente}, {"CNPJ", kAusente}, {"xNome", kAusente}}},
     };
     for (const CasoTransp& caso : casos) {
         SCOPED_TRACE(caso.nome);
@@ -104,6 +109,27 @@ TEST(InformacoesAdicionaisNFCe, AutXMLNamesTheAccountantUnlessTheAccountantIsThe
         }
         EXPECT_EQ(nota.Validar(), "");
     }
+}
+
+// infCpl holds at most 5,000 characters: a longer text is cut on
+// characters (an accent removed or not), and the note stays valid.
+TEST(InformacoesAdicionaisNFCe, InfCplLongerThanTheLayoutIsCutOnCharacters) {
+    testsupport::TestDatabase db = testtotais::BancoTotais();
+    foundation::SqlConnection conexao({db.path().string(), db.user(), db.password(), ""});
+    conexao.Open();
+    std::string extra;
+    while (foundation::Length(extra) < 6000) extra += "Obrigado pela preferência ";
+    emission::ContextoGeracao contexto;
+    testtotais::NotaMinima nota;
+    nota.Itens({10.00}, contexto);
+    foundation::SqlQuery cabecalho(conexao);
+    testtotais::AbrirCabecalho(cabecalho, "000351");
+    GrupoInfAdicNFCe::GerarGrupoInfAdic(nota.documento, nota.infNFe, cabecalho, extra);
+    const std::string texto = Texto(nota.infNFe, "infAdic/infCpl");
+    EXPECT_LE(foundation::Length(texto), 5000);
+    EXPECT_GE(foundation::Length(texto), 4990);
+    EXPECT_EQ(texto.rfind("Obrigado pela preferencia Obrigado", 0), 0u) << texto.substr(0, 60);
+    EXPECT_EQ(nota.Validar(), "");
 }
 
 struct CasoInfAdic {

@@ -132,6 +132,8 @@ TEST_F(VendasAmostraGeracaoTest, EverySampleSaleBecomesASchemaValidNote) {
 // Bad input gives the builders' text naming the item or the reason, and
 // no note is written.
 TEST_F(VendasAmostraGeracaoTest, BadInputIsNamedAndGivesNoNote) {
+    const std::string consumidora = "INSERT INTO COMPLNFCE (CODEMPRESA, NUMNFCE, SERIE, CPFCNPJ, NOME) VALUES ('01', "
+                                    "'000123', '01', '12345678909', 'MARIA APARECIDA DOS SANTOS')";
     struct Caso {
         const char* nome;
         std::string numero;
@@ -150,6 +152,16 @@ TEST_F(VendasAmostraGeracaoTest, BadInputIsNamedAndGivesNoNote) {
          "Erro ao gerar xml. Motivo: Estado do emitente sem código do IBGE; a chave de acesso não pode ser gerada."},
         {"service without an entry in the service list", "000315", {"DELETE FROM SERVICO_CODATIVIDADE"},
          "Falta o item da lista de serviços do produto 000002 (item 8, produto 000002) na nota fiscal 000315."},
+        // Totals of the header that disagree with the items: SEFAZ would refuse the note.
+        {"ICMS base of the header", "000123", {consumidora, "UPDATE NFSAIDC SET BASEICM = 111.41 WHERE NUMNF = '000123'"},
+         "Os totais da venda não conferem com os seus itens: vBC (base de cálculo do ICMS) informado 111.41, soma dos "
+         "itens 95.70. A SEFAZ recusaria a nota; corrija a venda antes de emitir a NFC-e."},
+        {"ICMS of the header", "000123", {consumidora, "UPDATE NFSAIDC SET TOTALICM = 11.50 WHERE NUMNF = '000123'"},
+         "Os totais da venda não conferem com os seus itens: vICMS (valor do ICMS) informado 11.50, soma dos itens "
+         "11.49. A SEFAZ recusaria a nota; corrija a venda antes de emitir a NFC-e."},
+        {"note total of the header", "000315", {"UPDATE NFSAIDC SET TOTALNF = 173.31 WHERE NUMNF = '000315'"},
+         "Os totais da venda não conferem com os seus itens: vNF (valor total da nota) informado 173.31, soma dos "
+         "itens e totais 296.23. A SEFAZ recusaria a nota; corrija a venda antes de emitir a NFC-e."},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
