@@ -127,6 +127,8 @@ public:
     // ended): a query without an open cursor gives its statement up and
     // prepares again when next run.
     virtual void ReleaseIdleStatement() = 0;
+    // A cursor of this query reads in the transaction.
+    virtual bool ReadsIn(Firebird::ITransaction* transaction) const = 0;
 };
 
 struct SqlConnection::Impl {
@@ -158,8 +160,12 @@ struct SqlConnection::Impl {
     void GiveBack(std::unique_ptr<PreparedStatement> statement);
     // Lets go of every statement kept prepared and of the unit's read-only
     // transaction when no cursor reads in it (before DDL, at a unit's end,
-    // before retrying after a metadata conflict).
+    // before retrying after a metadata conflict): both keep the tables they
+    // used in use.
     void ReleaseKept();
+    // Commits the unit's read-only transaction; cursors reading in it end
+    // (their row stays readable).
+    void EndReadTransaction();
     // Whether the SQL text of a SELECT cannot write (routine names read once per attachment).
     bool ReadOnlySelect(const std::string& sql);
     void BeginUnit();

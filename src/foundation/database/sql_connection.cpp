@@ -237,8 +237,13 @@ void SqlConnection::Impl::GiveBack(std::unique_ptr<PreparedStatement> statement)
 
 void SqlConnection::Impl::ReleaseKept() {
     std::set<SqlConnectionClient*> copy = clients;
-    for (auto* client : copy) client->ReleaseIdleStatement();
+    bool reading = false;
+    for (auto* client : copy) {
+        client->ReleaseIdleStatement();
+        if (read_transaction && client->ReadsIn(read_transaction)) reading = true;
+    }
     cache.Clear();
+    if (!reading) EndReadTransaction();
 }
 
 bool SqlConnection::Impl::ReadOnlySelect(const std::string& sql) {
@@ -285,18 +290,21 @@ void SqlConnection::Impl::BeginUnit() { ++unit_depth; }
 
 void SqlConnection::Impl::EndUnit() {
     if (unit_depth == 0 || --unit_depth > 0) return;
-    if (read_transaction) {
-        std::set<SqlConnectionClient*> copy = clients;
-        for (auto* client : copy) client->TransactionEnding(read_transaction);
-        Status st;
-        try {
-            read_transaction->commit(&st);
-            read_transaction = nullptr;
-        } catch (const FbException&) {
-            EndQuietly(read_transaction);
-        }
-    }
+    EndReadTransaction();
     ReleaseKept();
+}
+
+void SqlConnection::Impl::EndReadTransaction() {
+    if (!read_transaction) return;
+    std::set<SqlConnectionClient*> copy = clients;
+    for (auto* client : copy) client->TransactionEnding(read_transaction);
+    Status st;
+    try {
+        read_transaction->commit(&st);
+        read_transaction = nullptr;
+    } catch (const FbException&) {
+        EndQuietly(read_transaction);
+    }
 }
 
 void SqlConnection::Impl::Fail(const FbException& e) {

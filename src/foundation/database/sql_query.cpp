@@ -231,6 +231,8 @@ struct SqlQuery::Impl final : SqlConnectionClient, detail::DeferredValueSource {
         if (!cursor) ReleaseStatement();
     }
 
+    bool ReadsIn(ITransaction* transaction) const override { return cursor && cursor_transaction == transaction; }
+
     void Detaching() override {
         ReleaseAll();
         eof = true;
