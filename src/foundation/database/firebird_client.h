@@ -163,6 +163,8 @@ struct SqlConnection::Impl {
     // before retrying after a metadata conflict): both keep the tables they
     // used in use.
     void ReleaseKept();
+    // DDL follows: what is kept is let go and the routine names read again.
+    void BeforeDdl();
     // Commits the unit's read-only transaction; cursors reading in it end
     // (their row stays readable).
     void EndReadTransaction();

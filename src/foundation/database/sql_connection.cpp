@@ -246,6 +246,11 @@ void SqlConnection::Impl::ReleaseKept() {
     if (!reading) EndReadTransaction();
 }
 
+void SqlConnection::Impl::BeforeDdl() {
+    ReleaseKept();
+    routines.reset();
+}
+
 bool SqlConnection::Impl::ReadOnlySelect(const std::string& sql) {
     if (!routines) {
         // Names a SELECT may call that could write: selectable procedures,
@@ -369,7 +374,7 @@ bool SqlConnection::InTransaction() const { return impl_->transaction != nullptr
 
 void SqlConnection::ExecuteDirect(const std::string& sql) {
     impl_->EnsureAttached();
-    if (IsDdlText(sql)) impl_->ReleaseKept();
+    if (IsDdlText(sql)) impl_->BeforeDdl();
     for (bool retried = false;; retried = true) {
         bool own = impl_->transaction == nullptr;
         ITransaction* tra = own ? impl_->StartTransaction() : impl_->transaction;

@@ -264,7 +264,7 @@ struct SqlQuery::Impl final : SqlConnectionClient, detail::DeferredValueSource {
         const ParsedSql& p = Parsed();
         if (prep && prep->generation == conn->generation && prep->source == owner->sql_) return;
         ReleaseStatement();
-        if (IsDdlText(owner->sql_)) conn->ReleaseKept();
+        if (IsDdlText(owner->sql_)) conn->BeforeDdl();
         prep = conn->TakeCached(owner->sql_);
         if (!prep) prep = PrepareNew(p);
         UseOutput();
