@@ -1,0 +1,120 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "devices/base/zyn_imp.h"
+
+namespace foundation {
+class SqlConnection;
+class SqlQuery;
+}  // namespace foundation
+namespace emission {
+struct TConfigECF;
+}
+
+namespace devices {
+
+inline constexpr const char* kNumeroNotaInvalido = "Número da nota inválido!\rFavor incrementar número da nota.";
+inline constexpr const char* kDispositivoSemConexao = "O dispositivo NFC-e não recebeu sua conexão com o banco de dados.";
+
+// The NFC-e fiscal output device: a sale is finished through it as an
+// NFC-e, with its DANFE, receipts and e-mails. The monitor makes one per
+// transmission run, hands it its connection and NFC-e settings and uses
+// its DANFE-to-PDF and e-mail operations; the point of sale keeps one as
+// its current device.
+//
+// Value texts use the decimal comma, whatever the process locale.
+class TControleNFCe : public TZynImp {
+public:
+    TControleNFCe();
+
+    // Stores the connection and the settings (neither owned). Must come
+    // before every operation that reads the database.
+    void ConfigurarConexao(foundation::SqlConnection* conexao, const emission::TConfigECF* config) override;
+    // Frees the process-wide DANFE data module when it exists; true.
+    bool LiberarDanfe() override;
+
+    // ---- numbering ----
+    int NumeroNota() override { return numeroNota_; }
+    // The counter zero-padded to 6 digits.
+    std::string NumeroCupom() override;
+    // The counter zero-padded to 8 digits.
+    std::string NumeroNotaFormatado() const;
+    std::string SerieNota() const;
+    void DefinirSerieNota(const std::string& serie) { serie_ = serie; }
+    // The sale's order code: the series (a 3-character one in its stored
+    // form) followed by the last 6 digits of the number.
+    std::string NumeroPedidoNFCe() const;
+    // counter + 1, stored by the point-of-sale data module; 0 without it.
+    int IncrementarNumeroNota() override;
+    // False, after a warning, when the counter passed 999999 or lies in a
+    // voided range of the series.
+    bool ValidarNumeroNota() override;
+    // True, after a warning with the date and reason, when the number lies
+    // in a voided range (INUTILIZACAONFCE) of the series.
+    bool NumeroInutilizado(int numero, const std::string& serie);
+
+    const std::string& ChaveAcesso() const { return chaveAcesso_; }
+    void DefinirChaveAcesso(const std::string& chave) { chaveAcesso_ = chave; }
+
+    // ---- dates and settings ----
+    std::string DataECF() override;  // today as "dd/mm/yy"
+    std::string HoraAtual();         // now as "hh:mm"
+    // ArquivoLogomarca of the company's ParaNFCe row; "" without a row or on failure.
+    std::string CaminhoLogomarca(const std::string& codEmpresa);
+    // A new query on the object's connection.
+    std::unique_ptr<foundation::SqlQuery> CriarConsulta();
+    static void LiberarConsulta(std::unique_ptr<foundation::SqlQuery>& consulta);
+    // Writes the note's signed XML to "DANF<number>_<series>.xml" in the
+    // company's XML folder and returns the path. Raises foundation::Erro
+    // when the company has no XML folder or the file cannot be written, so
+    // that no older file of that name is taken for the note.
+    std::string GravarXMLAssinado(const std::string& codEmpresa, const std::string& numeroNota,
+                                  const std::string& serie);
+
+    // ---- value conversions ----
+    std::string ArredondarValor(int casas, double valor) const;
+    std::string TruncarValor(int casas, double valor) const;
+    std::string AjustarDecimais(double valor) const;
+    std::string FormatarValor(int casas, double valor) const;
+    // An XML number text ("." separator) cut after the settings' value
+    // (quantity) decimals, then rounded or truncated as the settings say.
+    // An empty text reads as 0; a text that is no number raises the
+    // conversion error.
+    std::string ConverterValorXML(const std::string& textoXML) const;
+    std::string ConverterQuantidadeXML(const std::string& textoXML) const;
+
+    // ---- DANFE ----
+    bool ImprimirDanfe(foundation::SqlConnection& conexao, const std::string& codEmpresa,
+                       const std::string& numeroNota, const std::string& serie, const std::string& codPedido,
+                       bool contingencia, bool visualizar, bool imprimir, bool fonteReduzida,
+                       bool reimpressao) override;
+    // The key of the last note ImprimirDanfe was called for.
+    const std::string& EmpresaImpressa() const { return empresaImpressa_; }
+    const std::string& NumeroImpresso() const { return numeroImpresso_; }
+    const std::string& SerieImpressa() const { return serieImpressa_; }
+    void DefinirNotaImpressa(const std::string& codEmpresa, const std::string& numero, const std::string& serie);
+
+    foundation::SqlConnection* Conexao() const { return conexao_; }
+    const emission::TConfigECF* Configuracao() const { return config_; }
+
+protected:
+    // The point of sale sets the counter only through IncrementarNumeroNota.
+    void DefinirNumeroNota(int numero) { numeroNota_ = numero; }
+    foundation::SqlConnection& ConexaoObrigatoria() const;
+
+private:
+    std::string ConverterNumeroXML(const std::string& textoXML, int casas) const;
+    int DecimaisValor() const;
+    int DecimaisQuantidade() const;
+    bool Truncar() const;
+
+    foundation::SqlConnection* conexao_ = nullptr;
+    const emission::TConfigECF* config_ = nullptr;
+    int numeroNota_ = 0;
+    std::string serie_;
+    std::string chaveAcesso_;
+    std::string empresaImpressa_, numeroImpresso_, serieImpressa_;
+};
+
+}  // namespace devices
