@@ -141,7 +141,6 @@ struct SqlQuery::Impl final : SqlConnectionClient, detail::DeferredValueSource {
     void FetchDeferred() noexcept {
         if (deferred_columns.empty()) return;
         try {
-            Status st;
             for (size_t i : deferred_columns)
                 if (SqlValueAccess::Deferred(fields[i])) fields[i].value();
         } catch (const std::exception& e) {
