@@ -1,6 +1,8 @@
 // Reading NFC-e complement rows, each with a 6 KB XML text blob: our query
 // wrapper against Qt's InterBase/Firebird SQL driver on the same database
-// file (embedded engine). Prints rows per second of each and their ratio.
+// file (embedded engine), reading the XML of every row (xml_a_cada:1) or
+// of one row in ten (xml_a_cada:10, as a list that opens some notes does).
+// Prints rows per second of each and their ratio.
 //
 //   cmake -S . -B build/rel -G Ninja -DCMAKE_BUILD_TYPE=Release -DNFCE_BENCH=ON -DNFCE_TESTS=OFF
 //   cmake --build build/rel --target database_bench && build/rel/bench/database_bench
@@ -83,8 +85,9 @@ void CreateDatabase(const fs::path& file) {
     conn.Commit();
 }
 
-// One pass over every row through our wrapper, touching every value.
-int64_t ReadAllWrapper(SqlQuery& q, size_t& bytes) {
+// One pass over every row through our wrapper, touching every value but
+// the XML, which is read on one row in `every`.
+int64_t ReadAllWrapper(SqlQuery& q, size_t& bytes, int every) {
     int64_t rows = 0;
     q.Open();
     for (; !q.Eof(); q.Next()) {
@@ -93,7 +96,7 @@ int64_t ReadAllWrapper(SqlQuery& q, size_t& bytes) {
         bytes += f[2].AsString().size() + f[3].AsString().size() + f[4].AsString().size() + f[5].AsString().size();
         bytes += static_cast<size_t>(f[6].AsDateTime().Day());
         bytes += static_cast<size_t>(f[7].AsDecimal(2).units & 1);
-        bytes += f[8].value().AsString().size();
+        if (rows % every == 0) bytes += f[8].value().AsString().size();
         ++rows;
     }
     q.Close();
@@ -101,7 +104,7 @@ int64_t ReadAllWrapper(SqlQuery& q, size_t& bytes) {
 }
 
 // The same pass through Qt's driver.
-int64_t ReadAllQt(QSqlDatabase& db, size_t& bytes) {
+int64_t ReadAllQt(QSqlDatabase& db, size_t& bytes, int every) {
     int64_t rows = 0;
     QSqlQuery q(db);
     q.setForwardOnly(true);
@@ -112,9 +115,11 @@ int64_t ReadAllQt(QSqlDatabase& db, size_t& bytes) {
                                      q.value(4).toString().size() + q.value(5).toString().size());
         bytes += static_cast<size_t>(q.value(6).toDateTime().date().day());
         bytes += static_cast<size_t>(static_cast<int64_t>(q.value(7).toDouble() * 100) & 1);
-        QVariant xml = q.value(8);
-        bytes += static_cast<size_t>(xml.typeId() == QMetaType::QString ? xml.toString().toUtf8().size()
-                                                                        : xml.toByteArray().size());
+        if (rows % every == 0) {
+            QVariant xml = q.value(8);
+            bytes += static_cast<size_t>(xml.typeId() == QMetaType::QString ? xml.toString().toUtf8().size()
+                                                                            : xml.toByteArray().size());
+        }
         ++rows;
     }
     return rows;
@@ -139,22 +144,24 @@ QSqlDatabase QtConnection() {
 }
 
 void BM_ReadWrapper(benchmark::State& state) {
+    const int every = static_cast<int>(state.range(0));
     auto conn = WrapperConnection();
     SqlQuery q(*conn, kSelect);
     int64_t rows = 0;
     size_t bytes = 0;
-    for (auto _ : state) rows += ReadAllWrapper(q, bytes);
+    for (auto _ : state) rows += ReadAllWrapper(q, bytes, every);
     benchmark::DoNotOptimize(bytes);
     state.counters["rows/s"] = benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsRate);
-    if (bytes < static_cast<size_t>(rows) * kXmlBytes) state.SkipWithError("blobs were not read whole");
+    if (bytes < static_cast<size_t>(rows / every) * kXmlBytes) state.SkipWithError("blobs were not read whole");
 }
 
 void BM_ReadQt(benchmark::State& state) {
+    const int every = static_cast<int>(state.range(0));
     int64_t rows = 0;
     size_t bytes = 0;
     {
         QSqlDatabase db = QtConnection();
-        for (auto _ : state) rows += ReadAllQt(db, bytes);
+        for (auto _ : state) rows += ReadAllQt(db, bytes, every);
         db.close();
     }
     QSqlDatabase::removeDatabase("bench");
@@ -164,7 +171,7 @@ void BM_ReadQt(benchmark::State& state) {
 
 // Alternating passes of the two readers, so that a busy machine slows both
 // alike; the ratio printed at the end comes from these.
-void Interleaved(int passes) {
+void Interleaved(int passes, int every) {
     using Clock = std::chrono::steady_clock;
     auto conn = WrapperConnection();
     SqlQuery q(*conn, kSelect);
@@ -175,9 +182,9 @@ void Interleaved(int passes) {
         QSqlDatabase db = QtConnection();
         for (int i = 0; i < passes; ++i) {
             auto t0 = Clock::now();
-            wrapper_rows += ReadAllWrapper(q, bytes);
+            wrapper_rows += ReadAllWrapper(q, bytes, every);
             auto t1 = Clock::now();
-            qt_rows += ReadAllQt(db, bytes);
+            qt_rows += ReadAllQt(db, bytes, every);
             auto t2 = Clock::now();
             wrapper_s += std::chrono::duration<double>(t1 - t0).count();
             qt_s += std::chrono::duration<double>(t2 - t1).count();
@@ -187,12 +194,13 @@ void Interleaved(int passes) {
     QSqlDatabase::removeDatabase("bench");
     benchmark::DoNotOptimize(bytes);
     double w = static_cast<double>(wrapper_rows) / wrapper_s, t = static_cast<double>(qt_rows) / qt_s;
-    std::printf("\n%d alternating passes of %d rows\nrows/s  wrapper: %.0f  Qt QIBASE: %.0f  ratio wrapper/Qt: %.2f\n",
-                passes, kRows, w, t, w / t);
+    std::printf("\n%d alternating passes of %d rows, XML read on one row in %d\n"
+                "rows/s  wrapper: %.0f  Qt QIBASE: %.0f  ratio wrapper/Qt: %.2f\n",
+                passes, kRows, every, w, t, w / t);
 }
 
-BENCHMARK(BM_ReadWrapper)->Unit(benchmark::kMillisecond)->MinTime(3.0);
-BENCHMARK(BM_ReadQt)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_ReadWrapper)->ArgName("xml_a_cada")->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_ReadQt)->ArgName("xml_a_cada")->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 }  // namespace
 
@@ -207,7 +215,8 @@ int main(int argc, char** argv) {
         std::printf("Creating %d COMPLNFCE rows with %zu-byte XML blobs in %s\n", kRows, kXmlBytes, g_database.c_str());
         CreateDatabase(g_database);
         benchmark::RunSpecifiedBenchmarks();
-        Interleaved(6);
+        Interleaved(6, 1);
+        Interleaved(6, 10);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "database_bench: %s\n", e.what());
         rc = 1;

@@ -1,8 +1,11 @@
 #include "emission/sefaz/validar_xml.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include <libxml/parser.h>
@@ -109,6 +112,51 @@ std::unique_ptr<xmlSchema, LiberarSchema> CarregarSchemas(const std::vector<std:
     return schema;
 }
 
+// Compiled schema sets kept for the process: compiling the NF-e schemas
+// costs far more than validating a note. A set is compiled again when a
+// file of the folders it comes from changes (the support-file installer
+// may replace them), since the listed files include others beside them.
+std::string EstadoDasPastas(const std::vector<std::string>& arquivos) {
+    std::string estado;
+    std::vector<std::filesystem::path> pastas;
+    for (const auto& arquivo : arquivos) {
+        std::filesystem::path pasta = std::filesystem::path(arquivo).parent_path();
+        if (std::find(pastas.begin(), pastas.end(), pasta) != pastas.end()) continue;
+        pastas.push_back(pasta);
+        std::error_code ec;
+        for (std::filesystem::directory_iterator it(pasta.empty() ? "." : pasta, ec), fim; !ec && it != fim;
+             it.increment(ec)) {
+            std::error_code ec2;
+            const auto quando = std::filesystem::last_write_time(it->path(), ec2).time_since_epoch().count();
+            const auto tamanho = it->is_regular_file(ec2) ? std::filesystem::file_size(it->path(), ec2) : 0;
+            estado += it->path().string() + '|' + std::to_string(quando) + '|' + std::to_string(tamanho) + '\n';
+        }
+    }
+    return estado;
+}
+
+std::shared_ptr<xmlSchema> SchemasCompilados(const std::vector<std::string>& arquivos, const std::string& ns,
+                                             PrimeiroErro& erro) {
+    struct Compilado {
+        std::string estado;
+        std::shared_ptr<xmlSchema> schema;
+    };
+    static std::mutex mutex;
+    static std::map<std::pair<std::vector<std::string>, std::string>, Compilado> compilados;
+    const std::string estado = EstadoDasPastas(arquivos);
+    {
+        std::lock_guard lock(mutex);
+        auto it = compilados.find({arquivos, ns});
+        if (it != compilados.end() && it->second.estado == estado) return it->second.schema;
+    }
+    std::shared_ptr<xmlSchema> schema(CarregarSchemas(arquivos, ns, erro).release(), LiberarSchema{});
+    if (schema) {
+        std::lock_guard lock(mutex);
+        compilados[{arquivos, ns}] = {estado, schema};
+    }
+    return schema;
+}
+
 std::string LinhaDoArquivo(const std::string& arquivo, int numero) {
     std::ifstream entrada(arquivo, std::ios::binary);
     std::string linha;
@@ -159,10 +207,10 @@ std::string FValidarXML(foundation::SqlConnection& conexao, const std::string& t
 
     xmlInitParser();
     PrimeiroErro erroSchema;
-    std::unique_ptr<xmlSchema, LiberarSchema> schema;
+    std::shared_ptr<xmlSchema> schema;
     {
         ErrosDaThread desvio(erroSchema);
-        schema = CarregarSchemas(schemas, portalFiscal, erroSchema);
+        schema = SchemasCompilados(schemas, portalFiscal, erroSchema);
     }
     if (!schema) {
         const std::string resultado = "Erro ao carregar os XSD's: " + erroSchema.mensagem;

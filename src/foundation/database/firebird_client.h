@@ -5,8 +5,14 @@
 #include <firebird/Interface.h>
 
 #include <cstdint>
+#include <list>
+#include <memory>
+#include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "foundation/database/sql_connection.h"
 
@@ -33,6 +39,10 @@ private:
 
 // The engine's text of a failure, lines joined with "\n".
 std::string MessageOf(Firebird::IStatus* status);
+// True when the failure is a metadata conflict ("object in use",
+// "unsuccessful metadata update"): statements kept prepared may be the
+// cause, so they are released and the statement tried once more.
+bool IsMetadataConflict(Firebird::IStatus* status);
 // True when the failure means the attachment is gone (shut down, killed,
 // network lost): the connection then counts as closed.
 bool IsConnectionLost(Firebird::IStatus* status);
@@ -50,6 +60,58 @@ void ReleaseRef(T*& ref) {
 
 namespace foundation {
 
+// How one output column is read from the message buffer.
+struct OutputColumn {
+    unsigned type = 0;
+    int subtype = 0;
+    int scale = 0;
+    unsigned length = 0;
+    unsigned charset = 0;
+    unsigned offset = 0;
+    unsigned null_offset = 0;
+    unsigned char_count = 0;  // CHAR(n) in UTF8: n, to cut the engine's padding
+};
+
+// A prepared statement with what a query needs to run it again. A query
+// holds one while it uses it; during a unit of work it then goes back to
+// the connection's cache for the next query of the same SQL text.
+struct PreparedStatement {
+    std::string source;        // the query's SQL text (the cache key)
+    uint64_t generation = 0;   // the attachment it was prepared on
+    Firebird::IStatement* statement = nullptr;
+    bool has_cursor = false;
+    std::optional<bool> read_only_select;  // may run in the unit's read-only transaction (found on first need)
+    Firebird::IMessageMetadata* in_declared = nullptr;  // parameters as the engine describes them
+    Firebird::IMessageMetadata* out_meta = nullptr;
+    std::vector<OutputColumn> columns;
+    std::vector<std::string> names;  // column aliases
+    unsigned out_length = 0;
+    // Input message shape built for the last execution's values.
+    Firebird::IMessageMetadata* in_meta = nullptr;
+    std::vector<std::pair<unsigned, unsigned>> in_shape;
+
+    PreparedStatement() = default;
+    PreparedStatement(const PreparedStatement&) = delete;
+    PreparedStatement& operator=(const PreparedStatement&) = delete;
+    ~PreparedStatement();  // frees the statement (only released when the attachment is gone)
+};
+
+// Idle prepared statements of one connection by SQL text, the least
+// recently returned freed beyond kLimit.
+class StatementCache {
+public:
+    static constexpr size_t kLimit = 128;
+    std::unique_ptr<PreparedStatement> Take(const std::string& source, uint64_t generation);
+    void Put(std::unique_ptr<PreparedStatement> statement);
+    void Clear();  // frees every statement
+    size_t Size() const { return lru_.size(); }
+
+private:
+    using List = std::list<std::unique_ptr<PreparedStatement>>;
+    List lru_;  // most recently returned first
+    std::unordered_multimap<std::string, List::iterator> index_;
+};
+
 // A query with engine resources on a connection: told to let them go when
 // the connection detaches or an explicit transaction ends.
 class SqlConnectionClient {
@@ -61,6 +123,12 @@ public:
     virtual void Detaching() = 0;
     // The connection object itself is destroyed.
     virtual void ConnectionGone() = 0;
+    // Statements kept prepared are let go (DDL follows, or a unit of work
+    // ended): a query without an open cursor gives its statement up and
+    // prepares again when next run.
+    virtual void ReleaseIdleStatement() = 0;
+    // A cursor of this query reads in the transaction.
+    virtual bool ReadsIn(Firebird::ITransaction* transaction) const = 0;
 };
 
 struct SqlConnection::Impl {
@@ -71,11 +139,39 @@ struct SqlConnection::Impl {
     uint64_t generation = 0;  // changes with every attach: prepared statements of older ones are stale
     std::set<SqlConnectionClient*> clients;
 
+    // Unit of work: statements kept for reuse, and one read-only
+    // transaction for the plain SELECTs run outside an explicit one.
+    int unit_depth = 0;
+    StatementCache cache;
+    Firebird::ITransaction* read_transaction = nullptr;
+    std::optional<std::set<std::string>> routines;  // procedure, function and package names of this attachment
+
     ~Impl();
     void Attach();
     void Detach();                // rolls back the explicit transaction, releases everything
     void EnsureAttached();        // attaches when not attached (statements reopen a closed connection)
     Firebird::ITransaction* StartTransaction();  // read_committed rec_version wait
+    // The unit's read-only read-committed transaction, started on first use.
+    Firebird::ITransaction* ReadTransaction();
+    // Takes a statement of this SQL text from the cache (unit of work only).
+    std::unique_ptr<PreparedStatement> TakeCached(const std::string& source);
+    // A query is done with its statement: kept for reuse during a unit of
+    // work on the same attachment, freed otherwise.
+    void GiveBack(std::unique_ptr<PreparedStatement> statement);
+    // Lets go of every statement kept prepared and of the unit's read-only
+    // transaction when no cursor reads in it (before DDL, at a unit's end,
+    // before retrying after a metadata conflict): both keep the tables they
+    // used in use.
+    void ReleaseKept();
+    // DDL follows: what is kept is let go and the routine names read again.
+    void BeforeDdl();
+    // Commits the unit's read-only transaction; cursors reading in it end
+    // (their row stays readable).
+    void EndReadTransaction();
+    // Whether the SQL text of a SELECT cannot write (routine names read once per attachment).
+    bool ReadOnlySelect(const std::string& sql);
+    void BeginUnit();
+    void EndUnit();
     // Raises foundation::Erro with the engine's text; a lost attachment
     // is dropped first so that the next statement attaches again.
     [[noreturn]] void Fail(const Firebird::FbException& e);
@@ -105,6 +201,10 @@ struct SqlValueAccess {
     static double Dbl(const SqlValue& v) { return v.d_; }
     static const Decimal& Dec(const SqlValue& v) { return v.dec_; }
     static const DateTime& Date(const SqlValue& v) { return v.dt_; }
+    // A field whose value `source` fetches when it is first read.
+    static void Defer(SqlField& f, const DeferredValueSource* source) { f.source_ = source; }
+    static bool Deferred(const SqlField& f) { return f.source_ != nullptr; }
+    static void Undefer(SqlField& f) { f.source_ = nullptr; }
 };
 
 }  // namespace foundation::detail

@@ -4,9 +4,11 @@
 #include <iberror.h>
 
 #include <mutex>
+#include <cstring>
 #include <vector>
 
 #include "foundation/database/firebird_client.h"
+#include "foundation/database/sql_text.h"
 #include "foundation/util/errors.h"
 
 using namespace Firebird;
@@ -60,11 +62,68 @@ bool IsConnectionLost(IStatus* status) {
     return false;
 }
 
+bool IsMetadataConflict(IStatus* status) {
+    const intptr_t* v = status->getErrors();
+    while (v && *v != isc_arg_end) {
+        if (v[0] == isc_arg_gds && (v[1] == isc_obj_in_use || v[1] == isc_no_meta_update)) return true;
+        v += 2;
+    }
+    return false;
+}
+
 }  // namespace foundation::fb
 
 namespace foundation {
 
 using fb::Status;
+
+PreparedStatement::~PreparedStatement() {
+    fb::ReleaseRef(in_meta);
+    fb::ReleaseRef(in_declared);
+    fb::ReleaseRef(out_meta);
+    if (statement) {
+        Status st;
+        try {
+            statement->free(&st);
+            statement = nullptr;
+        } catch (const FbException&) {
+            fb::ReleaseRef(statement);
+        }
+    }
+}
+
+std::unique_ptr<PreparedStatement> StatementCache::Take(const std::string& source, uint64_t generation) {
+    auto range = index_.equal_range(source);
+    for (auto it = range.first; it != range.second; ++it) {
+        if ((*it->second)->generation != generation) continue;
+        std::unique_ptr<PreparedStatement> found = std::move(*it->second);
+        lru_.erase(it->second);
+        index_.erase(it);
+        return found;
+    }
+    return nullptr;
+}
+
+void StatementCache::Put(std::unique_ptr<PreparedStatement> statement) {
+    const std::string key = statement->source;
+    lru_.push_front(std::move(statement));
+    index_.emplace(key, lru_.begin());
+    while (lru_.size() > kLimit) {
+        auto last = std::prev(lru_.end());
+        auto range = index_.equal_range((*last)->source);
+        for (auto it = range.first; it != range.second; ++it)
+            if (it->second == last) {
+                index_.erase(it);
+                break;
+            }
+        lru_.erase(last);
+    }
+}
+
+void StatementCache::Clear() {
+    index_.clear();
+    lru_.clear();
+}
 
 SqlConnection::Impl::~Impl() {
     Detach();
@@ -142,6 +201,9 @@ void SqlConnection::Impl::Detach() {
     // Copy: a client may unregister itself while being told.
     std::set<SqlConnectionClient*> copy = clients;
     for (auto* client : copy) client->Detaching();
+    cache.Clear();
+    EndQuietly(read_transaction);
+    routines.reset();
     EndQuietly(transaction);
     if (attachment) {
         Status st;
@@ -166,6 +228,107 @@ ITransaction* SqlConnection::Impl::StartTransaction() {
         return attachment->startTransaction(&st, sizeof tpb, tpb);
     } catch (const FbException& e) {
         Fail(e);
+    }
+}
+
+ITransaction* SqlConnection::Impl::ReadTransaction() {
+    if (read_transaction) return read_transaction;
+    static const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed,
+                                        isc_tpb_rec_version, isc_tpb_wait};
+    Status st;
+    try {
+        read_transaction = attachment->startTransaction(&st, sizeof tpb, tpb);
+    } catch (const FbException& e) {
+        Fail(e);
+    }
+    return read_transaction;
+}
+
+std::unique_ptr<PreparedStatement> SqlConnection::Impl::TakeCached(const std::string& source) {
+    if (unit_depth == 0) return nullptr;
+    return cache.Take(source, generation);
+}
+
+void SqlConnection::Impl::GiveBack(std::unique_ptr<PreparedStatement> statement) {
+    if (!statement) return;
+    if (unit_depth > 0 && attachment && statement->generation == generation) cache.Put(std::move(statement));
+    // Otherwise freed here.
+}
+
+void SqlConnection::Impl::ReleaseKept() {
+    std::set<SqlConnectionClient*> copy = clients;
+    bool reading = false;
+    for (auto* client : copy) {
+        client->ReleaseIdleStatement();
+        if (read_transaction && client->ReadsIn(read_transaction)) reading = true;
+    }
+    cache.Clear();
+    if (!reading) EndReadTransaction();
+}
+
+void SqlConnection::Impl::BeforeDdl() {
+    ReleaseKept();
+    routines.reset();
+}
+
+bool SqlConnection::Impl::ReadOnlySelect(const std::string& sql) {
+    if (!routines) {
+        // Names a SELECT may call that could write: selectable procedures,
+        // stored functions and packages.
+        std::set<std::string> names;
+        Status st;
+        IResultSet* rs = nullptr;
+        IMessageMetadata* meta = nullptr;
+        try {
+            static const char* kSql =
+                "SELECT CAST(TRIM(RDB$PROCEDURE_NAME) AS VARCHAR(63)) FROM RDB$PROCEDURES "
+                "UNION SELECT CAST(TRIM(RDB$FUNCTION_NAME) AS VARCHAR(63)) FROM RDB$FUNCTIONS "
+                "UNION SELECT CAST(TRIM(RDB$PACKAGE_NAME) AS VARCHAR(63)) FROM RDB$PACKAGES";
+            rs = attachment->openCursor(&st, ReadTransaction(), 0, kSql, 3, nullptr, nullptr, nullptr, nullptr, 0);
+            meta = rs->getMetadata(&st);
+            std::vector<unsigned char> buffer(meta->getMessageLength(&st));
+            const unsigned offset = meta->getOffset(&st, 0), null_offset = meta->getNullOffset(&st, 0);
+            while (rs->fetchNext(&st, buffer.data()) == IStatus::RESULT_OK) {
+                short null_flag;
+                std::memcpy(&null_flag, buffer.data() + null_offset, sizeof null_flag);
+                if (null_flag) continue;
+                uint16_t length;
+                std::memcpy(&length, buffer.data() + offset, sizeof length);
+                std::string name(reinterpret_cast<const char*>(buffer.data() + offset + 2), length);
+                for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+                names.insert(std::move(name));
+            }
+            rs->close(&st);
+            rs = nullptr;
+            fb::ReleaseRef(meta);
+        } catch (const FbException& e) {
+            fb::ReleaseRef(meta);
+            fb::ReleaseRef(rs);
+            Fail(e);
+        }
+        routines = std::move(names);
+    }
+    return IsReadOnlySelectText(sql, *routines);
+}
+
+void SqlConnection::Impl::BeginUnit() { ++unit_depth; }
+
+void SqlConnection::Impl::EndUnit() {
+    if (unit_depth == 0 || --unit_depth > 0) return;
+    EndReadTransaction();
+    ReleaseKept();
+}
+
+void SqlConnection::Impl::EndReadTransaction() {
+    if (!read_transaction) return;
+    std::set<SqlConnectionClient*> copy = clients;
+    for (auto* client : copy) client->TransactionEnding(read_transaction);
+    Status st;
+    try {
+        read_transaction->commit(&st);
+        read_transaction = nullptr;
+    } catch (const FbException&) {
+        EndQuietly(read_transaction);
     }
 }
 
@@ -231,17 +394,31 @@ bool SqlConnection::InTransaction() const { return impl_->transaction != nullptr
 
 void SqlConnection::ExecuteDirect(const std::string& sql) {
     impl_->EnsureAttached();
-    bool own = impl_->transaction == nullptr;
-    ITransaction* tra = own ? impl_->StartTransaction() : impl_->transaction;
-    Status st;
-    try {
-        impl_->attachment->execute(&st, tra, 0, sql.c_str(), static_cast<unsigned>(impl_->dialect), nullptr,
-                                   nullptr, nullptr, nullptr);
-        if (own) tra->commit(&st);
-    } catch (const FbException& e) {
-        if (own) Impl::EndQuietly(tra);
-        impl_->Fail(e);
+    if (IsDdlText(sql)) impl_->BeforeDdl();
+    for (bool retried = false;; retried = true) {
+        bool own = impl_->transaction == nullptr;
+        ITransaction* tra = own ? impl_->StartTransaction() : impl_->transaction;
+        Status st;
+        try {
+            impl_->attachment->execute(&st, tra, 0, sql.c_str(), static_cast<unsigned>(impl_->dialect), nullptr,
+                                       nullptr, nullptr, nullptr);
+            if (own) tra->commit(&st);
+            return;
+        } catch (const FbException& e) {
+            if (own) Impl::EndQuietly(tra);
+            if (own && !retried && fb::IsMetadataConflict(e.getStatus())) {
+                impl_->ReleaseKept();
+                continue;
+            }
+            impl_->Fail(e);
+        }
     }
 }
+
+bool SqlConnection::InUnitOfWork() const { return impl_->unit_depth > 0; }
+
+SqlUnitOfWork::SqlUnitOfWork(SqlConnection& connection) : connection_(connection) { connection_.impl().BeginUnit(); }
+
+SqlUnitOfWork::~SqlUnitOfWork() { connection_.impl().EndUnit(); }
 
 }  // namespace foundation

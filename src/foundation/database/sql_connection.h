@@ -30,6 +30,12 @@ struct ConnectionParams {
 //   that one statement with the engine's text and counts as closed, so the
 //   next statement attaches again.
 //
+// - Units of work (SqlUnitOfWork below): while one is open, statements are
+//   prepared once per SQL text and reused, and plain SELECTs run outside an
+//   explicit transaction share one read-only read-committed transaction
+//   instead of starting and committing one each. Writes keep their own
+//   transactions, and a read sees what the connection wrote before it.
+//
 // Failures raise foundation::Erro with the engine's message.
 class SqlConnection {
 public:
@@ -59,12 +65,39 @@ public:
     // The tests use it so that a database file never falls back to a server
     // on localhost when the embedded engine cannot open it.
     static void SetEngineConfigForTests(const std::string& config);
+    bool InUnitOfWork() const;
 
     struct Impl;
     Impl& impl() { return *impl_; }
 
 private:
     std::unique_ptr<Impl> impl_;
+};
+
+// Marks one unit of work on a connection for as long as the object lives:
+// a note's generation, a sale's load, a transmission, one monitor cycle.
+//
+//     {
+//         SqlUnitOfWork unidade(conexao);
+//         ... queries on conexao ...
+//     }   // statements and the read-only transaction are let go here
+//
+// Units nest; the outermost one's end releases everything the connection
+// kept, so nothing is held between units of work (another connection's
+// DROP TABLE or ALTER TABLE then goes through). A cursor still open in the
+// read-only transaction at that moment ends, keeping the row it read.
+// DDL on the connection first lets go of the statements kept; a statement
+// failing with "object in use" or a metadata update error while statements
+// are kept is tried once more after letting them go.
+class SqlUnitOfWork {
+public:
+    explicit SqlUnitOfWork(SqlConnection& connection);
+    ~SqlUnitOfWork();
+    SqlUnitOfWork(const SqlUnitOfWork&) = delete;
+    SqlUnitOfWork& operator=(const SqlUnitOfWork&) = delete;
+
+private:
+    SqlConnection& connection_;
 };
 
 }  // namespace foundation

@@ -52,17 +52,7 @@ int64_t IscEpochTicks() {
     return ticks;
 }
 
-// How one output column is read from the message buffer.
-struct Column {
-    unsigned type = 0;
-    int subtype = 0;
-    int scale = 0;
-    unsigned length = 0;
-    unsigned charset = 0;
-    unsigned offset = 0;
-    unsigned null_offset = 0;
-    unsigned char_count = 0;  // CHAR(n) in UTF8: n, to cut the engine's padding
-};
+using Column = OutputColumn;
 
 template <class T>
 T Load(const unsigned char* p) {
@@ -89,7 +79,12 @@ size_t Utf8Prefix(const char* text, size_t bytes, unsigned n) {
 
 }  // namespace
 
-struct SqlQuery::Impl final : SqlConnectionClient {
+void SqlField::Load() const {
+    source_->LoadDeferred(const_cast<SqlField&>(*this));
+    source_ = nullptr;
+}
+
+struct SqlQuery::Impl final : SqlConnectionClient, detail::DeferredValueSource {
     SqlQuery* owner;
     SqlConnection::Impl* conn;
 
@@ -99,20 +94,17 @@ struct SqlQuery::Impl final : SqlConnectionClient {
     ParsedSql parsed_sql;
 
     // Prepared statement, valid for the attachment it was made on.
-    IStatement* statement = nullptr;
-    std::string prepared_source;
-    uint64_t prepared_generation = 0;
-    bool has_cursor = false;
-    IMessageMetadata* in_declared = nullptr;  // parameters as the engine describes them
-    IMessageMetadata* out_meta = nullptr;
-    std::vector<Column> columns;
+    std::unique_ptr<PreparedStatement> prep;
     std::vector<unsigned char> out_buffer;
     std::vector<char> blob_buffer;  // one segment at a time
+    std::vector<unsigned char> in_buffer;  // input message of the last execution
 
-    // Input message built from the values of the last execution.
-    IMessageMetadata* in_meta = nullptr;
-    std::vector<std::pair<unsigned, unsigned>> in_shape;  // type, length of each parameter
-    std::vector<unsigned char> in_buffer;
+    // Text blobs of the current row not fetched yet: their ids, and the
+    // transaction they are read in (fetched before it ends).
+    std::vector<ISC_QUAD> deferred_ids;
+    std::vector<size_t> deferred_columns;
+    ITransaction* deferred_transaction = nullptr;
+    std::string deferred_failure;  // why they can no longer be fetched
 
     // Open result.
     IResultSet* cursor = nullptr;
@@ -140,23 +132,48 @@ struct SqlQuery::Impl final : SqlConnectionClient {
     }
 
     void ReleaseStatement() {
-        fb::ReleaseRef(in_meta);
-        in_shape.clear();
-        fb::ReleaseRef(in_declared);
-        fb::ReleaseRef(out_meta);
-        if (statement) {
-            Status st;
-            try {
-                statement->free(&st);
-                statement = nullptr;
-            } catch (const FbException&) {
-                fb::ReleaseRef(statement);
-            }
+        if (!prep) return;
+        if (conn) conn->GiveBack(std::move(prep));
+        prep.reset();
+    }
+
+    // Fetches the blobs of the current row still unread: their transaction ends.
+    void FetchDeferred() noexcept {
+        if (deferred_columns.empty()) return;
+        try {
+            for (size_t i : deferred_columns)
+                if (SqlValueAccess::Deferred(fields[i])) fields[i].value();
+        } catch (const std::exception& e) {
+            // Read later, the value raises this failure.
+            deferred_failure = e.what();
         }
-        columns.clear();
+        deferred_transaction = nullptr;
+    }
+
+    // The row is replaced or dropped: its unread blobs are not needed.
+    void DropDeferred() {
+        for (size_t i : deferred_columns) SqlValueAccess::Undefer(fields[i]);
+        deferred_columns.clear();
+        deferred_transaction = nullptr;
+        deferred_failure.clear();
+    }
+
+    void LoadDeferred(SqlField& field) const override {
+        auto* self = const_cast<Impl*>(this);
+        const size_t i = static_cast<size_t>(&field - self->fields.data());
+        std::string& out = SqlValueAccess::TextBuffer(SqlValueAccess::Value(field), SqlValueAccess::Value(field).kind());
+        if (!deferred_failure.empty()) throw Erro(deferred_failure);
+        if (!conn || !deferred_transaction) throw Erro("O valor do campo '" + field.name() + "' não pôde ser lido.");
+        Status st;
+        try {
+            self->ReadBlob(st, deferred_transaction, deferred_ids[i], out);
+        } catch (const FbException& e) {
+            throw Erro(fb::MessageOf(e.getStatus()));
+        }
     }
 
     void CloseCursor() {
+        FetchDeferred();
         if (cursor) {
             Status st;
             try {
@@ -181,6 +198,13 @@ struct SqlQuery::Impl final : SqlConnectionClient {
         }
     }
 
+    // The same, a failure left to the caller (the transaction stays to be undone).
+    void CommitOwnOrThrow(Status& st) {
+        if (!own_transaction) return;
+        own_transaction->commit(&st);
+        own_transaction = nullptr;
+    }
+
     // Cursor and autocommit transaction gone; the row read stays readable.
     void EndResult() {
         CloseCursor();
@@ -195,11 +219,18 @@ struct SqlQuery::Impl final : SqlConnectionClient {
     }
 
     void TransactionEnding(ITransaction* transaction) override {
+        if (deferred_transaction == transaction) FetchDeferred();
         if (cursor && cursor_transaction == transaction) {
             CloseCursor();
             eof = true;
         }
     }
+
+    void ReleaseIdleStatement() override {
+        if (!cursor) ReleaseStatement();
+    }
+
+    bool ReadsIn(ITransaction* transaction) const override { return cursor && cursor_transaction == transaction; }
 
     void Detaching() override {
         ReleaseAll();
@@ -225,39 +256,56 @@ struct SqlQuery::Impl final : SqlConnectionClient {
         conn->Fail(e);
     }
 
+    // The statement for the current SQL text: the one held, one kept by the
+    // connection's unit of work, or prepared now.
     void Prepare() {
         Conn().EnsureAttached();
         const ParsedSql& p = Parsed();
-        if (statement && prepared_generation == conn->generation && prepared_source == owner->sql_) return;
+        if (prep && prep->generation == conn->generation && prep->source == owner->sql_) return;
         ReleaseStatement();
-        Status st;
-        ITransaction* tra = conn->transaction ? conn->transaction : conn->StartTransaction();
-        try {
-            statement = conn->attachment->prepare(&st, tra, static_cast<unsigned>(p.text.size()), p.text.c_str(),
-                                                  static_cast<unsigned>(conn->dialect),
-                                                  IStatement::PREPARE_PREFETCH_METADATA);
-            if (tra != conn->transaction) tra->commit(&st);
-            tra = nullptr;
-            has_cursor = (statement->getFlags(&st) & IStatement::FLAG_HAS_CURSOR) != 0;
-            in_declared = statement->getInputMetadata(&st);
-            out_meta = statement->getOutputMetadata(&st);
-            DescribeOutput(st);
-        } catch (const FbException& e) {
-            if (tra && tra != conn->transaction) SqlConnection::Impl::EndQuietly(tra);
-            ReleaseStatement();
-            Fail(e);
-        }
-        prepared_source = owner->sql_;
-        prepared_generation = conn->generation;
+        if (IsDdlText(owner->sql_)) conn->BeforeDdl();
+        prep = conn->TakeCached(owner->sql_);
+        if (!prep) prep = PrepareNew(p);
+        UseOutput();
     }
 
-    void DescribeOutput(Status& st) {
+    std::unique_ptr<PreparedStatement> PrepareNew(const ParsedSql& p) {
+        auto made = std::make_unique<PreparedStatement>();
+        made->source = owner->sql_;
+        made->generation = conn->generation;
+        Status st;
+        ITransaction* tra = conn->transaction;
+        bool own = false;
+        try {
+            if (!tra) {
+                // Preparing only reads metadata: the unit's read-only transaction serves.
+                own = conn->unit_depth == 0;
+                tra = own ? conn->StartTransaction() : conn->ReadTransaction();
+            }
+            made->statement = conn->attachment->prepare(&st, tra, static_cast<unsigned>(p.text.size()), p.text.c_str(),
+                                                        static_cast<unsigned>(conn->dialect),
+                                                        IStatement::PREPARE_PREFETCH_METADATA);
+            if (own) tra->commit(&st);
+            own = false;
+            made->has_cursor = (made->statement->getFlags(&st) & IStatement::FLAG_HAS_CURSOR) != 0;
+            made->in_declared = made->statement->getInputMetadata(&st);
+            made->out_meta = made->statement->getOutputMetadata(&st);
+            DescribeOutput(st, *made);
+        } catch (const FbException& e) {
+            if (own) SqlConnection::Impl::EndQuietly(tra);
+            made.reset();
+            Fail(e);
+        }
+        return made;
+    }
+
+    static void DescribeOutput(Status& st, PreparedStatement& p) {
+        IMessageMetadata* out_meta = p.out_meta;
         unsigned count = out_meta->getCount(&st);
-        columns.assign(count, Column{});
-        fields.clear();
-        fields.reserve(count);
+        p.columns.assign(count, Column{});
+        p.names.assign(count, std::string());
         for (unsigned i = 0; i < count; ++i) {
-            Column& c = columns[i];
+            Column& c = p.columns[i];
             c.type = out_meta->getType(&st, i) & ~1u;
             c.subtype = out_meta->getSubType(&st, i);
             c.scale = out_meta->getScale(&st, i);
@@ -267,9 +315,19 @@ struct SqlQuery::Impl final : SqlConnectionClient {
             c.null_offset = out_meta->getNullOffset(&st, i);
             if (c.type == SQL_TEXT && c.charset == kCharsetUtf8) c.char_count = c.length / 4;
             const char* alias = out_meta->getAlias(&st, i);
-            fields.emplace_back(alias ? alias : "", SqlValue());
+            p.names[i] = alias ? alias : "";
         }
-        out_buffer.assign(out_meta->getMessageLength(&st), 0);
+        p.out_length = out_meta->getMessageLength(&st);
+    }
+
+    // The row's fields and buffer for the statement's columns.
+    void UseOutput() {
+        DropDeferred();
+        fields.clear();
+        fields.reserve(prep->names.size());
+        for (const auto& name : prep->names) fields.emplace_back(name, SqlValue());
+        out_buffer.assign(prep->out_length, 0);
+        deferred_ids.assign(prep->columns.size(), ISC_QUAD{});
         index.clear();
         for (size_t i = 0; i < fields.size(); ++i) index.emplace(fields[i].name(), i);  // first of a name wins
     }
@@ -277,6 +335,9 @@ struct SqlQuery::Impl final : SqlConnectionClient {
     // Builds the input message from the parameters' values.
     void BuildInput(Status& st, ITransaction* tra) {
         const ParsedSql& p = Parsed();
+        IMessageMetadata* in_declared = prep->in_declared;
+        IMessageMetadata*& in_meta = prep->in_meta;
+        std::vector<std::pair<unsigned, unsigned>>& in_shape = prep->in_shape;
         unsigned count = in_declared->getCount(&st);
         if (count != p.params.size())
             throw Erro("O número de parâmetros da instrução não confere com o texto SQL.");
@@ -439,7 +500,11 @@ struct SqlQuery::Impl final : SqlConnectionClient {
         }
     }
 
-    void ReadRow(Status& st, ITransaction* tra) {
+    // The row in out_buffer into the fields. `defer`: blobs are fetched
+    // when first read, in `tra`.
+    void ReadRow(Status& st, ITransaction* tra, bool defer) {
+        DropDeferred();
+        const std::vector<Column>& columns = prep->columns;
         const unsigned char* buf = out_buffer.data();
         for (size_t i = 0; i < columns.size(); ++i) {
             const Column& c = columns[i];
@@ -487,10 +552,20 @@ struct SqlQuery::Impl final : SqlConnectionClient {
                     SqlValueAccess::SetDateTime(v, DateTime::FromParts(1899, 12, 30).AddMilliseconds(Load<ISC_TIME>(data) / 10));
                     break;
                 case SQL_BOOLEAN: SqlValueAccess::SetInteger(v, Load<unsigned char>(data) ? 1 : 0); break;
-                case SQL_BLOB:
-                    ReadBlob(st, tra, Load<ISC_QUAD>(data),
-                             SqlValueAccess::TextBuffer(v, c.subtype == 1 ? SqlValue::Kind::Text : SqlValue::Kind::Blob));
+                case SQL_BLOB: {
+                    std::string& text =
+                        SqlValueAccess::TextBuffer(v, c.subtype == 1 ? SqlValue::Kind::Text : SqlValue::Kind::Blob);
+                    if (defer) {
+                        text.clear();
+                        deferred_ids[i] = Load<ISC_QUAD>(data);
+                        deferred_columns.push_back(i);
+                        SqlValueAccess::Defer(fields[i], this);
+                        deferred_transaction = tra;
+                    } else {
+                        ReadBlob(st, tra, Load<ISC_QUAD>(data), text);
+                    }
                     break;
+                }
                 default: SqlValueAccess::SetNull(v); break;
             }
         }
@@ -514,7 +589,7 @@ struct SqlQuery::Impl final : SqlConnectionClient {
         try {
             int result = cursor->fetchNext(&st, out_buffer.data());
             if (result == IStatus::RESULT_OK) {
-                ReadRow(st, cursor_transaction);
+                ReadRow(st, cursor_transaction, true);
             } else {
                 EndResult();
             }
@@ -523,38 +598,69 @@ struct SqlQuery::Impl final : SqlConnectionClient {
         }
     }
 
+    // The transaction a statement runs in: the explicit one; outside it,
+    // during a unit of work, the unit's read-only one for a SELECT that
+    // cannot write; otherwise one of its own, committed when it is done.
+    ITransaction* RunTransaction(Status& st) {
+        if (conn->transaction) return conn->transaction;
+        if (conn->unit_depth > 0 && prep->has_cursor) {
+            if (!prep->read_only_select)
+                prep->read_only_select = prep->statement->getType(&st) == isc_info_sql_stmt_select &&
+                                         conn->ReadOnlySelect(owner->sql_);
+            if (*prep->read_only_select) return conn->ReadTransaction();
+        }
+        return own_transaction = conn->StartTransaction();
+    }
+
+    // A metadata conflict while statements are kept: they may be the
+    // cause. Lets them go; true when the statement is to be tried again.
+    bool RetryAfter(const FbException& e, bool& retried) {
+        if (retried || !conn || conn->transaction || !fb::IsMetadataConflict(e.getStatus())) return false;
+        retried = true;
+        CloseCursor();
+        SqlConnection::Impl::EndQuietly(own_transaction);
+        prep.reset();
+        conn->ReleaseKept();
+        return true;
+    }
+
     void Open() {
+        DropDeferred();
         Close();
-        Prepare();
-        Status st;
-        ITransaction* tra = conn->transaction;
-        try {
-            if (!tra) tra = own_transaction = conn->StartTransaction();
-            BuildInput(st, tra);
-            active = true;
-            if (has_cursor) {
-                cursor = statement->openCursor(&st, tra, in_meta, in_buffer.data(), out_meta, 0);
-                cursor_transaction = tra;
-                eof = false;
-                Fetch();
-                empty = eof;
-            } else {
-                // A statement with a single row of results (EXECUTE PROCEDURE, RETURNING)
-                statement->execute(&st, tra, in_meta, in_buffer.data(), out_meta, out_buffer.data());
-                bool row = !columns.empty();
-                if (row) ReadRow(st, tra);
-                CommitOwn();
-                eof = !row;
-                empty = !row;
+        for (bool retried = false;;) {
+            Prepare();
+            Status st;
+            try {
+                ITransaction* tra = RunTransaction(st);
+                BuildInput(st, tra);
+                active = true;
+                if (prep->has_cursor) {
+                    cursor = prep->statement->openCursor(&st, tra, prep->in_meta, in_buffer.data(), prep->out_meta, 0);
+                    cursor_transaction = tra;
+                    eof = false;
+                    Fetch();
+                    empty = eof;
+                } else {
+                    // A statement with a single row of results (EXECUTE PROCEDURE, RETURNING)
+                    prep->statement->execute(&st, tra, prep->in_meta, in_buffer.data(), prep->out_meta,
+                                             out_buffer.data());
+                    bool row = !prep->columns.empty();
+                    if (row) ReadRow(st, tra, false);
+                    CommitOwnOrThrow(st);
+                    eof = !row;
+                    empty = !row;
+                }
+                return;
+            } catch (const FbException& e) {
+                active = false;
+                if (RetryAfter(e, retried)) continue;
+                Fail(e);
+            } catch (...) {
+                active = false;
+                CloseCursor();
+                SqlConnection::Impl::EndQuietly(own_transaction);
+                throw;
             }
-        } catch (const FbException& e) {
-            active = false;
-            Fail(e);
-        } catch (...) {
-            active = false;
-            CloseCursor();
-            SqlConnection::Impl::EndQuietly(own_transaction);
-            throw;
         }
     }
 
@@ -576,26 +682,31 @@ struct SqlQuery::Impl final : SqlConnectionClient {
 
     int Exec() {
         Close();
-        Prepare();
-        Status st;
-        ITransaction* tra = conn->transaction;
-        try {
-            if (!tra) tra = own_transaction = conn->StartTransaction();
-            BuildInput(st, tra);
-            if (has_cursor) {
-                IResultSet* rs = statement->openCursor(&st, tra, in_meta, in_buffer.data(), out_meta, 0);
-                rs->close(&st);
-            } else {
-                statement->execute(&st, tra, in_meta, in_buffer.data(), out_meta, out_buffer.data());
+        for (bool retried = false;;) {
+            Prepare();
+            Status st;
+            ITransaction* tra = conn->transaction;
+            try {
+                if (!tra) tra = own_transaction = conn->StartTransaction();
+                BuildInput(st, tra);
+                if (prep->has_cursor) {
+                    IResultSet* rs =
+                        prep->statement->openCursor(&st, tra, prep->in_meta, in_buffer.data(), prep->out_meta, 0);
+                    rs->close(&st);
+                } else {
+                    prep->statement->execute(&st, tra, prep->in_meta, in_buffer.data(), prep->out_meta,
+                                             out_buffer.data());
+                }
+                int affected = static_cast<int>(prep->statement->getAffectedRecords(&st));
+                CommitOwnOrThrow(st);
+                return affected;
+            } catch (const FbException& e) {
+                if (RetryAfter(e, retried)) continue;
+                Fail(e);
+            } catch (...) {
+                SqlConnection::Impl::EndQuietly(own_transaction);
+                throw;
             }
-            int affected = static_cast<int>(statement->getAffectedRecords(&st));
-            CommitOwn();
-            return affected;
-        } catch (const FbException& e) {
-            Fail(e);
-        } catch (...) {
-            SqlConnection::Impl::EndQuietly(own_transaction);
-            throw;
         }
     }
 };

@@ -11,7 +11,18 @@
 namespace foundation {
 
 class SqlConnection;
-namespace detail { struct SqlValueAccess; }
+class SqlField;
+namespace detail {
+struct SqlValueAccess;
+// Gives a column its value when it is first read (text blobs).
+class DeferredValueSource {
+public:
+    virtual void LoadDeferred(SqlField& field) const = 0;
+
+protected:
+    ~DeferredValueSource() = default;
+};
+}  // namespace detail
 
 // An exact decimal: value = units / 10^scale (NUMERIC/DECIMAL columns).
 struct Decimal {
@@ -83,24 +94,42 @@ private:
     SqlValue value_;
 };
 
-// A column of the current row.
+// A column of the current row. A text blob's value is fetched when it is
+// first read (whether it is NULL is known at once).
 class SqlField {
 public:
     SqlField(std::string name, SqlValue value) : name_(std::move(name)), value_(std::move(value)) {}
+    SqlField(const SqlField& other) : name_(other.name_), value_(other.value()) {}
+    SqlField& operator=(const SqlField& other) {
+        if (this != &other) {
+            value_ = other.value();
+            name_ = other.name_;
+            source_ = nullptr;
+        }
+        return *this;
+    }
+    SqlField(SqlField&&) = default;
+    SqlField& operator=(SqlField&&) = default;
+
     const std::string& name() const { return name_; }
     bool IsNull() const { return value_.IsNull(); }
-    int64_t AsInt64() const { return value_.AsInt64(); }
-    int AsInteger() const { return value_.AsInteger(); }
-    double AsFloat() const { return value_.AsFloat(); }
-    foundation::Decimal AsDecimal(int scale) const { return value_.AsDecimal(scale); }
-    std::string AsString() const { return value_.AsString(); }
-    foundation::DateTime AsDateTime() const { return value_.AsDateTime(); }
-    const SqlValue& value() const { return value_; }
+    int64_t AsInt64() const { return value().AsInt64(); }
+    int AsInteger() const { return value().AsInteger(); }
+    double AsFloat() const { return value().AsFloat(); }
+    foundation::Decimal AsDecimal(int scale) const { return value().AsDecimal(scale); }
+    std::string AsString() const { return value().AsString(); }
+    foundation::DateTime AsDateTime() const { return value().AsDateTime(); }
+    const SqlValue& value() const {
+        if (source_) Load();
+        return value_;
+    }
 
 private:
     friend struct detail::SqlValueAccess;
+    void Load() const;
     std::string name_;
-    SqlValue value_;
+    mutable SqlValue value_;
+    mutable const detail::DeferredValueSource* source_ = nullptr;
 };
 
 // One statement on one connection (the stand-in of TSQLQuery). A query

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,5 +17,19 @@ struct ParsedSql {
 // in dialect 3), "--" line comments and "/* */" comments are copied as
 // they are, so a colon inside a value is not a parameter.
 ParsedSql ParseNamedParameters(const std::string& sql);
+
+// The words of the SQL text outside quotes and comments, upper-cased, in
+// order ("SELECT", "A", "FROM", "T"...), at most `limit` of them. Numbers
+// and symbols are left out.
+std::vector<std::string> SqlWords(const std::string& sql, size_t limit = SIZE_MAX);
+
+// The text changes the database's metadata (CREATE, ALTER, DROP, RECREATE,
+// DECLARE, COMMENT, GRANT, REVOKE, SET GENERATOR/STATISTICS).
+bool IsDdlText(const std::string& sql);
+
+// A SELECT that cannot write: no FOR UPDATE / WITH LOCK and none of the
+// `routines` (names of stored procedures, functions and packages, upper
+// case) named in it, since a selectable procedure may write.
+bool IsReadOnlySelectText(const std::string& sql, const std::set<std::string>& routines);
 
 }  // namespace foundation

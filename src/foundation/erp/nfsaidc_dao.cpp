@@ -1,6 +1,7 @@
 #include "foundation/erp/nfsaidc_dao.h"
 
 #include "foundation/database/entity_rows.h"
+#include "foundation/database/sql_connection.h"
 #include "foundation/database/sql_query.h"
 #include "foundation/erp/cliente_dao.h"
 #include "foundation/erp/filiais_dao.h"
@@ -14,6 +15,7 @@ std::string TNfsaidcDao::getSqlSelect() { return "SELECT * FROM Nfsaidc"; }
 
 std::unique_ptr<TNfsaidc> TNfsaidcDao::buscaPorChave(const std::string& codEmpresa, const std::string& numNF,
                                                      const std::string& serie, bool carregarItens) {
+    SqlUnitOfWork unidade(*conexao_);  // the sale with its items: statements prepared once
     std::unique_ptr<TNfsaidc> nota;
     {
         SqlQuery query(*conexao_, getSqlSelect());

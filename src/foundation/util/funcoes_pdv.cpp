@@ -3,7 +3,9 @@
 #include <dlfcn.h>
 
 #include <atomic>
+#include <chrono>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <stdexcept>
 
@@ -26,10 +28,37 @@ std::atomic<TEvento*> g_eventoEspera{nullptr};
 std::mutex g_escritaECF;
 std::mutex g_escritaNFCe;
 
+// A file of the program folder found without regard to case. The folder
+// is listed again only when its entries change, not for every log line: a
+// result is kept while the folder's time stays that of a folder that had
+// been still for a second when it was listed (a change within the clock's
+// tick would otherwise go unseen).
+std::filesystem::path ArquivoDoPrograma(const std::string& nome) {
+    using Tempo = std::filesystem::file_time_type;
+    struct Achado {
+        Tempo pasta_alterada;
+        std::filesystem::path caminho;
+    };
+    static std::mutex mutex;
+    static std::map<std::pair<std::filesystem::path, std::string>, Achado> achados;
+    const std::filesystem::path pasta = platform::ProgramFolder();
+    std::error_code ec;
+    const Tempo alterada = std::filesystem::last_write_time(pasta, ec);
+    if (ec) return ResolveFileNoCase(pasta, nome);
+    std::lock_guard lock(mutex);
+    const auto chave = std::make_pair(pasta, nome);
+    if (auto it = achados.find(chave); it != achados.end() && it->second.pasta_alterada == alterada)
+        return it->second.caminho;
+    std::filesystem::path caminho = ResolveFileNoCase(pasta, nome);
+    if (Tempo::clock::now() - alterada > std::chrono::seconds(1)) achados[chave] = {alterada, caminho};
+    else achados.erase(chave);
+    return caminho;
+}
+
 void GravarLinha(std::mutex& escrita, const std::string& arquivo, const std::string& texto) {
     if (!LogECFHabilitado()) return;
     std::lock_guard lock(escrita);
-    const std::filesystem::path caminho = ResolveFileNoCase(platform::ProgramFolder(), arquivo);
+    const std::filesystem::path caminho = ArquivoDoPrograma(arquivo);
     try {
         const DateTime agora = Clock::Now();
         std::ofstream saida(caminho, std::ios::app | std::ios::binary);
@@ -73,7 +102,10 @@ std::string NomeBibliotecaCompartilhada(const std::string& biblioteca) {
 
 bool LogECFHabilitado() {
     try {
-        TIniFile ini(platform::ProgramFolder() / "QuorvixECF.Ini");
+        const std::filesystem::path arquivo = ArquivoDoPrograma("QuorvixECF.Ini");
+        std::error_code ec;
+        if (!std::filesystem::exists(arquivo, ec)) return false;  // no file: the default "NAO"
+        TIniFile ini(arquivo);
         return ini.ReadString("LOCALCONFIG", "LOG", "NAO") == "SIM";
     } catch (const std::exception&) {
         return false;

@@ -20,6 +20,7 @@
 #include "emission/xml/nfce/gravar_nfce_assinada.h"
 #include "emission/xml/nfce/item_nfce.h"
 #include "emission/xml/nfce/grupos_nfce.h"
+#include "foundation/database/sql_connection.h"
 #include "foundation/database/sql_query.h"
 #include "foundation/logging/logs.h"
 #include "foundation/parameters/para_nfce.h"
@@ -163,6 +164,7 @@ void TClassGerarXmlNFCe::GerarXMLNFe(foundation::SqlConnection& conexao, const s
                                      const std::string& serie, TConfigECF& config, std::vector<std::string>& numeros,
                                      std::vector<std::string>& series, std::vector<std::string>& chaves, bool regerar,
                                      bool rejeitada704, std::string& erro) {
+    foundation::SqlUnitOfWork unidade(conexao);  // one note: statements prepared once, reads in one transaction
     erro.clear();
     try {
         AtualizarArquivosApoio(conexao, config.CodEmpresa);
@@ -313,6 +315,7 @@ void TClassGerarXmlNFCe::GerarNFCe(foundation::SqlConnection& conexao, foundatio
                                    ContextoGeracao& contexto, const TConfigECF& config, const std::string& numero,
                                    const std::string& serie, std::string& chave, bool regerar, bool rejeitada704,
                                    std::string& erro) {
+    foundation::SqlUnitOfWork unidade(conexao);
     erro.clear();
     contexto.documentoAutXML.clear();
     try {

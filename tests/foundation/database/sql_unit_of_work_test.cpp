@@ -1,0 +1,369 @@
+// ctest-label: database
+// ctest-needs: firebird
+#include <firebird/Interface.h>
+#include <ibase.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/database/sql_connection.h"
+#include "foundation/database/sql_query.h"
+#include "foundation/database/sql_text.h"
+#include "foundation/util/errors.h"
+#include "support/test_database.h"
+
+using namespace foundation;
+
+namespace {
+
+ConnectionParams ParamsOf(const testsupport::TestDatabase& db) {
+    ConnectionParams p;
+    p.database = db.path().string();
+    return p;
+}
+
+TEST(SqlText, DdlAndReadOnlySelectsAreToldFromTheirWords) {
+    const std::set<std::string> routines = {"GRAVA_LOG", "PKG"};
+    struct Case {
+        const char* sql;
+        bool ddl;
+        bool read_only_select;
+    };
+    const Case cases[] = {
+        {"SELECT A FROM T WHERE B = :B", false, true},
+        {"  select a from t", false, true},
+        {"WITH X AS (SELECT 1 AS A FROM RDB$DATABASE) SELECT A FROM X", false, true},
+        {"SELECT GEN_ID(G_NOTA, 1) FROM RDB$DATABASE", false, true},
+        {"SELECT A FROM T WHERE B = \"GRAVA_LOG\"", false, true},     // a text constant, not a call
+        {"SELECT A FROM T -- GRAVA_LOG\n", false, true},              // a comment
+        {"SELECT * FROM GRAVA_LOG(:X)", false, false},                // a procedure may write
+        {"SELECT PKG.F(A) FROM T", false, false},
+        {"SELECT A FROM T FOR UPDATE", false, false},
+        {"SELECT A FROM T WITH LOCK", false, false},
+        {"UPDATE T SET A = 1", false, false},
+        {"EXECUTE PROCEDURE GRAVA_LOG", false, false},
+        {"CREATE TABLE X (A INTEGER)", true, false},
+        {"/* mudança */ drop table X", true, false},
+        {"RECREATE VIEW V AS SELECT 1 AS A FROM RDB$DATABASE", true, false},
+        {"ALTER TABLE T ADD B INTEGER", true, false},
+        {"SET GENERATOR G TO 5", true, false},
+        {"SET TRANSACTION", false, false},
+        {"", false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsDdlText(c.sql), c.ddl) << c.sql;
+        EXPECT_EQ(IsReadOnlySelectText(c.sql, routines), c.read_only_select) << c.sql;
+    }
+}
+
+// A second attachment that drops a table, waiting 2 seconds at most for
+// the other attachments to let go of it (instead of without end).
+// Empty when the table was dropped, else the engine's message.
+std::string DropWaitingBriefly(const std::string& database, const std::string& table) {
+    Firebird::IMaster* master = Firebird::fb_get_master_interface();
+    Firebird::IStatus* raw = master->getStatus();
+    Firebird::ThrowStatusWrapper st(raw);
+    Firebird::IProvider* provider = master->getDispatcher();
+    Firebird::IAttachment* att = nullptr;
+    Firebird::ITransaction* tra = nullptr;
+    std::string error;
+    try {
+        Firebird::IXpbBuilder* dpb = master->getUtilInterface()->getXpbBuilder(&st, Firebird::IXpbBuilder::DPB, nullptr, 0);
+        dpb->insertString(&st, isc_dpb_user_name, "SYSDBA");
+        dpb->insertString(&st, isc_dpb_password, "masterkey");
+        att = provider->attachDatabase(&st, database.c_str(), dpb->getBufferLength(&st), dpb->getBuffer(&st));
+        dpb->dispose();
+        const unsigned char tpb[] = {isc_tpb_version3,    isc_tpb_write, isc_tpb_read_committed,
+                                     isc_tpb_rec_version, isc_tpb_wait,  isc_tpb_lock_timeout,
+                                     1,                   2};
+        tra = att->startTransaction(&st, sizeof tpb, tpb);
+        const std::string sql = "DROP TABLE " + table;
+        att->execute(&st, tra, 0, sql.c_str(), 1, nullptr, nullptr, nullptr, nullptr);
+        tra->commit(&st);
+        tra = nullptr;
+    } catch (const Firebird::FbException& e) {
+        char buffer[1024];
+        master->getUtilInterface()->formatStatus(buffer, sizeof buffer, e.getStatus());
+        error = buffer;
+        if (error.empty()) error = "failed";
+        if (tra) {
+            try { tra->rollback(&st); } catch (const Firebird::FbException&) { tra->release(); }
+        }
+    }
+    if (att) {
+        try { att->detach(&st); } catch (const Firebird::FbException&) { att->release(); }
+    }
+    provider->release();
+    raw->dispose();
+    return error;
+}
+
+class SqlUnitOfWorkTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        db_.ExecuteScript(
+            "CREATE TABLE NOTA (NUMERO INTEGER NOT NULL PRIMARY KEY, SITUACAO CHAR(1), XML BLOB SUB_TYPE TEXT);\n"
+            "CREATE TABLE AVULSA (A INTEGER);\n"
+            "CREATE GENERATOR G_NOTA;\n"
+            "CREATE TABLE LOG_NOTA (TEXTO VARCHAR(40));\n"
+            "SET TERM ^ ;\n"
+            "CREATE PROCEDURE NOTAS_REGISTRADAS RETURNS (NUMERO INTEGER) AS BEGIN\n"
+            "  INSERT INTO LOG_NOTA (TEXTO) VALUES ('lida');\n"
+            "  NUMERO = 1;\n"
+            "  SUSPEND;\n"
+            "END^\n"
+            "SET TERM ; ^\n");
+        conn_.Open();
+    }
+
+    int64_t AttachmentId() {
+        SqlQuery id(conn_, "SELECT CURRENT_CONNECTION AS ID FROM RDB$DATABASE");
+        id.Open();
+        const int64_t value = id.FieldByName("ID").AsInt64();
+        id.Close();
+        return value;
+    }
+
+    // What the engine reports of our attachment, seen from another one.
+    int Monitored(const std::string& what) {
+        SqlQuery q(admin_, "SELECT COUNT(*) AS N FROM " + what + " WHERE MON$ATTACHMENT_ID = :ID");
+        q.ParamByName("ID").SetInteger(AttachmentId());
+        q.Open();
+        return q.FieldByName("N").AsInteger();
+    }
+
+    // Prepared statements of our attachment naming the table NOTA.
+    int StatementsOnNota() {
+        SqlQuery q(admin_, "SELECT COUNT(*) AS N FROM MON$STATEMENTS WHERE MON$ATTACHMENT_ID = :ID "
+                           "AND MON$SQL_TEXT CONTAINING 'FROM NOTA'");
+        q.ParamByName("ID").SetInteger(AttachmentId());
+        q.Open();
+        return q.FieldByName("N").AsInteger();
+    }
+
+    int Count(SqlConnection& c) {
+        SqlQuery q(c, "SELECT COUNT(*) AS N FROM NOTA");
+        q.Open();
+        return q.FieldByName("N").AsInteger();
+    }
+
+    int64_t Transaction() {
+        SqlQuery q(conn_, "SELECT CURRENT_TRANSACTION AS T FROM RDB$DATABASE");
+        q.Open();
+        return q.FieldByName("T").AsInt64();
+    }
+
+    void Insert(int numero, const std::string& xml) {
+        SqlQuery q(conn_, "INSERT INTO NOTA (NUMERO, SITUACAO, XML) VALUES (:N, \"A\", :X)");
+        q.ParamByName("N").SetInteger(numero);
+        if (xml.empty()) q.ParamByName("X").Clear(); else q.ParamByName("X").SetBlobText(xml);
+        q.ExecSQL();
+    }
+
+    testsupport::TestDatabase db_{"bare", {}};
+    SqlConnection conn_{ParamsOf(db_)};
+    SqlConnection admin_{ParamsOf(db_)};
+};
+
+TEST_F(SqlUnitOfWorkTest, StatementsAreReusedDuringAUnitAndLetGoAtItsEnd) {
+    {
+        SqlUnitOfWork unidade(conn_);
+        EXPECT_TRUE(conn_.InUnitOfWork());
+        for (int i = 0; i < 5; ++i) EXPECT_EQ(Count(conn_), 0);  // a new query object each time
+        EXPECT_EQ(StatementsOnNota(), 1);
+        {
+            SqlUnitOfWork aninhada(conn_);
+            EXPECT_EQ(Count(conn_), 0);
+        }
+        // The inner unit's end keeps what the outer one uses.
+        EXPECT_TRUE(conn_.InUnitOfWork());
+        EXPECT_EQ(StatementsOnNota(), 1);
+        // Reads share one transaction.
+        EXPECT_EQ(Transaction(), Transaction());
+    }
+    EXPECT_FALSE(conn_.InUnitOfWork());
+    EXPECT_EQ(StatementsOnNota(), 0);
+    EXPECT_EQ(Monitored("MON$TRANSACTIONS"), 0);
+    // Outside a unit every statement has its own transaction, as before.
+    EXPECT_NE(Transaction(), Transaction());
+}
+
+TEST_F(SqlUnitOfWorkTest, ManyDistinctStatementsStayBounded) {
+    SqlUnitOfWork unidade(conn_);
+    for (int i = 0; i < 300; ++i) {
+        SqlQuery q(conn_, "SELECT NUMERO FROM NOTA WHERE NUMERO = " + std::to_string(i));
+        q.Open();
+        EXPECT_TRUE(q.Eof());
+    }
+    EXPECT_LE(StatementsOnNota(), 128);
+}
+
+TEST_F(SqlUnitOfWorkTest, AReadSeesWhatTheConnectionAndOthersWroteBefore) {
+    SqlUnitOfWork unidade(conn_);
+    EXPECT_EQ(Count(conn_), 0);
+    Insert(1, "");  // a write of its own transaction, committed at once
+    EXPECT_EQ(Count(conn_), 1);
+    conn_.ExecuteDirect("INSERT INTO NOTA (NUMERO) VALUES (2)");
+    EXPECT_EQ(Count(conn_), 2);
+    // Inside an explicit transaction reads run in it and see its writes.
+    conn_.StartTransaction();
+    Insert(3, "");
+    EXPECT_EQ(Count(conn_), 3);
+    EXPECT_EQ(Count(admin_), 2);
+    conn_.Rollback();
+    EXPECT_EQ(Count(conn_), 2);
+    // Another connection's commit is seen (read committed).
+    admin_.ExecuteDirect("INSERT INTO NOTA (NUMERO) VALUES (4)");
+    EXPECT_EQ(Count(conn_), 3);
+    // A generator moves inside a read.
+    SqlQuery gen(conn_, "SELECT GEN_ID(G_NOTA, 1) AS G FROM RDB$DATABASE");
+    gen.Open();
+    EXPECT_EQ(gen.FieldByName("G").AsInteger(), 1);
+    gen.Open();
+    EXPECT_EQ(gen.FieldByName("G").AsInteger(), 2);
+}
+
+TEST_F(SqlUnitOfWorkTest, ASelectableProcedureThatWritesRunsInAWriteTransaction) {
+    SqlUnitOfWork unidade(conn_);
+    SqlQuery q(conn_, "SELECT NUMERO FROM NOTAS_REGISTRADAS");
+    q.Open();
+    ASSERT_FALSE(q.Eof());
+    EXPECT_EQ(q.FieldByName("NUMERO").AsInteger(), 1);
+    q.Close();
+    SqlQuery log(admin_, "SELECT COUNT(*) AS N FROM LOG_NOTA");
+    log.Open();
+    EXPECT_EQ(log.FieldByName("N").AsInteger(), 1);
+}
+
+TEST_F(SqlUnitOfWorkTest, OwnDdlLetsGoOfTheKeptStatements) {
+    SqlUnitOfWork unidade(conn_);
+    EXPECT_EQ(Count(conn_), 0);
+    SqlQuery vivo(conn_, "SELECT NUMERO FROM NOTA");  // alive, its statement held, no cursor open
+    vivo.Open();
+    EXPECT_TRUE(vivo.Eof());
+    EXPECT_EQ(StatementsOnNota(), 2);
+    conn_.ExecuteDirect("ALTER TABLE NOTA ADD OBS VARCHAR(10)");
+    SqlQuery ddl(conn_, "DROP TABLE AVULSA");
+    EXPECT_NO_THROW(ddl.ExecSQL());
+    // The altered table is read with its new column.
+    SqlQuery q(conn_, "SELECT * FROM NOTA");
+    q.Open();
+    EXPECT_TRUE(q.HasColumn("OBS"));
+    vivo.Open();  // prepared again
+    EXPECT_TRUE(vivo.Eof());
+    q.Close();
+    vivo.Close();
+    conn_.ExecuteDirect("DROP TABLE NOTA");
+    EXPECT_THROW(Count(conn_), Erro);
+}
+
+TEST_F(SqlUnitOfWorkTest, DdlThatTheTextDoesNotShowIsTriedAgainAfterLettingGo) {
+    SqlUnitOfWork unidade(conn_);
+    EXPECT_EQ(Count(conn_), 0);
+    EXPECT_EQ(StatementsOnNota(), 1);
+    // The drop runs inside a block: the first attempt meets the kept statement.
+    SqlQuery bloco(conn_, "EXECUTE BLOCK AS BEGIN EXECUTE STATEMENT 'DROP TABLE NOTA'; END");
+    EXPECT_NO_THROW(bloco.ExecSQL());
+    EXPECT_THROW(Count(conn_), Erro);
+}
+
+TEST_F(SqlUnitOfWorkTest, DdlBlockedByAnOpenCursorFailsWithTheEngineTextAndTheConnectionGoesOn) {
+    Insert(1, "");
+    Insert(2, "");
+    SqlUnitOfWork unidade(conn_);
+    SqlQuery aberta(conn_, "SELECT NUMERO FROM NOTA ORDER BY NUMERO");
+    aberta.Open();
+    ASSERT_FALSE(aberta.Eof());
+    try {
+        conn_.ExecuteDirect("DROP TABLE NOTA");
+        FAIL() << "the table was dropped under an open cursor";
+    } catch (const Erro& e) {
+        EXPECT_NE(std::string(e.what()).find("in use"), std::string::npos) << e.what();
+    }
+    aberta.Next();
+    EXPECT_EQ(aberta.FieldByName("NUMERO").AsInteger(), 2);
+    EXPECT_EQ(Count(conn_), 2);
+}
+
+TEST_F(SqlUnitOfWorkTest, AnotherConnectionsDropGoesThroughOnceTheUnitHasEnded) {
+    {
+        SqlUnitOfWork unidade(conn_);
+        EXPECT_EQ(Count(conn_), 0);
+        // Held by this unit: the other attachment's drop would wait.
+        EXPECT_NE(DropWaitingBriefly(db_.path().string(), "NOTA"), "");
+    }
+    EXPECT_EQ(DropWaitingBriefly(db_.path().string(), "NOTA"), "");
+    EXPECT_THROW(Count(conn_), Erro);
+}
+
+TEST_F(SqlUnitOfWorkTest, ConnectionLostWhileStatementsAreKept) {
+    Insert(1, "<a/>");
+    SqlUnitOfWork unidade(conn_);
+    EXPECT_EQ(Count(conn_), 1);
+    SqlQuery xml(conn_, "SELECT XML FROM NOTA");
+    xml.Open();
+    SqlQuery kill(admin_, "DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION");
+    kill.ExecSQL();
+    // The first statement finds the attachment gone and fails with the engine's text.
+    EXPECT_THROW(Count(conn_), Erro);
+    EXPECT_FALSE(conn_.Connected());
+    // The next one attaches again and prepares afresh.
+    EXPECT_EQ(Count(conn_), 1);
+    EXPECT_EQ(Count(conn_), 1);
+    xml.Open();
+    EXPECT_EQ(xml.FieldByName("XML").AsString(), "<a/>");
+}
+
+TEST_F(SqlUnitOfWorkTest, TextBlobsAreFetchedWhenFirstReadAndStayReadable) {
+    conn_.StartTransaction();
+    for (int i = 1; i <= 30; ++i) Insert(i, i % 7 == 0 ? "" : "<nota n=\"" + std::to_string(i) + "\"/>");
+    conn_.Commit();
+    const auto expected = [](int i) { return i % 7 == 0 ? std::string() : "<nota n=\"" + std::to_string(i) + "\"/>"; };
+
+    struct Case {
+        const char* name;
+        bool unit;
+        bool transaction;
+    };
+    for (const Case& c : {Case{"autocommit", false, false}, Case{"unit", true, false}, Case{"explicit", true, true}}) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<SqlUnitOfWork> unidade;
+        if (c.unit) unidade = std::make_unique<SqlUnitOfWork>(conn_);
+        if (c.transaction) conn_.StartTransaction();
+        SqlQuery q(conn_, "SELECT NUMERO, XML FROM NOTA ORDER BY NUMERO");
+        q.Open();
+        std::vector<SqlField> copies;
+        int n = 0;
+        for (; !q.Eof(); q.Next()) {
+            ++n;
+            EXPECT_EQ(q.FieldByName("XML").IsNull(), n % 7 == 0);
+            if (n % 10 == 3) {
+                EXPECT_EQ(q.FieldByName("XML").AsString(), expected(n));
+            }
+            if (n % 10 == 5) copies.push_back(q.FieldByName("XML"));  // a copy keeps its value
+        }
+        EXPECT_EQ(n, 30);
+        // The last row stays readable after the end of the result, of the
+        // transaction and of the unit.
+        if (c.transaction) conn_.Commit();
+        unidade.reset();
+        EXPECT_EQ(q.FieldByName("XML").AsString(), expected(30));
+        ASSERT_EQ(copies.size(), 3u);
+        for (size_t i = 0; i < copies.size(); ++i) EXPECT_EQ(copies[i].AsString(), expected(static_cast<int>(i) * 10 + 5));
+
+        // A row read while its cursor is cut short by the unit's end keeps its blob.
+        if (c.unit && !c.transaction) {
+            auto outra = std::make_unique<SqlUnitOfWork>(conn_);
+            q.Open();
+            q.Next();
+            outra.reset();
+            EXPECT_TRUE(q.Eof());
+            EXPECT_EQ(q.FieldByName("NUMERO").AsInteger(), 2);
+            EXPECT_EQ(q.FieldByName("XML").AsString(), expected(2));
+        }
+    }
+}
+
+}  // namespace
