@@ -92,7 +92,6 @@ void TFEnviarNFCE::NaThreadPrincipal(std::function<void()> chamada) {
         std::lock_guard lock(filaMutex_);
         fila_.push_back(std::move(chamada));
     }
-    filaSinal_.notify_all();
 }
 
 void TFEnviarNFCE::ProcessarChamadasPendentes() {
@@ -120,13 +119,15 @@ void TFEnviarNFCE::Mostrar(const std::string& texto) {
 }
 
 void TFEnviarNFCE::AguardarAte(const std::function<bool()>& feito) {
-    while (!feito()) {
-        {
-            std::unique_lock lock(filaMutex_);
-            filaSinal_.wait_for(lock, std::chrono::milliseconds(100), [this] { return !fila_.empty(); });
-        }
+    // A worker waits for a signer program. One started just after the last
+    // stop would keep it waiting, so the signers are stopped again at
+    // every step until the worker is gone.
+    while (true) {
         visao_->ProcessarEventos();
         ProcessarChamadasPendentes();
+        if (feito()) return;
+        motor_.FinalizarAssinador();
+        motor_.Aguardar();
     }
 }
 

@@ -1,5 +1,4 @@
 #pragma once
-#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -134,7 +133,6 @@ private:
     std::vector<std::shared_ptr<TThreadEnviarNFCE>> vivos_;
 
     std::mutex filaMutex_;
-    std::condition_variable filaSinal_;
     std::deque<std::function<void()>> fila_;
 
     // What the emission engine reaches through the foundation's seam; it
