@@ -12,7 +12,9 @@ function(add_subsystem name)
     file(GLOB_RECURSE found CONFIGURE_DEPENDS
       ${CMAKE_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/${dir}/*.h)
     foreach(f IN LISTS found)
-      if(f MATCHES "/qt/")
+      if(f MATCHES "/main\\.cpp$")
+        # a program's entry belongs to its executable target, not to a library
+      elseif(f MATCHES "/qt/")
         list(APPEND qt_sources ${f})
       else()
         list(APPEND core_sources ${f})

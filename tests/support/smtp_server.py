@@ -3,6 +3,7 @@
 
 Runs aiosmtpd with STARTTLS (required) and AUTH (required) on 127.0.0.1
 (with --no-starttls: a server that offers no STARTTLS at all) and
+refuses recipients whose mailbox name starts with "recusado", and
 saves each message it accepts as <out>/<n>.json: the envelope, the parsed
 headers, the HTML body and every attachment (name, type, bytes in base64),
 plus the raw message as <n>.eml. Writes <out>/ready once it listens and
@@ -27,6 +28,14 @@ class SaveHandler:
         self.out = out
         self.count = 0
         self.lock = threading.Lock()
+
+    async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
+        # A mailbox whose name starts with "recusado" does not exist here:
+        # tests use it for a server that refuses one recipient.
+        if address.lower().startswith("recusado"):
+            return "550 5.1.1 Mailbox unavailable"
+        envelope.rcpt_tos.append(address)
+        return "250 OK"
 
     async def handle_DATA(self, server, session, envelope):
         msg = BytesParser(policy=policy.default).parsebytes(envelope.content)

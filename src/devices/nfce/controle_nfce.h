@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "devices/base/zyn_imp.h"
 
@@ -15,6 +16,11 @@ struct TConfigECF;
 namespace devices {
 
 inline constexpr const char* kNumeroNotaInvalido = "Número da nota inválido!\rFavor incrementar número da nota.";
+inline constexpr const char* kSemEmailConsumidor =
+    "O e-mail da NFC-e não pode ser enviado pois não foi informado um e-mail válido no cadastro do cliente.";
+inline constexpr const char* kFalhaEnvioDestinatarios =
+    "Não foi possível enviar o e-mail da NFC-e para o(s) seguinte(s) destinatário(s): ";
+inline constexpr const char* kErroExtrairXML = "Ocorreu o seguinte erro ao extrair o XML para envio do e-mail: ";
 inline constexpr const char* kDispositivoSemConexao = "O dispositivo NFC-e não recebeu sua conexão com o banco de dados.";
 
 // The NFC-e fiscal output device: a sale is finished through it as an
@@ -95,6 +101,35 @@ public:
     const std::string& SerieImpressa() const { return serieImpressa_; }
     void DefinirNotaImpressa(const std::string& codEmpresa, const std::string& numero, const std::string& serie);
 
+    // ---- e-mail ----
+    // ConfigMail.ini exists in the program folder.
+    static bool EnvioEmailConfigurado();
+    // A first "@" at position 2 or later, one "@" only, and a domain part
+    // with at least two characters before its first ".", after trimming.
+    static bool EmailValido(const std::string& endereco);
+    // Sends the authorised note's XML (when the file exists) and its DANFE
+    // PDF (when it exists) to the consumer, or with `emailsEmpresa` to the
+    // branch's addresses. The PDF is deleted afterwards, also after a
+    // failure. The result is that of the last send (false when nothing was
+    // sent). The series may be given in either form.
+    bool EnviarEmailNFCeConsumidor(foundation::SqlConnection& conexao, const std::string& codEmpresa,
+                                   const std::string& numeroNota, const std::string& serie,
+                                   const std::string& arquivoXML, bool cancelamento, bool emailsEmpresa);
+    // Sends one message through the process-wide e-mail sender, with the
+    // attachments of the message being sent; the sender is released after
+    // the last recipient.
+    bool EnviarEmailAnexos(const std::string& destinatario, const std::string& assunto, const std::string& corpo,
+                           const std::string& rotuloAnexo, bool levantarExcecao, bool ultimoDestinatario);
+    // Deletes the file when it exists; never raises.
+    static void ApagarArquivo(const std::string& caminho);
+    // Sends the denial notice to every address of the branch; false when it has none.
+    bool EnviarEmailDenegacao(foundation::SqlConnection& conexao, const std::string& codEmpresa,
+                              const std::string& numeroNota, const std::string& serie);
+    // Point of sale: writes the authorised XML to "XML_NFCE_<number>_<series>.XML"
+    // in the configuration's XML folder; "" when there is nothing to write.
+    std::string GravarXMLProtocolado(foundation::SqlConnection& conexao, const std::string& codEmpresa,
+                                     const std::string& numeroNota, const std::string& serie);
+
     foundation::SqlConnection* Conexao() const { return conexao_; }
     const emission::TConfigECF* Configuracao() const { return config_; }
 
@@ -104,6 +139,10 @@ protected:
     foundation::SqlConnection& ConexaoObrigatoria() const;
 
 private:
+    // Each recipient in turn; the addresses whose send raised are added to
+    // `falhas` followed by ", ". The result is that of the last send.
+    bool EnviarParaDestinatarios(const std::vector<std::string>& destinatarios, const std::string& assunto,
+                                 const std::string& corpo, const std::string& rotuloAnexo, std::string& falhas);
     std::string ConverterNumeroXML(const std::string& textoXML, int casas) const;
     int DecimaisValor() const;
     int DecimaisQuantidade() const;
@@ -115,6 +154,17 @@ private:
     std::string serie_;
     std::string chaveAcesso_;
     std::string empresaImpressa_, numeroImpresso_, serieImpressa_;
+    std::vector<std::string> anexosMensagem_;  // attachments of the message being sent
 };
+
+// The HTML body of the consumer e-mail (one line).
+std::vector<std::string> MontarCorpoEmailNFCe(const std::string& nomeConsumidor, const std::string& nomeEmpresa,
+                                              const std::string& numeroNota, const std::string& serie,
+                                              const std::string& ambiente, const std::string& chaveAcesso,
+                                              const std::string& url);
+// The thirteen text lines of the denial notice.
+std::vector<std::string> MontarCorpoEmailDenegacao(const std::string& nomeEmpresa, const std::string& numeroNota,
+                                                   const std::string& serie, const std::string& ambiente,
+                                                   const std::string& chaveAcesso, const std::string& url);
 
 }  // namespace devices

@@ -43,8 +43,8 @@ std::string Ambiente(const char* nome) {
     return v ? v : "";
 }
 
-// The first parameter line of the alias, after its first "=" (255 characters at most).
-std::string CaminhoDoAlias(const fs::path& pasta_programa) {
+// The alias file: in the program folder, else in the system folder.
+std::optional<fs::path> ArquivoAlias(const fs::path& pasta_programa) {
     fs::path sistema;
     {
         std::lock_guard lock(g_alias_mutex);
@@ -52,6 +52,12 @@ std::string CaminhoDoAlias(const fs::path& pasta_programa) {
     }
     std::optional<fs::path> arquivo = FindFileNoCase(pasta_programa, kArquivoAlias);
     if (!arquivo && !sistema.empty()) arquivo = FindFileNoCase(sistema, kArquivoAlias);
+    return arquivo;
+}
+
+// The first parameter line of the alias, after its first "=" (255 characters at most).
+std::string CaminhoDoAlias(const fs::path& pasta_programa) {
+    std::optional<fs::path> arquivo = ArquivoAlias(pasta_programa);
     if (!arquivo) throw Erro(std::string("Alias não encontrado: ") + kAlias);
     TIniFile ini(*arquivo);
     if (!ini.SectionExists(kAlias)) throw Erro(std::string("Alias não encontrado: ") + kAlias);
@@ -236,6 +242,17 @@ std::unique_ptr<SqlConnection> CriarConexaoThread(const std::string& nome) {
         else GetLogArquivo().Erro(nome, mensagem);
     }
     return conexao;
+}
+
+std::vector<std::string> ParametrosDoAlias(const std::string& alias) {
+    std::optional<fs::path> arquivo = ArquivoAlias(platform::ProgramFolder());
+    if (!arquivo) return {};
+    std::vector<std::string> linhas;
+    for (const auto& linha : TIniFile(*arquivo).ReadSectionLines(alias)) {
+        std::string t = Trim(linha);
+        if (!t.empty() && t[0] != ';') linhas.push_back(t);
+    }
+    return linhas;
 }
 
 }  // namespace foundation

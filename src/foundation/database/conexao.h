@@ -4,6 +4,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "foundation/database/sql_connection.h"
 
@@ -92,5 +93,10 @@ void SetFalhaConexaoThread(std::function<void(const std::string& mensagem)> trat
 // point-of-sale configuration; connected at once. When connecting fails
 // the failure handler runs and the connection comes back unconnected.
 std::unique_ptr<SqlConnection> CriarConexaoThread(const std::string& nome);
+
+// The parameter lines of an alias in the alias file (trimmed, comments
+// left out; the first names the database, "SERVER NAME=..."); empty when
+// the file or the alias is missing.
+std::vector<std::string> ParametrosDoAlias(const std::string& alias);
 
 }  // namespace foundation

@@ -29,6 +29,7 @@ const char* PropertyKindName(PropertyKind kind) {
         case PropertyKind::Boolean: return "boolean";
         case PropertyKind::DateTime: return "date-time";
         case PropertyKind::TextList: return "text list";
+        case PropertyKind::FloatList: return "number list";
         case PropertyKind::Object: return "object";
         case PropertyKind::ObjectList: return "object list";
     }

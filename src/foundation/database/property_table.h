@@ -25,7 +25,8 @@
 // std::string text, int integer, int64_t int64, double float, Decimal
 // decimal/currency (kept at the member's scale, four places when it has
 // none), bool boolean, DateTime date-time,
-// std::vector<std::string> text list, std::unique_ptr<U> object,
+// std::vector<std::string> text list, std::vector<double> number list,
+// std::unique_ptr<U> object,
 // std::vector<U> or std::vector<std::unique_ptr<U>> object list (U with a
 // table of its own). Getter/setter pairs use PropFn<&T::Get, &T::Set>.
 #include <cstdint>
@@ -44,7 +45,7 @@ namespace foundation {
 // The value of a property as read or written by name (the "variant").
 using PropertyValue = SqlValue;
 
-enum class PropertyKind { Text, Integer, Int64, Float, Decimal, Boolean, DateTime, TextList, Object, ObjectList };
+enum class PropertyKind { Text, Integer, Int64, Float, Decimal, Boolean, DateTime, TextList, FloatList, Object, ObjectList };
 
 const char* PropertyKindName(PropertyKind kind);
 
@@ -72,6 +73,7 @@ struct PropertyInfo {
     void* (*item)(void* entity, size_t index) = nullptr;  // object list element
     void* (*append)(void* entity) = nullptr;              // appends a new element and returns it
     std::vector<std::string>* (*text_list)(void* entity) = nullptr;
+    std::vector<double>* (*float_list)(void* entity) = nullptr;  // number list
 
     bool writable() const { return set != nullptr; }
 
@@ -259,6 +261,11 @@ PropertyInfo Prop(std::string name) {
         };
         p.count = [](const void* e) { return (static_cast<const C*>(e)->*Member).size(); };
         p.text_list = [](void* e) { return &(static_cast<C*>(e)->*Member); };
+    } else if constexpr (std::is_same_v<V, std::vector<double>>) {
+        p.kind = PropertyKind::FloatList;
+        p.get = [](const void*) { return PropertyValue(); };
+        p.count = [](const void* e) { return (static_cast<const C*>(e)->*Member).size(); };
+        p.float_list = [](void* e) { return &(static_cast<C*>(e)->*Member); };
     } else if constexpr (property_detail::IsUniquePtr<V>::value) {
         using U = typename property_detail::IsUniquePtr<V>::Element;
         p.kind = PropertyKind::Object;

@@ -91,6 +91,12 @@ Json TFuncoesJson::ObjetoParaArvore(const PropertyTable& tabela, const void* obj
                 arvore[chave] = std::move(lista);
                 break;
             }
+            case PropertyKind::FloatList: {
+                Json lista = Json::array();
+                for (double numero : *p.float_list(mutavel)) lista.push_back(numero);
+                arvore[chave] = std::move(lista);
+                break;
+            }
             default:
                 if (!p.writable()) break;
                 arvore[chave] = FormatarValor(p.get(objeto), p.kind);
@@ -152,6 +158,12 @@ void TFuncoesJson::JsonParaObjeto(const Json& no, const PropertyTable& tabela, v
             case PropertyKind::TextList:
                 if (p.text_list) *p.text_list(objeto) = JsonParaTextos(*membro);
                 break;
+            case PropertyKind::FloatList: {
+                auto& numeros = *p.float_list(objeto);
+                numeros.clear();
+                for (const Json* item : ItensDeLista(*membro)) numeros.push_back(ValorDe(*item).AsFloat());
+                break;
+            }
             default:
                 if (p.writable()) SetProperty(tabela, objeto, p.name, ValorDe(*membro));
                 break;

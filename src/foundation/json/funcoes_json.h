@@ -13,6 +13,7 @@
 //   - float and decimal: a JSON number, always with "." as the separator;
 //   - date-time: null (the records carry their dates as text);
 //   - text list: an array of strings ([] when empty);
+//   - number list: an array of numbers ([] when empty);
 //   - object: the object, left out when there is none;
 //   - object list: an array of objects ([] when empty).
 // Reading: each property takes the member of its key when the member is

@@ -122,6 +122,11 @@ void TIniFile::Save() const {
     tmp += ".tmp" + std::to_string(::getpid());
     {
         std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        // The rewritten file keeps the permissions of the one it replaces
+        // (a file of secrets stays readable by its owner alone).
+        std::error_code perm_ec;
+        const auto anterior = fs::status(path_, perm_ec);
+        if (!perm_ec && fs::exists(anterior)) fs::permissions(tmp, anterior.permissions(), perm_ec);
         out << text;
         out.close();
         if (!out) {

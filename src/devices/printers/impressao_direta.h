@@ -1,0 +1,68 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "devices/printers/dados_impressao_direta.h"
+
+namespace devices {
+
+inline constexpr const char* kSeparadorDireto = "-----------------------------------------------";
+
+// Text operations of the 48-column receipt printers.
+struct TTextoDireto {
+    // The trimmed text centred in 48 columns; "" stays ""; a longer text is kept.
+    static std::string Centralizar(const std::string& texto);
+    // A non-empty text shorter than the width gets leading blanks; nothing is cut.
+    static std::string AlinharDireita(const std::string& texto, int largura);
+    static std::string Espacos(int n);
+    // The lines of the list's text, split again at its line ends.
+    static std::vector<std::string> SepararLinhas(const std::vector<std::string>& linhas);
+    // The copy notice of a copy index ("" for any other index).
+    static std::string AvisoVia(int via);
+    // The quantity as "###,##0.00" with the decimal comma.
+    static std::string Quantidade(double valor);
+    // The text cut into consecutive pieces of at most `tamanho` bytes.
+    static std::vector<std::string> Pedacos(const std::string& texto, size_t tamanho);
+};
+
+// The DANFE, the TEF receipt and the exchange document printed as text
+// lines through the printer maker's library, on the printer family that
+// the point-of-sale configuration's model names ("MP", "CIS", "DARUMA").
+// Texts go to the printer in its 8-bit code page (Windows-1252).
+class TImpressaoDireta {
+public:
+    explicit TImpressaoDireta(const TDadosImpressaoDireta& dados) : dados_(dados) {}
+
+    // True once the DANFE was handed to the printer; false when the port
+    // did not open, nothing was printed or the model is of no family.
+    bool ImprimirDanfeDireto(bool homologacao, bool contingencia, int via);
+    bool ImprimirComprovanteDireto();
+    // With `linhas`, its lines are printed instead of the built document.
+    void ImprimirDocumentoTrocaDireto(const std::string& dataVenda, const std::string& documento,
+                                      const std::vector<std::string>* linhas, const std::string& mensagem,
+                                      const std::string& serie);
+
+    bool ImprimirDanfeBematech(bool homologacao, bool contingencia, int via);
+    bool ImprimirComprovanteBematech();
+    void ImprimirDocumentoTrocaBematech(const std::string& dataVenda, const std::string& documento,
+                                        const std::vector<std::string>* linhas, const std::string& mensagem,
+                                        const std::string& serie);
+    bool ImprimirDanfeCIS(bool homologacao, bool contingencia, int via);
+    bool ImprimirComprovanteCIS();
+    void ImprimirDocumentoTrocaCIS(const std::string& dataVenda, const std::string& documento,
+                                   const std::vector<std::string>* linhas, const std::string& mensagem,
+                                   const std::string& serie);
+    bool ImprimirDanfeDaruma(bool homologacao, bool contingencia, int via);
+    bool ImprimirComprovanteDaruma();
+    void ImprimirDocumentoTrocaDaruma(const std::string& dataVenda, const std::string& documento,
+                                      const std::vector<std::string>* linhas, const std::string& mensagem,
+                                      const std::string& serie);
+
+private:
+    enum class Familia { Nenhuma, Bematech, CIS, Daruma };
+    static Familia FamiliaConfigurada();
+
+    const TDadosImpressaoDireta& dados_;
+};
+
+}  // namespace devices

@@ -1,0 +1,72 @@
+#pragma once
+// The file exchange with the MFE Integrador: a command document
+// "ComandoMFe.xml" written into the Integrador's input folder, and the
+// answer document of the same session looked for in its output folder.
+// One exchange at a time per process: the settings and the state of the
+// exchange under way are class-wide.
+#include <optional>
+#include <string>
+
+#include "bindings/integrador/integrador_comando.h"
+#include "bindings/integrador/no_xml.h"
+
+namespace devices::sat_mfe {
+
+// Details of the last answer; cleared at the start of every exchange.
+struct TRecDados {
+    int32_t IdRetorno = 0;
+    std::string Mensagem;
+    double ValorPagamento = 0;
+    std::string Tipo;
+    std::string InstituicaoFinanceira;
+    std::string CodigoAutorizacao;
+    int32_t CodigoPagamento = 0;
+};
+
+class TGerarXMLMFE {
+public:
+    static std::string PastaEntrada;  // the Integrador's input folder
+    static std::string PastaSaida;    // its output folder
+    static int Ambiente;              // 1 production, 2 homologation; anything else: nothing is sent
+    static int TipoResposta;          // kind of answer the next exchange expects (0..3)
+    static int NumeroSessao;          // session of the exchange under way
+    static TRecDados DadosResposta;
+    // The wait: this many rounds, each after this pause.
+    static int RodadasEspera;
+    static int IntervaloEsperaMs;
+
+    // The failure texts of an exchange that sent nothing (an empty answer
+    // would read as success to every caller).
+    static const char* const kAmbienteNaoInformado;
+    static const char* const kDocumentoVazio;
+    static const char* const kComandoNaoGravado;
+    // The answer when none came back.
+    static const char* const kSemRetorno;
+
+    // The SOAP 1.2 envelope that carries a batch or an event to SEFAZ.
+    static std::string MontarEnvelopeSoap(const std::string& xmlDocumento);
+    // The envelope of the file's document in Base64, on one line; empty when
+    // the document's text is empty. Raises when the file cannot be read as XML.
+    static std::string CarregarEnvelopeBase64(const std::string& arquivo);
+
+    static void AdicionarParametroIntegrador(const bindings::integrador::comando::TXMLIntegradorType& comando,
+                                             const std::string& nome, const std::string& valor);
+    // Writes PastaEntrada/ComandoMFe.xml; false when it cannot.
+    static bool GravarComandoIntegrador(const bindings::integrador::comando::TXMLIntegradorType& comando);
+    static void ApagarComandoIntegrador();
+    // The answer document of the session, looked for in the output folder;
+    // nothing after the last round. Files that cannot be read as an answer
+    // (not yet whole, or not answers at all) are passed over and looked at
+    // again in the next round; answers of other sessions stay where they are.
+    static std::optional<bindings::integrador::NoXml> AguardarRespostaIntegrador(const std::string& sessao,
+                                                                                 bool apagarResposta);
+    // Writes the command, waits for its answer and gives the answer's text
+    // by the kind expected (filling DadosResposta); kSemRetorno when none
+    // came back, kComandoNaoGravado when the command could not be written.
+    static std::string EnviarComandoIntegrador(const bindings::integrador::comando::TXMLIntegradorType& comando,
+                                               bool apagarResposta);
+
+    static std::string CaminhoComando();
+};
+
+}  // namespace devices::sat_mfe

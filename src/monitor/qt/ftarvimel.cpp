@@ -1,0 +1,184 @@
+#include "monitor/qt/ftarvimel.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFont>
+#include <QIcon>
+#include <QMenu>
+#include <QPainter>
+#include <QPixmap>
+#include <QVBoxLayout>
+
+#include "foundation/rest/thread_data_analytics_rest.h"
+#include "monitor/conexao/conexao_monitor.h"
+#include "monitor/configuracao/param_monitor.h"
+#include "monitor/qt/corpo_tarvimel.h"
+#include "monitor/temporizadores/atividade.h"
+
+namespace monitor {
+
+namespace {
+
+constexpr int kIntervaloEnviaEmail = 10800000;  // 3 hours
+constexpr int kIntervaloAtividade = 60000;      // 1 minute
+constexpr int kIntervaloBuscaNotas = 600000;    // 10 minutes
+
+std::function<void()>& RegistroServicos() {
+    static std::function<void()> registro;
+    return registro;
+}
+
+// The tray picture, drawn here: the program carries no image files.
+QIcon IconeMonitor() {
+    QPixmap pixmap(64, 64);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(QColor(0, 102, 170));
+    p.setPen(Qt::NoPen);
+    p.drawRoundedRect(2, 2, 60, 60, 12, 12);
+    p.setPen(Qt::white);
+    QFont fonte("Liberation Sans", 17, QFont::Bold);
+    p.setFont(fonte);
+    p.drawText(pixmap.rect(), Qt::AlignCenter, "NFC");
+    return QIcon(pixmap);
+}
+
+}  // namespace
+
+TFTarvimel::TFTarvimel(QWidget* pai) : QWidget(pai, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                                        Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
+                                                        Qt::MSWindowsFixedSizeDialogHint) {
+    setObjectName("FTarvimel");
+    setWindowTitle(QString::fromUtf8(kCaptionJanela));
+    setFixedSize(881, 604);
+    setWindowIcon(IconeMonitor());
+    layout_ = new QVBoxLayout(this);
+    layout_->setContentsMargins(0, 0, 0, 0);
+    corpo_ = qt::CriarCorpoTarvimel(*this);
+    layout_->addWidget(corpo_);
+
+    popTrayIcon_ = new QMenu(this);
+    restaurar_ = popTrayIcon_->addAction(QString::fromUtf8("Restaurar"));
+    restaurar_->setObjectName("Restaurar");
+    popTrayIcon_->addSeparator();
+    sair_ = popTrayIcon_->addAction(QString::fromUtf8("Sair"));
+    sair_->setObjectName("Sair");
+    connect(restaurar_, &QAction::triggered, this, [this] { RestaurarClick(); });
+    connect(sair_, &QAction::triggered, this, [this] { SairClick(); });
+
+    trayIcon_ = new QSystemTrayIcon(IconeMonitor(), this);
+    trayIcon_->setToolTip(QString::fromUtf8("Monitor de Contingência NFC-e"));
+    trayIcon_->setContextMenu(popTrayIcon_);
+    connect(trayIcon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason motivo) {
+        if (motivo == QSystemTrayIcon::DoubleClick) TrayIconDblClick();
+    });
+    if (QSystemTrayIcon::isSystemTrayAvailable()) trayIcon_->show();
+
+    // The heartbeat, alert and reload timers run from creation; the
+    // transmission timer from the end of the start-up.
+    connect(&tmrEnviaEmail_, &QTimer::timeout, this, [this] { tmrEnviaEmailTimer(); });
+    connect(&tmrAtividade_, &QTimer::timeout, this, [this] { tmrAtividadeTimer(); });
+    connect(&tmrBuscaNotas_, &QTimer::timeout, this, [this] { tmrBuscaNotasTimer(); });
+    ArmarTimer(tmrEnviaEmail_, kIntervaloEnviaEmail);
+    ArmarTimer(tmrAtividade_, kIntervaloAtividade);
+    ArmarTimer(tmrBuscaNotas_, kIntervaloBuscaNotas);
+}
+
+TFTarvimel::~TFTarvimel() = default;
+
+void TFTarvimel::ArmarTimer(QTimer& timer, int intervaloMs) {
+    // A Qt timer of 0 fires on every pass of the event loop: such a timer
+    // stays off.
+    timer.stop();
+    if (intervaloMs <= 0) return;
+    timer.setInterval(intervaloMs);
+    timer.start();
+}
+
+ResultadoInicio TFTarvimel::FormCreate(SondasInicio sondas) {
+    const ResultadoInicio resultado = InicioMonitor(*this, estado_, std::move(sondas)).Executar();
+    // Without a tray the window is the only way back to the program.
+    if ((resultado == ResultadoInicio::Pronto || resultado == ResultadoInicio::Falhou) &&
+        !QSystemTrayIcon::isSystemTrayAvailable())
+        RestaurarClick();
+    return resultado;
+}
+
+void TFTarvimel::DefinirTitulo(const std::string& titulo) {
+    QApplication::setApplicationName(QString::fromUtf8(kTituloAplicacao));
+    setWindowTitle(QString::fromStdString(titulo));
+}
+
+bool TFTarvimel::AbrirConfiguracoes() {
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    const bool salvo = qt::AbrirConfiguracoes(this);
+    estado_.FDiretorioXML = BuscarDiretorioXML(ParamMonitor().Filial);
+    return salvo;
+}
+
+void TFTarvimel::CarregarNotas() { corpo_->CarregarNotas(); }
+void TFTarvimel::AtualizarRotulos() {
+    if (estado_.FProximaTentativa.IsNull())
+        estado_.FProximaTentativa = foundation::Clock::Now().AddMinutes(ParamMonitor().Intervalo);
+    corpo_->AtualizarRotulos();
+}
+
+void TFTarvimel::IniciarTimerTransmissao(int intervaloMs) { ArmarTimer(tmrTransmissao_, intervaloMs); }
+
+void TFTarvimel::AjustarTimerTransmissao(int minutos) { ArmarTimer(tmrTransmissao_, minutos * 60000); }
+
+void TFTarvimel::Ocultar() { hide(); }
+
+void TFTarvimel::DefinirRegistroServicos(std::function<void()> registro) { RegistroServicos() = std::move(registro); }
+
+void TFTarvimel::RegistrarServicos() {
+    if (RegistroServicos()) RegistroServicos()();
+}
+
+void TFTarvimel::TrayIconDblClick() { RestaurarClick(); }
+
+void TFTarvimel::RestaurarClick() {
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+}
+
+void TFTarvimel::SairClick() { QApplication::quit(); }
+
+void TFTarvimel::tmrEnviaEmailTimer() {
+    // The deadline alert e-mails hook in here.
+}
+
+void TFTarvimel::tmrAtividadeTimer() {
+    if (GetConexaoMonitor().BancoDisponivel()) GravarAtividade(GetConexaoMonitor().Conexao(), ParamMonitor().Filial);
+}
+
+void TFTarvimel::tmrBuscaNotasTimer() {
+    if (!estado_.FEmTransmissao) CarregarNotas();
+}
+
+void TFTarvimel::closeEvent(QCloseEvent* evento) {
+    // Closing only sends the window back to the tray.
+    evento->ignore();
+    hide();
+}
+
+void TFTarvimel::showEvent(QShowEvent* evento) {
+    QWidget::showEvent(evento);
+    foundation::TThreadDataAnalyticsRest::RegistrarRotina(windowTitle().toStdString());
+}
+
+bool TFTarvimel::event(QEvent* evento) {
+    if (evento->type() == QEvent::WindowActivate) {
+        try {
+            CarregarNotas();
+        } catch (const std::exception&) {
+        }
+    }
+    return QWidget::event(evento);
+}
+
+}  // namespace monitor

@@ -1,0 +1,89 @@
+#pragma once
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QWidget>
+
+#include "monitor/estado_monitor.h"
+#include "monitor/inicio/inicio_monitor.h"
+
+class QAction;
+class QMenu;
+class QVBoxLayout;
+
+namespace monitor {
+
+namespace qt {
+class CorpoTarvimel;
+}
+
+// The main window: caption with the version, fixed client area, the tray
+// icon with its menu, the four timers and the body (the note list). Closing
+// it hides it in the tray; only the tray menu's "Sair" ends the program.
+class TFTarvimel : public QWidget, public JanelaInicio {
+    Q_OBJECT
+public:
+    explicit TFTarvimel(QWidget* pai = nullptr);
+    ~TFTarvimel() override;
+
+    // The start-up sequence (FormCreate).
+    ResultadoInicio FormCreate(SondasInicio sondas = {});
+
+    EstadoMonitor& Estado() { return estado_; }
+    qt::CorpoTarvimel* Corpo() const { return corpo_; }
+    QSystemTrayIcon* TrayIcon() const { return trayIcon_; }
+    QAction* Restaurar() const { return restaurar_; }
+    QAction* Sair() const { return sair_; }
+
+    QTimer& tmrTransmissao() { return tmrTransmissao_; }
+    QTimer& tmrEnviaEmail() { return tmrEnviaEmail_; }
+    QTimer& tmrAtividade() { return tmrAtividade_; }
+    QTimer& tmrBuscaNotas() { return tmrBuscaNotas_; }
+
+    // JanelaInicio
+    void DefinirTitulo(const std::string& titulo) override;
+    bool AbrirConfiguracoes() override;
+    void CarregarNotas() override;
+    void AtualizarRotulos() override;
+    void IniciarTimerTransmissao(int intervaloMs) override;
+    void Ocultar() override;
+
+    // Runs once the session is set at start-up (registrations of the program).
+    static void DefinirRegistroServicos(std::function<void()> registro);
+    void RegistrarServicos() override;
+
+    // Tray and window handlers.
+    void TrayIconDblClick();
+    void RestaurarClick();
+    void SairClick();
+
+    // Timer handlers.
+    void tmrEnviaEmailTimer();
+    void tmrAtividadeTimer();
+    void tmrBuscaNotasTimer();
+
+    // The interval of the transmission timer (minutes) as the settings
+    // dialog changes it: off, new interval, on (never with 0 or less).
+    void AjustarTimerTransmissao(int minutos);
+
+protected:
+    void closeEvent(QCloseEvent* evento) override;
+    void showEvent(QShowEvent* evento) override;
+    bool event(QEvent* evento) override;
+
+private:
+    static void ArmarTimer(QTimer& timer, int intervaloMs);
+
+    EstadoMonitor estado_;
+    QVBoxLayout* layout_ = nullptr;
+    qt::CorpoTarvimel* corpo_ = nullptr;
+    QSystemTrayIcon* trayIcon_ = nullptr;
+    QMenu* popTrayIcon_ = nullptr;
+    QAction* restaurar_ = nullptr;
+    QAction* sair_ = nullptr;
+    QTimer tmrTransmissao_;
+    QTimer tmrEnviaEmail_;
+    QTimer tmrAtividade_;
+    QTimer tmrBuscaNotas_;
+};
+
+}  // namespace monitor

@@ -1,0 +1,312 @@
+// ctest-label: pos-printing
+#include "devices/printers/impressao_direta.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "devices/printers/imp_direta_danfe_daruma.h"
+#include "foundation/util/errors.h"
+#include "impressora_standin_fixture.h"
+
+using namespace devices;
+
+namespace {
+
+using testdevices::Linhas;
+
+TEST(TextoDireto, Operations) {
+    EXPECT_EQ(TTextoDireto::Centralizar(""), "");
+    EXPECT_EQ(TTextoDireto::Centralizar("  CHAVE  "), std::string(22, ' ') + "CHAVE");  // 24 - 5 div 2
+    EXPECT_EQ(TTextoDireto::Centralizar(std::string(48, 'x')), std::string(48, 'x'));
+    EXPECT_EQ(TTextoDireto::Centralizar(std::string(49, 'x')), std::string(49, 'x'));
+    EXPECT_EQ(TTextoDireto::Centralizar("ação"), std::string(22, ' ') + "ação");  // characters, not bytes
+    const std::tuple<const char*, int, const char*> alinhados[] = {
+        {"12,50", 8, "   12,50"}, {"12,50", 5, "12,50"}, {"12,50", 3, "12,50"}, {"", 4, ""}, {"ç", 3, "  ç"},
+    };
+    for (const auto& [texto, largura, esperado] : alinhados)
+        EXPECT_EQ(TTextoDireto::AlinharDireita(texto, largura), esperado) << texto << largura;
+    EXPECT_EQ(TTextoDireto::Espacos(3), "   ");
+    EXPECT_EQ(TTextoDireto::Espacos(-1), "");
+    EXPECT_EQ(TTextoDireto::SepararLinhas({"a\r\nb", "c\nd", "e"}), (Linhas{"a", "b", "c", "d", "e"}));
+    EXPECT_EQ(TTextoDireto::Quantidade(1234.5), "1.234,50");
+    EXPECT_EQ(TTextoDireto::Quantidade(0.125), "0,13");
+    const auto pedacos = TTextoDireto::Pedacos(std::string(600, 'a'), 255);
+    ASSERT_EQ(pedacos.size(), 3u);
+    EXPECT_EQ(pedacos[2].size(), 90u);
+}
+
+// The journals of the stand-in libraries, with one note's data sets.
+class ImpressaoDiretaTest : public testdevices::ImpressoraStandinTest {
+protected:
+    ImpressaoDiretaTest() : ImpressoraStandinTest("COM2") {
+        Instalar("bematech", "libMP2032.so");
+        Instalar("cis", "libminiImpressorasCIS.so");
+        Instalar("daruma", "libDarumaFrameWork.so");
+        dados_.Filial = {{{"RAZAOSOCIAL", "LOJA MODELO LTDA"},
+                          {"CNPJ", "11.222.333/0001-81"},
+                          {"INSCEST", "111222333444"},
+                          {"ENDERECO", "RUA DAS FLORES, 100"},
+                          {"CIDADE", "SÃO PAULO - SP"}}};
+        dados_.ItensVenda = {{{"Item", "001"},
+                              {"Descricao", "CAFÉ 500G"},
+                              {"QUANTIDADE", "1234,5"},
+                              {"UNIDADE", "UN"},
+                              {"VLRUNITARIO", "10,00"},
+                              {"VLRTOTAL", "12.345,00"}}};
+        dados_.FormasPagto = {{{"FORMAPAGAMENTO", "Dinheiro"}, {"VALORPAGO", "12.345,00"}},
+                              {{"FORMAPAGAMENTO", "Cartao de Credito"}, {"VALORPAGO", "0,00"}}};
+        dados_.InfoNota = {{{"VALORTOTALNOTA", "12.345,00"},
+                            {"DESCONTO", "0,00"},
+                            {"ACRESCIMO", "5,00"},
+                            {"VALORPAGAR", "12.350,00"},
+                            {"LINKCONSULTACHAVEACESSO", "www.nfce.fazenda.sp.gov.br"},
+                            {"CHAVEACESSO", "3524 0611 2223 3300 0181 6500 1000 0001 2310 0000 1236"},
+                            {"NUMNOTA", "123"},
+                            {"SERIE", "1"},
+                            {"DATAHORAEMISSAO", "01/06/2024 10:00:00"},
+                            {"PROTOCOLOAUTORIZACAO", "135240000000001"},
+                            {"DataHoraProtocolo", "01/06/2024 10:00:05"},
+                            {"CPFCNPJCONSUMIDOR", "CONSUMIDOR NÃO IDENTIFICADO"},
+                            {"QRCODE", "https://www.nfce.fazenda.sp.gov.br/qrcode?p=1"},
+                            {"VALORAPROXIMPOSTOS", "Tributos aproximados R$ 1,00"},
+                            {"MsgInteresseContribuinte", "Obrigado"}}};
+    }
+    static size_t Contar(const Linhas& linhas, const std::string& parte) {
+        size_t n = 0;
+        for (const auto& l : linhas) n += l.find(parte) != std::string::npos;
+        return n;
+    }
+
+    TDadosImpressaoDireta dados_;
+};
+
+std::string F(const std::string& texto, int tipo = 2, int expandido = 0, int negrito = 0) {
+    return "FormataTX(" + texto + "\\x0D\\x0A," + std::to_string(tipo) + ",0,0," + std::to_string(expandido) + "," +
+           std::to_string(negrito) + ")";
+}
+std::string P(const std::string& texto, int tipo = 2, int negrito = 0) {
+    return "FormataTX(" + texto + "," + std::to_string(tipo) + ",0,0,0," + std::to_string(negrito) + ")";
+}
+std::string C(const std::string& t) { return TTextoDireto::Centralizar(t); }
+// A centred text as the journal shows it after the code-page conversion.
+std::string Cp1252(std::string t) {
+    auto p = t.find("Ã");
+    return p == std::string::npos ? t : t.replace(p, 2, "\\xC3");
+}
+const std::string S = kSeparadorDireto;
+
+TEST_F(ImpressaoDiretaTest, BematechNormalDanfeCallByCall) {
+    config_->ModeloImpressora = "MP 4200 TH";
+    EXPECT_TRUE(TImpressaoDireta(dados_).ImprimirDanfeDireto(false, false, 0));
+    const Linhas esperado = {
+        "ConfiguraModeloImpressora(7)", "IniciaPorta(COM2)", "ComandoTX(1D F9 20 00 1B 74 08,7)",
+        "ComandoTX(1B 33 0B,3)",
+        F("          NFC-E", 2, 1, 1), F("LOJA MODELO LTDA"), F("CNPJ: 11.222.333/0001-81"),
+        F("Inscricao Estadual: 111222333444"), F("RUA DAS FLORES, 100"), F("S\\xC3O PAULO - SP"), F(S, 2, 0, 1),
+        F("DANFE NFC-e - Documento Auxiliar da Nota Fiscal"), F(C("Eletronica para Consumidor Final")),
+        F(C("Nao permite aproveitamento de credito ICMS"), 2, 0, 1), F(S, 2, 0, 1),
+        F("Item Cod. Descricao Qtde Un. Vl. Unit. Vl. Total"),
+        // items
+        F(S, 2, 0, 1), P("001 - ", 1), F("CAF\\xC9 500G", 1), P(std::string(16, ' ') + "1.234,50"), P("  UN"),
+        P("     10,00"), F(" 12.345,00"), F(S, 2, 0, 1),
+        // totals: the surcharge of 5,00 is printed, no discount
+        P("VALOR TOTAL R$"), F(std::string(25, ' ') + "12.345,00"), P("VALOR ACRESCIMO R$"),
+        F(std::string(26, ' ') + "5,00"), P("VALOR A PAGAR R$"), F(std::string(23, ' ') + "12.350,00"),
+        // payments
+        P("FORMA DE PAGAMENTO"), F(std::string(15, ' ') + "VALOR PAGO (R$)"), P("Dinheiro"),
+        F(std::string(31, ' ') + "12.345,00"), P("Cartao de Credito"), F(std::string(27, ' ') + "0,00"),
+        F(S, 2, 0, 1),
+        // footer
+        F(C("Consulte pela chave de acesso em:")), F(C("www.nfce.fazenda.sp.gov.br"), 1), F(C("CHAVE DE ACESSO")),
+        F(C("3524 0611 2223 3300 0181 6500 1000 0001 2310 0000 1236"), 1), F(C("CONSUMIDOR")),
+        F(Cp1252(C("CONSUMIDOR NÃO IDENTIFICADO")), 1), F(S, 2, 0, 1), P("No: 123"), P("  Serie: 1"),
+        F("Emissao: 01/06/2024 10:00:00"), F(S), F(C("Via Consumidor")), F(S),
+        F(C("Protocolo de Autorizacao: 135240000000001")), F(C("01/06/2024 10:00:05")), F(S),
+        F(C("Consulta via leitor de QR Code")), "ConfiguraCodigoBarras(100,2,2,0,150)",
+        "ImprimeCodigoQRCODE(1,5,0,10,1,https://www.nfce.fazenda.sp.gov.br/qrcode?p=1)", F(S),
+        F("Tributos aproximados R$ 1,00", 1), F("Obrigado"), "AcionaGuilhotina(0)", "FechaPorta()",
+    };
+    auto chamadas = Chamadas();
+    ASSERT_EQ(chamadas.size(), esperado.size());
+    for (size_t i = 0; i < esperado.size(); ++i) EXPECT_EQ(chamadas[i], esperado[i]) << i;
+}
+
+TEST_F(ImpressaoDiretaTest, EconomicLayoutsOfEachFamily) {
+    config_->LayoutEconomico = true;
+    struct Caso {
+        const char* modelo;
+        bool contingencia;
+    };
+    for (auto [modelo, contingencia] : {Caso{"MP 4200 TH", false}, Caso{"MP 4200 TH", true},
+                                        Caso{"CIS PR1800", false}, Caso{"DARUMA DR800", true}}) {
+        Reiniciar();
+        config_->ModeloImpressora = modelo;
+        EXPECT_TRUE(TImpressaoDireta(dados_).ImprimirDanfeDireto(true, contingencia, 1)) << modelo;
+        auto chamadas = Chamadas();
+        std::string tudo;
+        for (const auto& c : chamadas) tudo += c + "\n";
+        // No logo title, the short header; a payment of 0 is left out.
+        EXPECT_EQ(tudo.find("NFC-E"), std::string::npos) << modelo;
+        EXPECT_NE(tudo.find("Docto. Auxiliar da N.Fiscal de Consumidor Elet."), std::string::npos) << modelo;
+        EXPECT_EQ(tudo.find("Cartao de Credito"), std::string::npos) << modelo;
+        EXPECT_NE(tudo.find("EMITIDA EM AMBIENTE DE HOMOLOGACAO-SEM VALOR FISCAL"), std::string::npos) << modelo;
+        // The copy notice only for a contingency note.
+        EXPECT_EQ(tudo.find("Via Estabelecimento") != std::string::npos, contingencia) << modelo;
+        EXPECT_EQ(tudo.find("Pendente de autorizacao") != std::string::npos, contingencia) << modelo;
+        // The surcharge of 5,00 only on Bematech.
+        EXPECT_EQ(tudo.find("VALOR ACRESCIMO") != std::string::npos, std::string(modelo).rfind("MP", 0) == 0)
+            << modelo;
+    }
+}
+
+TEST_F(ImpressaoDiretaTest, CisDanfeDifferences) {
+    for (auto [modelo, modulo, corte] : {std::tuple{"CIS PR1800", 8, 10}, std::tuple{"CIS PR2000", 5, 40}}) {
+        Reiniciar();
+        config_->ModeloImpressora = modelo;
+        EXPECT_TRUE(TImpressaoDireta(dados_).ImprimirDanfeDireto(false, false, 0));
+        auto chamadas = Chamadas();
+        EXPECT_EQ(chamadas[3], "CIS_FormataTX(     NFC-E\\x0D\\x0A,2,0,0,1,1)");
+        EXPECT_EQ(Contar(chamadas, "CIS_ConfiguraCodigoBarras(100,2,0,0,100)"), 1u);
+        EXPECT_EQ(Contar(chamadas, "CIS_ImprimeCodigoBarrasQRCODE(1," + std::to_string(modulo) + ",0,10,1,https://"), 1u);
+        EXPECT_EQ(Contar(chamadas, "CIS_FormataTX(Obrigado\\x0D\\x0A,1,"), 1u);  // message of interest condensed
+        const Linhas fim = {"CIS_ConfigurarGuilhotina(1," + std::to_string(corte) + ")", "CIS_AcionaGuilhotina(0)",
+                            "CIS_FechaPorta()"};
+        EXPECT_EQ(Linhas(chamadas.end() - 3, chamadas.end()), fim) << modelo;
+    }
+}
+
+TEST_F(ImpressaoDiretaTest, EmptyQrCodeStillSetsUpTheBarcode) {
+    dados_.InfoNota[0].Definir("QRCODE", "");
+    for (const char* modelo : {"MP 4200 TH", "CIS PR1800"}) {
+        Reiniciar();
+        config_->ModeloImpressora = modelo;
+        EXPECT_TRUE(TImpressaoDireta(dados_).ImprimirDanfeDireto(false, false, 0));
+        auto chamadas = Chamadas();
+        EXPECT_EQ(Contar(chamadas, "ConfiguraCodigoBarras("), 1u) << modelo;
+        EXPECT_EQ(Contar(chamadas, "QRCODE("), 0u) << modelo;
+    }
+}
+
+TEST_F(ImpressaoDiretaTest, PortThatDoesNotOpenPrintsNothingAndAnswersFalse) {
+    const std::pair<const char*, const char*> casos[] = {
+        {"MP 4200 TH", "IniciaPorta"},
+        {"CIS PR1800", "CIS_IniciaPorta"},
+        {"DARUMA DR800", "regPortaComunicacao_DUAL_DarumaFramework"},  // not a printed note
+    };
+    for (const auto& [modelo, abertura] : casos) {
+        Reiniciar();
+        config_->ModeloImpressora = modelo;
+        Retorno(abertura, 0);
+        EXPECT_FALSE(TImpressaoDireta(dados_).ImprimirDanfeDireto(false, false, 0)) << modelo;
+        auto chamadas = Chamadas();
+        EXPECT_EQ(Contar(chamadas, "FormataTX"), 0u) << modelo;
+        EXPECT_EQ(Contar(chamadas, "iImprimirTexto"), 0u) << modelo;
+    }
+    config_->ModeloImpressora = "EPSON TM-T20";
+    EXPECT_FALSE(TImpressaoDireta(dados_).ImprimirDanfeDireto(false, false, 0));
+    EXPECT_FALSE(TImpressaoDireta(dados_).ImprimirComprovanteDireto());
+    EXPECT_TRUE(Chamadas().empty());
+}
+
+TEST_F(ImpressaoDiretaTest, DarumaDanfeTextIsSentInPiecesOf2000) {
+    config_->ModeloImpressora = "DARUMA DR800";
+    dados_.ItensVenda.assign(60, dados_.ItensVenda[0]);
+    EXPECT_TRUE(TImpressaoDireta(dados_).ImprimirDanfeDireto(false, false, 0));
+    auto chamadas = Chamadas();
+    std::vector<size_t> tamanhos;
+    for (const auto& c : chamadas) {
+        if (c.rfind("iImprimirTexto_DUAL_DarumaFramework(", 0) != 0) continue;
+        // Count the bytes sent: a \xHH stands for one.
+        std::string corpo = c.substr(36, c.size() - 36 - 3);
+        size_t bytes = 0;
+        for (size_t i = 0; i < corpo.size(); ++i, ++bytes)
+            if (corpo[i] == '\\') i += 3;
+        tamanhos.push_back(bytes);
+    }
+    ASSERT_GE(tamanhos.size(), 4u);
+    EXPECT_EQ(tamanhos[0], 2000u);
+    EXPECT_EQ(tamanhos[1], 2000u);
+    EXPECT_LT(tamanhos[2], 2000u);
+    EXPECT_EQ(Contar(chamadas, "<ce>Consulta via leitor de QR Code</ce>,0)"), 1u);
+    EXPECT_EQ(Contar(chamadas, "<lmodulo>3</lmodulo>"), 1u);
+    EXPECT_EQ(chamadas.back(), "iImprimirTexto_DUAL_DarumaFramework(<gui></gui>,0)");
+}
+
+TEST_F(ImpressaoDiretaTest, TefReceiptInPiecesOf255) {
+    dados_.TEF = {{{"COMPROVANTE", std::string(600, 'x')}}};
+    for (const char* modelo : {"MP 4200 TH", "CIS PR2000"}) {
+        Reiniciar();
+        config_->ModeloImpressora = modelo;
+        EXPECT_TRUE(TImpressaoDireta(dados_).ImprimirComprovanteDireto()) << modelo;
+        auto chamadas = Chamadas();
+        EXPECT_EQ(Contar(chamadas, "(" + std::string(255, 'x') + ",2,"), 2u) << modelo;
+        EXPECT_EQ(Contar(chamadas, "(" + std::string(90, 'x') + ",2,"), 1u) << modelo;
+    }
+    auto chamadas = Linhas{};
+    Reiniciar();
+    config_->ModeloImpressora = "MP 4200 TH";
+    Retorno("FormataTX", 0);
+    EXPECT_FALSE(TImpressaoDireta(dados_).ImprimirComprovanteDireto());
+    chamadas = Chamadas();
+    EXPECT_EQ(Contar(chamadas, "AcionaGuilhotina"), 0u);
+    EXPECT_EQ(chamadas.back(), "FechaPorta()");
+    dados_.TEF.clear();
+    EXPECT_FALSE(TImpressaoDireta(dados_).ImprimirComprovanteDireto());
+}
+
+TEST_F(ImpressaoDiretaTest, DarumaReceiptAndExchangeDocument) {
+    config_->ModeloImpressora = "DARUMA DR800";
+    dados_.TEF = {{{"COMPROVANTE", "VIA CLIENTE"}}};
+    EXPECT_TRUE(TImpressaoDireta(dados_).ImprimirComprovanteDireto());
+    auto chamadas = Chamadas();
+    EXPECT_EQ(Contar(chamadas, "iImprimirTexto_DUAL_DarumaFramework(VIA CLIENTE<sl>2</sl>,0)"), 1u);
+    // A refused receipt is not reported as printed.
+    Retorno("iImprimirTexto_DUAL_DarumaFramework", 0);
+    EXPECT_FALSE(TImpressaoDireta(dados_).ImprimirComprovanteDireto());
+    Chamadas();
+
+    Reiniciar();
+    Retorno("iImprimirTexto_DUAL_DarumaFramework", 1);
+    const Linhas linhas = {"TROCA\r\nITEM 1"};
+    TImpressaoDireta(dados_).ImprimirDocumentoTrocaDireto("", "", &linhas, "", "");
+    chamadas = Chamadas();
+    EXPECT_EQ(Contar(chamadas, "(TROCA\\x0D\\x0AITEM 1\\x0D\\x0A<tc>-</tc><sl>2</sl>,0)"), 1u);
+
+    Reiniciar();
+    Retorno("regPortaComunicacao_DUAL_DarumaFramework", 0);
+    try {
+        TImpressaoDireta(dados_).ImprimirDocumentoTrocaDireto("01/06/2024", "123", nullptr, "Troca em 30 dias", "1");
+        ADD_FAILURE();
+    } catch (const foundation::Erro& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Não foi possível comunicar com a impressora DARUMA DR800 na porta COM2.\r\nVerifique se a "
+                  "impressora está ligada e devidamente configurada.");
+    }
+}
+
+TEST_F(ImpressaoDiretaTest, BematechExchangeDocument) {
+    config_->ModeloImpressora = "MP 4200 TH";
+    TImpressaoDireta(dados_).ImprimirDocumentoTrocaDireto("01/06/2024", "123", nullptr, "Troca em 30 dias", "1");
+    auto chamadas = Chamadas();
+    EXPECT_EQ(Contar(chamadas, F(C("DOCUMENTO DE TROCA"))), 1u);
+    EXPECT_EQ(Contar(chamadas, F("DATA DA VENDA: 01/06/2024", 2, 0, 1)), 1u);
+    EXPECT_EQ(Contar(chamadas, P("DOCUMENTO FISCAL: 123", 2, 1)), 1u);
+    EXPECT_EQ(Contar(chamadas, P(std::string(37, ' ') + "UN")), 1u);
+    EXPECT_EQ(Contar(chamadas, P(" 1.234,50")), 1u);
+    EXPECT_EQ(Linhas(chamadas.end() - 2, chamadas.end()), (Linhas{"AcionaGuilhotina(0)", "FechaPorta()"}));
+    // Without items nothing is printed.
+    dados_.ItensVenda.clear();
+    TImpressaoDireta(dados_).ImprimirDocumentoTrocaDireto("01/06/2024", "123", nullptr, "x", "1");
+    EXPECT_TRUE(Chamadas().empty());
+}
+
+TEST_F(ImpressaoDiretaTest, TextsOutsideTheCodePageAreReplaced) {
+    config_->ModeloImpressora = "MP 4200 TH";
+    dados_.ItensVenda[0].Definir("Descricao", "CHÁ € ✓");
+    EXPECT_TRUE(TImpressaoDireta(dados_).ImprimirDanfeDireto(false, false, 0));
+    EXPECT_EQ(Contar(Chamadas(), "FormataTX(CH\\xC1 \\x80 ?\\x0D\\x0A,1,"), 1u);
+}
+
+}  // namespace

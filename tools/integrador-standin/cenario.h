@@ -1,0 +1,35 @@
+#pragma once
+// What the scenario file asks of the answer to one command. One directive a
+// line, "<method or *> <word> [arguments]" ("#" starts a comment line);
+// lines that match the command's method apply in file order, a later
+// decision replacing an earlier one. Methods: NfeAutorizacaoLote12,
+// HNfeAutorizacaoLote12, RecepcaoEvento, HRecepcaoEvento. Words:
+//   autoriza                  SEFAZ authorises the note (104 / 100)
+//   rejeita <cStat> [motivo]  SEFAZ rejects the note (104 / cStat)
+//   processando               SEFAZ answers the batch with 105
+//   codigo <code> [mensagem]  the MFE answers this return code instead of success
+//   atraso <ms>               the answer appears this long after the command
+//   lixo                      an unreadable file lands in the output folder first
+//   outra-sessao              an answer of another session lands there first
+//   sem-resposta              nothing is answered
+#include <optional>
+#include <string>
+
+namespace integrador {
+
+struct Cenario {
+    int cStat = 100;  // the note's protocol; 0 for a batch in processing (105)
+    std::string motivo;
+    std::optional<std::string> codigoMfe;
+    std::string mensagemMfe;
+    int atrasoMs = 0;
+    bool lixo = false;
+    bool outraSessao = false;
+    bool semResposta = false;
+};
+
+// The directives of the file for that method; every note authorised when
+// the file is empty or absent. A line it cannot read raises std::runtime_error.
+Cenario LerCenario(const std::string& arquivo, const std::string& metodo);
+
+}  // namespace integrador

@@ -1,0 +1,181 @@
+#include "respostas.h"
+
+#include <openssl/evp.h>
+
+#include <pugixml.hpp>
+#include <sstream>
+#include <vector>
+
+namespace integrador {
+
+namespace {
+
+const char* const kSoap12 = "http://www.w3.org/2003/05/soap-envelope";
+const char* const kWsdl = "http://www.portalfiscal.inf.br/nfe/wsdl/NfeAutorizacao";
+const char* const kNfe = "http://www.portalfiscal.inf.br/nfe";
+
+std::string Texto(const pugi::xml_node& no, const char* filho) { return no.child(filho).text().as_string(); }
+
+std::string NomeLocal(const char* nome) {
+    std::string n = nome;
+    const size_t dois = n.find(':');
+    return dois == std::string::npos ? n : n.substr(dois + 1);
+}
+
+pugi::xml_node PrimeiroPorNomeLocal(pugi::xml_node raiz, const std::string& local) {
+    pugi::xml_node achado;
+    struct Busca : pugi::xml_tree_walker {
+        std::string local;
+        pugi::xml_node* achado;
+        bool for_each(pugi::xml_node& no) override {
+            if (no.type() == pugi::node_element && NomeLocal(no.name()) == local) {
+                *achado = no;
+                return false;
+            }
+            return true;
+        }
+    } busca;
+    busca.local = local;
+    busca.achado = &achado;
+    raiz.traverse(busca);
+    return achado;
+}
+
+std::string Serializar(const pugi::xml_document& doc) {
+    std::ostringstream out;
+    doc.save(out, "", pugi::format_raw | pugi::format_no_declaration);
+    return out.str();
+}
+
+std::string MotivoPadrao(int cStat) {
+    switch (cStat) {
+        case 100: return "Autorizado o uso da NF-e";
+        case 539: return "Rejeição: Duplicidade de NF-e com diferença na Chave de Acesso";
+        default: return "Rejeição: cStat " + std::to_string(cStat);
+    }
+}
+
+}  // namespace
+
+std::string Base64(const std::string& dados) {
+    std::vector<unsigned char> saida(4 * ((dados.size() + 2) / 3) + 1);
+    const int n = EVP_EncodeBlock(saida.data(), reinterpret_cast<const unsigned char*>(dados.data()),
+                                  static_cast<int>(dados.size()));
+    return std::string(reinterpret_cast<char*>(saida.data()), n);
+}
+
+std::string DeBase64(const std::string& texto) {
+    std::string limpo;
+    for (char c : texto)
+        if (c != '\r' && c != '\n' && c != ' ') limpo += c;
+    if (limpo.empty() || limpo.size() % 4 != 0) return "";
+    std::vector<unsigned char> saida(limpo.size());
+    const int n = EVP_DecodeBlock(saida.data(), reinterpret_cast<const unsigned char*>(limpo.data()),
+                                  static_cast<int>(limpo.size()));
+    if (n < 0) return "";
+    size_t tamanho = static_cast<size_t>(n);
+    if (limpo.size() >= 1 && limpo[limpo.size() - 1] == '=') --tamanho;
+    if (limpo.size() >= 2 && limpo[limpo.size() - 2] == '=') --tamanho;
+    return std::string(reinterpret_cast<char*>(saida.data()), tamanho);
+}
+
+bool LerComando(const std::string& texto, Comando& comando) {
+    pugi::xml_document doc;
+    if (!doc.load_string(texto.c_str())) return false;
+    pugi::xml_node raiz = doc.child("Integrador");
+    if (!raiz) return false;
+    comando.sessao = Texto(raiz.child("Identificador"), "Valor");
+    pugi::xml_node metodo = raiz.child("Componente").child("Metodo");
+    comando.metodo = metodo.attribute("Nome").as_string();
+    comando.parametros.clear();
+    for (pugi::xml_node p : metodo.child("Parametros").children("Parametro"))
+        comando.parametros[Texto(p, "Nome")] = Texto(p, "Valor");
+    return !comando.sessao.empty() && !comando.metodo.empty();
+}
+
+std::string ChaveDoEnvelope(const std::string& envelope) {
+    pugi::xml_document doc;
+    if (envelope.empty() || !doc.load_string(envelope.c_str())) return "";
+    for (const char* grupo : {"infNFe", "infEvento"}) {
+        pugi::xml_node no = PrimeiroPorNomeLocal(doc, grupo);
+        if (!no) continue;
+        std::string id = no.attribute("Id").as_string();
+        if (std::string(grupo) == "infNFe" && id.size() == 47) return id.substr(3);
+        if (std::string(grupo) == "infEvento" && id.size() == 54) return id.substr(8, 44);
+    }
+    return "";
+}
+
+std::string EnvelopeRetEnviNFe(const std::string& chave, const Cenario& cenario) {
+    pugi::xml_document doc;
+    pugi::xml_node env = doc.append_child("soap:Envelope");
+    env.append_attribute("xmlns:soap") = kSoap12;
+    pugi::xml_node resultado = env.append_child("soap:Body").append_child("nfeAutorizacaoLoteResult");
+    resultado.append_attribute("xmlns") = kWsdl;
+    pugi::xml_node ret = resultado.append_child("retEnviNFe");
+    ret.append_attribute("xmlns") = kNfe;
+    ret.append_attribute("versao") = "3.10";
+    auto filho = [](pugi::xml_node pai, const char* nome, const std::string& valor) {
+        pai.append_child(nome).text() = valor.c_str();
+    };
+    const std::string recebido = "2026-12-12T10:00:00-03:00";
+    filho(ret, "tpAmb", "2");
+    filho(ret, "verAplic", "CE-STANDIN");
+    if (cenario.cStat == 0) {
+        filho(ret, "cStat", "105");
+        filho(ret, "xMotivo", "Lote em processamento");
+        filho(ret, "cUF", "23");
+        filho(ret, "dhRecbto", recebido);
+        return Serializar(doc);
+    }
+    filho(ret, "cStat", "104");
+    filho(ret, "xMotivo", "Lote processado");
+    filho(ret, "cUF", "23");
+    filho(ret, "dhRecbto", recebido);
+    pugi::xml_node prot = ret.append_child("protNFe");
+    prot.append_attribute("versao") = "3.10";
+    pugi::xml_node inf = prot.append_child("infProt");
+    filho(inf, "tpAmb", "2");
+    filho(inf, "verAplic", "CE-STANDIN");
+    filho(inf, "chNFe", chave);
+    filho(inf, "dhRecbto", recebido);
+    if (cenario.cStat == 100) {
+        filho(inf, "nProt", "323260000012345");
+        filho(inf, "digVal", "c3RhbmRpbg==");
+    }
+    filho(inf, "cStat", std::to_string(cenario.cStat));
+    filho(inf, "xMotivo", cenario.motivo.empty() ? MotivoPadrao(cenario.cStat) : cenario.motivo);
+    return Serializar(doc);
+}
+
+std::string RetornoMfe(const Comando& comando, const Cenario& cenario) {
+    const bool cancelamento = comando.metodo.find("RecepcaoEvento") != std::string::npos;
+    const std::string& sessao = comando.sessao;
+    auto dados = comando.parametros.find("dados");
+    const std::string envelope = DeBase64(dados == comando.parametros.end() ? "" : dados->second);
+    const std::string chave = ChaveDoEnvelope(envelope);
+    if (chave.empty()) return sessao + "|" + (cancelamento ? "07001" : "06001") + "|1999|Dados inválidos||";
+    if (cenario.codigoMfe)
+        return sessao + "|" + *cenario.codigoMfe + "|1999|" +
+               (cenario.mensagemMfe.empty() ? "Erro no MFE" : cenario.mensagemMfe) + "||";
+    if (cancelamento) return sessao + "|07000|0000|Cancelamento realizado||";
+    return sessao + "|06000|0000|Emitido com sucesso|" + Base64(EnvelopeRetEnviNFe(chave, cenario)) + "|";
+}
+
+std::string DocumentoResposta(const std::string& sessao, const std::string& retorno) {
+    pugi::xml_document doc;
+    pugi::xml_node decl = doc.append_child(pugi::node_declaration);
+    decl.append_attribute("version") = "1.0";
+    decl.append_attribute("encoding") = "UTF-8";
+    pugi::xml_node raiz = doc.append_child("Integrador");
+    raiz.append_child("Identificador").append_child("Valor").text() = sessao.c_str();
+    pugi::xml_node resposta = raiz.append_child("IntegradorResposta");
+    resposta.append_child("Codigo").text() = "AP";
+    resposta.append_child("Valor").text() = "Arquivo processado";
+    raiz.append_child("Resposta").append_child("retorno").text() = retorno.c_str();
+    std::ostringstream out;
+    doc.save(out, "", pugi::format_raw);
+    return out.str();
+}
+
+}  // namespace integrador
