@@ -101,6 +101,9 @@ public:
     const std::string& SerieImpressa() const { return serieImpressa_; }
     void DefinirNotaImpressa(const std::string& codEmpresa, const std::string& numero, const std::string& serie);
 
+    // ---- point-of-sale emission (emitir_nfce.cpp) ----
+    bool EmitirNFCe(bool& contingenciaSolicitada, bool& denegada) override;
+
     // ---- e-mail ----
     // ConfigMail.ini exists in the program folder.
     static bool EnvioEmailConfigurado();
