@@ -175,12 +175,16 @@ void TFEnviarNFCE::ProcessarEmissao(emission::TConfigECF& config, foundation::Sq
     Numero = numero;
     Serie = serie;
     ResultadoTransmissao.clear();
+    ExibirModal();
+    resultado = ResultadoTransmissao;
+}
+
+void TFEnviarNFCE::ExibirModal() {
     visao_->ExibirModal([this] {
         FormShow();
         if (Cancelamento) tmrCancelamentoTimer();
         else tmrProcessarTimer();
     });
-    resultado = ResultadoTransmissao;
 }
 
 void TFEnviarNFCE::FormShow() {
@@ -260,16 +264,19 @@ std::string TFEnviarNFCE::EmissaoSegundaFase() {
                     status.clear();
                 }
                 Log("Verificando autorização da NFC-e.");
-                std::string texto;
                 if (emission::TClassGerarXmlNfe::NotaAutorizada(status)) {
                     Log("Altera status pelo XML de consulta.");
                     motor_.ProcessarRetornoConsulta(*Conexao, Config->CodEmpresa, Numero, Serie, chave);
+                    ResultadoTransmissao.clear();
                 } else {
                     Log("Habilitando Contingência");
-                    texto = motor_.HabilitarContingencia(*Conexao, Config->CodEmpresa, notas, *Config);
+                    const std::string texto =
+                        motor_.HabilitarContingencia(*Conexao, Config->CodEmpresa, notas, *Config);
+                    // The note went to contingency, or it stays unauthorised
+                    // with the transmission's failure: never an empty text,
+                    // which would read as an authorisation.
+                    if (!texto.empty() || ResultadoTransmissao.empty()) ResultadoTransmissao = texto;
                 }
-                // After a time-out the consultation decides the outcome.
-                ResultadoTransmissao = texto;
             }
         }
 
@@ -293,7 +300,9 @@ std::string TFEnviarNFCE::EmissaoSegundaFase() {
 bool TFEnviarNFCE::Iniciar(const std::shared_ptr<TThreadEnviarNFCE>& trabalhador, const std::string& nome) {
     auto conexao = motor_.CriarConexao(nome);
     if (!conexao || !motor_.Conectada(*conexao)) return false;
-    trabalhador->LogCappta = motor_.ParametroInteiro("LOGCAPPTA");
+    // Read here, on the emission's connection: the workers touch no
+    // process-wide service of their own.
+    trabalhador->LogCappta = motor_.ParametroInteiro(*Conexao, "LOGCAPPTA");
     vivos_.push_back(trabalhador);
     TThreadEnviarNFCE* bruto = trabalhador.get();
     const bool transmissao = bruto == transmissaoAtual_;
@@ -387,11 +396,7 @@ void TFEnviarNFCE::CancelarNFCe(const std::string& codEmpresa, const std::string
     auto dm = DmPDV();
     Conexao = dm ? dm->Conexao() : nullptr;
     ResultadoTransmissao.clear();
-    visao_->ExibirModal([this] {
-        FormShow();
-        if (Cancelamento) tmrCancelamentoTimer();
-        else tmrProcessarTimer();
-    });
+    ExibirModal();
     resultado = ResultadoTransmissao;
 }
 

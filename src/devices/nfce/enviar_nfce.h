@@ -104,6 +104,8 @@ private:
     friend class TThreadTransmissao;
     friend class TThreadConsulta;
 
+    // Shows the window modally; its timer runs the second phase.
+    void ExibirModal();
     std::string EmissaoSegundaFase();
     std::string CancelamentoSegundaFase();
     void Mostrar(const std::string& texto);

@@ -69,8 +69,8 @@ MotorEnviarNFCE MotorEnviarNFCE::Padrao() {
     };
     m.Conectada = [](foundation::SqlConnection& conexao) { return conexao.Connected(); };
     m.Aguardar = [] { std::this_thread::sleep_for(std::chrono::seconds(1)); };
-    m.ParametroInteiro = [](const std::string& chave) {
-        return foundation::TParametrosBO::getInstancia()->getParaDiv(chave)->CampoInteger;
+    m.ParametroInteiro = [](foundation::SqlConnection& conexao, const std::string& chave) {
+        return foundation::TParametrosBO::getInstancia(&conexao)->getParaDiv(chave)->CampoInteger;
     };
     return m;
 }

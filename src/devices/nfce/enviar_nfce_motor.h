@@ -72,8 +72,8 @@ struct MotorEnviarNFCE {
     std::function<bool(foundation::SqlConnection&)> Conectada;
     // One step of the countdown (a second).
     std::function<void()> Aguardar;
-    // The integer value of a PARADIV parameter.
-    std::function<int(const std::string& chave)> ParametroInteiro;
+    // The integer value of a PARADIV parameter, read on the given connection.
+    std::function<int(foundation::SqlConnection&, const std::string& chave)> ParametroInteiro;
 
     // The real services.
     static MotorEnviarNFCE Padrao();

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "devices/base/contexto_pdv.h"
+#include "devices/base/fakes_pdv.h"
 #include "devices/nfce/enviar_nfce.h"
 #include "foundation/database/conexao.h"
 #include "foundation/database/sql_query.h"
@@ -127,13 +128,14 @@ TEST_F(EnviarNFCETest, Outcomes) {
              r.statusConsulta = "217";
          }),
          "CONTINGENCIA", {}, {"consultar-inicio", "contingencia"}, {"aplicar-consulta", "limpar-rejeicoes"}},
-        {"time-out, company not in contingency: the engine's text is shown",
+        {"time-out, company not in contingency: the transmission's failure, never an authorisation",
          R([](Roteiro& r) {
              r.transmissao = Assinador::Nunca;
-             r.respostaTransmissao = "x";
+             r.respostaTransmissao = "Arquivo de retorno X não encontrado no diretório.";
              r.contingencia = "";
          }),
-         "", {}, {"contingencia", "limpar-rejeicoes"}, {}},
+         "Arquivo de retorno X não encontrado no diretório.",
+         {kProblema + "Arquivo de retorno X não encontrado no diretório."}, {"contingencia"}, {"limpar-rejeicoes"}},
         {"denial in mixed case", R([](Roteiro& r) { r.respostaTransmissao = "Rejeição 301: Uso Denegado [chNFe:1]"; }),
          devices::kTextoNFCeDenegada, {kProblema + devices::kTextoNFCeDenegada}, {}, {"limpar-rejeicoes"}},
         {"other failure", R([](Roteiro& r) { r.respostaTransmissao = "Rejeição 225: Falha no Schema XML"; }),
@@ -271,24 +273,34 @@ TEST_F(EnviarNFCETest, ARefusedWorkerConnection) {
 TEST_F(EnviarNFCETest, Cancellation) {
     struct Caso {
         const char* nome;
-        std::string resposta;
+        bool comDm;
+        std::string resposta, esperado;
         std::vector<std::string> caixas;
     };
-    auto dm = std::shared_ptr<devices::TDmPDV>();  // no data module: its connection is missing
-    for (const auto& c : {Caso{"done", "", {}},
-                          Caso{"refused", "Rejeição 501: Prazo de cancelamento superior",
-                               {"Não foi possível efetuar o cancelamento da NFC-e pelo seguinte motivo:\r\n"
-                                "Rejeição 501: Prazo de cancelamento superior"}}}) {
+    const std::string recusa = "Rejeição 501: Prazo de cancelamento superior";
+    const std::vector<Caso> casos = {
+        {"done", true, "", "", {}},
+        {"refused", true, recusa, recusa,
+         {"Não foi possível efetuar o cancelamento da NFC-e pelo seguinte motivo:\r\n" + recusa}},
+        {"no point-of-sale data module", false, "", kSemConexao, {}},
+    };
+    for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
         foundation::ui::ScopedRecordingUserInterface ui;
+        auto dm = std::make_shared<testdevices::FakeDmPDV>();
+        dm->conexao = &conexao_;
+        devices::SetDmPDV(c.comDm ? dm : nullptr);
         Roteiro r;
         r.respostaTransmissao = c.resposta;
         SefazFalsa sefaz(r);
         devices::TFEnviarNFCE janela(true, sefaz.Motor(), std::make_unique<VisaoGravada>());
         std::string resultado = "?";
         janela.CancelarNFCe("01", "123", "1", "Cliente desistiu da compra", config_, resultado);
-        EXPECT_EQ(resultado, kSemConexao);  // no point-of-sale data module here
-        EXPECT_FALSE(sefaz.Houve("cancelar"));
+        EXPECT_EQ(resultado, c.esperado);
+        EXPECT_EQ(sefaz.Houve("cancelar 123"), c.comDm);
+        std::vector<std::string> caixas;
+        for (const auto& chamada : ui->Chamadas()) caixas.push_back(chamada.texto);
+        EXPECT_EQ(caixas, c.caixas);
     }
 }
 

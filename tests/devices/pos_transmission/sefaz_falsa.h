@@ -125,7 +125,7 @@ public:
         };
         m.Conectada = [this](foundation::SqlConnection& c) { return conectada(c); };
         m.Aguardar = [this] { std::this_thread::sleep_for(passo); };
-        m.ParametroInteiro = [](const std::string&) { return 1; };
+        m.ParametroInteiro = [](foundation::SqlConnection&, const std::string&) { return 1; };
         return m;
     }
 
