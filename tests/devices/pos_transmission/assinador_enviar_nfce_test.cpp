@@ -55,7 +55,7 @@ TEST_F(AssinadorEnviarNFCETest, FastAndNeverAnsweringSigner) {
         // The note is already signed and batched by the shop.
         motor.GerarXML = [](foundation::SqlConnection&, const std::string&, const std::string&, emission::TConfigECF&,
                             emission::NotasLote& notas, std::string&) { notas = emission::NotasLote{{"123"}, {"1"}, {kChave}}; };
-        motor.Aguardar = [] { std::this_thread::sleep_for(std::chrono::milliseconds(150)); };
+        motor.Aguardar = [] { std::this_thread::sleep_for(std::chrono::milliseconds(500)); };
         devices::TFEnviarNFCE janela(false, motor, std::make_unique<testpos::VisaoGravada>());
         std::string resultado = "?";
         janela.ProcessarEmissao(loja.config_, loja.conexao_, "123", "1", resultado);

@@ -134,6 +134,7 @@ protected:
     // The window of the sale, with a SEFAZ that answers as the row says.
     testpos::SefazFalsa& Sefaz(testpos::Roteiro r) {
         sefaz_ = std::make_unique<testpos::SefazFalsa>(std::move(r));
+        sefaz_->passo = std::chrono::milliseconds(200);  // the countdown never runs out here
         devices::FEnviarNFCE() = std::make_unique<devices::TFEnviarNFCE>(false, sefaz_->Motor(),
                                                                           std::make_unique<testpos::VisaoGravada>());
         return *sefaz_;

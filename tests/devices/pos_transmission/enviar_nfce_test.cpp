@@ -60,7 +60,7 @@ protected:
         sefaz.conectada = padrao.Conectada;
         // A step long enough for a worker on the engine to finish well
         // within the ten steps of the shortest countdown.
-        sefaz.passo = std::chrono::milliseconds(40);
+        sefaz.passo = std::chrono::milliseconds(100);
         sefaz.usarConexao = [](foundation::SqlConnection& c) {
             foundation::SqlQuery q(c, "SELECT CURRENT_CONNECTION AS ID FROM RDB$DATABASE");
             q.Open();

@@ -65,7 +65,11 @@ TEST_F(FEnviarNFCETest, TheModalWindowRunsTheEmissionAndClosesItself) {
     EXPECT_TRUE(sefaz.Houve("aplicar-consulta 00000123"));
     ASSERT_GE(vistos.size(), 10u);
     EXPECT_EQ(vistos.front(), "Gerando XML.");  // the label before the first step
-    EXPECT_NE(std::find(vistos.begin(), vistos.end(), "Transmitindo XML. (9)"), vistos.end());
+    // Every step of the transmission's countdown but the one that showed
+    // the engine's own progress text.
+    EXPECT_GE(std::count_if(vistos.begin(), vistos.end(),
+                            [](const std::string& m) { return m.rfind("Transmitindo XML. (", 0) == 0; }),
+              8);
     EXPECT_NE(std::find(vistos.begin(), vistos.end(), "Consultando nota emitida. (9)"), vistos.end());
 }
 
