@@ -60,6 +60,9 @@ struct TConfigECF {
     std::string TruncArred;
     std::string InformacaoComplementar;  // appended to infCpl; the front end leaves it empty
     foundation::DateTime CONSUMO_INDEVIDO;  // end of the excessive-use block at start-up
+    // Seconds the point of sale's transmission window waits for SEFAZ; the
+    // point of sale fills it, the monitor leaves it at 0.
+    int TempoLimiteTransmissao = 0;
 
     // The XML folder with a final "/" (added only when the trimmed text
     // does not already end in one). Raises foundation::Erro, after logging

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/pdv/configuracao_pdv.h"
 #include "foundation/pdv/registro_pdv.h"
@@ -88,6 +89,11 @@ struct TDemaisDocumentos {
     std::string CodigoOperador;
 };
 
+// An item of a note whose benefit code does not fit its CST.
+struct TItemSemBeneficio {
+    std::string Codigo, Descricao, CST, CodigoBeneficio;
+};
+
 // The point-of-sale data module. It is also the data service of the
 // foundation's release dialog, so both are set through SetDmPDV.
 class TDmPDV : public foundation::pdv::TServicoDadosPDV {
@@ -107,6 +113,12 @@ public:
     // CIDADE of CIDADES by CODMUNICIPIO.
     virtual std::string NomeCidade(const std::string& codigoMunicipio) = 0;
     virtual std::string TurnoAtual() = 0;
+    // The items of the note whose benefit code does not fit their CST.
+    virtual std::vector<TItemSemBeneficio> ItensSemCodigoBeneficio(const std::string& numero, const std::string& serie) {
+        (void)numero;
+        (void)serie;
+        return {};
+    }
 };
 
 // The point of sale's branch.

@@ -170,4 +170,10 @@ int TZynImp::FuncaoNaoSuportada() {
     return 0;
 }
 
+bool TZynImp::EmitirNFCe(bool& contingenciaSolicitada, bool& denegada) {
+    contingenciaSolicitada = false;
+    denegada = false;
+    return false;
+}
+
 }  // namespace devices

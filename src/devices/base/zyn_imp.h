@@ -103,6 +103,11 @@ public:
                                bool reimpressao);
     virtual void ConfigurarConexao(foundation::SqlConnection* conexao, const emission::TConfigECF* config);
     virtual void AbrirGaveta() {}
+    // Finishes the current sale as an NFC-e; false by default.
+    virtual bool EmitirNFCe(bool& contingenciaSolicitada, bool& denegada);
+
+    // The e-mail address of the current sale's customer (the point of sale sets it).
+    std::string EmailClienteVenda;
 
     // ---- non-virtual ----
     void LerTotalizadores();

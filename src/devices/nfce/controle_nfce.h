@@ -107,6 +107,9 @@ public:
     const std::string& ArquivoPdfDanfe() const { return pdfDanfe_; }
     const std::string& FalhaDanfe() const { return falhaDanfe_; }
 
+    // ---- point-of-sale emission (emitir_nfce.cpp) ----
+    bool EmitirNFCe(bool& contingenciaSolicitada, bool& denegada) override;
+
     // ---- e-mail ----
     // ConfigMail.ini exists in the program folder.
     static bool EnvioEmailConfigurado();

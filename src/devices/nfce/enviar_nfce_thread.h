@@ -1,0 +1,88 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "devices/nfce/enviar_nfce_motor.h"
+#include "emission/config_ecf.h"
+
+namespace foundation {
+class SqlConnection;
+}
+
+namespace devices {
+
+class TFEnviarNFCE;
+
+// A worker thread of the transmission window. It owns its database
+// connection and closes it on its own thread before it ends; its result
+// reaches the window only through calls queued for the main thread: first
+// AtualizarResultado, then the window's terminate handler. Everything the
+// worker reads is given to it before it starts (copies), so it shares no
+// state with the main thread.
+class TThreadEnviarNFCE {
+public:
+    explicit TThreadEnviarNFCE(const MotorEnviarNFCE& motor, const emission::TConfigECF& config);
+    virtual ~TThreadEnviarNFCE();
+    TThreadEnviarNFCE(const TThreadEnviarNFCE&) = delete;
+    TThreadEnviarNFCE& operator=(const TThreadEnviarNFCE&) = delete;
+
+    // Starts the thread on `conexao`; `terminar` runs on the main thread
+    // after AtualizarResultado.
+    void Iniciar(TFEnviarNFCE& janela, std::unique_ptr<foundation::SqlConnection> conexao,
+                 std::function<void()> terminar);
+    // Waits for the thread (it has ended or is about to).
+    void Juntar();
+
+    // Written by the worker until it ends; read on the main thread after.
+    std::string Resultado;
+    emission::TConfigECF Config;
+    // PARADIV "LOGCAPPTA", read before the start.
+    int LogCappta = 0;
+
+protected:
+    virtual void Execute() = 0;
+    // Main thread: copies the result into the window.
+    virtual void AtualizarResultado(TFEnviarNFCE& janela) = 0;
+    foundation::SqlConnection& Conexao() { return *conexao_; }
+
+    MotorEnviarNFCE motor_;
+
+private:
+    void Executar(TFEnviarNFCE& janela, std::function<void()> terminar);
+
+    std::unique_ptr<foundation::SqlConnection> conexao_;
+    std::thread thread_;
+};
+
+// Sends the note to SEFAZ (through the signer program, or the MFE in Ceará).
+class TThreadTransmissao : public TThreadEnviarNFCE {
+public:
+    using TThreadEnviarNFCE::TThreadEnviarNFCE;
+
+    emission::NotasLote Notas;
+    std::string UF;           // state of the point of sale
+    std::string NumeroMFE;    // the device's note number, 8 digits
+    std::string SerieMFE;     // the point of sale's series
+    std::string ArquivoLote;  // XML folder + "XML_LOTE" + 8-digit number + ".XML"
+
+protected:
+    void Execute() override;
+    void AtualizarResultado(TFEnviarNFCE& janela) override;
+};
+
+// Asks SEFAZ for the note's situation.
+class TThreadConsulta : public TThreadEnviarNFCE {
+public:
+    using TThreadEnviarNFCE::TThreadEnviarNFCE;
+
+    std::string Chave;
+    std::string Status, Mensagem, DataHoraProtocolo, Protocolo;
+    std::string CodEmpresa;
+
+protected:
+    void Execute() override;
+    void AtualizarResultado(TFEnviarNFCE& janela) override;
+};
+
+}  // namespace devices

@@ -1,0 +1,45 @@
+#pragma once
+#include <QDialog>
+
+#include "devices/nfce/enviar_nfce_visao.h"
+
+class QLabel;
+class QTimer;
+
+namespace devices::qt {
+
+// The transmission window as the operator sees it: borderless, 338 by 175
+// pixels, centred on the screen, a background picture and the progress
+// line along the bottom.
+class TFEnviarNFCEJanela : public QDialog, public VisaoEnviarNFCE {
+    Q_OBJECT
+public:
+    explicit TFEnviarNFCEJanela(QWidget* parent = nullptr);
+
+    bool Visivel() const override { return isVisible(); }
+    void ExibirModal(std::function<void()> aoExibir) override;
+    void Fechar() override;
+    void DefinirMensagem(const std::string& texto) override;
+    std::string Mensagem() const override;
+    void ProcessarEventos() override;
+
+    QLabel* LbMensagem() const { return lbMensagem_; }
+
+    // The object of that name among `dono`'s children, searched depth
+    // first through each child's own children; null when there is none.
+    static QObject* LocalizarComponente(QObject* dono, const QString& nome);
+
+protected:
+    void showEvent(QShowEvent* evento) override;
+
+private:
+    QLabel* imgFundo_;
+    QLabel* lbMensagem_;
+    QTimer* tmrProcessar_;
+    std::function<void()> aoExibir_;
+};
+
+// Makes new transmission windows Qt windows (the point of sale's start-up).
+void RegistrarJanelaEnviarNFCE();
+
+}  // namespace devices::qt

@@ -1,0 +1,69 @@
+// ctest-label: pos-transmission
+// ctest-needs: firebird
+// The transmission window on the real engine and the signer stand-in: a
+// signer that answers at once, and one that never answers and is stopped,
+// after which the consultation (or the contingency switch) decides.
+#include <gtest/gtest.h>
+
+#include "devices/base/contexto_pdv.h"
+#include "devices/nfce/enviar_nfce.h"
+#include "emission/sefaz/loja_transmissao.h"
+#include "foundation/database/conexao.h"
+#include "foundation/ui/recording_user_interface.h"
+#include "sefaz_falsa.h"
+
+namespace {
+
+using namespace testtransmissao;
+
+class AssinadorEnviarNFCETest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { SemBancoNaPublicacao(); }
+    void TearDown() override {
+        foundation::SetFonteConfiguracaoPDV(nullptr);
+        devices::LimparContextoPDV();
+    }
+};
+
+TEST_F(AssinadorEnviarNFCETest, FastAndNeverAnsweringSigner) {
+    struct Caso {
+        const char* nome;
+        std::string cenario;
+        std::string esperado;
+        std::string status;
+        int consultas;
+    };
+    const std::vector<Caso> casos = {
+        {"answers at once", "", "", "A", 0},
+        {"never answers, the consultation finds it authorised", "* envia trava 60\n* consultanota autoriza\n", "", "A", 1},
+        {"never answers, nor does the consultation: contingency", "* envia trava 60\n* consultanota trava 60\n",
+         "CONTINGENCIA", "T", 1},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        foundation::ui::ScopedRecordingUserInterface ui;
+        Loja loja;
+        loja.assinador_.SetScenario(c.cenario);
+        loja.config_.Contingencia = true;
+        auto pdv = std::make_shared<devices::TConfigPDV>();
+        pdv->CaminhoBancoPDV = loja.db_.path().string();
+        pdv->UsuarioBancoPDV = loja.db_.user();
+        pdv->SenhaBancoPDV = loja.db_.password();
+        devices::SetConfigPDV(pdv);
+
+        auto motor = devices::MotorEnviarNFCE::Padrao();
+        // The note is already signed and batched by the shop.
+        motor.GerarXML = [](foundation::SqlConnection&, const std::string&, const std::string&, emission::TConfigECF&,
+                            emission::NotasLote& notas, std::string&) { notas = emission::NotasLote{{"123"}, {"1"}, {kChave}}; };
+        motor.Aguardar = [] { std::this_thread::sleep_for(std::chrono::milliseconds(500)); };
+        devices::TFEnviarNFCE janela(false, motor, std::make_unique<testpos::VisaoGravada>());
+        std::string resultado = "?";
+        janela.ProcessarEmissao(loja.config_, loja.conexao_, "123", "1", resultado);
+        EXPECT_EQ(resultado, c.esperado);
+        EXPECT_EQ(loja.Coluna("STATUS"), c.status);
+        EXPECT_EQ(loja.Vezes("consultanota"), c.consultas);
+        EXPECT_TRUE(ui->Chamadas().empty());
+    }
+}
+
+}  // namespace
