@@ -33,14 +33,14 @@ public:
     virtual void ExibirAlertas() {}
     // The tray notification after a failed transmission.
     virtual void ExibirAlertaBandeja(const std::string& /*texto*/, int /*ticks*/) {}
+    // A regeneration works on a copy of the rows: no reload on activation meanwhile.
+    virtual bool Ocupado() const { return false; }
 };
 
-// Makes the body of `janela` (defined by the note list; until it exists an
-// empty body answers).
+// Makes the body of `janela` (the note list).
 CorpoTarvimel* CriarCorpoTarvimel(TFTarvimel& janela);
 
 // The settings dialog, shown modally over `pai`; true when the user saved.
-// Until the dialog exists this answers "cancelled".
 bool AbrirConfiguracoes(QWidget* pai);
 
 }  // namespace monitor::qt

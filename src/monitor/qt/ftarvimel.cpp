@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "foundation/rest/thread_data_analytics_rest.h"
+#include "monitor/alertas/alertas_monitor.h"
 #include "monitor/conexao/conexao_monitor.h"
 #include "emission/control/consumo_indevido_bo.h"
 #include "foundation/logging/logs.h"
@@ -203,9 +204,7 @@ void TFTarvimel::RestaurarClick() {
 
 void TFTarvimel::SairClick() { QApplication::quit(); }
 
-void TFTarvimel::tmrEnviaEmailTimer() {
-    // The deadline alert e-mails hook in here.
-}
+void TFTarvimel::tmrEnviaEmailTimer() { VerificarPrazoEnvioMonitor(); }
 
 void TFTarvimel::tmrAtividadeTimer() {
     if (GetConexaoMonitor().BancoDisponivel()) GravarAtividade(GetConexaoMonitor().Conexao(), ParamMonitor().Filial);
@@ -227,7 +226,9 @@ void TFTarvimel::showEvent(QShowEvent* evento) {
 }
 
 bool TFTarvimel::event(QEvent* evento) {
-    if (evento->type() == QEvent::WindowActivate) {
+    // A run or a regeneration works on its rows: closing a dialog meanwhile
+    // must not rebuild the list under it.
+    if (evento->type() == QEvent::WindowActivate && !estado_.FEmTransmissao && !corpo_->Ocupado()) {
         try {
             CarregarNotas();
         } catch (const std::exception&) {

@@ -1,0 +1,160 @@
+// Reloading the monitor's contingency list: 10,000 contingency notes of one
+// branch, each with its signed XML (about 6 KB) stored, one in ten rejected
+// with an item named in SEFAZ's answer. Measures the list query with the
+// rows built (CarregarNotas) and the whole reload of the window's list
+// (rows, grid model, labels), and reports the program's resident memory.
+//
+//   cmake -S . -B build/rel -G Ninja -DCMAKE_BUILD_TYPE=Release -DNFCE_BENCH=ON -DNFCE_TESTS=OFF
+//   cmake --build build/rel --target lista_notas_bench && build/rel/bench/lista_notas_bench
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "bench_support.h"
+#include "foundation/database/sql_connection.h"
+#include "foundation/database/sql_query.h"
+#include "foundation/util/date_time.h"
+#include "monitor/lista/carregar_notas.h"
+#include "monitor/lista/qt/painel_notas.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kNotas = 10000;
+
+std::string XmlAssinado(int n) {
+    std::string xml = "<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe Id=\"NFe" + std::to_string(n) +
+                      "\" versao=\"4.00\">";
+    for (int item = 1; xml.size() < 6000; ++item)
+        xml += "<det nItem=\"" + std::to_string(item) + "\"><prod><cProd>" + std::to_string(7890000 + item) +
+               "</cProd><xProd>PRODUTO DE TESTE " + std::to_string(item) +
+               "</xProd><vProd>12.50</vProd></prod><imposto/></det>";
+    return xml + "</infNFe></NFe>";
+}
+
+// Resident memory of this process in megabytes.
+double ResidenteMB() {
+    std::ifstream status("/proc/self/status");
+    std::string linha;
+    while (std::getline(status, linha))
+        if (linha.rfind("VmRSS:", 0) == 0) return std::stod(linha.substr(6)) / 1024.0;
+    return 0;
+}
+
+struct Ambiente {
+    Ambiente() {
+        pasta = fs::temp_directory_path() / ("lista_notas_bench_" + std::to_string(::getpid()));
+        fs::create_directories(pasta);
+        const fs::path banco = pasta / "ERP.FDB";
+        bench::CriarBanco(banco);
+        conexao = std::make_unique<foundation::SqlConnection>(
+            foundation::ConnectionParams{banco.string(), "SYSDBA", "masterkey", ""});
+        conexao->Open();
+        conexao->ExecuteDirect(
+            "INSERT INTO PARANFCE (CODEMPRESA, CONTINGENCIA, PERMITECONTINGENCIA, INTERVALO) VALUES ('07', 'S', 1, 30)");
+        conexao->StartTransaction();
+        foundation::SqlQuery venda(*conexao, "INSERT INTO NFSAIDC (CODEMPRESA, NUMNF, SERIE, CODPEDIDO, DT_EMISSAO, "
+                                             "HORASAIDA, CANCELADO) VALUES ('07', :N, '01', :N, :D, :H, 'N')");
+        foundation::SqlQuery nota(*conexao,
+                                  "INSERT INTO COMPLNFCE (CODEMPRESA, NUMNFCE, SERIE, STATUS, STATUSCONTINGENCIA, "
+                                  "CHAVEACESSO, CHAVEACESSOORIGINAL, ULTIMATRANSMISSAO, ULTIMORETORNOSEFAZ, STATUSPROC, "
+                                  "NFCEASSINADAXML, XMLLOTE) VALUES ('07', :N, '01', :S, 'S', :C, :C, :U, :R, :P, :X, :X)");
+        const foundation::DateTime inicio = foundation::DateTime::FromParts(2026, 12, 1, 8, 0);
+        for (int n = 1; n <= kNotas; ++n) {
+            const foundation::DateTime emissao = inicio.AddMinutes(n);
+            const std::string numero = std::to_string(n);
+            venda.ParamByName("N").SetString(numero);
+            venda.ParamByName("D").SetDateTime(emissao.DateOnly());
+            venda.ParamByName("H").SetString(std::to_string(emissao.Hour()) + ":" + std::to_string(emissao.Minute()));
+            venda.ExecSQL();
+            const bool rejeitada = n % 10 == 0;
+            nota.ParamByName("N").SetString(numero);
+            nota.ParamByName("S").SetString(rejeitada ? "R" : "T");
+            nota.ParamByName("C").SetString(std::string(44 - numero.size(), '3') + numero);
+            nota.ParamByName("U").SetDateTime(emissao.AddMinutes(5));
+            nota.ParamByName("R").SetString(rejeitada ? "Rejeição: 778 - Informado NCM inexistente - [nItem:3]"
+                                                      : "Não foi possível conectar-se ao servidor remoto");
+            nota.ParamByName("P").SetString(rejeitada ? "778" : "");
+            nota.ParamByName("X").SetBlobText(XmlAssinado(n));
+            nota.ExecSQL();
+        }
+        conexao->Commit();
+    }
+    ~Ambiente() {
+        conexao.reset();
+        std::error_code erro;
+        fs::remove_all(pasta, erro);
+    }
+    fs::path pasta;
+    std::unique_ptr<foundation::SqlConnection> conexao;
+};
+
+Ambiente& Banco() {
+    static Ambiente ambiente;
+    return ambiente;
+}
+
+void CarregarNotas10000(benchmark::State& state) {
+    Ambiente& banco = Banco();
+    size_t linhas = 0;
+    for (auto _ : state) {
+        auto notas = monitor::CarregarNotas(*banco.conexao, "07");
+        linhas = notas.size();
+        benchmark::DoNotOptimize(notas);
+    }
+    if (linhas != kNotas) state.SkipWithError("wrong row count");
+    state.counters["linhas"] = static_cast<double>(linhas);
+    state.counters["residente_MB"] = ResidenteMB();
+}
+BENCHMARK(CarregarNotas10000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+void RecarregarListaDaJanela10000(benchmark::State& state) {
+    Ambiente& banco = Banco();
+    int argc = 1;
+    char nome[] = "lista_notas_bench";
+    char* argv[] = {nome, nullptr};
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    monitor::qt::ContextoLista contexto;
+    contexto.conexao = [&]() -> foundation::SqlConnection& { return *banco.conexao; };
+    contexto.filial = [] { return std::string("07"); };
+    contexto.intervalo = [] { return 30; };
+    contexto.transmissaoPermitida = [] { return true; };
+    monitor::qt::TPainelNotas painel(contexto);
+    painel.resize(881, 604);
+    painel.show();
+    for (auto _ : state) {
+        painel.CarregarNotas();
+        QApplication::processEvents();
+    }
+    if (painel.Lista().Quantidade() != kNotas) state.SkipWithError("wrong row count");
+    state.counters["residente_MB"] = ResidenteMB();
+}
+BENCHMARK(RecarregarListaDaJanela10000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+}  // namespace
+// Where the reload's time goes: the list query alone, without its signed-XML
+// column, and without that column and the sort.
+namespace {
+void ConsultaCrua(benchmark::State& state, const char* sql) {
+    Ambiente& banco = Banco();
+    for (auto _ : state) {
+        foundation::SqlQuery q(*banco.conexao, sql);
+        q.ParamByName("PCODEMPRESA").SetString("07");
+        q.Open();
+        size_t n = 0;
+        for (; !q.Eof(); q.Next()) n += q.Fields().size();
+        benchmark::DoNotOptimize(n);
+    }
+}
+BENCHMARK_CAPTURE(ConsultaCrua, completa, monitor::kSqlNotasContingencia)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(ConsultaCrua, semxml, "SELECT NUMNFCE, SERIE, CODPEDIDO, DT_EMISSAO, HORASAIDA, STATUS, CHAVEACESSO, CHAVEACESSOORIGINAL, ULTIMATRANSMISSAO, ULTIMORETORNOSEFAZ, STATUSPROC FROM COMPLNFCE INNER JOIN NFSAIDC ON (NFSAIDC.CODEMPRESA = COMPLNFCE.CODEMPRESA) AND (NFSAIDC.NUMNF = COMPLNFCE.NUMNFCE) AND (NFSAIDC.SERIE = COMPLNFCE.SERIE) WHERE CODEMPRESA = :PCODEMPRESA AND ((STATUS = 'T') OR (STATUS = 'R') OR ((STATUS = 'D') AND COALESCE(NFSAIDC.CANCELADO,'N')= 'N')) AND STATUSCONTINGENCIA = 'S' ORDER BY DT_EMISSAO DESC, HORASAIDA DESC")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(ConsultaCrua, semordem, "SELECT NUMNFCE, SERIE, CODPEDIDO, DT_EMISSAO, HORASAIDA, STATUS, CHAVEACESSO, CHAVEACESSOORIGINAL, ULTIMATRANSMISSAO, ULTIMORETORNOSEFAZ, STATUSPROC FROM COMPLNFCE INNER JOIN NFSAIDC ON (NFSAIDC.CODEMPRESA = COMPLNFCE.CODEMPRESA) AND (NFSAIDC.NUMNF = COMPLNFCE.NUMNFCE) AND (NFSAIDC.SERIE = COMPLNFCE.SERIE) WHERE CODEMPRESA = :PCODEMPRESA AND ((STATUS = 'T') OR (STATUS = 'R') OR ((STATUS = 'D') AND COALESCE(NFSAIDC.CANCELADO,'N')= 'N')) AND STATUSCONTINGENCIA = 'S'")->Unit(benchmark::kMillisecond)->UseRealTime();
+}

@@ -1,0 +1,38 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "foundation/util/date_time.h"
+#include "monitor/lista/nota_contingencia.h"
+
+namespace foundation {
+class SqlConnection;
+}
+
+namespace monitor {
+
+// The list query: the branch's contingency notes waiting, rejected, and
+// denied of a sale that was not cancelled, newest first.
+extern const char* const kSqlNotasContingencia;
+
+// The status text of a note: by its letter, or "Prazo Expirado" once a
+// day or more has passed since its emission (`diasDesdeEmissao`, none
+// when the emission moment is unknown).
+std::string TextoStatus(const std::string& letra, std::optional<double> diasDesdeEmissao);
+
+// "dd/mm/yyyy hh:mm:ss" of the last attempt; "Não Transmitida" when there
+// was none (NULL, or the stored day zero).
+std::string TextoUltimaTentativa(const foundation::DateTime& ultimaTransmissao);
+
+// SEFAZ's last answer as the user reads it, from the stored answer, the
+// trimmed status code and the stored signed XML. A rejection naming an
+// item (" - [nItem:N]") gets the item's code and description in place of
+// that tail; when the item cannot be found in the XML the answer stays as
+// it is and the failure is logged.
+std::string RetornoLegivel(const std::string& retorno, const std::string& statusProc, const std::string& xmlAssinado);
+
+// Runs the list query for the branch and builds the rows, all unmarked.
+// An empty branch gives no rows and touches no database.
+std::vector<TNotaContingencia> CarregarNotas(foundation::SqlConnection& conexao, const std::string& filial);
+
+}  // namespace monitor

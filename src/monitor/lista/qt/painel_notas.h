@@ -1,0 +1,118 @@
+#pragma once
+#include <functional>
+#include <string>
+
+#include "foundation/util/date_time.h"
+#include "monitor/lista/lista_notas.h"
+#include "monitor/lista/proxima_tentativa.h"
+#include "monitor/qt/corpo_tarvimel.h"
+
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QPushButton;
+class QTableView;
+class QTimer;
+
+namespace foundation {
+class SqlConnection;
+}
+
+namespace monitor::qt {
+
+class TModeloNotas;
+
+// What the list needs of the monitor around it.
+struct ContextoLista {
+    std::function<foundation::SqlConnection&()> conexao;  // the monitor's own connection
+    std::function<std::string()> filial;                  // the configured branch
+    std::function<int()> intervalo;                        // minutes between automatic runs
+    std::function<bool()> transmissaoPermitida;            // false after a denial forbids runs
+    // Where the time of the next automatic run is kept (null until first shown).
+    std::function<foundation::DateTime&()> proximaTentativa;
+};
+
+// The body of the main window: the header picture, the grid of contingency
+// notes, the buttons, the "Marcar Todas" box, the labels under the grid and
+// the denial panel.
+class TPainelNotas : public CorpoTarvimel {
+    Q_OBJECT
+public:
+    static constexpr const char* kTextoUsoDenegado =
+        "Atenção, houve NFC-e denegada, favor entrar em contato com o contador para verificar a situação fiscal da "
+        "sua empresa junto à SEFAZ antes da emissão da próxima NFC-e. \r\nTentativas de emissão paralisadas. Após "
+        "adequação basta transmitir a próxima nota via \"Quorvix NFC-e\".";
+
+    explicit TPainelNotas(ContextoLista contexto, QWidget* parent = nullptr);
+    ~TPainelNotas() override;
+
+    QLabel* Cabecalho;
+    QTableView* GridNotas;
+    QPushButton* BtConfig;
+    QPushButton* btTransmissao;
+    QPushButton* btRegerar;
+    QPushButton* BtAtualizar;
+    QCheckBox* ckMarcarTodas;
+    QLabel* LbContingencia;
+    QLabel* Label3;
+    QLabel* LbQtdeNotasConting;
+    QLabel* LbProxAtuDesc;
+    QLabel* LbProxAtu;
+    QFrame* pnlMgsUsoDenegado;
+    QLabel* lblUsoDenegado;
+
+    TListaNotas& Lista() { return lista_; }
+    TModeloNotas& Modelo() { return *modelo_; }
+
+    // Rebuilds the list from the database (nothing while no branch is
+    // configured): every mark cleared, "Marcar Todas" unchecked, the
+    // buttons and labels recomputed. A failure goes to the error dialog.
+    void CarregarNotas() override;
+    // Pending count, next attempt, contingency state and the denial panel.
+    void AtualizarRotulos() override;
+    int ContarNotasPendentes() const { return lista_.ContarNotasPendentes(); }
+    // The next automatic run: now + interval on first request.
+    foundation::DateTime ProximaTentativa();
+
+    // A run or a regeneration is working on a copy of the rows: the window's
+    // activation and the reload timer leave the list alone meanwhile.
+    void DefinirOcupado(bool ocupado) { ocupado_ = ocupado; }
+    bool Ocupado() const override { return ocupado_; }
+    // Activation of the window and the reload timer: a reload unless busy.
+    void RecarregarSeLivre();
+
+    // The heartbeat timer that "Atualizar" holds off around its reload.
+    void DefinirTimerAtividade(QTimer* timer) { tmrAtividade_ = timer; }
+    // What "Configurar" opens before the list is reloaded.
+    void DefinirAcaoConfigurar(std::function<void()> acao) { acaoConfigurar_ = std::move(acao); }
+
+    // The handlers of the grid, the box and the buttons.
+    void GridNotasDblClick();
+    void GridNotasKeyDown(int tecla);
+    void ckMarcarTodasClick();
+    void BtAtualizarClick();
+    void BtConfigClick();
+    // Transmit and Regenerate follow the marks.
+    void AtualizarBotoesMarcacao();
+
+signals:
+    void transmitirSolicitado();
+    void regerarSolicitado();
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
+
+private:
+    void Montar();
+    void AlternarLinhaAtual();
+
+    ContextoLista contexto_;
+    TListaNotas lista_;
+    TModeloNotas* modelo_;
+    foundation::DateTime proximaPropria_;  // when the context keeps none
+    bool ocupado_ = false;
+    QTimer* tmrAtividade_ = nullptr;
+    std::function<void()> acaoConfigurar_;
+};
+
+}  // namespace monitor::qt

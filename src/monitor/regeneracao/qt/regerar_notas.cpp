@@ -1,0 +1,49 @@
+#include "monitor/regeneracao/qt/regerar_notas.h"
+
+#include <QPushButton>
+
+#include "foundation/logging/logs.h"
+#include "foundation/ui/user_interface.h"
+#include "monitor/conexao/conexao_monitor.h"
+#include "monitor/configuracao/param_monitor.h"
+#include "monitor/contingencia/funcoes_contingencia.h"
+#include "monitor/lista/qt/painel_notas.h"
+#include "monitor/qt/ftarvimel.h"
+#include "monitor/regeneracao/regerar_xml.h"
+
+namespace monitor::qt {
+
+void btRegerarClick(TPainelNotas& painel, TFTarvimel& janela) {
+    if (!ConfigNFCeCarregada()) {
+        foundation::GetLog().Erro("TFTarvimel", MensagemSemParaNFCe(ParamMonitor().Filial));
+        return;
+    }
+    const auto notas = painel.Lista().Instantaneo(true);
+    const auto desabilitar = [&painel] {
+        for (QPushButton* b : {painel.btRegerar, painel.btTransmissao, painel.BtConfig}) b->setEnabled(false);
+    };
+    painel.DefinirOcupado(true);
+    try {
+        switch (RegerarXML(GetConexaoMonitor().Conexao(), ConfigNFCe(), notas, &GravarStatusNota, {}, desabilitar)) {
+            case FimRegeneracao::SemCertificado: break;
+            case FimRegeneracao::Falhou:
+                painel.btTransmissao->setEnabled(true);
+                painel.BtConfig->setEnabled(true);
+                break;
+            case FimRegeneracao::Concluida:
+                for (QPushButton* b : {painel.btRegerar, painel.btTransmissao, painel.BtConfig}) b->setEnabled(true);
+                break;
+        }
+    } catch (const std::exception& e) {
+        // The buttons stay disabled until the next marking or complete run.
+        foundation::ui::GetUserInterface()->ShowStandardMessage(e.what(), foundation::ui::TipoMensagem::Erro);
+    }
+    painel.DefinirOcupado(false);
+    try {
+        janela.AtualizarRotulos();
+    } catch (const std::exception& e) {
+        foundation::ui::GetUserInterface()->ShowStandardMessage(e.what(), foundation::ui::TipoMensagem::Erro);
+    }
+}
+
+}  // namespace monitor::qt

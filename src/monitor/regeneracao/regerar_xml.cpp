@@ -1,0 +1,36 @@
+#include "monitor/regeneracao/regerar_xml.h"
+
+#include "emission/config_ecf.h"
+#include "emission/xml/nfce/gerar_xml_nfce.h"
+#include "foundation/ui/exibir_mensagem.h"
+#include "foundation/util/texto.h"
+
+namespace monitor {
+
+FimRegeneracao RegerarXML(foundation::SqlConnection& conexao, emission::TConfigECF& config,
+                          const std::vector<TNotaContingencia>& notas, const GravadorStatus& gravarStatus,
+                          GeradorXml gerar, const std::function<void()>& aoIniciar) {
+    if (foundation::Trim(config.Certificado).empty()) {
+        foundation::TMessageUtil::Alerta(kCertificadoNaoConfigurado);
+        return FimRegeneracao::SemCertificado;
+    }
+    if (!gerar) gerar = &emission::TClassGerarXmlNFCe::GerarXMLNFe;
+    if (aoIniciar) aoIniciar();
+    std::vector<std::string> numeros, series, chaves;
+    for (const auto& nota : notas) {
+        if (!nota.Marcada()) continue;
+        const bool rejeitada704 = foundation::Pos("Status: 704", nota.UltimoRetorno) > 0;
+        std::string erro;
+        gerar(conexao, nota.NumeroNF, nota.Serie, config, numeros, series, chaves, true, rejeitada704, erro);
+        if (!erro.empty()) {
+            foundation::TMessageUtil::Erro("Erro ao gerar XML da Nota: " + nota.NumeroNF + ", Série: " + nota.Serie +
+                                           ". Avaliar a mensagem abaixo." + "\r" + "\n" + erro);
+            return FimRegeneracao::Falhou;
+        }
+        gravarStatus(conexao, "T", config.CodEmpresa, nota.NumeroNF, nota.Serie);
+    }
+    foundation::TMessageUtil::Informacao(kXmlsGeradosComSucesso);
+    return FimRegeneracao::Concluida;
+}
+
+}  // namespace monitor
