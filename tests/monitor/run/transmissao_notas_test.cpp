@@ -276,6 +276,15 @@ TEST_F(TransmissaoNotasTest, AManualRunStopsAtABlockReadFreshAndAtANoToExcessive
     monitor::TransmissaoNotas(janela_, estado_).TransmitirNotas(false, false);
     EXPECT_TRUE(ui_->Chamadas().empty());
     EXPECT_EQ(loja_.Vezes("consultanota"), 0);
+
+    // "Yes": the run goes on and transmits the note.
+    ui_->Limpar();
+    ui_->Responder(foundation::ui::mrSim);
+    monitor::TransmissaoNotas(janela_, estado_).TransmitirNotas(true, true);
+    ASSERT_EQ(ui_->Chamadas().size(), 1u);
+    EXPECT_EQ(ui_->Chamadas()[0].texto.rfind("Identificamos um número excessivo", 0), 0u);
+    EXPECT_GE(loja_.Vezes("consultanota"), 1);
+    EXPECT_EQ(loja_.Coluna("STATUS"), "A");
 }
 
 TEST_F(TransmissaoNotasTest, TheDeviceObjectMailsTheAuthorisedNoteToTheConsumer) {
