@@ -57,16 +57,9 @@ MotorEnviarNFCE MotorEnviarNFCE::Padrao() {
     m.LimparRejeicoes = [](foundation::SqlConnection& conexao, const std::string& numero, const std::string& serie) {
         emission::TConsumoIndevidoBO::getInstancia(&conexao)->limparRejeicoes(numero, serie);
     };
-    m.CriarConexao = [](const std::string& nome) {
-        // The workers' database is the one of the point-of-sale
-        // configuration as it stands when the worker starts (main thread).
-        static foundation::ConfiguracaoPDVBanco banco;
-        if (auto pdv = ConfigPDV()) {
-            banco = foundation::ConfiguracaoPDVBanco{pdv->CaminhoBanco(), pdv->UsuarioBanco(), pdv->SenhaBanco()};
-            foundation::SetFonteConfiguracaoPDV([] { return &banco; });
-        }
-        return foundation::CriarConexaoThread(nome);
-    };
+    // The workers' database is the one of the point-of-sale configuration
+    // (CriarConexaoThread reads it from the registered ConfigPDV).
+    m.CriarConexao = [](const std::string& nome) { return foundation::CriarConexaoThread(nome); };
     m.Conectada = [](foundation::SqlConnection& conexao) { return conexao.Connected(); };
     m.Aguardar = [] { std::this_thread::sleep_for(std::chrono::seconds(1)); };
     m.ParametroInteiro = [](foundation::SqlConnection& conexao, const std::string& chave) {

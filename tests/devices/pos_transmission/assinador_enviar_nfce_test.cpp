@@ -20,7 +20,6 @@ class AssinadorEnviarNFCETest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { SemBancoNaPublicacao(); }
     void TearDown() override {
-        foundation::SetFonteConfiguracaoPDV(nullptr);
         devices::LimparContextoPDV();
     }
 };

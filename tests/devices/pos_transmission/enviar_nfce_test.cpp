@@ -47,7 +47,6 @@ protected:
     }
     void TearDown() override {
         foundation::SetFalhaConexaoThread(nullptr);
-        foundation::SetFonteConfiguracaoPDV(nullptr);
         devices::LimparContextoPDV();
         foundation::ResetLogsForTests();
     }
