@@ -70,7 +70,8 @@ TEST_F(FEnviarNFCETest, TheModalWindowRunsTheEmissionAndClosesItself) {
     EXPECT_GE(std::count_if(vistos.begin(), vistos.end(),
                             [](const std::string& m) { return m.rfind("Transmitindo XML. (", 0) == 0; }),
               8);
-    EXPECT_NE(std::find(vistos.begin(), vistos.end(), "Consultando nota emitida. (9)"), vistos.end());
+    // The consultation answers soon: its countdown was the last thing shown.
+    EXPECT_EQ(visao->Mensagem().rfind("Consultando nota emitida. (", 0), 0u) << visao->Mensagem();
 }
 
 }  // namespace

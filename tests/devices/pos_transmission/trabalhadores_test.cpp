@@ -51,6 +51,7 @@ TEST(TrabalhadoresEnviarNFCE, ALateConsultationIsWaitedForByTheNextEmission) {
 
     sefaz.roteiro().transmissao = Assinador::Rapido;
     sefaz.roteiro().respostaTransmissao = "";
+    sefaz.passo = std::chrono::milliseconds(100);  // this transmission answers well within the countdown
     EXPECT_EQ(j.Emitir(config, "00000124"), "");
     const int fimConsulta = sefaz.Posicao("consultar-fim");
     const int segundaTransmissao = sefaz.Posicao("transmitir-inicio", 1);
