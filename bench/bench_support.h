@@ -3,6 +3,7 @@
 // program folder's signer.
 #pragma once
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,10 @@
 
 #include "foundation/database/sql_connection.h"
 #include "foundation/database/sql_query.h"
+#include "foundation/ui/user_interface.h"
+#include "platform/program_folder.h"
+
+#include <benchmark/benchmark.h>
 
 namespace bench {
 
@@ -53,6 +58,94 @@ inline void CriarBanco(const std::filesystem::path& arquivo, const std::string& 
     const std::string log = (arquivo.parent_path() / "criar.log").string();
     if (std::system(("isql-fb -q -user SYSDBA -i '" + script.string() + "' >'" + log + "' 2>&1").c_str()) != 0)
         throw std::runtime_error("isql-fb could not create " + arquivo.string() + " (see " + log + ")");
+}
+
+// Branch 01 (SP, homologation) emitting NFC-e: the QR version, the state's
+// QR, consultation and web-service addresses, the note schema, and the XML
+// and schema folders of the benchmark.
+inline std::string ParametrosNFCeSP(const std::filesystem::path& pastaXml) {
+    std::string sql =
+        "INSERT INTO PARADIV (ID_DESCRICAO, TIPO, CAMPOSTRING) VALUES ('VERSAOQRCODE', 'S', '2');\n"
+        "INSERT INTO PARANFCEWS (UFWS, TIPOWS, TIPOAMB, VERSAOXML, URLWS) VALUES ('SP', 'Q', '2', '4.00', "
+        "'https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode?');\n"
+        "INSERT INTO PARANFCEWS (UFWS, TIPOWS, TIPOAMB, VERSAOXML, URLWS) VALUES ('SP', 'C', '2', '4.00', "
+        "'https://www.homologacao.nfce.fazenda.sp.gov.br/consulta');\n"
+        "INSERT INTO PARANFCEXSD (TIPOARQUIVO, VERSAOXML, ORDEM, NOMEARQUIVO) VALUES ('NFC', '4.00', 1, "
+        "'nfe_v4.00.xsd');\n"
+        "UPDATE PARANFCE SET DIRETORIOXML = '" + pastaXml.string() + "/', DIRETORIOXSD = '" +
+        (std::filesystem::path(NFCE_SOURCE_DIR) / "data/schemas").string() +
+        "', GERARLOG = 'N' WHERE CODEMPRESA = '01';\n";
+    for (const char* tipo : {"2", "3", "6"})
+        sql += std::string("INSERT INTO PARANFCEWS (UFWS, TIPOWS, TIPOAMB, VERSAOXML, URLWS) VALUES ('SP', '") + tipo +
+               "', '2', '4.00', 'https://sefaz.example/SP/" + tipo + "');\n";
+    return sql;
+}
+
+// A benchmark program's run: set-up, the benchmarks, a failure if anything
+// showed a message meanwhile, then the clean-up (program folder, user
+// interface, connection, the folder of the run). `Ambiente` holds raiz,
+// conexao and ui (a RecordingUserInterface).
+template <class Ambiente>
+int ExecutarBenchmarks(int argc, char** argv, Ambiente& ambiente, Ambiente*& global, void (*preparar)(Ambiente&)) {
+    benchmark::Initialize(&argc, argv);
+    int rc = 0;
+    try {
+        preparar(ambiente);
+        global = &ambiente;
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+        if (!ambiente.ui->Chamadas().empty()) {
+            std::fprintf(stderr, "message during the run: %s\n", ambiente.ui->Chamadas().front().texto.c_str());
+            rc = 1;
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        rc = 1;
+    }
+    foundation::ui::SetUserInterface(nullptr);
+    if (ambiente.conexao) ambiente.conexao->Close();
+    platform::SetProgramFolder({});
+    if (!ambiente.raiz.empty()) std::filesystem::remove_all(ambiente.raiz);
+    return rc;
+}
+
+// A cash sale of branch 01, series 1, of `itens` items of product 000001
+// (1 to 3 units each at 24.90, with `descontoItem` off each item), with its
+// order, closing record and NFC-e complement holding the stored key.
+inline std::string VendaAmostra(const std::string& numero, int itens, const std::string& chave,
+                                double descontoItem = 0) {
+    const std::string pedido = "01" + numero;
+    double totalNota = 0;
+    std::string linhasItens;
+    for (int i = 1; i <= itens; ++i) {
+        const int quantidade = 1 + (i - 1) % 3;
+        char total[32], liquido[32], desconto[32];
+        std::snprintf(total, sizeof total, "%.2f", quantidade * 24.90);
+        std::snprintf(liquido, sizeof liquido, "%.2f", quantidade * 24.90 - descontoItem);
+        std::snprintf(desconto, sizeof desconto, "%.2f", descontoItem);
+        totalNota += quantidade * 24.90 - descontoItem;
+        linhasItens += "INSERT INTO NFSAIDI (CODEMPRESA, NUMNF, SERIE, ID_ITEM, CODPROD, CODGRADE, QUANTIDADE, "
+                       "PRECOUNIT, DESCONTOVLR, ALIQICM, CODTRIBUT, CFOP, CODCSOSN, UNIDADESAIDA, QTDEUNIDPADRAO, "
+                       "TOTPRODUTO, TOTALRATEADO, SEQUENCIA) VALUES ('01', '" + numero + "', '01', " +
+                       std::to_string(i) + ", '000001', '', " + std::to_string(quantidade) + ", 24.90, " + desconto +
+                       ", 7, '020', '5102', '102', 'UN', " + std::to_string(quantidade) + ", " + total + ", " +
+                       liquido + ", " + std::to_string(i) + ");\n";
+    }
+    char totalTexto[32];
+    std::snprintf(totalTexto, sizeof totalTexto, "%.2f", totalNota);
+    std::string sql;
+    sql += "INSERT INTO NFSAIDC (CODEMPRESA, NUMNF, SERIE, CODPEDIDO, TIPOPEDIDO, DT_EMISSAO, CODCLIENTE, CODOPER, "
+           "TIPOFRETE, CODTRANSPT, TOTALNF, NOP, NOP2, DATASAIDA, HORASAIDA, MODELO, ENTREGADOMICILIO, "
+           "DESCONTOVLR, CANCELADO) VALUES ('01', '" + numero + "', '01', '" + pedido + "', '56', '2024-05-10', "
+           "'000001', '001', '9', '', " + totalTexto + ", '5102', '', '2024-05-10', '09:00:00', '65', 'N', 0, "
+           "'N');\n";
+    sql += "INSERT INTO PEDIDOC (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CODCLIENTE, DT_PEDIDO, VLRACRESCIMO, "
+           "DESCCREDITO) VALUES ('01', '56', '" + pedido + "', '000001', '2024-05-10', 0, 0);\n";
+    sql += "INSERT INTO ENCEFAT (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CODCLIENTE, DT_MOVIMENTO, VLRDINHEIRO, VLRTROCO, "
+           "VLRCARTAO) VALUES ('01', '56', '" + pedido + "', '000001', '2024-05-10', " + totalTexto + ", 0, 0);\n";
+    sql += "INSERT INTO COMPLNFCE (CODEMPRESA, NUMNFCE, SERIE, STATUS, CHAVEACESSO) VALUES ('01', '" + numero +
+           "', '01', 'I', '" + chave + "');\n";
+    return sql + linhasItens;
 }
 
 // The signer stand-in at `programa` (a link to the built program under the

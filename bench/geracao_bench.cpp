@@ -59,48 +59,8 @@ std::string ChaveVenda(const std::string& numero) {
 // records and items, their stored keys, the QR settings of SP and the
 // settings of branch 01 pointing at the benchmark's folders.
 std::string LinhasVendas(const fs::path& pastaXml) {
-    std::string sql =
-        "INSERT INTO PARADIV (ID_DESCRICAO, TIPO, CAMPOSTRING) VALUES ('VERSAOQRCODE', 'S', '2');\n"
-        "INSERT INTO PARANFCEWS (UFWS, TIPOWS, TIPOAMB, VERSAOXML, URLWS) VALUES ('SP', 'Q', '2', '4.00', "
-        "'https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode?');\n"
-        "INSERT INTO PARANFCEWS (UFWS, TIPOWS, TIPOAMB, VERSAOXML, URLWS) VALUES ('SP', 'C', '2', '4.00', "
-        "'https://www.homologacao.nfce.fazenda.sp.gov.br/consulta');\n"
-        "INSERT INTO PARANFCEXSD (TIPOARQUIVO, VERSAOXML, ORDEM, NOMEARQUIVO) VALUES ('NFC', '4.00', 1, "
-        "'nfe_v4.00.xsd');\n"
-        "UPDATE PARANFCE SET DIRETORIOXML = '" + pastaXml.string() + "', DIRETORIOXSD = '" +
-        (fs::path(NFCE_SOURCE_DIR) / "data/schemas").string() + "', GERARLOG = 'N' WHERE CODEMPRESA = '01';\n";
-    for (int itens : {10, 100}) {
-        const std::string numero = Numero(itens);
-        const std::string pedido = "01" + numero;
-        int quantidades = 0;
-        std::string linhasItens;
-        for (int i = 1; i <= itens; ++i) {
-            const int quantidade = 1 + (i - 1) % 3;
-            quantidades += quantidade;
-            char total[32];
-            std::snprintf(total, sizeof total, "%.2f", quantidade * 24.90);
-            linhasItens += "INSERT INTO NFSAIDI (CODEMPRESA, NUMNF, SERIE, ID_ITEM, CODPROD, CODGRADE, QUANTIDADE, "
-                           "PRECOUNIT, DESCONTOVLR, ALIQICM, CODTRIBUT, CFOP, CODCSOSN, UNIDADESAIDA, QTDEUNIDPADRAO, "
-                           "TOTPRODUTO, TOTALRATEADO, SEQUENCIA) VALUES ('01', '" + numero + "', '01', " +
-                           std::to_string(i) + ", '000001', '', " + std::to_string(quantidade) + ", 24.90, 0, 7, "
-                           "'020', '5102', '102', 'UN', " + std::to_string(quantidade) + ", " + total + ", " + total +
-                           ", " + std::to_string(i) + ");\n";
-        }
-        char totalNota[32];
-        std::snprintf(totalNota, sizeof totalNota, "%.2f", quantidades * 24.90);
-        sql += "INSERT INTO NFSAIDC (CODEMPRESA, NUMNF, SERIE, CODPEDIDO, TIPOPEDIDO, DT_EMISSAO, CODCLIENTE, CODOPER, "
-               "TIPOFRETE, CODTRANSPT, TOTALNF, NOP, NOP2, DATASAIDA, HORASAIDA, MODELO, ENTREGADOMICILIO, "
-               "DESCONTOVLR, CANCELADO) VALUES ('01', '" + numero + "', '01', '" + pedido + "', '56', '2024-05-10', "
-               "'000001', '001', '9', '', " + totalNota + ", '5102', '', '2024-05-10', '09:00:00', '65', 'N', 0, "
-               "'N');\n";
-        sql += "INSERT INTO PEDIDOC (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CODCLIENTE, DT_PEDIDO, VLRACRESCIMO, "
-               "DESCCREDITO) VALUES ('01', '56', '" + pedido + "', '000001', '2024-05-10', 0, 0);\n";
-        sql += "INSERT INTO ENCEFAT (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CODCLIENTE, DT_MOVIMENTO, VLRDINHEIRO, VLRTROCO, "
-               "VLRCARTAO) VALUES ('01', '56', '" + pedido + "', '000001', '2024-05-10', " + totalNota + ", 0, 0);\n";
-        sql += "INSERT INTO COMPLNFCE (CODEMPRESA, NUMNFCE, SERIE, STATUS, CHAVEACESSO) VALUES ('01', '" + numero +
-               "', '01', 'I', '" + ChaveVenda(numero) + "');\n";
-        sql += linhasItens;
-    }
+    std::string sql = bench::ParametrosNFCeSP(pastaXml);
+    for (int itens : {10, 100}) sql += bench::VendaAmostra(Numero(itens), itens, ChaveVenda(Numero(itens)));
     return sql;
 }
 
@@ -264,25 +224,6 @@ BENCHMARK(BM_Completa)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->UseRea
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
     Ambiente ambiente;
-    int rc = 0;
-    try {
-        Preparar(ambiente);
-        g_ambiente = &ambiente;
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-        if (!ambiente.ui->Chamadas().empty()) {
-            std::fprintf(stderr, "message during the run: %s\n", ambiente.ui->Chamadas().front().texto.c_str());
-            rc = 1;
-        }
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        rc = 1;
-    }
-    foundation::ui::SetUserInterface(nullptr);
-    if (ambiente.conexao) ambiente.conexao->Close();
-    platform::SetProgramFolder({});
-    if (!ambiente.raiz.empty()) fs::remove_all(ambiente.raiz);
-    return rc;
+    return bench::ExecutarBenchmarks(argc, argv, ambiente, g_ambiente, Preparar);
 }

@@ -18,6 +18,7 @@ CREATE TABLE NFSAIDC (
     CANCELADO                        VARCHAR(40),
     CODPRAZO                         VARCHAR(40),
     CODVENDEDOR                      VARCHAR(10),
+    CODDAV                           VARCHAR(20),
     TOTALNF                          NUMERIC(15,4),
     TOTALICM                         NUMERIC(15,4),
     TOTALIPI                         NUMERIC(15,4),

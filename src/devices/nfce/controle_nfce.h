@@ -100,6 +100,12 @@ public:
     const std::string& NumeroImpresso() const { return numeroImpresso_; }
     const std::string& SerieImpressa() const { return serieImpressa_; }
     void DefinirNotaImpressa(const std::string& codEmpresa, const std::string& numero, const std::string& serie);
+    // What the last ImprimirDanfe produced, for a caller that needs more
+    // than its result (which is false whenever nothing was printed): the
+    // path of the PDF it wrote ("" when it wrote none), and why it stopped
+    // ("" when it did not fail).
+    const std::string& ArquivoPdfDanfe() const { return pdfDanfe_; }
+    const std::string& FalhaDanfe() const { return falhaDanfe_; }
 
     // ---- e-mail ----
     // ConfigMail.ini exists in the program folder.
@@ -155,6 +161,7 @@ private:
     std::string chaveAcesso_;
     std::string empresaImpressa_, numeroImpresso_, serieImpressa_;
     std::vector<std::string> anexosMensagem_;  // attachments of the message being sent
+    std::string pdfDanfe_, falhaDanfe_;
 };
 
 // The HTML body of the consumer e-mail (one line).

@@ -1,14 +1,166 @@
+// The DANFE of the NFC-e device object: from the note's stored signed XML
+// and the ERP database to the printer, the preview or a PDF file.
+#include <filesystem>
+
+#include "devices/base/contexto_pdv.h"
+#include "devices/danfe/dm_danfe.h"
+#include "devices/danfe/nota_danfe.h"
+#include "devices/danfe/preenchimento_danfe.h"
+#include "devices/danfe/preparacao_danfe.h"
+#include "devices/danfe/report/impressao_relatorio.h"
 #include "devices/nfce/controle_nfce.h"
+#include "emission/config_ecf.h"
+#include "foundation/erp/complnfce_dao.h"
+#include "foundation/logging/logs.h"
+#include "foundation/parameters/parametros_bo.h"
+#include "foundation/util/errors.h"
+#include "foundation/util/paths.h"
+#include "platform/program_folder.h"
 
 namespace devices {
 
-bool TControleNFCe::LiberarDanfe() { return true; }
+namespace {
 
-bool TControleNFCe::ImprimirDanfe(foundation::SqlConnection&, const std::string& codEmpresa,
-                                  const std::string& numeroNota, const std::string& serie, const std::string&, bool,
-                                  bool, bool, bool, bool) {
+constexpr const char* kRemetente = "TControleNFCe";
+
+// E-mail sending is configured when ConfigMail.ini lies beside the program.
+bool EmailConfigurado() { return foundation::FileExistsNoCase(platform::ProgramFolder(), "ConfigMail.ini"); }
+
+std::optional<danfe::ConfiguracaoImpressaoDanfe> ConfiguracaoImpressao(const std::shared_ptr<TConfigPDV>& pdv) {
+    if (!pdv) return std::nullopt;
+    danfe::ConfiguracaoImpressaoDanfe c;
+    c.centralizada = pdv->ImpressaoCentralizadaPDV();
+    c.layoutEconomico = pdv->LayoutEconomico;
+    c.fonteReduzida = pdv->FonteReduzidaDanfe();
+    c.impressora = pdv->NomeImpressora;
+    c.margemEsquerda = pdv->MargemEsquerda;
+    c.margemDireita = pdv->MargemDireita;
+    c.margemSuperior = pdv->MargemSuperior;
+    c.impressoraLaser = pdv->ImpressoraLaser;
+    c.larguraDanfe = pdv->LarguraDanfe;
+    return c;
+}
+
+// What always happens at the end: the point of sale removes the DANF file it
+// wrote, and the data module goes.
+struct FimImpressao {
+    std::shared_ptr<TConfigPDV> pdv;
+    std::string numero, serie;
+    ~FimImpressao() {
+        if (pdv) {
+            const std::string caminho = pdv->DiretorioXML + "DANF" + numero + "_" + serie + ".xml";
+            std::error_code ec;
+            std::filesystem::remove(caminho, ec);
+            if (ec)
+                foundation::GetLogArquivo().Info(kRemetente, "Erro ao deletar arquivo de DANFE: \r" + caminho);
+            else
+                foundation::GetLogArquivo().Info(kRemetente, "Deletando arquivo de DANFE: \r" + caminho);
+        }
+        danfe::LiberarDmDANFE();
+    }
+};
+
+}  // namespace
+
+bool TControleNFCe::LiberarDanfe() {
+    danfe::LiberarDmDANFE();
+    return true;
+}
+
+bool TControleNFCe::ImprimirDanfe(foundation::SqlConnection& conexao, const std::string& codEmpresa,
+                                  const std::string& numeroNota, const std::string& serie,
+                                  const std::string& codPedido, bool contingencia, bool visualizar, bool imprimir,
+                                  bool fonteReduzida, bool reimpressao) {
+    pdfDanfe_.clear();
+    falhaDanfe_.clear();
+    const std::shared_ptr<TConfigPDV> pdv = ConfigPDV();
+    const auto configImpressao = ConfiguracaoImpressao(pdv);
+    FimImpressao fim{pdv, numeroNota, serie};
+
+    // The layout version of the branch's NFC-e parameters chooses the reader.
+    const int copias = contingencia && pdv && !pdv->UmaVia ? 2 : 1;
+    const auto para = foundation::TParametrosBO::getInstancia(&ConexaoObrigatoria()).getParanfce(codEmpresa);
+    const bool layout400 = para && para->Versaolayout == "4.00";
     DefinirNotaImpressa(codEmpresa, numeroNota, serie);
-    return false;
+    std::unique_ptr<danfe::TNotaDanfe> nota;
+    try {
+        nota = danfe::CarregarNotaDanfe(GravarXMLAssinado(codEmpresa, numeroNota, serie), layout400);
+    } catch (const std::exception& e) {
+        falhaDanfe_ = e.what();
+        throw;
+    }
+
+    bool resultado = false;
+    for (int via = 0; via < copias; ++via) {
+        try {
+            foundation::GetLogArquivo().Debug(kRemetente, "Imprimindo " + std::to_string(via + 1) + "ª/" +
+                                                              std::to_string(copias) + " via [1211]");
+            danfe::TdmDANFE& dm = danfe::CriarDmDANFE();
+            relatorio::TRelatorio& rel = *dm.Relatorio(danfe::NomeRelatorioDanfe(configImpressao));
+            rel.LimparVariaveis();
+            if (danfe::ReduzirFonteDanfe(configImpressao, fonteReduzida)) danfe::AjustarLayoutDanfe(rel);
+
+            danfe::TPreenchimentoDanfe preencher(*this, dm);
+            auto falhou = [&] {
+                falhaDanfe_ = preencher.UltimaFalha();
+                return false;
+            };
+            const std::string logomarca = CaminhoLogomarca(codEmpresa);
+            if (!preencher.PreencherEmitenteDanfe(*nota, logomarca, rel)) return falhou();
+            if (!preencher.PreencherItensDanfe(*nota)) return falhou();
+            if (layout400) {
+                preencher.PreencherPagamentosDanfe4(*nota);
+            } else {
+                const auto filial = FilialPDV();
+                if (filial && filial->Estado == "RJ")
+                    preencher.PreencherPagamentosDanfeRJ(*nota);
+                else
+                    preencher.PreencherPagamentosDanfe(
+                        *nota, danfe::TPreenchimentoDanfe::BuscarValorTroco(conexao, codEmpresa, "56", codPedido));
+            }
+            if (!preencher.PreencherDadosDanfe(conexao, codEmpresa, numeroNota, serie, contingencia, via, *nota, rel))
+                return falhou();
+
+            danfe::DefinirVariaveisImpressao(rel, configImpressao);
+            if (relatorio::TComponente* c = rel.Componente("Reimpressao")) c->Visivel = reimpressao;
+
+            if (imprimir) {
+                if (pdv && !pdv->NomeImpressora.empty()) rel.Impressora = pdv->NomeImpressora;
+                const auto impressao = relatorio::ImpressaoRelatorio();
+                if (visualizar) {
+                    if (impressao) impressao->Visualizar(rel, rel.Impressora);
+                    resultado = true;
+                } else if (pdv && pdv->ImpressoraDireta) {
+                    // Receipt printers driven directly print from the data
+                    // sets; that path belongs to the printer drivers.
+                    resultado = false;
+                } else {
+                    resultado = impressao && impressao->Imprimir(rel, rel.Impressora);
+                }
+                foundation::TComplnfceDao dao(ConexaoObrigatoria());
+                if (auto registro = dao.buscaPorChave(EmpresaImpressa(), NumeroImpresso(), SerieImpressa())) {
+                    registro->Impdanfe = "S";
+                    dao.atualiza(*registro);
+                }
+            }
+
+            if (EmailConfigurado()) {
+                dm.frxExportadorPDF.FileName = danfe::NomeArquivoPdfDanfe(numeroNota, serie);
+                dm.frxExportadorPDF.DefaultPath = Configuracao()->DiretorioXMLComBarra();
+                dm.frxExportadorPDF.ShowDialog = false;
+                dm.frxExportadorPDF.ShowProgress = false;
+                dm.frxExportadorPDF.OverwritePrompt = false;
+                dm.frxExportadorPDF.Exportar(rel);
+                pdfDanfe_ = dm.frxExportadorPDF.Caminho();
+            }
+        } catch (const std::exception& e) {
+            foundation::GetLogArquivo().Erro(kRemetente, std::string("Exception ao imprimir DANFE: ") + e.what());
+            falhaDanfe_ = e.what();
+            pdfDanfe_.clear();
+            throw foundation::Erro(e.what());
+        }
+    }
+    return resultado;
 }
 
 }  // namespace devices

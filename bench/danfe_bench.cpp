@@ -1,0 +1,153 @@
+// Rendering the DANFE NFC-e of an authorised note of 10 and of 100 items to
+// a PDF file, as the monitor does after an authorisation: the NFC-e device
+// object's ImprimirDanfe with every flag off and ConfigMail.ini present
+// (signed XML written and read back, data sets filled from the XML and the
+// database, the full layout laid out and exported).
+//
+// Set-up runs the project's own road: the sales (branch 01, SP,
+// homologation, walk-in consumer paying cash) are generated, signed and
+// authorised through the signer stand-in; their nfeProc files are left in
+// $DANFE_BENCH_AMOSTRAS (nfeproc_10.xml, nfeproc_100.xml, with our PDFs)
+// for scripts/bench-danfe, which renders them with a Node DANFE library.
+//
+//   cmake -S . -B build/rel -G Ninja -DCMAKE_BUILD_TYPE=Release -DNFCE_BENCH=ON -DNFCE_TESTS=OFF
+//   cmake --build build/rel --target danfe_bench && build/rel/bench/danfe_bench
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "bench_support.h"
+#include "devices/danfe/preparacao_danfe.h"
+#include "devices/nfce/controle_nfce.h"
+#include "emission/config_ecf.h"
+#include "emission/publish/thread_transmissao_nfe_ws.h"
+#include "emission/sefaz/comando_assinador.h"
+#include "emission/sefaz/internet_conectada.h"
+#include "emission/sefaz/transmitir_xml.h"
+#include "emission/xml/gerar_xml_nfe.h"
+#include "emission/xml/nfce/gerar_xml_nfce.h"
+#include "foundation/database/sql_connection.h"
+#include "foundation/database/sql_query.h"
+#include "foundation/logging/logs.h"
+#include "foundation/session/sessao.h"
+#include "foundation/ui/recording_user_interface.h"
+#include "foundation/util/errors.h"
+#include "platform/program_folder.h"
+
+namespace fs = std::filesystem;
+using namespace emission;
+
+namespace {
+
+std::string Numero(int itens) { return itens == 10 ? "000920" : "000921"; }
+
+std::string ChaveVenda(const std::string& numero) {
+    return TClassGerarXmlNfe::RecalcularChave("3524051122233300018165001000" + numero + "1" + "87654321" + "0", "1");
+}
+
+struct Ambiente {
+    fs::path raiz, pastaXml, amostras;
+    std::unique_ptr<foundation::SqlConnection> conexao;
+    TConfigECF config;
+    std::shared_ptr<foundation::ui::RecordingUserInterface> ui =
+        std::make_shared<foundation::ui::RecordingUserInterface>();
+};
+Ambiente* g_ambiente = nullptr;
+
+void Preparar(Ambiente& a) {
+    char modelo[] = "/tmp/danfe-bench-XXXXXX";
+    if (!::mkdtemp(modelo)) throw std::runtime_error("mkdtemp");
+    a.raiz = modelo;
+    a.pastaXml = a.raiz / "xml";
+    const char* amostras = std::getenv("DANFE_BENCH_AMOSTRAS");
+    a.amostras = amostras ? fs::path(amostras) : a.raiz / "amostras";
+    const fs::path programa = a.raiz / "programa";
+    fs::create_directories(a.pastaXml);
+    fs::create_directories(a.amostras);
+    fs::create_directories(programa / "data");
+    platform::SetProgramFolder(programa);
+    bench::InstalarAssinador(NFCE_SIGNER_STANDIN, programa / kProgramaAssinador, a.raiz);
+    fs::create_symlink(NFCE_SIGNER_STANDIN, programa / "data" / kProgramaAssinador);
+    // E-mail configured: the DANFE is exported to PDF.
+    bench::Gravar(programa / "ConfigMail.ini", "[Email]\r\nSMTP=localhost\r\n");
+
+    std::string sql = bench::ParametrosNFCeSP(a.pastaXml);
+    for (int itens : {10, 100}) sql += bench::VendaAmostra(Numero(itens), itens, ChaveVenda(Numero(itens)));
+    const fs::path banco = a.raiz / "banco.fdb";
+    bench::CriarBanco(banco, sql);
+    foundation::ConnectionParams parametros;
+    parametros.database = banco.string();
+    a.conexao = std::make_unique<foundation::SqlConnection>(parametros);
+    a.conexao->Open();
+    foundation::ui::SetUserInterface(a.ui);
+    foundation::GetSessao().setModulo("NFC");
+    foundation::GetSessao().links().EmissaoNFCe = true;
+    foundation::GetSessao().setFilialLogada("01", a.conexao.get());
+    ConfiguracaoMonitor monitor;
+    monitor.Filial = "01";
+    a.config = CarregarConfigECF(*a.conexao, monitor);
+    foundation::IniciarLog("NFCe", "N");
+    DefinirTesteInternet([] { return true; });
+    GetThreadTransmissaoNFeWSZyn().setFabricaConexao(
+        []() -> std::unique_ptr<foundation::SqlConnection> { throw foundation::Erro("sem banco no benchmark"); });
+
+    // Each sale through the whole road to its authorisation.
+    for (int itens : {10, 100}) {
+        const std::string numero = Numero(itens);
+        std::vector<std::string> numeros, series, chaves;
+        std::string erro;
+        TClassGerarXmlNFCe::GerarXMLNFe(*a.conexao, numero, "01", a.config, numeros, series, chaves, false, false,
+                                        erro);
+        if (!erro.empty()) throw std::runtime_error("GerarXMLNFe " + numero + ": " + erro);
+        erro = FTransmitirXML(*a.conexao, "01", NotasLote{numeros, series, chaves}, a.config);
+        if (!erro.empty()) throw std::runtime_error("FTransmitirXML " + numero + ": " + erro);
+        foundation::SqlQuery q(*a.conexao, "SELECT PROTNFEASSINADAXML FROM COMPLNFCE WHERE CODEMPRESA = '01' AND "
+                                           "NUMNFCE = :N AND SERIE = '01' AND STATUS = 'A'");
+        q.ParamByName("N").SetString(numero);
+        q.Open();
+        if (q.Eof()) throw std::runtime_error("note " + numero + " was not authorised");
+        bench::Gravar(a.amostras / ("nfeproc_" + std::to_string(itens) + ".xml"),
+                      q.FieldByName("PROTNFEASSINADAXML").AsString());
+    }
+}
+
+void BM_Danfe(benchmark::State& state) {
+    Ambiente& a = *g_ambiente;
+    const int itens = static_cast<int>(state.range(0));
+    const std::string numero = Numero(itens);
+    const fs::path pdf = a.pastaXml / devices::danfe::NomeArquivoPdfDanfe(numero, "01");
+    devices::TControleNFCe controle;
+    controle.ConfigurarConexao(a.conexao.get(), &a.config);
+    for (auto _ : state) {
+        fs::remove(pdf);
+        controle.ImprimirDanfe(*a.conexao, "01", numero, "01", "01" + numero, false, false, false, false, false);
+        if (!fs::exists(pdf)) {
+            state.SkipWithError("no PDF was written");
+            break;
+        }
+    }
+    state.counters["itens"] = itens;
+    state.counters["bytes_pdf"] = static_cast<double>(fs::file_size(pdf));
+    fs::copy_file(pdf, a.amostras / ("nosso_" + std::to_string(itens) + ".pdf"),
+                  fs::copy_options::overwrite_existing);
+}
+
+BENCHMARK(BM_Danfe)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Ambiente ambiente;
+    const int rc = bench::ExecutarBenchmarks(argc, argv, ambiente, g_ambiente, Preparar);
+    DefinirTesteInternet({});
+    return rc;
+}

@@ -1,0 +1,355 @@
+#include "devices/danfe/report/renderizador.h"
+
+#include <qrencode.h>
+
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPageSize>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPdfWriter>
+#include <QTextLayout>
+#include <QTextOption>
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "devices/danfe/report/fontes.h"
+#include "foundation/util/decimal_format.h"
+#include "foundation/util/errors.h"
+#include "foundation/util/texto.h"
+
+namespace devices::relatorio {
+
+namespace {
+
+// Device units per millimetre of the PDF (1200 dpi); layout measures with
+// fonts of the same pixel size, so measuring and drawing agree.
+constexpr int kResolucao = 1200;
+constexpr double kPontosPorMm = kResolucao / 25.4;
+// Inner space of a memo around its text.
+constexpr double kFolgaX = 0.4;
+constexpr double kFolgaY = 0.15;
+
+QString TextoQt(const std::string& texto) {
+    std::string t = foundation::StringReplace(texto, "\r\n", "\n");
+    t = foundation::StringReplace(t, "\r", "\n");
+    return QString::fromStdString(t);
+}
+
+// The text laid out in lines at a width: words that do not fit on a line
+// are broken where they must (long addresses, keys), as receipts print them.
+class TextoDiagramado {
+public:
+    TextoDiagramado(const TObjeto& o, const QFont& fonte, double largura) {
+        QTextOption opcao;
+        opcao.setWrapMode(o.QuebraPalavras ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::WrapAnywhere);
+        switch (o.alinhamentoH) {
+            case AlinhamentoH::Esquerda: opcao.setAlignment(Qt::AlignLeft); break;
+            case AlinhamentoH::Centro: opcao.setAlignment(Qt::AlignHCenter); break;
+            case AlinhamentoH::Direita: opcao.setAlignment(Qt::AlignRight); break;
+        }
+        const QFontMetricsF fm(fonte);
+        for (const QString& paragrafo : TextoQt(o.Texto).split('\n')) {
+            auto layout = std::make_unique<QTextLayout>(paragrafo, fonte);
+            layout->setTextOption(opcao);
+            layout->beginLayout();
+            double y = altura_;
+            for (;;) {
+                QTextLine linha = layout->createLine();
+                if (!linha.isValid()) break;
+                linha.setLineWidth(largura);
+                linha.setPosition(QPointF(0, y));
+                y += fm.lineSpacing();
+            }
+            layout->endLayout();
+            altura_ = std::max(y, altura_ + fm.lineSpacing());
+            paragrafos_.push_back(std::move(layout));
+        }
+    }
+    double Altura() const { return altura_; }
+    void Desenhar(QPainter& p, QPointF origem) const {
+        for (const auto& l : paragrafos_) l->draw(&p, origem);
+    }
+
+private:
+    std::vector<std::unique_ptr<QTextLayout>> paragrafos_;
+    double altura_ = 0;
+};
+
+// The height in millimetres that the memo's text needs at its width.
+double AlturaTexto(const TObjeto& o) {
+    const double largura = std::max(0.1, o.Largura - 2 * kFolgaX) * kPontosPorMm;
+    return TextoDiagramado(o, FonteQt(o.fonte, kPontosPorMm), largura).Altura() / kPontosPorMm + 2 * kFolgaY;
+}
+
+std::string DuasCasas(const std::string& texto) {
+    auto v = foundation::TryStrToFloat(foundation::StringReplace(foundation::Trim(texto), ",", "."));
+    if (!v) return texto;
+    return foundation::FormatFloat("0.00", *v, foundation::kFormatoBrasil);
+}
+
+class Diagramador {
+public:
+    Diagramador(TRelatorio& r, double alturaMaxima) : r_(r), alturaMaxima_(alturaMaxima) {
+        res_.largura = r.LarguraPagina;
+        NovaPagina();
+    }
+
+    RelatorioPreparado Executar() {
+        for (TBanda& banda : r_.Bandas) ImprimirBanda(banda);
+        FecharPagina();
+        return std::move(res_);
+    }
+
+private:
+    void NovaPagina() {
+        res_.paginas.emplace_back();
+        y_ = r_.margens.superior;
+        vazia_ = true;
+    }
+    void FecharPagina() { res_.paginas.back().altura = std::max(y_ + r_.margens.inferior, 1.0); }
+
+    void ImprimirBanda(TBanda& banda) {
+        if (!banda.Visivel) return;
+        if (banda.DataSet.empty()) {
+            Colocar(banda, {}, 0);
+            return;
+        }
+        const TDataSet* ds = r_.DataSet(banda.DataSet);
+        if (!ds) return;
+        for (size_t linha = 0; linha < ds->Quantidade(); ++linha) Colocar(banda, banda.DataSet, linha);
+    }
+
+    void Colocar(TBanda& banda, const std::string& dataSet, size_t linha) {
+        struct Item {
+            TObjeto o;
+            double crescimento = 0;
+        };
+        std::vector<Item> itens;
+        for (const TObjeto& original : banda.Objetos) {
+            if (!original.Visivel) continue;
+            Item item{original};
+            TObjeto& o = item.o;
+            if (o.Tipo == TipoObjeto::Memo || o.Tipo == TipoObjeto::MarcaDagua) {
+                o.Texto = r_.Substituir(o.Texto, dataSet, linha);
+                if (o.DuasCasas) o.Texto = DuasCasas(o.Texto);
+            }
+            if (o.Tipo == TipoObjeto::Memo && o.Cresce) {
+                const double necessaria = AlturaTexto(o);
+                if (necessaria > o.Altura) {
+                    item.crescimento = necessaria - o.Altura;
+                    o.Altura = necessaria;
+                }
+            }
+            itens.push_back(std::move(item));
+        }
+        // Objects below a grown text move down with it.
+        std::vector<double> deslocamento(itens.size(), 0.0);
+        for (size_t i = 0; i < itens.size(); ++i)
+            for (size_t g = 0; g < itens.size(); ++g) {
+                if (g == i || itens[g].crescimento <= 0) continue;
+                const TObjeto& a = itens[g].o;
+                const TObjeto& b = itens[i].o;
+                const double baseOriginal = a.Y + a.Altura - itens[g].crescimento;
+                const bool abaixo = b.Y >= baseOriginal - 0.01;
+                const bool sobrepoe = b.X < a.X + a.Largura && a.X < b.X + b.Largura;
+                if (abaixo && sobrepoe) deslocamento[i] += itens[g].crescimento;
+            }
+        double altura = banda.Altura;
+        for (size_t i = 0; i < itens.size(); ++i) {
+            itens[i].o.Y += deslocamento[i];
+            if (itens[i].o.Tipo != TipoObjeto::MarcaDagua)
+                altura = std::max(altura, itens[i].o.Y + itens[i].o.Altura);
+        }
+        const double limite = alturaMaxima_ - r_.margens.inferior;
+        if (!vazia_ && y_ + altura > limite) {
+            FecharPagina();
+            NovaPagina();
+        }
+        for (Item& item : itens) {
+            item.o.X += r_.margens.esquerda;
+            item.o.Y += y_;
+            res_.paginas.back().objetos.push_back({std::move(item.o)});
+        }
+        y_ += altura;
+        vazia_ = false;
+        res_.bandasImpressas.push_back(banda.Nome);
+
+        for (TBanda& filha : banda.Filhas) {
+            if (!filha.Visivel) continue;
+            if (filha.Condicao && !filha.Condicao(r_, linha)) continue;
+            Colocar(filha, dataSet, linha);
+        }
+    }
+
+    TRelatorio& r_;
+    double alturaMaxima_;
+    RelatorioPreparado res_;
+    double y_ = 0;
+    bool vazia_ = true;
+};
+
+QRectF Retangulo(const TObjeto& o, double k) { return QRectF(o.X * k, o.Y * k, o.Largura * k, o.Altura * k); }
+
+QColor Cor(unsigned rgb) { return QColor((rgb >> 16) & 0xff, (rgb >> 8) & 0xff, rgb & 0xff); }
+
+void PintarMemo(QPainter& p, const TObjeto& o, double k) {
+    if (o.Texto.empty()) return;
+    const QRectF r = Retangulo(o, k);
+    const QRectF interno = r.adjusted(kFolgaX * k, kFolgaY * k, -kFolgaX * k, -kFolgaY * k);
+    const TextoDiagramado texto(o, FonteQt(o.fonte, k), interno.width());
+    double y = interno.top();
+    if (o.alinhamentoV == AlinhamentoV::Centro) y += (interno.height() - texto.Altura()) / 2;
+    if (o.alinhamentoV == AlinhamentoV::Base) y += interno.height() - texto.Altura();
+    p.save();
+    if (!o.Cresce) p.setClipRect(r);
+    p.setPen(Cor(o.fonte.cor));
+    texto.Desenhar(p, QPointF(interno.left(), std::max(y, r.top())));
+    p.restore();
+}
+
+void PintarMarcaDagua(QPainter& p, const TObjeto& o, double k) {
+    if (o.Texto.empty()) return;
+    const QRectF r = Retangulo(o, k);
+    p.save();
+    p.translate(r.center());
+    p.rotate(-o.Angulo);
+    p.setFont(FonteQt(o.fonte, k));
+    p.setPen(Cor(o.fonte.cor));
+    const double lado = std::hypot(r.width(), r.height());
+    p.drawText(QRectF(-lado / 2, -lado / 2, lado, lado), Qt::AlignCenter, TextoQt(o.Texto));
+    p.restore();
+}
+
+void PintarFigura(QPainter& p, const TObjeto& o, double k) {
+    if (o.Imagem.empty()) return;
+    const QImage img = QImage::fromData(reinterpret_cast<const uchar*>(o.Imagem.data()),
+                                        static_cast<int>(o.Imagem.size()));
+    if (img.isNull()) return;
+    const QRectF r = Retangulo(o, k);
+    QSizeF tam = QSizeF(img.size()).scaled(r.size(), Qt::KeepAspectRatio);
+    QRectF alvo(QPointF(0, 0), tam);
+    alvo.moveCenter(r.center());
+    p.drawImage(alvo, img);
+}
+
+void PintarQRCode(QPainter& p, const TObjeto& o, double k) {
+    if (o.TextoQR.empty()) return;
+    std::unique_ptr<QRcode, decltype(&QRcode_free)> qr(
+        QRcode_encodeString(o.TextoQR.c_str(), 0, QR_ECLEVEL_L, QR_MODE_8, 1), &QRcode_free);
+    if (!qr) return;
+    const QRectF r = Retangulo(o, k);
+    const int n = qr->width;
+    const int margem = 1;
+    const double modulo = std::min(r.width(), r.height()) / (n + 2 * margem);
+    const double x0 = r.center().x() - modulo * n / 2;
+    const double y0 = r.center().y() - modulo * n / 2;
+    QPainterPath caminho;
+    caminho.setFillRule(Qt::WindingFill);
+    for (int linha = 0; linha < n; ++linha) {
+        int col = 0;
+        while (col < n) {
+            if (!(qr->data[linha * n + col] & 1)) {
+                ++col;
+                continue;
+            }
+            int fim = col;
+            while (fim < n && (qr->data[linha * n + fim] & 1)) ++fim;
+            caminho.addRect(QRectF(x0 + col * modulo, y0 + linha * modulo, (fim - col) * modulo, modulo));
+            col = fim;
+        }
+    }
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.fillPath(caminho, Qt::black);
+    p.restore();
+}
+
+}  // namespace
+
+RelatorioPreparado Preparar(TRelatorio& relatorio, double alturaMaximaPagina) {
+    GarantirAplicacaoGrafica();
+    if (relatorio.ScriptInicial) relatorio.ScriptInicial(relatorio);
+    return Diagramador(relatorio, alturaMaximaPagina).Executar();
+}
+
+void PintarPagina(QPainter& p, const PaginaPreparada& pagina, double k) {
+    for (const ObjetoPosicionado& item : pagina.objetos) {
+        const TObjeto& o = item.objeto;
+        switch (o.Tipo) {
+            case TipoObjeto::Memo: PintarMemo(p, o, k); break;
+            case TipoObjeto::MarcaDagua: PintarMarcaDagua(p, o, k); break;
+            case TipoObjeto::Linha:
+                p.fillRect(QRectF(o.X * k, o.Y * k, o.Largura * k, std::max(o.Espessura, 0.05) * k), Qt::black);
+                break;
+            case TipoObjeto::Figura: PintarFigura(p, o, k); break;
+            case TipoObjeto::QRCode: PintarQRCode(p, o, k); break;
+        }
+    }
+}
+
+namespace {
+
+QString Xml(const std::string& s) { return QString::fromStdString(s).toHtmlEscaped(); }
+
+// Author and subject go into the document's XMP metadata, the place the
+// PDF writer offers for them.
+QByteArray MetadadosXmp(const MetadadosPdf& m) {
+    const QString xmp =
+        "<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?>"
+        "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
+        "<rdf:Description rdf:about='' xmlns:dc='http://purl.org/dc/elements/1.1/' "
+        "xmlns:xmp='http://ns.adobe.com/xap/1.0/' xmlns:pdf='http://ns.adobe.com/pdf/1.3/'>"
+        "<dc:title><rdf:Alt><rdf:li xml:lang='x-default'>" + Xml(m.titulo) + "</rdf:li></rdf:Alt></dc:title>"
+        "<dc:creator><rdf:Seq><rdf:li>" + Xml(m.autor) + "</rdf:li></rdf:Seq></dc:creator>"
+        "<dc:description><rdf:Alt><rdf:li xml:lang='x-default'>" + Xml(m.assunto) +
+        "</rdf:li></rdf:Alt></dc:description>"
+        "<xmp:CreatorTool>" + Xml(m.criador) + "</xmp:CreatorTool>"
+        "</rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end='w'?>";
+    return xmp.toUtf8();
+}
+
+QPageSize TamanhoPagina(double largura, double altura) {
+    return QPageSize(QSizeF(largura, altura), QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+}
+
+}  // namespace
+
+void ExportarPdf(const RelatorioPreparado& preparado, const std::string& arquivo, const MetadadosPdf& metadados) {
+    GarantirAplicacaoGrafica();
+    QPdfWriter writer(QString::fromStdString(arquivo));
+    writer.setResolution(kResolucao);
+    writer.setTitle(QString::fromStdString(metadados.titulo));
+    writer.setCreator(QString::fromStdString(metadados.criador));
+    writer.setDocumentXmpMetadata(MetadadosXmp(metadados));
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    const auto& paginas = preparado.paginas;
+    writer.setPageSize(TamanhoPagina(preparado.largura, paginas.empty() ? 1.0 : paginas.front().altura));
+    QPainter painter;
+    if (!painter.begin(&writer)) throw foundation::Erro("Não foi possível criar o arquivo " + arquivo + ".");
+    for (size_t i = 0; i < paginas.size(); ++i) {
+        if (i > 0) {
+            writer.setPageSize(TamanhoPagina(preparado.largura, paginas[i].altura));
+            writer.newPage();
+        }
+        PintarPagina(painter, paginas[i], kPontosPorMm);
+    }
+    if (!painter.end()) throw foundation::Erro("Não foi possível criar o arquivo " + arquivo + ".");
+}
+
+void GarantirAplicacaoGrafica() {
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
+    if (QCoreApplication::instance())
+        throw foundation::Erro("Os relatórios precisam de uma aplicação gráfica (QGuiApplication).");
+    // A process without a GUI (a test, a benchmark) gets an off-screen one
+    // that lives until the process ends.
+    static int argc = 3;
+    static char nome[] = "nfce", opcao[] = "-platform", plataforma[] = "offscreen";
+    static char* argv[] = {nome, opcao, plataforma, nullptr};
+    static QGuiApplication* aplicacao = new QGuiApplication(argc, argv);
+    (void)aplicacao;
+}
+
+}  // namespace devices::relatorio

@@ -1,0 +1,79 @@
+#pragma once
+// The ERP database with the sample sales, the signer stand-in and the
+// session of branch 01 (SP, homologation) that the generation tests use,
+// plus what the DANFE needs: the state's consultation ("C") and QR ("Q")
+// addresses, an NFC-e device object on the connection, and ConfigMail.ini
+// in the program folder when e-mail is to be configured.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "devices/nfce/controle_nfce.h"
+#include "emission/sefaz/internet_conectada.h"
+#include "emission/sefaz/loja_transmissao.h"
+#include "emission/sefaz/transmitir_xml.h"
+#include "emission/xml/nfce/geracao_fixture.h"
+#include "emission/xml/nfce/gerar_xml_nfce.h"
+#include "foundation/util/modulo.h"
+#include "pdf_ferramentas.h"
+
+namespace testdanfe {
+
+inline const std::string kUrlConsultaSP = "https://www.homologacao.nfce.fazenda.sp.gov.br/consulta";
+
+class DanfeBancoTest : public testgeracao::GeracaoTest {
+protected:
+    static void SetUpTestSuite() { testtransmissao::SemBancoNaPublicacao(); }
+
+    DanfeBancoTest() {
+        emission::DefinirTesteInternet([] { return true; });
+        foundation::DefinirCodigoModulo("KDX");
+        Executar("INSERT INTO PARADIV (ID_DESCRICAO, TIPO, CAMPOSTRING) VALUES ('VERSAOQRCODE', 'S', '2')");
+        Executar("INSERT INTO PARANFCEWS (UFWS, TIPOWS, TIPOAMB, VERSAOXML, URLWS) VALUES ('SP', 'Q', '2', '4.00', "
+                 "'https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode?')");
+        Executar("INSERT INTO PARANFCEWS (UFWS, TIPOWS, TIPOAMB, VERSAOXML, URLWS) VALUES ('SP', 'C', '2', '4.00', '" +
+                 kUrlConsultaSP + "')");
+        for (const char* tipo : {"2", "3", "6"})
+            Executar(std::string("INSERT INTO PARANFCEWS (UFWS, TIPOWS, TIPOAMB, VERSAOXML, URLWS) VALUES ('SP', '") +
+                     tipo + "', '2', '4.00', 'https://sefaz.example/SP/" + tipo + "')");
+        foundation::TParametrosBO::DestroyInstancia();
+        controle_.ConfigurarConexao(&conexao_, &config_);
+    }
+    ~DanfeBancoTest() override {
+        emission::DefinirTesteInternet({});
+        foundation::DefinirCodigoModulo("");
+    }
+
+    void ConfigurarEmail() { testsupport::WriteFile(programa_.path() / "ConfigMail.ini", "[Email]\r\nSMTP=localhost\r\n"); }
+
+    // The sale through the project's own road: generated, signed, batched
+    // and authorised by the signer stand-in acting as SEFAZ.
+    std::string Autorizar(const std::string& numero) {
+        numeros_.clear(), series_.clear(), chaves_.clear();
+        std::string erro;
+        emission::TClassGerarXmlNFCe::GerarXMLNFe(conexao_, numero, "01", config_, numeros_, series_, chaves_, false,
+                                                  false, erro);
+        EXPECT_EQ(erro, "") << numero;
+        EXPECT_EQ(emission::FTransmitirXML(conexao_, "01", emission::NotasLote{numeros_, series_, chaves_}, config_),
+                  "")
+            << numero;
+        EXPECT_EQ(Coluna("STATUS", numero), "A") << numero;
+        return chaves_.empty() ? std::string() : chaves_[0];
+    }
+
+    // The monitor's call: every flag off but, when asked, contingency.
+    bool Imprimir(const std::string& numero, bool contingencia = false) {
+        return controle_.ImprimirDanfe(conexao_, "01", numero, "01", "01" + numero, contingencia, false, false, false,
+                                       false);
+    }
+
+    std::filesystem::path Pdf(const std::string& numero) const {
+        return xml_.path() / ("DANFE_NFCE" + numero + "_01.pdf");
+    }
+
+    devices::TControleNFCe controle_;
+    std::vector<std::string> numeros_, series_, chaves_;
+};
+
+}  // namespace testdanfe

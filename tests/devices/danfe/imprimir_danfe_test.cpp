@@ -1,0 +1,184 @@
+// ctest-label: danfe
+// ctest-needs: firebird
+// The DANFE of real authorised notes: sample sales go the project's own
+// road (generation, signer stand-in, transmission until authorised), then
+// the NFC-e device object renders their DANFE as the monitor asks for it
+// (every flag off), and the PDF is read back: its text, and its QR code
+// decoded from the rasterised page. Also the notes the monitor must not
+// stop on: no signed XML, a text that is no XML, an unwritable folder, a
+// branch whose settings name layout 3.10.
+#include <gtest/gtest.h>
+
+#include "danfe_banco.h"
+#include "devices/danfe/dm_danfe.h"
+
+using testdanfe::Contem;
+using testdanfe::DanfeBancoTest;
+
+namespace {
+
+class ImprimirDanfeTest : public DanfeBancoTest {
+protected:
+    // A cash sale copied from the sample sale 000310 under `numero`, with
+    // `itens` items of product 000001 (one unit at 24.90 each) and
+    // `desconto` off every item.
+    void NovaVenda(const std::string& numero, int itens, const std::string& desconto = "0") {
+        const std::string total = "(" + std::to_string(itens) + " * (24.90 - " + desconto + "))";
+        const std::string pedido = "01" + numero;
+        Executar("INSERT INTO NFSAIDC (CODEMPRESA, NUMNF, SERIE, CODPEDIDO, TIPOPEDIDO, DT_EMISSAO, CODCLIENTE, "
+                 "CODOPER, TIPOFRETE, CODTRANSPT, TOTALNF, NOP, NOP2, DATASAIDA, HORASAIDA, MODELO, "
+                 "ENTREGADOMICILIO, DESCONTOVLR, CANCELADO) SELECT CODEMPRESA, '" + numero + "', SERIE, '" + pedido +
+                 "', TIPOPEDIDO, DT_EMISSAO, CODCLIENTE, CODOPER, TIPOFRETE, CODTRANSPT, " + total +
+                 ", NOP, NOP2, DATASAIDA, HORASAIDA, MODELO, ENTREGADOMICILIO, 0, CANCELADO FROM NFSAIDC "
+                 "WHERE CODEMPRESA = '01' AND NUMNF = '000310'");
+        Executar("INSERT INTO PEDIDOC (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CODCLIENTE, DT_PEDIDO, VLRACRESCIMO, "
+                 "DESCCREDITO) VALUES ('01', '56', '" + pedido + "', '000001', '2024-05-10', 0, 0)");
+        Executar("INSERT INTO ENCEFAT (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CODCLIENTE, DT_MOVIMENTO, VLRDINHEIRO, "
+                 "VLRTROCO, VLRCARTAO) VALUES ('01', '56', '" + pedido + "', '000001', '2024-05-10', " + total +
+                 ", 0, 0)");
+        Executar("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= " + std::to_string(itens) +
+                 ") DO BEGIN INSERT INTO NFSAIDI (CODEMPRESA, NUMNF, SERIE, ID_ITEM, CODPROD, CODGRADE, QUANTIDADE, "
+                 "PRECOUNIT, DESCONTOVLR, ALIQICM, CODTRIBUT, CFOP, CODCSOSN, UNIDADESAIDA, QTDEUNIDPADRAO, "
+                 "TOTPRODUTO, TOTALRATEADO, SEQUENCIA) VALUES ('01', '" + numero + "', '01', :I, '000001', '', 1, "
+                 "24.90, " + desconto + ", 7, '020', '5102', '102', 'UN', 1, 24.90, 24.90 - " + desconto +
+                 ", :I); I = I + 1; END END");
+    }
+
+    // The note's PDF read back as text, a copy kept for looking at.
+    std::string TextoPdf(const std::string& numero, const std::string& copia) {
+        testdanfe::GuardarCopia(Pdf(numero), copia + ".pdf");
+        return testdanfe::TextoPdf(Pdf(numero));
+    }
+
+    static size_t Vezes(const std::string& texto, const std::string& parte) {
+        size_t n = 0;
+        for (size_t p = texto.find(parte); p != std::string::npos; p = texto.find(parte, p + 1)) ++n;
+        return n;
+    }
+};
+
+TEST_F(ImprimirDanfeTest, TheMonitorsCallWritesThePdfOnlyWhenEmailIsConfigured) {
+    const std::string chave = Autorizar("000310");
+    const auto danf = xml_.path() / "DANF000310_01.xml";
+
+    // Without ConfigMail.ini: the signed XML is written, nothing else.
+    EXPECT_FALSE(Imprimir("000310"));
+    EXPECT_TRUE(std::filesystem::exists(danf));
+    EXPECT_FALSE(std::filesystem::exists(Pdf("000310")));
+    EXPECT_EQ(controle_.ArquivoPdfDanfe(), "");
+
+    ConfigurarEmail();
+    EXPECT_FALSE(Imprimir("000310"));  // nothing printed
+    ASSERT_TRUE(std::filesystem::exists(Pdf("000310")));
+    EXPECT_EQ(controle_.ArquivoPdfDanfe(), Pdf("000310").string());
+    EXPECT_EQ(controle_.FalhaDanfe(), "");
+    EXPECT_NE(Coluna("IMPDANFE", "000310"), "S");
+    EXPECT_TRUE(std::filesystem::exists(danf));  // the monitor leaves it
+    EXPECT_EQ(devices::danfe::DmDANFE(), nullptr);
+
+    const std::string texto = TextoPdf("000310", "nota_1_item");
+    std::string chaveFormatada;
+    for (size_t i = 0; i < 44; i += 4) chaveFormatada += (i ? " " : "") + chave.substr(i, 4);
+    for (const std::string& parte :
+         {std::string("LOJA MODELO COMERCIO LTDA"), std::string("CNPJ: 11222333000181"),
+          std::string("DANFE NFC-e - Documento Auxiliar da Nota Fiscal Eletrônica para Consumidor Final"),
+          std::string("EMITIDA EM AMBIENTE DE HOMOLOGAÇÃO-SEM VALOR FISCAL"), std::string("000001"),
+          std::string("VALOR TOTAL R$ 24,90"), std::string("VALOR A PAGAR R$ 24,90"), std::string("Dinheiro 30,00"),
+          std::string("TOTAL PAGO R$ 24,90"), std::string("TROCO R$ 5,10"), testdanfe::kUrlConsultaSP, chaveFormatada,
+          std::string("Via Consumidor"), std::string("CONSUMIDOR"), std::string("NAO IDENTIFICADO"),
+          std::string("Nº: 310 Série: 01"), Coluna("PROTOCOLO", "000310")})
+        EXPECT_TRUE(Contem(texto, parte)) << parte << "\n" << texto;
+    EXPECT_FALSE(Contem(texto, "CONTINGÊNCIA"));
+    EXPECT_EQ(testdanfe::QRCodeDaPagina(Pdf("000310")), Coluna("QRCODE", "000310"));
+}
+
+// The pages looked at: 3 items; 60 items each with a discount; a
+// contingency note; a cancelled one (all of the test environment).
+TEST_F(ImprimirDanfeTest, ThreeItemsSixtyDiscountedItemsContingencyAndCancelled) {
+    ConfigurarEmail();
+    NovaVenda("000370", 3);
+    NovaVenda("000371", 60, "0.50");
+    Autorizar("000370");
+    Autorizar("000371");
+
+    ASSERT_FALSE(Imprimir("000370"));
+    std::string texto = TextoPdf("000370", "nota_3_itens");
+    EXPECT_TRUE(Contem(texto, "VALOR TOTAL R$ 74,70")) << texto;
+    EXPECT_EQ(Vezes(texto, "Desconto (R$):"), 0u);
+    EXPECT_EQ(testdanfe::QRCodeDaPagina(Pdf("000370")), Coluna("QRCODE", "000370"));
+
+    ASSERT_FALSE(Imprimir("000371"));
+    texto = TextoPdf("000371", "nota_60_itens_desconto");
+    EXPECT_EQ(Vezes(texto, "Desconto (R$):"), 60u) << texto;
+    EXPECT_TRUE(Contem(texto, "Desconto (R$): - 0,50 24,40"));
+    EXPECT_TRUE(Contem(texto, "VALOR DESCONTO R$ - 30,00")) << texto;
+    EXPECT_TRUE(Contem(texto, "060"));
+    EXPECT_EQ(testdanfe::QRCodeDaPagina(Pdf("000371")), Coluna("QRCODE", "000371"));
+
+    ASSERT_FALSE(Imprimir("000370", true));
+    texto = TextoPdf("000370", "nota_contingencia");
+    EXPECT_EQ(Vezes(texto, "EMITIDA EM MODO DE CONTINGÊNCIA"), 2u) << texto;
+    EXPECT_TRUE(Contem(texto, "Pendente de autorização"));
+    EXPECT_FALSE(Contem(texto, "Protocolo de Autorização:"));
+    EXPECT_FALSE(Contem(texto, Coluna("PROTOCOLO", "000370")));
+
+    Executar("UPDATE NFSAIDC SET CANCELADO = 'S' WHERE CODEMPRESA = '01' AND NUMNF = '000370'");
+    ASSERT_FALSE(Imprimir("000370"));
+    TextoPdf("000370", "nota_cancelada");
+    EXPECT_EQ(testdanfe::QRCodeDaPagina(Pdf("000370")), Coluna("QRCODE", "000370"));
+}
+
+// A branch whose settings say layout 3.10 reads the stored note through the
+// 3.10 binding: the 4.00 payments lie one level lower and read empty, the
+// change of the sale comes from its closing record.
+TEST_F(ImprimirDanfeTest, ABranchOnLayout310ReadsTheNoteThroughThe310Reader) {
+    ConfigurarEmail();
+    Autorizar("000310");
+    Executar("UPDATE PARANFCE SET VERSAOLAYOUT = '3.10' WHERE CODEMPRESA = '01'");
+    foundation::TParametrosBO::DestroyInstancia();
+    EXPECT_FALSE(Imprimir("000310"));
+    const std::string texto = TextoPdf("000310", "nota_leiaute_310");
+    EXPECT_TRUE(Contem(texto, "TROCO R$ 5,10")) << texto;
+    EXPECT_TRUE(Contem(texto, "TOTAL PAGO R$ 30,00"));
+    EXPECT_FALSE(Contem(texto, "Dinheiro"));
+}
+
+// What the monitor's run must survive: each raises, leaves no PDF and no
+// data module behind, and says why.
+TEST_F(ImprimirDanfeTest, ANoteThatCannotBeReadRaisesAndLeavesNoPdf) {
+    ConfigurarEmail();
+    Autorizar("000310");
+    struct Caso {
+        const char* descricao;
+        std::string sql;
+    } casos[] = {
+        {"no signed XML", "UPDATE COMPLNFCE SET NFCEASSINADAXML = NULL WHERE NUMNFCE = '000310'"},
+        {"no XML at all", "UPDATE COMPLNFCE SET NFCEASSINADAXML = 'isto nao e xml' WHERE NUMNFCE = '000310'"},
+        {"unwritable XML folder", "UPDATE PARANFCE SET DIRETORIOXML = '/proc/nao/gravavel/' WHERE CODEMPRESA = '01'"},
+    };
+    const std::string assinada = Coluna("NFCEASSINADAXML", "000310");
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.descricao);
+        Executar(c.sql);
+        foundation::TParametrosBO::DestroyInstancia();
+        std::filesystem::remove(Pdf("000310"));
+        EXPECT_THROW(Imprimir("000310"), std::exception);
+        EXPECT_FALSE(std::filesystem::exists(Pdf("000310")));
+        EXPECT_EQ(controle_.ArquivoPdfDanfe(), "");
+        EXPECT_NE(controle_.FalhaDanfe(), "");
+        EXPECT_EQ(devices::danfe::DmDANFE(), nullptr);
+        // Back to a readable note for the next case.
+        Executar("UPDATE PARANFCE SET DIRETORIOXML = '" + pasta_ + "' WHERE CODEMPRESA = '01'");
+        foundation::SqlQuery q(conexao_, "UPDATE COMPLNFCE SET NFCEASSINADAXML = :X WHERE NUMNFCE = '000310'");
+        q.ParamByName("X").SetString(assinada);
+        q.ExecSQL();
+    }
+    // A filler that finds no data: false, no PDF, the reason for the caller.
+    Executar("DELETE FROM PARANFCEWS WHERE TIPOWS = 'Q'");
+    EXPECT_FALSE(Imprimir("000310"));
+    EXPECT_FALSE(std::filesystem::exists(Pdf("000310")));
+    EXPECT_NE(controle_.FalhaDanfe().find("PARANFCEWS"), std::string::npos) << controle_.FalhaDanfe();
+    EXPECT_TRUE(ui_->Chamadas().empty());
+}
+
+}  // namespace
