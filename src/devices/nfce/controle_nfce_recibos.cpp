@@ -188,7 +188,7 @@ foundation::DateTime TControleNFCe::DataLimiteTroca() {
     try {
         const auto pdv = ConfigPDV();
         if (!pdv) return {};
-        return foundation::DateTime::Now().AddDays(pdv->DiasTroca);
+        return foundation::Clock::Now().AddDays(pdv->DiasTroca);
     } catch (const std::exception& e) {
         foundation::GetLogArquivo().Erro(kRemetente, std::string("DataLimiteTroca: ") + e.what());
         return {};

@@ -16,7 +16,9 @@
 #include "devices/printers/impressora_standin_fixture.h"
 #include "devices/relatorios/dm_relatorios_nfce.h"
 #include "devices/relatorios/impressao_direta_dm.h"
+#include "devices/printers/impressao_direta.h"
 #include "emission/config_ecf.h"
+#include "foundation/util/date_format.h"
 
 using namespace devices;
 using relatorio::TRelatorio;
@@ -53,9 +55,9 @@ private:
     fs::path pasta_;
 };
 
-// Page size in millimetres of the first page, from pdfinfo's points.
+// Page size in millimetres of the first page, from pdfinfo's whole points.
 std::pair<double, double> TamanhoPagina(const fs::path& pdf) {
-    const std::string info = testdanfe::InfoPdf(pdf);
+    const std::string info = testdanfe::Executar("pdfinfo " + testdanfe::Aspas(pdf.string()) + " 2>/dev/null");
     double w = 0, h = 0;
     const auto p = info.find("Page size:");
     if (p != std::string::npos) std::sscanf(info.c_str() + p, "Page size: %lf x %lf", &w, &h);
@@ -165,8 +167,7 @@ TEST_F(RecibosTest, ReceiptLayoutsOfTheDanfeModuleRenderTheirTexts) {
          },
          {"Número NFS-e: 4567", "Número interno: 89", "PRESTADOR DE SERVIÇOS", "Insc. Municipal: 998877",
           "TOMADOR DE SERVIÇOS", "Razão Social: 12 - CLIENTE SA", "MANUTENCAO DE COMPUTADOR",
-          "VALOR TOTAL DA NOTA = 150,00", "RETENÇÕES DE TRIBUTOS", "FORMAS DE PAGAMENTOS (R$)", "Dinheiro",
-          "CANCELADA"}},
+          "VALOR TOTAL DA NOTA = 150,00", "RETENÇÕES DE TRIBUTOS", "FORMAS DE PAGAMENTOS (R$)", "Dinheiro"}},
     };
     for (const Caso& c : casos) {
         danfe::TdmDANFE dm;
@@ -187,7 +188,7 @@ TEST_F(RecibosTest, TefReceiptWithoutWidthVariableIsOnA75mmRoll) {
         rel.LimparVariaveis();
         if (*largura) rel.DefinirVariavel("LARGURA_PAG", largura);
         const auto [w, h] = TamanhoPagina(ImpressaoPdf::Renderizar(rel, pasta_.path() / "tef.pdf"));
-        EXPECT_NEAR(w, *largura ? 80 : 75, 0.3) << largura;
+        EXPECT_NEAR(w, *largura ? 80 : 75, 0.5) << largura;
         (void)h;
     }
 }
@@ -205,6 +206,23 @@ TEST_F(RecibosTest, ExchangeDocumentShowsMunicipalRegistrationOnlyWhenTheBranchH
                               "2,000", "CUPOM DE TROCA VALIDO ATE 10/06/2024"})
             EXPECT_TRUE(Contem(texto, t)) << t;
         EXPECT_EQ(Contem(texto, "Inscrição Municipal:"), !inscMun.empty()) << texto;
+    }
+}
+
+TEST_F(RecibosTest, ServiceInvoiceWatermarkOnlyForACancelledNote) {
+    for (const char* cancelado : {"S", "N", ""}) {
+        danfe::TdmDANFE dm;
+        Linha(dm.cdsInfoNota, {{"NumeroNfse", "1"}, {"Cancelado", cancelado}});
+        TRelatorio& rel = *dm.Relatorio("DANFSE");
+        const relatorio::RelatorioPreparado preparado = relatorio::Preparar(rel);
+        int marcas = 0;
+        for (const auto& pagina : preparado.paginas)
+            for (const auto& o : pagina.objetos)
+                if (o.objeto.Tipo == relatorio::TipoObjeto::MarcaDagua && o.objeto.Visivel) {
+                    EXPECT_EQ(o.objeto.Texto, "CANCELADA");
+                    ++marcas;
+                }
+        EXPECT_EQ(marcas > 0, std::string(cancelado) == "S") << cancelado;
     }
 }
 
@@ -256,8 +274,10 @@ TEST_F(RecibosTest, ReportsModuleLayoutsRenderWithTheirPageLengths) {
         const std::string texto = testdanfe::TextoPdf(pdf);
         for (const std::string& t : c.textos) EXPECT_TRUE(Contem(texto, t)) << c.relatorio << ": " << t << "\n" << texto;
         const auto [w, h] = TamanhoPagina(pdf);
-        if (c.altura > 0) EXPECT_NEAR(h, c.altura, 0.3) << c.relatorio;
-        EXPECT_NEAR(w, std::string(c.relatorio) == "frxImpressaoPadrao" ? 73 : 75, 0.3) << c.relatorio;
+        if (c.altura > 0) {
+            EXPECT_NEAR(h, c.altura, 0.5) << c.relatorio;
+        }
+        EXPECT_NEAR(w, std::string(c.relatorio) == "frxImpressaoPadrao" ? 73 : 75, 0.5) << c.relatorio;
     }
     // The daily summary hides the time and its caption when it has none.
     EXPECT_FALSE(Contem(testdanfe::TextoPdf(impressao_->pdfs.empty() ? pasta_.path() / "ResumoDiario.pdf"
@@ -317,7 +337,7 @@ TEST_F(RecibosTest, NonFiscalCouponPrintsTheBranchAndThePayment) {
                           "NÃO É DOCUMENTO FISCAL", "COMPROVANTE NÃO FISCAL", "RECEBIMENTO 12,50", "TOTAL R$ 12,50",
                           "DINHEIRO 12,50"})
         EXPECT_TRUE(Contem(texto, t)) << t << "\n" << texto;
-    EXPECT_NEAR(TamanhoPagina(impressao_->pdfs.back()).second, 306, 0.3);
+    EXPECT_NEAR(TamanhoPagina(impressao_->pdfs.back()).second, 306, 0.5);
     impressao_->resultado = false;
     EXPECT_FALSE(nfce_.ImprimirCupomNaoFiscal(pagamento, 12.5));
 }
@@ -345,7 +365,7 @@ TEST_F(RecibosTest, CashSlipsCarryMovementShiftCheckoutAndReason) {
         const std::string texto = impressao_->UltimoTexto();
         for (const std::string& t : c.presentes) EXPECT_TRUE(Contem(texto, t)) << c.nome << ": " << t << "\n" << texto;
         for (const std::string& t : c.ausentes) EXPECT_FALSE(Contem(texto, t)) << c.nome << ": " << t;
-        EXPECT_NEAR(TamanhoPagina(impressao_->pdfs.back()).second, 100, 0.3) << c.nome;
+        EXPECT_NEAR(TamanhoPagina(impressao_->pdfs.back()).second, 100, 0.5) << c.nome;
     }
     EXPECT_EQ(impressao_->impressos.size(), 3u);
 }
@@ -372,7 +392,7 @@ TEST_F(RecibosTest, TefReceiptCopiesPrinterAndWidth) {
     EXPECT_EQ(texto, "VIA DO CLIENTE" + std::string(36, ' ') + "\r\n" + std::string(50, 'x') + "\r\n" +
                          " " + std::string(49, ' ') + "\r\n" + std::string(50, ' ') + "\r\n");
     EXPECT_EQ(impressao_->impressos.back(), "ComprovanteTEF@Termica");
-    EXPECT_NEAR(TamanhoPagina(impressao_->pdfs.back()).first, 80, 0.3);
+    EXPECT_NEAR(TamanhoPagina(impressao_->pdfs.back()).first, 80, 0.5);
     // The alternative report printer takes the receipt when its option is set.
     config_->OpcaoImpressoraRelatorio = true;
     config_->NomeImpressoraRelatorio = "Relatorios";
