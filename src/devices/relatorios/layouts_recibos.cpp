@@ -90,8 +90,15 @@ std::unique_ptr<TRelatorio> CriarComprovanteTroca() {
     filial.Adicionar(Memo(0, y, 26, h, "Inscrição Estadual:", f));
     filial.Adicionar(Memo(26, y, w - 26, h, "[InscEst]", f));
     y += h;
-    filial.Adicionar(Memo(0, y, w, h, "Inscrição Municipal: [InscMun]", f, AlinhamentoH::Esquerda, "InscricaoMunicipal"));
-    y += h;
+    filial.Altura = y;
+    r->Adicionar(std::move(filial));
+    // A band of its own, so that a branch without the registration shows no blank line.
+    TBanda im = Banda("InscricaoMunicipal", "Filial", h);
+    im.Adicionar(Memo(0, 0, w, h, "Inscrição Municipal: [InscMun]", f));
+    r->Adicionar(std::move(im));
+
+    filial = Banda("FilialEndereco", "Filial", 0);
+    y = 0;
     filial.Adicionar(Crescente(Memo(0, y, w, h, "[Endereco]", f)));
     y += h + 1;
     filial.Adicionar(Regra(y, w));
@@ -134,7 +141,7 @@ std::unique_ptr<TRelatorio> CriarComprovanteTroca() {
     r->ScriptInicial = [](TRelatorio& rel) {
         AplicarMargensVariaveis(rel);
         const TDataSet* filialDs = rel.DataSet("Filial");
-        if (TObjeto* im = rel.Objeto("InscricaoMunicipal"))
+        if (TBanda* im = rel.Banda("InscricaoMunicipal"))
             im->Visivel = filialDs && !filialDs->Valor("InscMun").empty();
     };
     return r;
