@@ -1,6 +1,11 @@
 #pragma once
 #include <QWidget>
 
+#include <string>
+#include <vector>
+
+#include "monitor/transmissao/transmissao_notas.h"
+
 namespace monitor {
 class TFTarvimel;
 }
@@ -17,6 +22,17 @@ public:
     ~CorpoTarvimel() override = default;
     virtual void CarregarNotas() = 0;
     virtual void AtualizarRotulos() = 0;
+
+    // What a transmission run needs of the list, its controls and the
+    // alerts list (see JanelaTransmissao).
+    virtual std::vector<LinhaNota> LinhasNotas() { return {}; }
+    virtual void MarcarTransmitindo(const std::string& /*numero*/, const std::string& /*serie*/) {}
+    virtual void Habilitar(JanelaTransmissao::Controle /*controle*/, bool /*habilitado*/) {}
+    virtual void AdicionarAlerta(const std::string& /*numero*/, const std::string& /*serie*/,
+                                 const std::string& /*mensagem*/) {}
+    virtual void ExibirAlertas() {}
+    // The tray notification after a failed transmission.
+    virtual void ExibirAlertaBandeja(const std::string& /*texto*/, int /*ticks*/) {}
 };
 
 // Makes the body of `janela` (defined by the note list; until it exists an

@@ -12,6 +12,9 @@
 
 #include "foundation/rest/thread_data_analytics_rest.h"
 #include "monitor/conexao/conexao_monitor.h"
+#include "emission/control/consumo_indevido_bo.h"
+#include "foundation/logging/logs.h"
+#include "foundation/ui/user_interface.h"
 #include "monitor/configuracao/param_monitor.h"
 #include "monitor/qt/corpo_tarvimel.h"
 #include "monitor/temporizadores/atividade.h"
@@ -78,6 +81,7 @@ TFTarvimel::TFTarvimel(QWidget* pai) : QWidget(pai, Qt::Window | Qt::WindowTitle
 
     // The heartbeat, alert and reload timers run from creation; the
     // transmission timer from the end of the start-up.
+    connect(&tmrTransmissao_, &QTimer::timeout, this, [this] { tmrTransmissaoTimer(); });
     connect(&tmrEnviaEmail_, &QTimer::timeout, this, [this] { tmrEnviaEmailTimer(); });
     connect(&tmrAtividade_, &QTimer::timeout, this, [this] { tmrAtividadeTimer(); });
     connect(&tmrBuscaNotas_, &QTimer::timeout, this, [this] { tmrBuscaNotasTimer(); });
@@ -135,6 +139,57 @@ void TFTarvimel::DefinirRegistroServicos(std::function<void()> registro) { Regis
 
 void TFTarvimel::RegistrarServicos() {
     if (RegistroServicos()) RegistroServicos()();
+}
+
+std::vector<LinhaNota> TFTarvimel::LinhasNotas() { return corpo_->LinhasNotas(); }
+void TFTarvimel::MarcarTransmitindo(const std::string& numero, const std::string& serie) {
+    corpo_->MarcarTransmitindo(numero, serie);
+}
+void TFTarvimel::Habilitar(Controle controle, bool habilitado) { corpo_->Habilitar(controle, habilitado); }
+void TFTarvimel::AdicionarAlerta(const std::string& numero, const std::string& serie, const std::string& mensagem) {
+    corpo_->AdicionarAlerta(numero, serie, mensagem);
+}
+void TFTarvimel::ExibirAlertas() { corpo_->ExibirAlertas(); }
+void TFTarvimel::ExibirAlertaBandeja(const std::string& texto, int ticks) {
+    corpo_->ExibirAlertaBandeja(texto, ticks);
+    if (trayIcon_->isVisible())
+        trayIcon_->showMessage(QString::fromUtf8("Monitor de Contingência NFC-e"), QString::fromStdString(texto),
+                               QSystemTrayIcon::Warning, ticks * 10);
+}
+void TFTarvimel::ProcessarMensagens() { QCoreApplication::processEvents(); }
+
+void TFTarvimel::btTransmissaoClick() {
+    try {
+        if (GetConexaoMonitor().BancoDisponivel()) TransmissaoNotas(*this, estado_).TransmitirNotas(true, true);
+    } catch (const std::exception& e) {
+        foundation::ui::GetUserInterface()->ShowStandardMessage(e.what(), foundation::ui::TipoMensagem::Erro);
+    }
+    AtualizarRotulos();
+}
+
+void TFTarvimel::tmrTransmissaoTimer() {
+    tmrTransmissao_.stop();
+    std::string falha;
+    try {
+        if (ParamMonitor().Filial.empty()) InicioMonitor::LerIniMonitor(estado_);
+        // A tick while a manual run waits for the signer skips its run; the
+        // next attempt still moves on.
+        if (!estado_.FEmTransmissao && GetConexaoMonitor().BancoDisponivel() &&
+            !emission::TConsumoIndevidoBO::getInstancia(&GetConexaoMonitor().Conexao())->emissaoBloqueadaSefaz())
+            TransmissaoNotas(*this, estado_).TransmitirNotas(false, false);
+    } catch (const std::exception& e) {
+        falha = e.what();
+    }
+    estado_.FProximaTentativa = foundation::Clock::Now().AddMinutes(ParamMonitor().Intervalo);
+    try {
+        AtualizarRotulos();
+    } catch (const std::exception&) {
+    }
+    ArmarTimer(tmrTransmissao_, ParamMonitor().Intervalo * 60000);
+    if (!falha.empty()) {
+        foundation::GetLog().Erro("TFTarvimel", falha);
+        foundation::ui::GetUserInterface()->ShowStandardMessage(falha, foundation::ui::TipoMensagem::Erro);
+    }
 }
 
 void TFTarvimel::TrayIconDblClick() { RestaurarClick(); }

@@ -5,6 +5,7 @@
 
 #include "monitor/estado_monitor.h"
 #include "monitor/inicio/inicio_monitor.h"
+#include "monitor/transmissao/transmissao_notas.h"
 
 class QAction;
 class QMenu;
@@ -19,7 +20,7 @@ class CorpoTarvimel;
 // The main window: caption with the version, fixed client area, the tray
 // icon with its menu, the four timers and the body (the note list). Closing
 // it hides it in the tray; only the tray menu's "Sair" ends the program.
-class TFTarvimel : public QWidget, public JanelaInicio {
+class TFTarvimel : public QWidget, public JanelaInicio, public JanelaTransmissao {
     Q_OBJECT
 public:
     explicit TFTarvimel(QWidget* pai = nullptr);
@@ -50,6 +51,20 @@ public:
     // Runs once the session is set at start-up (registrations of the program).
     static void DefinirRegistroServicos(std::function<void()> registro);
     void RegistrarServicos() override;
+
+    // JanelaTransmissao (the body answers).
+    std::vector<LinhaNota> LinhasNotas() override;
+    void MarcarTransmitindo(const std::string& numero, const std::string& serie) override;
+    void Habilitar(Controle controle, bool habilitado) override;
+    void AdicionarAlerta(const std::string& numero, const std::string& serie, const std::string& mensagem) override;
+    void ExibirAlertas() override;
+    void ExibirAlertaBandeja(const std::string& texto, int ticks) override;
+    void ProcessarMensagens() override;
+
+    // The Transmit button: a manual run of the marked notes.
+    void btTransmissaoClick();
+    // The transmission timer's tick: an automatic run of every note.
+    void tmrTransmissaoTimer();
 
     // Tray and window handlers.
     void TrayIconDblClick();

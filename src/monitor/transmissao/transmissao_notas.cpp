@@ -1,0 +1,378 @@
+#include "monitor/transmissao/transmissao_notas.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include "devices/nfce/controle_nfce.h"
+#include "emission/control/consumo_indevido_bo.h"
+#include "emission/sefaz/consultar_nfce.h"
+#include "emission/sefaz/esefaz.h"
+#include "emission/sefaz/transmitir_xml.h"
+#include "foundation/database/sql_query.h"
+#include "foundation/logging/logs.h"
+#include "foundation/ui/user_interface.h"
+#include "foundation/util/date_format.h"
+#include "foundation/util/date_time.h"
+#include "foundation/util/errors.h"
+#include "foundation/util/funcoes.h"
+#include "foundation/util/ini_file.h"
+#include "foundation/util/paths.h"
+#include "foundation/util/texto.h"
+#include "monitor/conexao/conexao_monitor.h"
+#include "monitor/configuracao/param_monitor.h"
+#include "monitor/contingencia/funcoes_contingencia.h"
+#include "monitor/temporizadores/atividade.h"
+
+namespace fs = std::filesystem;
+using foundation::ui::GetUserInterface;
+using foundation::ui::TipoMensagem;
+
+namespace monitor {
+
+namespace {
+
+constexpr const char* kRemetente = "TFTarvimel";
+
+FabricaDispositivo& Fabrica() {
+    static FabricaDispositivo fabrica;
+    return fabrica;
+}
+
+// The NFC-e device object of the run, given the monitor's connection and
+// ConfigNFCe: the DANFE renders only its PDF (every flag off).
+class DispositivoControleNFCe : public DispositivoTransmissao {
+public:
+    DispositivoControleNFCe() { controle_.ConfigurarConexao(&GetConexaoMonitor().Conexao(), &ConfigNFCe()); }
+    bool EnvioEmailConfigurado() override { return devices::TControleNFCe::EnvioEmailConfigurado(); }
+    bool EmailValido(const std::string& endereco) override { return devices::TControleNFCe::EmailValido(endereco); }
+    void ImprimirDanfe(foundation::SqlConnection& conexao, const std::string& filial, const std::string& numero,
+                       const std::string& serie, const std::string& codPedido) override {
+        controle_.ImprimirDanfe(conexao, filial, numero, serie, codPedido, false, false, false, false, false);
+    }
+    void EnviarEmailNFCeConsumidor(foundation::SqlConnection& conexao, const std::string& filial,
+                                   const std::string& numero, const std::string& serie,
+                                   const std::string& arquivoXml) override {
+        controle_.EnviarEmailNFCeConsumidor(conexao, filial, numero, serie, arquivoXml, false, false);
+    }
+    void EnviarEmailDenegacao(foundation::SqlConnection& conexao, const std::string& filial, const std::string& numero,
+                              const std::string& serie) override {
+        controle_.EnviarEmailDenegacao(conexao, filial, numero, serie);
+    }
+
+private:
+    devices::TControleNFCe controle_;
+};
+
+std::string Maiusculas(std::string t) { return foundation::UpperCase(t); }
+
+std::string SerieArmazenada(const std::string& serie) { return foundation::TFuncoes::ConverterSerie(serie, true, false); }
+
+// Text of a blob column of the note's COMPLNFCE row ("" without a row).
+bool LerColunas(const std::string& filial, const std::string& numero, const std::string& serie,
+                const std::string& colunas, std::unique_ptr<foundation::SqlQuery>& query) {
+    query = CriarQuery();
+    query->SetSQL("Select " + colunas +
+                  " From ComplNFCE Where CodEmpresa = :PCodEmpresa And NumNfCE = :PNumNF And Serie = :PSerie");
+    query->ParamByName("PCodEmpresa").SetString(filial);
+    query->ParamByName("PNumNF").SetString(numero);
+    query->ParamByName("PSerie").SetString(SerieArmazenada(serie));
+    query->Open();
+    return !query->Eof();
+}
+
+void GravarTexto(const std::string& caminho, const std::string& texto) {
+    std::ofstream out(caminho, std::ios::binary | std::ios::trunc);
+    out << texto << "\r\n";
+    out.close();
+    if (!out) throw foundation::Erro("Não foi possível gravar o arquivo " + caminho);
+}
+
+}  // namespace
+
+void DefinirFabricaDispositivo(FabricaDispositivo fabrica) { Fabrica() = std::move(fabrica); }
+
+std::unique_ptr<DispositivoTransmissao> CriarDispositivoTransmissao() {
+    if (Fabrica()) return Fabrica()();
+    return std::make_unique<DispositivoControleNFCe>();
+}
+
+TransmissaoNotas::TransmissaoNotas(JanelaTransmissao& janela, EstadoMonitor& estado) : janela_(janela), estado_(estado) {}
+
+std::string TransmissaoNotas::ArquivoXML(const std::string& prefixo, const std::string& numero,
+                                         const std::string& serie, const std::string& extensao) const {
+    return foundation::JoinPath(estado_.FDiretorioXML, prefixo + numero + "_" + serie + extensao);
+}
+
+void TransmissaoNotas::VerificarValidadeCertificado() {
+    const std::string texto =
+        foundation::TMemIniFile(ArquivoIniMonitor()).ReadString("CERTIF_NFC-E", "PRAZOCERTIFICADO", "");
+    // One fixed format, the one the signer writes, whatever the system's.
+    const std::string aparado = foundation::Trim(texto);
+    int d = 0, m = 0, a = 0, h = 0, mi = 0, s = 0;
+    char resto = 0;
+    const int lidos = std::sscanf(aparado.c_str(), "%2d/%2d/%4d %2d:%2d:%2d%c", &d, &m, &a, &h, &mi, &s, &resto);
+    if ((lidos != 6 && lidos != 3) || !foundation::DateTime::IsValid(a, m, d, h, mi, s))
+        throw foundation::Erro(kCertificadoIlegivel);
+    const auto prazo = foundation::DateTime::FromParts(a, m, d, h, mi, s);
+    const auto agora = foundation::Clock::Now();
+    if (agora.Ticks() / 1000 > prazo.Ticks() / 1000)
+        throw foundation::Erro(
+            "Prazo de validade do certificado digital expirou.\nO sistema não pode transmitir com certificado digital "
+            "expirado.\n\nPrazo de validade do certificado digital: " +
+            texto + ".");
+}
+
+bool TransmissaoNotas::GravarArquivosXML(const std::string& filial, const std::string& numero,
+                                         const std::string& serie) {
+    if (foundation::Trim(estado_.FDiretorioXML).empty()) return false;
+    std::unique_ptr<foundation::SqlQuery> query;
+    bool gravou = false;
+    try {
+        if (LerColunas(filial, numero, serie, "NFCEAssinadaXML, XMLLOTE, ProtNFEAssinadaXML", query)) {
+            const std::string assinada = query->FieldByName("NFCEAssinadaXML").AsString();
+            const std::string lote = query->FieldByName("XMLLOTE").AsString();
+            if (!assinada.empty() && !lote.empty()) {
+                GravarTexto(ArquivoXML("NFE_ASSINADA", numero, serie, ".XML"), assinada);
+                GravarTexto(ArquivoXML("XML_LOTE", numero, serie, ".XML"), lote);
+                gravou = true;
+            }
+        }
+    } catch (const std::exception& e) {
+        GetUserInterface()->ShowMessage(e.what(), TipoMensagem::Alerta, foundation::ui::BotoesMensagem::Ok);
+        gravou = false;
+    }
+    LiberarQuery(query);
+    return gravou;
+}
+
+std::string TransmissaoNotas::GravarXMLNFCeProtocolado(const std::string& filial, const std::string& numero,
+                                                       const std::string& serie) {
+    std::unique_ptr<foundation::SqlQuery> query;
+    std::string caminho;
+    try {
+        if (LerColunas(filial, numero, serie, "ProtNFEAssinadaXML", query)) {
+            const std::string xml = query->FieldByName("ProtNFEAssinadaXML").AsString();
+            if (!xml.empty()) {
+                caminho = ArquivoXML("XML_NFCE_", numero, serie, ".XML");
+                GravarTexto(caminho, xml);
+            }
+        }
+    } catch (const std::exception&) {
+        caminho.clear();
+    }
+    LiberarQuery(query);
+    return caminho;
+}
+
+std::string TransmissaoNotas::BuscarEmailConsumidor(const std::string& filial, const std::string& numero,
+                                                    const std::string& serie) {
+    std::unique_ptr<foundation::SqlQuery> query;
+    std::string email;
+    if (LerColunas(filial, numero, serie, "Email", query)) email = query->FieldByName("Email").AsString();
+    LiberarQuery(query);
+    return email;
+}
+
+void TransmissaoNotas::ApagarArquivosEnvio(const std::string& caminho) {
+    std::error_code ec;
+    if (!caminho.empty() && fs::exists(caminho, ec)) fs::remove(caminho, ec);
+}
+
+bool TransmissaoNotas::PassaFiltro(const LinhaNota& linha, bool somenteMarcadas, bool manual) {
+    if (somenteMarcadas && linha.MARCADOR != "S") return false;
+    if (linha.IndStatus == "D") return false;
+    if (!manual && UltimoStatusImpedeEnvio(linha.NumeroNF, linha.Serie)) return false;
+    return true;
+}
+
+void TransmissaoNotas::TransmitirNotas(bool somenteMarcadas, bool manual) {
+    if (estado_.FEmTransmissao) return;  // a run is under way: never a second one over it
+    if (!TransmissaoPermitida()) return;
+    if (!ConfigNFCeCarregada()) CarregarConfigNFCe();
+    if (!ConfigNFCeCarregada()) {
+        foundation::GetLogArquivo().Erro(kRemetente, MensagemSemParaNFCe(ParamMonitor().Filial));
+        foundation::GetLog().Erro(kRemetente, MensagemSemParaNFCe(ParamMonitor().Filial));
+        return;
+    }
+    try {
+        VerificarValidadeCertificado();
+    } catch (const std::exception& e) {
+        GetUserInterface()->ShowMessage(e.what(), TipoMensagem::Alerta, foundation::ui::BotoesMensagem::Ok);
+        foundation::GetLog().Erro(kRemetente, e.what());
+        return;
+    }
+    // The run works on the list as it stands now: a reload during the run
+    // does not change what it walks.
+    const std::vector<LinhaNota> linhas = janela_.LinhasNotas();
+    if (linhas.empty()) return;
+
+    auto dispositivo = CriarDispositivoTransmissao();
+    estado_.FEmTransmissao = true;
+    estado_.FDiretorioXML = BuscarDiretorioXML(ParamMonitor().Filial);
+    bool falhou = false;
+    using C = JanelaTransmissao::Controle;
+    for (C c : {C::BtAtualizar, C::ckMarcarTodas, C::btTransmissao, C::btRegerar, C::BtConfig, C::LbProxAtu})
+        janela_.Habilitar(c, false);
+
+    auto fechar = [&] {
+        if (falhou) janela_.ExibirAlertaBandeja(kFalhaTransmissaoBandeja, 1200);
+        estado_.FEmTransmissao = false;
+        janela_.Habilitar(C::BtAtualizar, true);
+        janela_.Habilitar(C::ckMarcarTodas, true);
+    };
+
+    try {
+        auto consumo = emission::TConsumoIndevidoBO::getInstancia(&GetConexaoMonitor().Conexao());
+        // Pass 1: the questions of a manual run, and the rows' status text.
+        for (const LinhaNota& linha : linhas) {
+            if (!PassaFiltro(linha, somenteMarcadas, manual)) continue;
+            if (manual) {
+                foundation::DateTime fim;
+                if (consumo->emissaoBloqueadaSefaz(&fim)) {
+                    GetUserInterface()->ShowMessage(
+                        "O sistema foi bloqueado pela SEFAZ e não poderá realizar novas transmissões até " +
+                            foundation::DateTimeToStr(fim) + ".\r" + "Por favor, aguarde este prazo para tentar novamente.",
+                        TipoMensagem::Alerta, foundation::ui::BotoesMensagem::Ok);
+                    fechar();
+                    return;
+                }
+                if (consumo->excessoRejeicoes(linha.NumeroNF, linha.Serie)) {
+                    const int resposta = GetUserInterface()->ShowMessage(
+                        "Identificamos um número excessivo de uma mesma rejeição para a NFC-e número " + linha.NumeroNF +
+                            " " + "série " + linha.Serie + ".\r" + "Caso continue tentando transmitir sem " +
+                            "corrigir o problema, sua empresa pode ser bloqueada para " +
+                            "emissão de novas NFC-es na SEFAZ.\r" + "Deseja realmente continuar?",
+                        TipoMensagem::Confirmacao, foundation::ui::BotoesMensagem::SimNao);
+                    if (resposta != foundation::ui::mrSim) {
+                        fechar();
+                        return;
+                    }
+                }
+            }
+            if (linha.IndStatus == "T") janela_.MarcarTransmitindo(linha.NumeroNF, linha.Serie);
+        }
+        janela_.ProcessarMensagens();
+
+        // Pass 2: consult, transmit, record.
+        for (const LinhaNota& linha : linhas) {
+            if (!PassaFiltro(linha, somenteMarcadas, manual) || linha.IndStatus != "T") continue;
+            TransmitirNota(linha, *dispositivo, falhou);
+        }
+
+        janela_.CarregarNotas();
+        janela_.Habilitar(C::btTransmissao, true);
+        janela_.Habilitar(C::BtConfig, true);
+        if (manual) janela_.ExibirAlertas();
+    } catch (...) {
+        fechar();
+        throw;
+    }
+    fechar();
+}
+
+void TransmissaoNotas::TransmitirNota(const LinhaNota& linha, DispositivoTransmissao& dispositivo, bool& falhou) {
+    auto& conexao = GetConexaoMonitor().Conexao();
+    auto& log = foundation::GetLog();
+    const std::string& filial = ParamMonitor().Filial;
+    GravarAtividade(conexao, filial);
+    emission::NotasLote lote{{linha.NumeroNF}, {linha.Serie}, {linha.ChaveAcesso}};
+
+    if (!GravarArquivosXML(filial, linha.NumeroNF, linha.Serie)) {
+        log.Erro(kRemetente, "NFC-e " + linha.NumeroNF + " série " + linha.Serie +
+                                 " sem XML assinado ou de lote: não transmitida.");
+        return;
+    }
+
+    auto consumo = emission::TConsumoIndevidoBO::getInstancia(&conexao);
+    bool cancelada = false;
+    // First by the original key, then by the current one.
+    const std::vector<std::string> chaves = {linha.ChaveAcessoOriginal, linha.ChaveAcesso};
+    for (size_t i = 0; i < chaves.size(); ++i) {
+        try {
+            const std::string resposta = emission::ConsultarNFCe(
+                conexao, linha.IndStatus, linha.NFCeAssinada, {filial, linha.NumeroNF, linha.Serie, chaves[i]},
+                ConfigNFCe());
+            log.Debug(kRemetente, resposta);
+            consumo->limparRejeicoes(linha.NumeroNF, linha.Serie);
+            return;
+        } catch (const emission::ESefaz& e) {
+            log.Erro(kRemetente, e.what());
+            if (e.cStat() == "101") cancelada = true;
+        } catch (const std::exception& e) {
+            log.Erro(kRemetente, e.what());
+            if (i == 1) janela_.AdicionarAlerta(linha.NumeroNF, linha.Serie, e.what());
+        }
+    }
+    // SEFAZ holds the note cancelled (the engine has just recorded it):
+    // sending it again would only be rejected.
+    if (cancelada) {
+        janela_.AdicionarAlerta(linha.NumeroNF, linha.Serie,
+                                "A NFC-e " + linha.NumeroNF + " série " + linha.Serie +
+                                    " consta como cancelada na SEFAZ e não foi transmitida novamente.");
+        return;
+    }
+
+    const std::string resultado = emission::FTransmitirXML(conexao, filial, lote, ConfigNFCe());
+    if (!resultado.empty()) {
+        log.Debug(kRemetente, resultado);
+        if (consumo->ultimaRejeicao(linha.NumeroNF, linha.Serie) == 656)
+            BloquearConsumoIndevido(linha.NumeroNF, linha.Serie, resultado);
+        GravarStatusNota(conexao, "T", filial, linha.NumeroNF, linha.Serie);
+        const std::string maiusculo = Maiusculas(resultado);
+        if (maiusculo.find("USO DENEGADO") != std::string::npos ||
+            maiusculo.find("DENEGADA NA BASE DE DADOS DA SEFAZ") != std::string::npos) {
+            try {
+                GravarStatusNota(conexao, "D", filial, linha.NumeroNF, linha.Serie);
+                log.Debug(kRemetente, "Atualiza Status NFCe D");
+                BloquearContingencia(0);
+                GravarContingencia(false, filial);
+                janela_.AdicionarAlerta(
+                    linha.NumeroNF, linha.Serie,
+                    "Última NFC-e denegada. \rFavor entrar em contato com o contador para verificar a situação fiscal "
+                    "da sua empresajunto à SEFAZ antes da emissão da próxima NFC-e. Devido a isto, o sistema será "
+                    "retirado de contingência, \re o Monitor de contingência NFC-e não enviará as notas "
+                    "automaticamente até que seja solucionado a situação. \rApós adequação basta transmitir a próxima "
+                    "nota \rpelo \"Quorvix NFC-e\" que o Monitor retornará o envio. ");
+                try {
+                    dispositivo.EnviarEmailDenegacao(conexao, filial, linha.NumeroNF, linha.Serie);
+                } catch (const std::exception&) {
+                }
+            } catch (const emission::ESefaz& e) {
+                log.Erro(kRemetente, e.what());
+            } catch (const std::exception& e) {
+                log.Erro(kRemetente, e.what());
+                janela_.AdicionarAlerta(linha.NumeroNF, linha.Serie, e.what());
+            }
+            log.Debug(kRemetente, "Houve Uso Denegado");
+        }
+        falhou = true;
+        return;
+    }
+    GravarContingencia(false, filial);
+    AposAutorizacao(linha, dispositivo);
+}
+
+void TransmissaoNotas::AposAutorizacao(const LinhaNota& linha, DispositivoTransmissao& dispositivo) {
+    auto& conexao = GetConexaoMonitor().Conexao();
+    const std::string& filial = ParamMonitor().Filial;
+    const std::string xml = ArquivoXML("XML_NFCE_", linha.NumeroNF, linha.Serie, ".XML");
+    const std::string pdf = ArquivoXML("DANFE_NFCE", linha.NumeroNF, linha.Serie, ".pdf");
+    // The note is authorised whatever happens to its e-mail: a failure here
+    // is this note's alone, and the notes after it are still sent.
+    try {
+        if (dispositivo.EnvioEmailConfigurado() &&
+            dispositivo.EmailValido(BuscarEmailConsumidor(filial, linha.NumeroNF, linha.Serie))) {
+            dispositivo.ImprimirDanfe(conexao, filial, linha.NumeroNF, linha.Serie, linha.CodPedido);
+            const std::string gravado = GravarXMLNFCeProtocolado(filial, linha.NumeroNF, linha.Serie);
+            dispositivo.EnviarEmailNFCeConsumidor(conexao, filial, linha.NumeroNF, linha.Serie,
+                                                  gravado.empty() ? xml : gravado);
+        }
+    } catch (const std::exception& e) {
+        foundation::GetLog().Erro(kRemetente, e.what());
+        janela_.AdicionarAlerta(linha.NumeroNF, linha.Serie, e.what());
+    }
+    ApagarArquivosEnvio(xml);
+    ApagarArquivosEnvio(pdf);
+}
+
+}  // namespace monitor

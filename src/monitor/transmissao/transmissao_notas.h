@@ -1,0 +1,113 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "monitor/estado_monitor.h"
+
+namespace foundation {
+class SqlConnection;
+}
+
+namespace monitor {
+
+// One row of the note list as a run sees it (taken at the run's set-up).
+struct LinhaNota {
+    std::string NumeroNF;
+    std::string Serie;  // shown form
+    std::string Status;
+    std::string MARCADOR = "N";
+    std::string IndStatus;
+    std::string ChaveAcesso;
+    std::string CodPedido;
+    std::string ChaveAcessoOriginal;
+    std::string NFCeAssinada = "N";
+};
+
+// What a run uses of the main window: its list, controls, alerts list and
+// tray notification.
+class JanelaTransmissao {
+public:
+    virtual ~JanelaTransmissao() = default;
+    virtual std::vector<LinhaNota> LinhasNotas() = 0;
+    // The row's status text while it is worked on ("Transmitindo").
+    virtual void MarcarTransmitindo(const std::string& numero, const std::string& serie) = 0;
+    enum class Controle { BtAtualizar, ckMarcarTodas, btTransmissao, btRegerar, BtConfig, LbProxAtu };
+    virtual void Habilitar(Controle controle, bool habilitado) = 0;
+    virtual void CarregarNotas() = 0;
+    virtual void AdicionarAlerta(const std::string& numero, const std::string& serie, const std::string& mensagem) = 0;
+    virtual void ExibirAlertas() = 0;
+    virtual void ExibirAlertaBandeja(const std::string& texto, int ticks) = 0;
+    virtual void ProcessarMensagens() {}
+};
+
+// What a run uses of the NFC-e device object: the DANFE to PDF and the
+// e-mails.
+class DispositivoTransmissao {
+public:
+    virtual ~DispositivoTransmissao() = default;
+    virtual bool EnvioEmailConfigurado() = 0;
+    virtual bool EmailValido(const std::string& endereco) = 0;
+    virtual void ImprimirDanfe(foundation::SqlConnection& conexao, const std::string& filial, const std::string& numero,
+                               const std::string& serie, const std::string& codPedido) = 0;
+    virtual void EnviarEmailNFCeConsumidor(foundation::SqlConnection& conexao, const std::string& filial,
+                                           const std::string& numero, const std::string& serie,
+                                           const std::string& arquivoXml) = 0;
+    virtual void EnviarEmailDenegacao(foundation::SqlConnection& conexao, const std::string& filial,
+                                      const std::string& numero, const std::string& serie) = 0;
+};
+
+// Makes the device of one run (the NFC-e device object of the program;
+// tests give their own).
+using FabricaDispositivo = std::function<std::unique_ptr<DispositivoTransmissao>()>;
+void DefinirFabricaDispositivo(FabricaDispositivo fabrica);
+std::unique_ptr<DispositivoTransmissao> CriarDispositivoTransmissao();
+
+inline constexpr const char* kFalhaTransmissaoBandeja =
+    "Não foi possível transmitir uma ou mais notas em contingência. Favor verificar.";
+
+// The transmission run: for each waiting note of the list, the consultation
+// by its original and its current key, then the transmission when both
+// bring no authorisation, and the recording of what came of it.
+class TransmissaoNotas {
+public:
+    TransmissaoNotas(JanelaTransmissao& janela, EstadoMonitor& estado);
+
+    // The run (TransmitirNotas). A run never starts over a busy one.
+    void TransmitirNotas(bool somenteMarcadas, bool manual);
+
+    // Raises when the certificate's expiry ("prazoCertificado" of
+    // [CERTIF_NFC-E], "dd/mm/yyyy hh:mm:ss" as the signer writes it) cannot
+    // be read or has passed.
+    static void VerificarValidadeCertificado();
+
+    // Writes NFE_ASSINADA<n>_<s>.XML and XML_LOTE<n>_<s>.XML of the note into
+    // the XML folder; false without a folder, a row or one of the two XMLs.
+    bool GravarArquivosXML(const std::string& filial, const std::string& numero, const std::string& serie);
+    // Writes XML_NFCE_<n>_<s>.XML (the authorised XML); returns its path
+    // ("" when nothing was written).
+    std::string GravarXMLNFCeProtocolado(const std::string& filial, const std::string& numero,
+                                         const std::string& serie);
+    static std::string BuscarEmailConsumidor(const std::string& filial, const std::string& numero,
+                                             const std::string& serie);
+    static void ApagarArquivosEnvio(const std::string& caminho);
+
+    std::string ArquivoXML(const std::string& prefixo, const std::string& numero, const std::string& serie,
+                           const std::string& extensao) const;
+
+private:
+    bool PassaFiltro(const LinhaNota& linha, bool somenteMarcadas, bool manual);
+    void TransmitirNota(const LinhaNota& linha, DispositivoTransmissao& dispositivo, bool& falhou);
+    void AposAutorizacao(const LinhaNota& linha, DispositivoTransmissao& dispositivo);
+
+    JanelaTransmissao& janela_;
+    EstadoMonitor& estado_;
+};
+
+// Message of the certificate refusal when the expiry cannot be read.
+inline constexpr const char* kCertificadoIlegivel =
+    "Uma situação de não conformidade ocorreu no sistema.\nNão foi possível verificar a validade do certificado "
+    "digital.";
+
+}  // namespace monitor

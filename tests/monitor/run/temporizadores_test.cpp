@@ -1,0 +1,76 @@
+// ctest-label: monitor-run
+// ctest-needs: firebird
+// The main window's timers: the automatic run's tick (skipped while a run
+// is busy, still moving the next attempt), the interval of 0 that never
+// fires, the reload skipped while busy, the heartbeat.
+#include <QApplication>
+
+#include "foundation/util/date_time.h"
+#include "monitor/monitor_fixture.h"
+#include "monitor/qt/corpo_tarvimel.h"
+#include "monitor/qt/ftarvimel.h"
+
+using namespace testmonitor;
+using foundation::DateTime;
+
+namespace {
+
+int argc_ = 1;
+char nome_[] = "temporizadores_test";
+char* argv_[] = {nome_, nullptr};
+
+class TemporizadoresTest : public MonitorTest {
+protected:
+    static void SetUpTestSuite() {
+        if (!QApplication::instance()) new QApplication(argc_, argv_);
+    }
+    TemporizadoresTest() {
+        testsupport::WriteFile(programa_.path() / "tarvimel.ini", "[CONFIG]\r\nFILIAL=01\r\n");
+        Executar("UPDATE PARANFCE SET INTERVALO = 30 WHERE CODEMPRESA = '01'");
+        EscreverCaminhoDir(db_.path().string());
+    }
+    foundation::ScopedClock relogio_{DateTime::FromParts(2024, 5, 10, 9, 0, 0)};
+};
+
+TEST_F(TemporizadoresTest, TheTransmissionTickMovesTheNextAttemptAlsoWhenItSkips) {
+    monitor::TFTarvimel janela;
+    ASSERT_EQ(janela.FormCreate(), monitor::ResultadoInicio::Pronto);
+    // The first automatic run comes one interval after the start-up.
+    EXPECT_EQ(janela.Estado().FProximaTentativa, DateTime::FromParts(2024, 5, 10, 9, 30, 0));
+    EXPECT_EQ(janela.tmrTransmissao().interval(), 30 * 60000);
+
+    // A manual run is waiting for the signer when the tick arrives.
+    janela.Estado().FEmTransmissao = true;
+    relogio_.SetNow(DateTime::FromParts(2024, 5, 10, 9, 30, 0));
+    janela.tmrTransmissaoTimer();
+    EXPECT_TRUE(janela.Estado().FEmTransmissao);  // untouched: no second run started
+    EXPECT_EQ(janela.Estado().FProximaTentativa, DateTime::FromParts(2024, 5, 10, 10, 0, 0));
+    EXPECT_TRUE(janela.tmrTransmissao().isActive());
+
+    // SEFAZ's block in force: the run is skipped, the next attempt moves on.
+    janela.Estado().FEmTransmissao = false;
+    Executar("UPDATE PARANFCE SET CONSUMO_INDEVIDO = '2024-05-10 11:00:00' WHERE CODEMPRESA = '01'");
+    relogio_.SetNow(DateTime::FromParts(2024, 5, 10, 10, 0, 0));
+    janela.tmrTransmissaoTimer();
+    EXPECT_EQ(janela.Estado().FProximaTentativa, DateTime::FromParts(2024, 5, 10, 10, 30, 0));
+    EXPECT_TRUE(ui_->Chamadas().empty());
+
+    // No interval saved: the timer stays off after its tick.
+    monitor::ParamMonitor().Intervalo = 0;
+    janela.tmrTransmissaoTimer();
+    EXPECT_FALSE(janela.tmrTransmissao().isActive());
+}
+
+TEST_F(TemporizadoresTest, ZeroIntervalNeverFiresAndTheReloadWaitsForTheRun) {
+    Executar("UPDATE PARANFCE SET INTERVALO = 0 WHERE CODEMPRESA = '01'");
+    monitor::TFTarvimel janela;
+    ASSERT_EQ(janela.FormCreate(), monitor::ResultadoInicio::Pronto);
+    EXPECT_FALSE(janela.tmrTransmissao().isActive());
+    // Let the event loop turn: a timer of 0 would fire on every pass.
+    int passes = 0;
+    QObject::connect(&janela.tmrTransmissao(), &QTimer::timeout, [&passes] { ++passes; });
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(passes, 0);
+}
+
+}  // namespace

@@ -1,0 +1,303 @@
+// ctest-label: monitor-run
+// ctest-needs: firebird
+// The transmission run over the signer stand-in acting as SEFAZ: what each
+// way a note can go leaves in the database, the log, the alerts list and
+// the tray; the entry refusals; a failure of one note's e-mail that does
+// not stop the run.
+#include <unistd.h>
+
+#include "emission/sefaz/loja_transmissao.h"
+#include "foundation/mail/config_email.h"
+#include "foundation/mail/smtp.h"
+#include "foundation/ui/recording_user_interface.h"
+#include "support/smtp_test_server.h"
+#include "foundation/util/errors.h"
+#include "monitor/configuracao/param_monitor.h"
+#include "monitor/conexao/conexao_monitor.h"
+#include "monitor/globais.h"
+#include "monitor/inicio/inicio_monitor.h"
+#include "monitor/transmissao/transmissao_notas.h"
+
+using namespace testtransmissao;
+using testsupport::ReadFile;
+using testsupport::WriteFile;
+
+namespace {
+
+class JanelaGravadora : public monitor::JanelaTransmissao {
+public:
+    std::vector<monitor::LinhaNota> linhas;
+    std::vector<std::string> transmitindo, alertas, bandeja;
+    std::map<Controle, bool> controles;
+    int recargas = 0, exibicoes = 0;
+    std::vector<monitor::LinhaNota> LinhasNotas() override { return linhas; }
+    void MarcarTransmitindo(const std::string& n, const std::string&) override { transmitindo.push_back(n); }
+    void Habilitar(Controle c, bool h) override { controles[c] = h; }
+    void CarregarNotas() override { ++recargas; }
+    void AdicionarAlerta(const std::string& n, const std::string&, const std::string& m) override {
+        alertas.push_back(n + ": " + m);
+    }
+    void ExibirAlertas() override { ++exibicoes; }
+    void ExibirAlertaBandeja(const std::string& t, int ticks) override {
+        bandeja.push_back(t + " " + std::to_string(ticks));
+    }
+};
+
+// A device whose e-mail is configured and whose sending can be made to fail.
+class DispositivoGravador : public monitor::DispositivoTransmissao {
+public:
+    explicit DispositivoGravador(std::vector<std::string>& chamadas, bool falhar) : chamadas_(chamadas), falhar_(falhar) {}
+    bool EnvioEmailConfigurado() override { return true; }
+    bool EmailValido(const std::string& e) override { return e.find('@') != std::string::npos; }
+    void ImprimirDanfe(foundation::SqlConnection&, const std::string&, const std::string& n, const std::string&,
+                       const std::string&) override {
+        chamadas_.push_back("danfe " + n);
+    }
+    void EnviarEmailNFCeConsumidor(foundation::SqlConnection&, const std::string&, const std::string& n,
+                                   const std::string&, const std::string& xml) override {
+        chamadas_.push_back("email " + n + (std::filesystem::exists(xml) ? " com xml" : " sem xml"));
+        if (falhar_) throw foundation::Erro("Não foi possível conectar ao servidor de e-mail.");
+    }
+    void EnviarEmailDenegacao(foundation::SqlConnection&, const std::string&, const std::string& n,
+                              const std::string&) override {
+        chamadas_.push_back("denegacao " + n);
+    }
+
+private:
+    std::vector<std::string>& chamadas_;
+    bool falhar_;
+};
+
+class TransmissaoNotasTest : public ::testing::Test {
+protected:
+    TransmissaoNotasTest() {
+        anterior_ = fs::current_path();
+        fs::current_path(loja_.programa_.path());
+        SemBancoNaPublicacao();
+        loja_.Executar("UPDATE COMPLNFCE SET STATUSCONTINGENCIA = 'S', EMAIL = 'cliente@example.com', XMLLOTE = '" +
+                       ReadFile(emission::ArquivoLote(loja_.Pasta(), "123", "1")) + "' WHERE NUMNFCE = '123'");
+        WriteFile(loja_.programa_.path() / "Caminho.Dir", loja_.db_.path().string() + "\n");
+        WriteFile(loja_.programa_.path() / "tarvimel.ini",
+                  "[CONFIG]\r\nFILIAL=01\r\n[CERTIF_NFC-E]\r\nCERTIFICADO=nomeCertificado=X\r\n"
+                  "prazoCertificado=10/12/2026 10:00:00\r\n");
+        monitor::DescartarConexaoMonitor();
+        monitor::ReiniciarConfiguracoesParaTestes();
+        EXPECT_TRUE(monitor::CriarConexao().BancoDisponivel());
+        monitor::InicioMonitor::LerIniMonitor(estado_);
+        monitor::DefinirCodEmpresaGlobal("01");
+        monitor::CarregarConfigNFCe();
+        foundation::IniciarLog("DavavorUVId", "S");
+        foundation::ui::SetUserInterface(ui_);
+        monitor::DefinirFabricaDispositivo([this] {
+            return std::make_unique<DispositivoGravador>(dispositivo_, falharEmail_);
+        });
+        janela_.linhas = {Linha("123")};
+    }
+    ~TransmissaoNotasTest() override {
+        monitor::DefinirFabricaDispositivo({});
+        foundation::ui::SetUserInterface(nullptr);
+        monitor::DescartarConexaoMonitor();
+        fs::current_path(anterior_);
+    }
+    static monitor::LinhaNota Linha(const std::string& numero) {
+        monitor::LinhaNota l;
+        l.NumeroNF = numero;
+        l.Serie = "1";
+        l.IndStatus = "T";
+        l.MARCADOR = "S";
+        l.ChaveAcesso = kChave;
+        l.NFCeAssinada = "S";
+        return l;
+    }
+    std::string Log() { return ReadFile(foundation::GetLog().NomeArquivo()); }
+    int Linhas(const std::string& nivel) {
+        const std::string log = Log();
+        int n = 0;
+        for (size_t p = log.find(nivel); p != std::string::npos; p = log.find(nivel, p + 1)) ++n;
+        return n;
+    }
+    std::string ParaNFCe(const std::string& coluna) {
+        foundation::SqlQuery q(loja_.conexao_, "SELECT " + coluna + " FROM PARANFCE WHERE CODEMPRESA = '01'");
+        q.Open();
+        return q.FieldByName(coluna).AsString();
+    }
+
+    Loja loja_;
+    fs::path anterior_;
+    monitor::EstadoMonitor estado_;
+    JanelaGravadora janela_;
+    std::vector<std::string> dispositivo_;
+    bool falharEmail_ = false;
+    std::shared_ptr<foundation::ui::RecordingUserInterface> ui_ =
+        std::make_shared<foundation::ui::RecordingUserInterface>();
+};
+
+TEST_F(TransmissaoNotasTest, EachWayANoteGoesLeavesItsTraces) {
+    struct Caso {
+        const char* nome;
+        std::string cenario;
+        std::string status;
+        std::vector<std::string> verbos;
+        bool bandeja;
+        bool alertaDenegacao;
+        std::vector<std::string> dispositivo;
+    };
+    const std::vector<Caso> casos = {
+        {"SEFAZ already holds it authorised", "* consultanota autoriza\n", "A", {"consultanota"}, false, false, {}},
+        {"unknown to SEFAZ, transmission authorises", "", "A", {"consultanota", "envia", "resultado"}, false, false,
+         {"danfe 123", "email 123 com xml"}},
+        // After a refused transmission the engine asks once more whether SEFAZ holds it after all.
+        {"transmission rejected: waits again", "* envia rejeita 225\n", "T",
+         {"consultanota", "envia", "resultado", "consultanota"}, true, false, {}},
+        {"transmission denied", "* envia denega\n", "D", {"consultanota", "envia", "resultado", "consultanota"}, true,
+         true, {"denegacao 123"}},
+        {"SEFAZ holds it cancelled: not sent again", "* consultanota cancelada\n", "C", {"consultanota"}, false, false,
+         {}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        // A note SEFAZ has not seen yet, not yet consulted this hour.
+        loja_.Executar("UPDATE COMPLNFCE SET STATUS = 'T', PROTOCOLO = NULL, CONTACONSULTA = 0, DATAHORACONSULTA = "
+                       "NULL WHERE NUMNFCE = '123'");
+        fs::remove(loja_.assinador_.stateFolder() / "store.json");
+        loja_.Executar("UPDATE PARANFCE SET CONTINGENCIA = 'S', PERMITECONTINGENCIA = 1 WHERE CODEMPRESA = '01'");
+        loja_.assinador_.SetScenario(c.cenario);
+        const size_t antes = loja_.assinador_.Invocations().size();
+        janela_ = JanelaGravadora{};
+        janela_.linhas = {Linha("123")};
+        dispositivo_.clear();
+        monitor::TransmissaoNotas(janela_, estado_).TransmitirNotas(true, true);
+        std::vector<std::string> verbos;
+        const auto runs = loja_.assinador_.Invocations();
+        for (size_t i = antes; i < runs.size(); ++i) verbos.push_back(runs[i].front());
+        EXPECT_EQ(verbos, c.verbos);
+        if (c.status != "C") {
+            EXPECT_EQ(loja_.Coluna("STATUS"), c.status);
+        }
+        EXPECT_EQ(janela_.transmitindo, std::vector<std::string>{"123"});
+        EXPECT_EQ(janela_.bandeja.empty(), !c.bandeja);
+        EXPECT_EQ(dispositivo_, c.dispositivo);
+        EXPECT_EQ(janela_.recargas, 1);
+        EXPECT_EQ(janela_.exibicoes, 1);
+        EXPECT_FALSE(estado_.FEmTransmissao);
+        EXPECT_TRUE(janela_.controles[monitor::JanelaTransmissao::Controle::BtAtualizar]);
+        EXPECT_TRUE(janela_.controles[monitor::JanelaTransmissao::Controle::btTransmissao]);
+        EXPECT_FALSE(janela_.controles[monitor::JanelaTransmissao::Controle::btRegerar]);
+        if (c.status == "A" && c.verbos.size() > 1) {
+            EXPECT_EQ(ParaNFCe("CONTINGENCIA"), "N");
+        }
+        if (c.alertaDenegacao) {
+            EXPECT_EQ(ParaNFCe("PERMITECONTINGENCIA"), "0");
+            EXPECT_EQ(ParaNFCe("CONTINGENCIA"), "N");
+            ASSERT_FALSE(janela_.alertas.empty());
+            EXPECT_NE(janela_.alertas.back().find("Última NFC-e denegada."), std::string::npos);
+            EXPECT_NE(Log().find("Houve Uso Denegado"), std::string::npos);
+        }
+        if (c.status == "C") {
+            ASSERT_EQ(janela_.alertas.size(), 1u);
+            EXPECT_NE(janela_.alertas[0].find("cancelada"), std::string::npos);
+        }
+        // The files made for the e-mail are gone.
+        EXPECT_FALSE(fs::exists(loja_.Pasta() + "/XML_NFCE_123_1.XML"));
+        EXPECT_FALSE(fs::exists(loja_.Pasta() + "/DANFE_NFCE123_1.pdf"));
+    }
+}
+
+TEST_F(TransmissaoNotasTest, AFailedConsumerEmailIsThatNotesAloneAndTheRunGoesOn) {
+    falharEmail_ = true;
+    monitor::TransmissaoNotas(janela_, estado_).TransmitirNotas(true, true);
+    EXPECT_EQ(loja_.Coluna("STATUS"), "A");
+    ASSERT_EQ(janela_.alertas.size(), 1u);
+    EXPECT_NE(janela_.alertas[0].find("servidor de e-mail"), std::string::npos);
+    EXPECT_EQ(janela_.recargas, 1);  // the run reached its end
+    EXPECT_TRUE(janela_.controles[monitor::JanelaTransmissao::Controle::BtConfig]);
+    EXPECT_FALSE(fs::exists(loja_.Pasta() + "/XML_NFCE_123_1.XML"));
+}
+
+TEST_F(TransmissaoNotasTest, RunsThatDoNotStart) {
+    // A run under way: no second run over it.
+    estado_.FEmTransmissao = true;
+    monitor::TransmissaoNotas(janela_, estado_).TransmitirNotas(true, true);
+    EXPECT_EQ(loja_.Vezes("consultanota"), 0);
+    EXPECT_TRUE(janela_.transmitindo.empty());
+    estado_.FEmTransmissao = false;
+
+    // The certificate expired a second ago, or its expiry cannot be read.
+    struct Caso {
+        std::string prazo;
+        std::string mensagem;
+    };
+    const std::vector<Caso> casos = {
+        {"05/03/2024 14:07:08", "Prazo de validade do certificado digital expirou."},
+        {"", monitor::kCertificadoIlegivel},
+        {"2024-03-05 14:07:08", monitor::kCertificadoIlegivel},
+        {"31/02/2030 10:00:00", monitor::kCertificadoIlegivel},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.prazo);
+        ui_->Limpar();
+        WriteFile(loja_.programa_.path() / "tarvimel.ini",
+                  "[CONFIG]\r\nFILIAL=01\r\n[CERTIF_NFC-E]\r\nCERTIFICADO=x=1\r\nprazoCertificado=" + c.prazo + "\r\n");
+        monitor::TransmissaoNotas(janela_, estado_).TransmitirNotas(true, true);
+        ASSERT_EQ(ui_->Chamadas().size(), 1u);
+        EXPECT_EQ(ui_->Chamadas()[0].texto.rfind(c.mensagem, 0), 0u) << ui_->Chamadas()[0].texto;
+        EXPECT_EQ(loja_.Vezes("consultanota"), 0);
+    }
+    WriteFile(loja_.programa_.path() / "tarvimel.ini",
+              "[CONFIG]\r\nFILIAL=01\r\n[CERTIF_NFC-E]\r\nprazoCertificado=05/03/2024 14:07:09\r\n");
+    EXPECT_NO_THROW(monitor::TransmissaoNotas::VerificarValidadeCertificado());  // the very second: still valid
+}
+
+TEST_F(TransmissaoNotasTest, AManualRunStopsAtABlockReadFreshAndAtANoToExcessiveRejections) {
+    // A block armed after start-up: the message names its real end.
+    loja_.Executar("UPDATE PARANFCE SET CONSUMO_INDEVIDO = '2024-03-05 15:12:09' WHERE CODEMPRESA = '01'");
+    monitor::TransmissaoNotas(janela_, estado_).TransmitirNotas(true, true);
+    ASSERT_EQ(ui_->Chamadas().size(), 1u);
+    EXPECT_NE(ui_->Chamadas()[0].texto.find("até 05/03/2024 15:12:09."), std::string::npos) << ui_->Chamadas()[0].texto;
+    EXPECT_EQ(loja_.Vezes("consultanota"), 0);
+    EXPECT_FALSE(janela_.controles[monitor::JanelaTransmissao::Controle::btTransmissao]);
+    EXPECT_TRUE(janela_.controles[monitor::JanelaTransmissao::Controle::BtAtualizar]);
+    EXPECT_EQ(janela_.recargas, 0);
+    loja_.Executar("UPDATE PARANFCE SET CONSUMO_INDEVIDO = NULL WHERE CODEMPRESA = '01'");
+
+    for (int i = 0; i < 15; ++i)
+        loja_.Executar("INSERT INTO REJEICOESEMISSAO (CODEMPRESA, STATUS, NUMERO_DFE, SERIE_DFE) VALUES ('01', 225, "
+                       "'123', '1')");
+    ui_->Limpar();
+    ui_->Responder(foundation::ui::mrNao);
+    monitor::TransmissaoNotas(janela_, estado_).TransmitirNotas(true, true);
+    ASSERT_EQ(ui_->Chamadas().size(), 1u);
+    EXPECT_EQ(ui_->Chamadas()[0].texto.rfind("Identificamos um número excessivo de uma mesma rejeição para a NFC-e "
+                                             "número 123 série 1.\r", 0),
+              0u);
+    EXPECT_EQ(loja_.Vezes("consultanota"), 0);
+    // An automatic run asks nothing and skips the note by its last rejection.
+    ui_->Limpar();
+    monitor::TransmissaoNotas(janela_, estado_).TransmitirNotas(false, false);
+    EXPECT_TRUE(ui_->Chamadas().empty());
+    EXPECT_EQ(loja_.Vezes("consultanota"), 0);
+}
+
+TEST_F(TransmissaoNotasTest, TheDeviceObjectMailsTheAuthorisedNoteToTheConsumer) {
+    monitor::DefinirFabricaDispositivo({});  // the program's own device object
+    testsupport::SmtpTestServer servidor("loja", "segredo");
+    foundation::mail::OpcoesSmtp opcoes;
+    opcoes.tempo_limite_ms = 10000;
+    opcoes.arquivo_ca = servidor.certificate().string();
+    foundation::mail::DefinirOpcoesSmtp(opcoes);
+    foundation::mail::GravarConfigEmail({"Loja Modelo", "loja@example.com", "127.0.0.1", std::to_string(servidor.port()),
+                                         true, true, foundation::mail::kEnvioSmtp, "loja", "segredo"});
+    monitor::TransmissaoNotas(janela_, estado_).TransmitirNotas(true, true);
+    foundation::mail::DefinirOpcoesSmtp({});
+    EXPECT_EQ(loja_.Coluna("STATUS"), "A");
+    const auto mensagens = servidor.Messages(1);
+    ASSERT_EQ(mensagens.size(), 1u) << (janela_.alertas.empty() ? "" : janela_.alertas[0]);
+    EXPECT_EQ(mensagens[0]["rcpt_tos"][0], "cliente@example.com");
+    std::vector<std::string> anexos;
+    for (const auto& a : mensagens[0]["attachments"]) anexos.push_back(a["filename"]);
+    EXPECT_NE(std::find(anexos.begin(), anexos.end(), "XML_NFCE_123_1.XML"), anexos.end()) << mensagens[0].dump();
+    EXPECT_FALSE(fs::exists(loja_.Pasta() + "/XML_NFCE_123_1.XML"));
+    EXPECT_FALSE(fs::exists(loja_.Pasta() + "/DANFE_NFCE123_1.pdf"));
+}
+
+}  // namespace
