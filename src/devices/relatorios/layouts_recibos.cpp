@@ -40,11 +40,6 @@ std::unique_ptr<TRelatorio> ComprovanteTEFCom(const char* nome, double esq, doub
     return r;
 }
 
-TObjeto Negrito(TObjeto o) {
-    o.fonte.negrito = true;
-    return o;
-}
-
 }  // namespace
 
 void LarguraEMargens(TRelatorio& r) {
