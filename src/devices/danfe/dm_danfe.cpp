@@ -2,6 +2,7 @@
 
 #include "devices/danfe/layouts_danfe.h"
 #include "devices/danfe/report/renderizador.h"
+#include "devices/relatorios/layouts_recibos.h"
 #include "foundation/util/paths.h"
 #include "foundation/util/texto.h"
 
@@ -55,6 +56,7 @@ TdmDANFE::TdmDANFE()
     Publicar(CriarLayoutDanfeCent());
     Publicar(CriarLayoutDanfeReduzido());
     Publicar(CriarLayoutDanfeRedCen());
+    for (auto& recibo : relatorios::CriarLayoutsRecibos()) Publicar(std::move(recibo));
 }
 
 void TdmDANFE::Publicar(std::unique_ptr<relatorio::TRelatorio> relatorio) {

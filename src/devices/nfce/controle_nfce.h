@@ -15,6 +15,15 @@ struct TConfigECF;
 
 namespace devices {
 
+// A payment form of a cash receipt as the point of sale hands it over: its
+// code, the option and form texts printed on the non-fiscal coupon.
+struct TRegFormaPagtoLiq {
+    std::string Codigo;
+    std::string Opcao;       // printed as the coupon's option line
+    std::string Tipo;
+    std::string FormaPagto;  // printed as the coupon's payment line
+};
+
 inline constexpr const char* kNumeroNotaInvalido = "Número da nota inválido!\rFavor incrementar número da nota.";
 inline constexpr const char* kSemEmailConsumidor =
     "O e-mail da NFC-e não pode ser enviado pois não foi informado um e-mail válido no cadastro do cliente.";
@@ -138,6 +147,26 @@ public:
     // in the configuration's XML folder; "" when there is nothing to write.
     std::string GravarXMLProtocolado(foundation::SqlConnection& conexao, const std::string& codEmpresa,
                                      const std::string& numeroNota, const std::string& serie);
+
+    // ---- receipts, exchange documents, cash slips and the drawer ----
+    // Point-of-sale operations: each answers false (and logs) when the
+    // point-of-sale objects it reads are not set.
+    bool ImprimirCupomNaoFiscal(const TRegFormaPagtoLiq& pagamento, double valor);
+    bool Sangria(const std::string& motivo, double valor);
+    // With an empty shift the data module's current shift is printed.
+    bool Suprimento(const std::string& motivo, const std::string& turno, double valor);
+    bool SuprimentoTurno(const std::string& turno, double valor);
+    // The lines padded and cut to 50 columns, after the configured blank lines.
+    bool ImprimirComprovanteTEF(const std::vector<std::string>& linhas, bool segundoTipo);
+    bool ImprimirTextoComprovanteTEF(const std::string& texto, bool segundoTipo);
+    // With `linhas` the given lines; otherwise the exchange coupon of the document.
+    bool ImprimirComprovanteTroca(const std::string& documento, const std::string& serie,
+                                  const std::vector<std::string>* linhas);
+    bool ImprimirCupomTroca(const std::string& documento, const std::string& serie, bool visualizar);
+    bool ImprimirDocumentoTroca(const std::vector<std::string>& linhas);
+    // Now plus the configured exchange days; the zero date on any failure.
+    foundation::DateTime DataLimiteTroca();
+    void AbrirGaveta() override;
 
     foundation::SqlConnection* Conexao() const { return conexao_; }
     const emission::TConfigECF* Configuracao() const { return config_; }

@@ -9,6 +9,7 @@
 #include "devices/danfe/preparacao_danfe.h"
 #include "devices/danfe/report/impressao_relatorio.h"
 #include "devices/nfce/controle_nfce.h"
+#include "devices/relatorios/impressao_direta_dm.h"
 #include "emission/config_ecf.h"
 #include "foundation/erp/complnfce_dao.h"
 #include "foundation/logging/logs.h"
@@ -126,9 +127,7 @@ bool TControleNFCe::ImprimirDanfe(foundation::SqlConnection& conexao, const std:
                     if (impressao) impressao->Visualizar(rel, rel.Impressora);
                     resultado = true;
                 } else if (pdv && pdv->ImpressoraDireta) {
-                    // Receipt printers driven directly print from the data
-                    // sets; that path belongs to the printer drivers.
-                    resultado = false;
+                    resultado = relatorios::ImprimirDanfeDireto(dm, nota->AmbienteHomologacao(), contingencia, via);
                 } else {
                     resultado = impressao && impressao->Imprimir(rel, rel.Impressora);
                 }

@@ -113,6 +113,7 @@ public:
 
     std::string Nome;
     double LarguraPagina = 75;  // millimetres
+    double AlturaPagina = 0;    // a fixed page length in millimetres; 0: the page grows with its content
     Margens margens;
     std::vector<TBanda> Bandas;
     std::string Impressora;  // printer name; empty: the default printer

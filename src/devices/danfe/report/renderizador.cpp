@@ -272,7 +272,11 @@ void PintarQRCode(QPainter& p, const TObjeto& o, double k) {
 RelatorioPreparado Preparar(TRelatorio& relatorio, double alturaMaximaPagina) {
     GarantirAplicacaoGrafica();
     if (relatorio.ScriptInicial) relatorio.ScriptInicial(relatorio);
-    return Diagramador(relatorio, alturaMaximaPagina).Executar();
+    if (relatorio.AlturaPagina <= 0) return Diagramador(relatorio, alturaMaximaPagina).Executar();
+    // Pages of a fixed length: what does not fit goes on to the next page.
+    RelatorioPreparado preparado = Diagramador(relatorio, relatorio.AlturaPagina).Executar();
+    for (PaginaPreparada& pagina : preparado.paginas) pagina.altura = relatorio.AlturaPagina;
+    return preparado;
 }
 
 void PintarPagina(QPainter& p, const PaginaPreparada& pagina, double k) {
