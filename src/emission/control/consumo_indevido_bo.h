@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <unordered_map>
 
 #include "foundation/util/date_time.h"
 
@@ -8,6 +9,22 @@ class SqlConnection;
 }
 
 namespace emission {
+
+// The last recorded rejection of each note of a company, read in one go
+// (TConsumoIndevidoBO::ultimasRejeicoes): for every note, what
+// ultimaRejeicao would give.
+class UltimasRejeicoes {
+public:
+    // The cStat of the note's last recorded rejection; 0 when none. Number
+    // and series match as the database compares them (trailing spaces
+    // aside).
+    int Da(const std::string& numero, const std::string& serie) const;
+    void Registrar(const std::string& numero, const std::string& serie, int cStat);
+
+private:
+    static std::string Chave(const std::string& numero, const std::string& serie);
+    std::unordered_map<std::string, int> porNota_;
+};
 
 // Keeps what the program needs to stay clear of SEFAZ's block for
 // excessive use (cStat 656): the rejections of each note, the hourly
@@ -39,6 +56,8 @@ public:
     bool limparRejeicoes(const std::string& numero, const std::string& serie);
     // The cStat of the note's most recently recorded rejection; 0 when none.
     int ultimaRejeicao(const std::string& numero, const std::string& serie);
+    // The same for every note of the company, in one query.
+    UltimasRejeicoes ultimasRejeicoes();
 
     // The two consultation operations find the note's complement row
     // whichever way the ERP stored its number ("123", "000123", ...), given

@@ -46,7 +46,7 @@ void GravarStatusNota(foundation::SqlConnection& conexao, const std::string& sta
     }
 }
 
-void GravarContingencia(bool ativa, const std::string& filial) {
+bool GravarContingencia(bool ativa, const std::string& filial) {
     try {
         auto query = CriarQuery();
         query->SetSQL("Update ParaNFCE Set Contingencia = :PContingencia Where CodEmpresa = :CodEmpresa");
@@ -54,7 +54,9 @@ void GravarContingencia(bool ativa, const std::string& filial) {
         query->ParamByName("CodEmpresa").SetString(filial);
         query->ExecSQL();
         LiberarQuery(query);
+        return true;
     } catch (const std::exception&) {
+        return false;
     }
 }
 
@@ -118,10 +120,11 @@ bool TransmissaoPermitida() {
 }
 
 bool UltimoStatusImpedeEnvio(const std::string& numero, const std::string& serie) {
-    const int s = emission::TConsumoIndevidoBO::getInstancia(&GetConexaoMonitor().Conexao())
-                      ->ultimaRejeicao(numero, serie);
-    return s >= 1 && s != 656 && s != 999;
+    return UltimoStatusImpedeEnvio(
+        emission::TConsumoIndevidoBO::getInstancia(&GetConexaoMonitor().Conexao())->ultimaRejeicao(numero, serie));
 }
+
+bool UltimoStatusImpedeEnvio(int s) { return s >= 1 && s != 656 && s != 999; }
 
 foundation::DateTime FimBloqueioAtual() {
     foundation::DateTime fim;

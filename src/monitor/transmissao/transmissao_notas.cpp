@@ -64,6 +64,24 @@ private:
     devices::TControleNFCe controle_;
 };
 
+MedidorMotor& Medidor() {
+    static MedidorMotor medidor;
+    return medidor;
+}
+
+// One call into the engine, for the benchmark's measure.
+class ChamadaMotor {
+public:
+    ChamadaMotor() {
+        if (Medidor()) Medidor()(true);
+    }
+    ~ChamadaMotor() {
+        if (Medidor()) Medidor()(false);
+    }
+    ChamadaMotor(const ChamadaMotor&) = delete;
+    ChamadaMotor& operator=(const ChamadaMotor&) = delete;
+};
+
 std::string Maiusculas(std::string t) { return foundation::UpperCase(t); }
 
 std::string SerieArmazenada(const std::string& serie) { return foundation::TFuncoes::ConverterSerie(serie, true, false); }
@@ -91,6 +109,8 @@ void GravarTexto(const std::string& caminho, const std::string& texto) {
 }  // namespace
 
 void DefinirFabricaDispositivo(FabricaDispositivo fabrica) { Fabrica() = std::move(fabrica); }
+
+void DefinirMedidorMotor(MedidorMotor medidor) { Medidor() = std::move(medidor); }
 
 std::unique_ptr<DispositivoTransmissao> CriarDispositivoTransmissao() {
     if (Fabrica()) return Fabrica()();
@@ -189,7 +209,7 @@ void TransmissaoNotas::ApagarArquivosEnvio(const std::string& caminho) {
 bool TransmissaoNotas::PassaFiltro(const LinhaNota& linha, bool somenteMarcadas, bool manual) {
     if (somenteMarcadas && linha.MARCADOR != "S") return false;
     if (linha.IndStatus == "D") return false;
-    if (!manual && UltimoStatusImpedeEnvio(linha.NumeroNF, linha.Serie)) return false;
+    if (!manual && UltimoStatusImpedeEnvio(ultimasRejeicoes_.Da(linha.NumeroNF, linha.Serie))) return false;
     return true;
 }
 
@@ -231,6 +251,10 @@ void TransmissaoNotas::TransmitirNotas(bool somenteMarcadas, bool manual) {
 
     try {
         auto consumo = emission::TConsumoIndevidoBO::getInstancia(&GetConexaoMonitor().Conexao());
+        // An automatic run's filter: every note's last rejection, read once.
+        // A note's own rejections change only while the run works on it.
+        ultimasRejeicoes_ = manual ? emission::UltimasRejeicoes() : consumo->ultimasRejeicoes();
+        contingenciaGravada_ = false;
         // Pass 1: the questions of a manual run, and the rows' status text.
         for (const LinhaNota& linha : linhas) {
             if (!PassaFiltro(linha, somenteMarcadas, manual)) continue;
@@ -261,10 +285,16 @@ void TransmissaoNotas::TransmitirNotas(bool somenteMarcadas, bool manual) {
         }
         janela_.ProcessarMensagens();
 
-        // Pass 2: consult, transmit, record.
-        for (const LinhaNota& linha : linhas) {
-            if (!PassaFiltro(linha, somenteMarcadas, manual) || linha.IndStatus != "T") continue;
-            TransmitirNota(linha, *dispositivo, falhou);
+        // Pass 2: consult, transmit, record. It is one unit of work on the
+        // monitor's connection: its statements are prepared once and let go
+        // at its end, before the reload and the alerts, so the ERP's own DDL
+        // waits at most one run.
+        {
+            foundation::SqlUnitOfWork unidade(GetConexaoMonitor().Conexao());
+            for (const LinhaNota& linha : linhas) {
+                if (!PassaFiltro(linha, somenteMarcadas, manual) || linha.IndStatus != "T") continue;
+                TransmitirNota(linha, *dispositivo, falhou);
+            }
         }
 
         janela_.CarregarNotas();
@@ -280,7 +310,6 @@ void TransmissaoNotas::TransmitirNotas(bool somenteMarcadas, bool manual) {
 
 void TransmissaoNotas::TransmitirNota(const LinhaNota& linha, DispositivoTransmissao& dispositivo, bool& falhou) {
     auto& conexao = GetConexaoMonitor().Conexao();
-    foundation::SqlUnitOfWork unidade(conexao);  // one note; nothing held from one note to the next
     auto& log = foundation::GetLog();
     const std::string& filial = ParamMonitor().Filial;
     GravarAtividade(conexao, filial);
@@ -304,9 +333,11 @@ void TransmissaoNotas::TransmitirNota(const LinhaNota& linha, DispositivoTransmi
     const std::vector<std::string> chaves = {linha.ChaveAcessoOriginal, linha.ChaveAcesso};
     for (size_t i = 0; i < chaves.size(); ++i) {
         try {
-            const std::string resposta = emission::ConsultarNFCe(
-                conexao, linha.IndStatus, linha.NFCeAssinada, {filial, linha.NumeroNF, linha.Serie, chaves[i]},
-                ConfigNFCe());
+            const std::string resposta = [&] {
+                ChamadaMotor motor;
+                return emission::ConsultarNFCe(conexao, linha.IndStatus, linha.NFCeAssinada,
+                                               {filial, linha.NumeroNF, linha.Serie, chaves[i]}, ConfigNFCe());
+            }();
             log.Debug(kRemetente, resposta);
             consumo->limparRejeicoes(linha.NumeroNF, linha.Serie);
             return;
@@ -340,7 +371,10 @@ void TransmissaoNotas::TransmitirNota(const LinhaNota& linha, DispositivoTransmi
         return;
     }
 
-    const std::string resultado = emission::FTransmitirXML(conexao, filial, lote, ConfigNFCe());
+    const std::string resultado = [&] {
+        ChamadaMotor motor;
+        return emission::FTransmitirXML(conexao, filial, lote, ConfigNFCe());
+    }();
     if (!resultado.empty()) {
         log.Debug(kRemetente, resultado);
         if (consumo->ultimaRejeicao(linha.NumeroNF, linha.Serie) == 656)
@@ -376,7 +410,10 @@ void TransmissaoNotas::TransmitirNota(const LinhaNota& linha, DispositivoTransmi
         falhou = true;
         return;
     }
-    GravarContingencia(false, filial);
+    // The ERP leaves contingency with the run's first authorisation, at
+    // once (a run killed later leaves the flag right); later ones would
+    // only write "N" again. A failed write is tried at the next one.
+    if (!contingenciaGravada_) contingenciaGravada_ = GravarContingencia(false, filial);
     AposAutorizacao(linha, dispositivo);
 }
 

@@ -138,6 +138,49 @@ TEST_F(TransmissaoNotasTest, AFailedConsumerEmailIsThatNotesAloneAndTheRunGoesOn
     EXPECT_FALSE(fs::exists(loja_.Pasta() + "/XML_NFCE_123_1.XML"));
 }
 
+// The device of a run that lets a test act when a note's DANFE is made
+// (after its authorisation has been recorded).
+class DispositivoComGancho : public testrun::DispositivoGravador {
+public:
+    DispositivoComGancho(std::vector<std::string>& chamadas, std::function<void()> gancho)
+        : DispositivoGravador(chamadas, false), gancho_(std::move(gancho)) {}
+    void ImprimirDanfe(foundation::SqlConnection& c, const std::string& f, const std::string& n, const std::string& s,
+                       const std::string& p) override {
+        DispositivoGravador::ImprimirDanfe(c, f, n, s, p);
+        gancho_();
+    }
+
+private:
+    std::function<void()> gancho_;
+};
+
+TEST_F(TransmissaoNotasTest, TheRunsFirstAuthorisationTakesTheErpOutOfContingencyAtOnceAndOnlyOnce) {
+    // Two rows authorised by transmission in one run: the note, then the
+    // same note made unknown to SEFAZ again.
+    std::vector<std::string> contingenciaNoDanfe;
+    monitor::DefinirFabricaDispositivo([&] {
+        return std::make_unique<DispositivoComGancho>(dispositivo_, [&] {
+            contingenciaNoDanfe.push_back(ParaNFCe("CONTINGENCIA"));
+            // The point of sale goes back into contingency meanwhile.
+            loja_.Executar("UPDATE PARANFCE SET CONTINGENCIA = 'S' WHERE CODEMPRESA = '01'");
+            loja_.Executar("UPDATE COMPLNFCE SET STATUS = 'T', PROTOCOLO = NULL, CONTACONSULTA = 0, "
+                           "DATAHORACONSULTA = NULL WHERE NUMNFCE = '123'");
+            fs::remove(loja_.assinador_.stateFolder() / "store.json");
+        });
+    });
+    janela_.linhas = {Linha("123"), Linha("123")};
+    monitor::TransmissaoNotas(janela_, estado_).TransmitirNotas(true, true);
+    EXPECT_EQ(loja_.Vezes("envia"), 2);
+    // Written with the first authorisation, before the run goes on: a run
+    // killed after it leaves the ERP out of contingency.
+    EXPECT_EQ(contingenciaNoDanfe, (std::vector<std::string>{"N", "S"}));
+    // Not written again by the second: the point of sale's own "S" stays.
+    EXPECT_EQ(ParaNFCe("CONTINGENCIA"), "S");
+    // The run kept its statements for its notes and let them go at its end:
+    // the ERP's own DDL on a table the run wrote goes through now.
+    EXPECT_NO_THROW(loja_.Executar("DROP TABLE PARANFCE"));
+}
+
 TEST_F(TransmissaoNotasTest, RunsThatDoNotStart) {
     // A run under way: no second run over it.
     estado_.FEmTransmissao = true;

@@ -7,6 +7,7 @@
 #include "monitor/monitor_fixture.h"
 #include "monitor/temporizadores/atividade.h"
 
+#include "emission/control/consumo_indevido_bo.h"
 #include "foundation/session/sessao.h"
 #include "foundation/util/date_time.h"
 #include "foundation/util/errors.h"
@@ -156,6 +157,25 @@ TEST_F(FuncoesContingenciaTest, AutomaticRunsSkipANoteByItsLastRejection) {
         Rejeicoes(numero, rejeicoes);
         EXPECT_EQ(monitor::UltimoStatusImpedeEnvio(numero, "01"), pula) << numero;
     }
+    // Rows that are not the note's: another company, another series, a
+    // number in another form; and a number stored with trailing spaces.
+    Executar("INSERT INTO REJEICOESEMISSAO (CODEMPRESA, STATUS, NUMERO_DFE, SERIE_DFE) VALUES ('02', 225, '000401', '01')");
+    Executar("INSERT INTO REJEICOESEMISSAO (CODEMPRESA, STATUS, NUMERO_DFE, SERIE_DFE) VALUES ('01', 225, '000402', '1')");
+    Executar("INSERT INTO REJEICOESEMISSAO (CODEMPRESA, STATUS, NUMERO_DFE, SERIE_DFE) VALUES ('01', 539, '403', '01')");
+    Executar("INSERT INTO REJEICOESEMISSAO (CODEMPRESA, STATUS, NUMERO_DFE, SERIE_DFE) VALUES ('01', 301, '000499 ', '01')");
+    // A run reads every note's last rejection in one query: note by note it
+    // is what the per-note read gives.
+    auto consumo = emission::TConsumoIndevidoBO::getInstancia(&monitor::GetConexaoMonitor().Conexao());
+    const emission::UltimasRejeicoes ultimas = consumo->ultimasRejeicoes();
+    for (const std::string numero : {"000401", "000402", "000403", "000404", "000405", "000406", "000407", "403",
+                                     "000499", "000499 ", "000500"})
+        for (const std::string serie : {"01", "1"}) {
+            EXPECT_EQ(ultimas.Da(numero, serie), consumo->ultimaRejeicao(numero, serie)) << numero << " " << serie;
+            EXPECT_EQ(monitor::UltimoStatusImpedeEnvio(ultimas.Da(numero, serie)),
+                      monitor::UltimoStatusImpedeEnvio(numero, serie))
+                << numero << " " << serie;
+        }
+    EXPECT_EQ(ultimas.Da("000499", "01"), 301);
 }
 
 TEST_F(FuncoesContingenciaTest, TheHeartbeatCommitsItsOwnWorkAndNeverSomeoneElses) {
