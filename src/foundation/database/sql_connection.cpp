@@ -253,7 +253,9 @@ void SqlConnection::Impl::ToEngine(std::string_view utf8, std::string& out, cons
     std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(rejected));
     throw Erro(what + (rejected == 0xFFFD ? " não é um texto UTF-8 válido"
                                           : " tem o caractere \"" + character + "\" (" + code + ")") +
-               ", que o conjunto de caracteres WIN1252 do banco de dados não representa.");
+               ", que o conjunto de caracteres WIN1252 do banco de dados não representa.\n"
+               // The engine's own text for the same refusal, which logs and callers know.
+               "Cannot transliterate character between character sets");
 }
 
 std::string SqlConnection::Impl::SqlToEngine(const std::string& sql) const {
