@@ -465,6 +465,11 @@ SqlConnection::~SqlConnection() = default;
 
 const ConnectionParams& SqlConnection::params() const { return impl_->params; }
 
+void SqlConnection::SetParams(ConnectionParams params) {
+    impl_->Detach();
+    impl_->params = std::move(params);
+}
+
 void SqlConnection::Open() { impl_->Attach(); }
 
 void SqlConnection::Close() { impl_->Detach(); }

@@ -51,6 +51,10 @@ public:
     SqlConnection& operator=(const SqlConnection&) = delete;
 
     const ConnectionParams& params() const;
+    // Points the connection at another target: detaches first (as Close);
+    // the next Open or statement attaches to the new one. The object stays
+    // the same, so whoever holds it keeps a valid reference.
+    void SetParams(ConnectionParams params);
 
     void Open();             // attaches; does nothing when attached
     void Close();            // rolls back an open transaction and detaches

@@ -19,6 +19,7 @@
 #include "foundation/util/ini_file.h"
 #include "foundation/util/paths.h"
 #include "foundation/util/texto.h"
+#include "monitor/alertas/alertas_monitor.h"
 #include "monitor/conexao/conexao_monitor.h"
 #include "monitor/configuracao/param_monitor.h"
 #include "monitor/contingencia/funcoes_contingencia.h"
@@ -215,6 +216,7 @@ bool TransmissaoNotas::PassaFiltro(const LinhaNota& linha, bool somenteMarcadas,
 
 void TransmissaoNotas::TransmitirNotas(bool somenteMarcadas, bool manual) {
     if (estado_.FEmTransmissao) return;  // a run is under way: never a second one over it
+    if (estado_.FEncerrando) return;
     if (!TransmissaoPermitida()) return;
     if (!ConfigNFCeCarregada()) CarregarConfigNFCe();
     if (!ConfigNFCeCarregada()) {
@@ -227,6 +229,9 @@ void TransmissaoNotas::TransmitirNotas(bool somenteMarcadas, bool manual) {
     } catch (const std::exception& e) {
         GetUserInterface()->ShowMessage(e.what(), TipoMensagem::Alerta, foundation::ui::BotoesMensagem::Ok);
         foundation::GetLog().Erro(kRemetente, e.what());
+        // On an unattended machine nobody sees the dialog: the alert e-mail
+        // tells the shop (nothing when alerts are off).
+        EnviarEmailCertificadoMonitor(e.what());
         return;
     }
     // The run works on the list as it stands now: a reload during the run
@@ -292,6 +297,9 @@ void TransmissaoNotas::TransmitirNotas(bool somenteMarcadas, bool manual) {
         {
             foundation::SqlUnitOfWork unidade(GetConexaoMonitor().Conexao());
             for (const LinhaNota& linha : linhas) {
+                // The program is ending (a signal, "Sair"): the note in hand was
+                // finished, the others wait for the next start.
+                if (estado_.FEncerrando) break;
                 if (!PassaFiltro(linha, somenteMarcadas, manual) || linha.IndStatus != "T") continue;
                 TransmitirNota(linha, *dispositivo, falhou);
             }
@@ -329,6 +337,7 @@ void TransmissaoNotas::TransmitirNota(const LinhaNota& linha, DispositivoTransmi
     auto consumo = emission::TConsumoIndevidoBO::getInstancia(&conexao);
     bool cancelada = false;
     bool sefazRespondeu = false;
+    std::string semResposta;  // the second query's failure when no SEFAZ status came back
     // First by the original key, then by the current one.
     const std::vector<std::string> chaves = {linha.ChaveAcessoOriginal, linha.ChaveAcesso};
     for (size_t i = 0; i < chaves.size(); ++i) {
@@ -345,6 +354,9 @@ void TransmissaoNotas::TransmitirNota(const LinhaNota& linha, DispositivoTransmi
             log.Erro(kRemetente, e.what());
             sefazRespondeu = sefazRespondeu || !e.cStat().empty();  // no status: SEFAZ was not reached
             if (e.cStat() == "101") cancelada = true;
+            // Without a status this is no SEFAZ answer but a silent signer or
+            // SEFAZ: a plain failure, which the user must see.
+            if (i == 1 && e.cStat().empty()) semResposta = e.what();
         } catch (const std::exception& e) {
             log.Erro(kRemetente, e.what());
             if (i == 1) janela_.AdicionarAlerta(linha.NumeroNF, linha.Serie, e.what());
@@ -365,11 +377,15 @@ void TransmissaoNotas::TransmitirNota(const LinhaNota& linha, DispositivoTransmi
     // then waits for good. It waits for a run after the hour instead.
     foundation::DateTime inicioJanela;
     if (!sefazRespondeu && consumo->quantidadeConsultas(linha.NumeroNF, linha.Serie, inicioJanela) >= 5) {
-        log.Erro(kRemetente, "NFC-e " + linha.NumeroNF + " série " + linha.Serie +
-                                 " não transmitida: sem consulta à SEFAZ até " +
-                                 foundation::DateTimeToStr(inicioJanela.AddHours(1)) + ".");
+        const std::string texto = "NFC-e " + linha.NumeroNF + " série " + linha.Serie +
+                                  " não transmitida: sem consulta à SEFAZ até " +
+                                  foundation::DateTimeToStr(inicioJanela.AddHours(1)) +
+                                  " (limite de consultas da nota em uma hora). Será tentada novamente após esse horário.";
+        log.Erro(kRemetente, texto);
+        janela_.AdicionarAlerta(linha.NumeroNF, linha.Serie, texto);
         return;
     }
+    if (!semResposta.empty()) janela_.AdicionarAlerta(linha.NumeroNF, linha.Serie, semResposta);
 
     const std::string resultado = [&] {
         ChamadaMotor motor;

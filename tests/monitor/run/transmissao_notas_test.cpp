@@ -215,6 +215,71 @@ TEST_F(TransmissaoNotasTest, RunsThatDoNotStart) {
     EXPECT_NO_THROW(monitor::TransmissaoNotas::VerificarValidadeCertificado());  // the very second: still valid
 }
 
+TEST_F(TransmissaoNotasTest, ARunRefusedForTheCertificateMailsTheAlertWhenAlertsAreOn) {
+    testsupport::SmtpTestServer servidor("loja", "segredo");
+    foundation::mail::OpcoesSmtp opcoes;
+    opcoes.tempo_limite_ms = 10000;
+    opcoes.arquivo_ca = servidor.certificate().string();
+    foundation::mail::DefinirOpcoesSmtp(opcoes);
+    foundation::mail::GravarConfigEmail({"Loja Modelo", "loja@example.com", "127.0.0.1", std::to_string(servidor.port()),
+                                         true, true, foundation::mail::kEnvioSmtp, "loja", "segredo"});
+    monitor::ParamMonitor().EmailAlerta = "gerente@example.com";
+    struct Caso {
+        std::string prazo;
+        std::string mensagem;
+    };
+    const std::vector<Caso> casos = {
+        {"05/03/2024 14:07:08", "Prazo de validade do certificado digital expirou."},
+        {"ilegível", "Não foi possível verificar a validade do certificado digital."},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.prazo);
+        WriteFile(loja_.programa_.path() / "tarvimel.ini",
+                  "[CONFIG]\r\nFILIAL=01\r\n[CERTIF_NFC-E]\r\nCERTIFICADO=x=1\r\nprazoCertificado=" + c.prazo + "\r\n");
+        // Alerts off: the dialog and the log line only.
+        monitor::ParamMonitor().GerarAlertas = false;
+        const size_t antes = servidor.Messages(0, std::chrono::milliseconds(0)).size();
+        monitor::TransmissaoNotas(janela_, estado_).TransmitirNotas(false, false);
+        EXPECT_EQ(servidor.Messages(0, std::chrono::milliseconds(300)).size(), antes);
+        // Alerts on: the message reaches the alert address.
+        monitor::ParamMonitor().GerarAlertas = true;
+        monitor::TransmissaoNotas(janela_, estado_).TransmitirNotas(false, false);
+        const auto mensagens = servidor.Messages(antes + 1);
+        ASSERT_EQ(mensagens.size(), antes + 1);
+        const auto& m = mensagens.back();
+        EXPECT_EQ(m["rcpt_tos"][0], "gerente@example.com");
+        EXPECT_EQ(m["subject"], "Validade do certificado digital expirou.");
+        EXPECT_NE(m["body"].get<std::string>().find(c.mensagem), std::string::npos) << m.dump();
+        EXPECT_EQ(loja_.Vezes("consultanota"), 0);
+    }
+    foundation::mail::DefinirOpcoesSmtp({});
+    monitor::ParamMonitor().GerarAlertas = false;
+}
+
+TEST_F(TransmissaoNotasTest, AConsultationWithoutAnswerReachesTheAlertsList) {
+    // The signer (or SEFAZ) stays silent on both consultations: the alert
+    // names the note and says why; the transmission still goes.
+    loja_.assinador_.SetScenario("* consultanota sem-resposta\n");
+    monitor::TransmissaoNotas(janela_, estado_).TransmitirNotas(false, false);
+    ASSERT_EQ(janela_.alertas.size(), 1u) << Log();
+    EXPECT_EQ(janela_.alertas[0].rfind("123: ", 0), 0u) << janela_.alertas[0];
+    EXPECT_GT(janela_.alertas[0].size(), std::string("123: ").size());
+    EXPECT_EQ(loja_.Vezes("envia"), 1);
+}
+
+TEST_F(TransmissaoNotasTest, ANoteOutOfConsultationsReachesTheAlertsListWithItsTime) {
+    // The note's consultations of the hour are used up (since 13:50): it
+    // is not sent blind, and the alert says until when it waits.
+    loja_.Executar("UPDATE COMPLNFCE SET CONTACONSULTA = 5, DATAHORACONSULTA = '2024-03-05 13:50:00' "
+                   "WHERE NUMNFCE = '123'");
+    monitor::TransmissaoNotas(janela_, estado_).TransmitirNotas(false, false);
+    EXPECT_EQ(loja_.Vezes("envia"), 0);
+    EXPECT_EQ(loja_.Vezes("consultanota"), 0);
+    ASSERT_EQ(janela_.alertas.size(), 1u) << Log();
+    EXPECT_EQ(janela_.alertas[0].rfind("123: ", 0), 0u) << janela_.alertas[0];
+    EXPECT_NE(janela_.alertas[0].find("05/03/2024 14:50:00"), std::string::npos) << janela_.alertas[0];
+}
+
 TEST_F(TransmissaoNotasTest, AManualRunStopsAtABlockReadFreshAndAtANoToExcessiveRejections) {
     // A block armed after start-up: the message names its real end.
     loja_.Executar("UPDATE PARANFCE SET CONSUMO_INDEVIDO = '2024-03-05 15:12:09' WHERE CODEMPRESA = '01'");
