@@ -513,7 +513,10 @@ bool TPreenchimentoDanfe::PreencherDadosDanfe(foundation::SqlConnection& conexao
         };
         if (layout400) {
             if (Valor(nota.vTroco()) > 0) {
-                linhaTroco("100", "TOTAL PAGO R$", DinheiroXML(nota.TotalvNF()));
+                // What the consumer handed over: the sum of the payments, not the note's total.
+                double pago = 0;
+                for (int i = 0; i < nota.QuantidadePagamentos(); ++i) pago += Valor(nota.vPag(i));
+                linhaTroco("100", "TOTAL PAGO R$", Dinheiro(NumeroTexto(controle_.AjustarDecimais(pago))));
                 linhaTroco("101", "TROCO R$", DinheiroXML(nota.vTroco()));
             }
         } else if (num("VLRTROCO") > 0) {

@@ -85,7 +85,7 @@ TEST_F(ImprimirDanfeTest, TheMonitorsCallWritesThePdfOnlyWhenEmailIsConfigured) 
           std::string("DANFE NFC-e - Documento Auxiliar da Nota Fiscal Eletrônica para Consumidor Final"),
           std::string("EMITIDA EM AMBIENTE DE HOMOLOGAÇÃO-SEM VALOR FISCAL"), std::string("000001"),
           std::string("VALOR TOTAL R$ 24,90"), std::string("VALOR A PAGAR R$ 24,90"), std::string("Dinheiro 30,00"),
-          std::string("TOTAL PAGO R$ 24,90"), std::string("TROCO R$ 5,10"), testdanfe::kUrlConsultaSP, chaveFormatada,
+          std::string("TOTAL PAGO R$ 30,00"), std::string("TROCO R$ 5,10"), testdanfe::kUrlConsultaSP, chaveFormatada,
           std::string("Via Consumidor"), std::string("CONSUMIDOR"), std::string("NAO IDENTIFICADO"),
           std::string("Nº: 310 Série: 01"), Coluna("PROTOCOLO", "000310")})
         EXPECT_TRUE(Contem(texto, parte)) << parte << "\n" << texto;

@@ -117,7 +117,7 @@ TEST_F(PreenchimentoDanfeTest, PaymentsWithTheirTextsAndTheChangeRowsAfterThem) 
                        {"", "Programa de fidelida", "5,00"},
                        {"", "Outros (07)", "5,00"},
                        {"", "PIX", "5,00"},
-                       {"100", "TOTAL PAGO R$", "45,00"},
+                       {"100", "TOTAL PAGO R$", "50,00"},
                        {"101", "TROCO R$", "5,00"}}));
 
     // 3.10 outside RJ: no zero payment, the change of the sale on the cash
