@@ -139,8 +139,9 @@ std::unique_ptr<TRelatorio> CriarLayoutDanfe() {
         b.Adicionar(Memo(0, 0.8, 31, 3, "Consulta via leitor QR Code", f8, C));
         b.Adicionar(Figura("QRCode", 0, 3.9, 31, 31, TipoObjeto::QRCode));
         const double x = 32, w = W - 32;
-        TObjeto consumidor = Memo(x, 0.8, w, 3 * L, "[CPFCNPJConsumidor]", f9, AlinhamentoH::Esquerda,
-                                  "InfoNotaCPFCNPJConsumidor");
+        // A long name grows the block; the number and what follows move down.
+        TObjeto consumidor = Crescente(Memo(x, 0.8, w, 3 * L, "[CPFCNPJConsumidor]", f9, AlinhamentoH::Esquerda,
+                                            "InfoNotaCPFCNPJConsumidor"));
         b.Adicionar(std::move(consumidor));
         b.Adicionar(Memo(x, 1 + 3 * L, w, kLinha11, "Nº: [NumNota]  Série: [Serie]", n11));
         b.Adicionar(Memo(x, 1 + 3 * L + kLinha11, w, L, "Emissão: [DataHoraEmissao]", n9));

@@ -17,6 +17,7 @@
 #include "foundation/parameters/parametros_bo.h"
 #include "foundation/util/errors.h"
 #include "foundation/util/funcoes.h"
+#include "foundation/util/paths.h"
 #include "foundation/util/texto.h"
 
 namespace devices {
@@ -47,7 +48,7 @@ struct FimImpressao {
     std::string numero, serie;
     ~FimImpressao() {
         if (pdv) {
-            const std::string caminho = pdv->DiretorioXML + "DANF" + numero + "_" + serie + ".xml";
+            const std::string caminho = foundation::JoinPath(pdv->DiretorioXML, "DANF" + numero + "_" + serie + ".xml");
             std::error_code ec;
             std::filesystem::remove(caminho, ec);
             if (ec)

@@ -332,8 +332,10 @@ TImpressaoDireta::Familia TImpressaoDireta::FamiliaConfigurada() {
     return Familia::Nenhuma;
 }
 
-// The makers' libraries come from the system's packages here: there is
-// nothing to install beside the program before a print.
+// Nothing here installs the makers' libraries: a shop gets them from the
+// printer's maker and puts them in the program's folder (looked for first)
+// or on the loader's path; without them a direct print fails with
+// "Não foi possível carregar a biblioteca ...".
 
 bool TImpressaoDireta::ImprimirDanfeDireto(bool homologacao, bool contingencia, int via) {
     switch (FamiliaConfigurada()) {

@@ -31,7 +31,8 @@ struct Item {
 };
 
 // A note as the fillers leave it: branch, items, payments, note data.
-void Preencher(TdmDANFE& dm, const std::vector<Item>& itens, const std::string& cancelado = "N") {
+void Preencher(TdmDANFE& dm, const std::vector<Item>& itens, const std::string& cancelado = "N",
+               const std::string& consumidor = "CONSUMIDOR \rNAO IDENTIFICADO") {
     dm.cdsFilial.Inserir();
     dm.cdsFilial.Definir("RazaoSocial", "EMPRESA TESTE LTDA");
     dm.cdsFilial.Definir("CNPJ", "11222333000181");
@@ -69,7 +70,7 @@ void Preencher(TdmDANFE& dm, const std::vector<Item>& itens, const std::string& 
         {"ProtocoloAutorizacao", "135240000012345"},
         {"DataHoraProtocolo", "10/05/2024 14:31:02"},
         {"ValorAproxImpostos", "Trib aprox R$: 1,23 Federal e 2,34 Estadual Fonte: IBPT ABC123"},
-        {"CPFCNPJConsumidor", "CONSUMIDOR \rNAO IDENTIFICADO"},
+        {"CPFCNPJConsumidor", consumidor},
         {"Desconto", "0,00"},
         {"Acrescimo", "0,00"},
         {"Frete", "0,00"},
@@ -367,6 +368,49 @@ TEST_F(DmDanfeTest, EveryLayoutLeavesTheQRCodeAQuietZoneOfFourModulesOnThePage) 
                 if ((x < x0 - 1 || x > x1 + 1 || y < y0 - 1 || y > y1 + 1) && pg.Escuro(x, y)) ++escuros;
         EXPECT_EQ(escuros, 0) << "dark pixels in the quiet zone";
         EXPECT_EQ(testdanfe::QRCodeDaPagina(pasta_ / arquivo), kQR);
+    }
+}
+
+// Each word on the first page with its top and bottom (pdftotext -bbox), in points.
+struct Palavra {
+    std::string texto;
+    double topo, base;
+};
+std::vector<Palavra> PalavrasComAltura(const std::filesystem::path& pdf) {
+    const std::string xml = testdanfe::Executar("pdftotext -bbox -f 1 -l 1 " + testdanfe::Aspas(pdf.string()) +
+                                                " - 2>/dev/null");
+    const std::regex palavra(R"re(<word xMin="[0-9.]+" yMin="([0-9.]+)" xMax="[0-9.]+" yMax="([0-9.]+)">([^<]*)</word>)re");
+    std::vector<Palavra> palavras;
+    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), palavra); it != std::sregex_iterator(); ++it)
+        palavras.push_back({(*it)[3], std::stod((*it)[1]), std::stod((*it)[2])});
+    return palavras;
+}
+
+// A long accented name (and the test environment's text in its place)
+// needs four lines or more beside the QR code: the block grows and the
+// note's number, emission and protocol move down under it.
+TEST_F(DmDanfeTest, ALongConsumerNameBesideTheQRCodeIsNotDrawnOverTheNotesNumber) {
+    const std::string nomes[] = {"MARIA DA CONCEIÇÃO APARECIDA DE ASSUNÇÃO GONÇALVES ÁVILA NETA",
+                                 "NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL ÚLTIMA"};
+    for (const std::string& nome : nomes) {
+        SCOPED_TRACE(nome);
+        LiberarDmDANFE();
+        Preencher(dm(), {{"ARROZ TIPO 1 5KG", "0,00"}}, "N", "CPF: 12345678909\r" + nome);
+        Marcar(*dm().Relatorio("DANFE"), false, false);
+        const std::string texto = Texto("DANFE", "consumidor_longo.pdf");
+        EXPECT_TRUE(Contem(texto, "Nº: 310 Série: 001")) << texto;
+        double ultima = -1, numero = -1, emissao = -1;
+        for (const Palavra& p : PalavrasComAltura(pasta_ / "consumidor_longo.pdf")) {
+            if (p.texto == nome.substr(nome.rfind(' ') + 1)) ultima = p.base;
+            if (p.texto == "Nº:") numero = p.topo;
+            if (p.texto == "Emissão:") emissao = p.topo;
+        }
+        ASSERT_GT(ultima, 0) << "the name's last word is on the page";
+        ASSERT_GT(numero, 0);
+        // The name's last line ends above the number's line, which keeps
+        // its place above the emission.
+        EXPECT_LE(ultima, numero);
+        EXPECT_LT(numero, emissao);
     }
 }
 

@@ -164,7 +164,7 @@ TEST_F(ImprimirDanfeTest, ThePointOfSalesDanfeWithConsumerReferencesAndSeller) {
              "'T', '52998224725', 'JOSÉ DA SILVA')");
     Autorizar("000310");
     auto pdv = std::make_shared<devices::TConfigPDV>();
-    pdv->DiretorioXML = (xml_.path() / "").string();
+    pdv->DiretorioXML = xml_.path().string();  // no trailing separator
     devices::SetConfigPDV(pdv);
     auto dispositivo = std::make_shared<devices::TZynImp>();
     dispositivo->VendaAtual = std::make_shared<devices::TVendaAtual>();
@@ -190,6 +190,8 @@ TEST_F(ImprimirDanfeTest, ThePointOfSalesDanfeWithConsumerReferencesAndSeller) {
         const std::string texto = TextoPdf("000310", c.copia);
         for (const std::string& parte : c.partes) EXPECT_TRUE(Contem(texto, parte)) << parte << "\n" << texto;
         EXPECT_EQ(Contem(texto, "NFCE: 000456"), c.opcao == 0);
+        // The point of sale removes the note's XML it wrote for the DANFE.
+        EXPECT_FALSE(std::filesystem::exists(xml_.path() / "DANF000310_01.xml"));
         EXPECT_EQ(testdanfe::QRCodeDaPagina(Pdf("000310")), Coluna("QRCODE", "000310"));
     }
     devices::LimparContextoPDV();
