@@ -318,9 +318,6 @@ void TransmissaoNotas::TransmitirNotas(bool somenteMarcadas, bool manual) {
         // waits at most one run.
         {
             foundation::SqlUnitOfWork unidade(GetConexaoMonitor().Conexao());
-            // What earlier runs owe goes first: a run that fails or is
-            // killed on a note must not hold it back.
-            EnviarEmailsPendentes(*dispositivo);
             for (const LinhaNota& linha : linhas) {
                 // The program is ending (a signal, "Sair"): the note in hand was
                 // finished, the others wait for the next start.
