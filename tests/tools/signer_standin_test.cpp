@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -95,8 +96,26 @@ protected:
                    timeoutMs);
     }
 
-    std::string SignNote() {
-        WriteFile(xml / "XML_NFCE123_1.XML", Fixture("nfce_65_minima.xml"));
+    // The sample note signed, its dhEmi replaced when `dhEmi` is given.
+    std::string SignNote(const std::string& dhEmi = "") {
+        std::string note = Fixture("nfce_65_minima.xml");
+        if (!dhEmi.empty()) {
+            const std::string old = "<dhEmi>2024-01-15T10:30:00-03:00</dhEmi>";
+            note.replace(note.find(old), old.size(), "<dhEmi>" + dhEmi + "</dhEmi>");
+            // The key carries the emission's year and month, and its check digit.
+            std::string key = kKey;
+            key.replace(2, 4, dhEmi.substr(2, 2) + dhEmi.substr(5, 2));
+            int sum = 0, weight = 2;
+            for (int i = 42; i >= 0; --i) {
+                sum += (key[i] - '0') * weight;
+                weight = weight == 9 ? 2 : weight + 1;
+            }
+            key[43] = static_cast<char>('0' + (sum % 11 < 2 ? 0 : 11 - sum % 11));
+            note.replace(note.find(kKey), kKey.size(), key);
+            const std::string cDV = "<cDV>9</cDV>";
+            note.replace(note.find(cDV), cDV.size(), std::string("<cDV>") + key[43] + "</cDV>");
+        }
+        WriteFile(xml / "XML_NFCE123_1.XML", note);
         Result r = Run(Signer().Word("assina").Word("infNFe").Quoted((xml / "XML_NFCE123_1.XML").string()).Quoted((xml / "NFE_ASSINADA123_1.XML").string()));
         ExpectClean(r);
         return ReadFile(xml / "NFE_ASSINADA123_1.XML");
@@ -308,6 +327,40 @@ TEST_F(SignerStandInTest, SynchronousBatchCarriesTheProtocolAndACancellationFoll
 
     ExpectClean(Cancela(nProt));
     EXPECT_EQ(Text(Answer("RetCancela150124110000.xml"), "retEnvEvento/retEvento/infEvento/cStat"), "573");
+}
+
+// "YYYY-MM-DDThh:mm:ss" + `rotulo` of the UTC clock moved by `horas` and
+// `minutos` from now.
+std::string DataHora(int horas, int minutos, const std::string& rotulo) {
+    const std::time_t t = std::time(nullptr) + horas * 3600 + minutos * 60;
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char texto[32];
+    std::strftime(texto, sizeof texto, "%Y-%m-%dT%H:%M:%S", &tm);
+    return texto + rotulo;
+}
+
+// SEFAZ refuses (703) a note dated more than five minutes after it received
+// it: the UTC wall clock labelled with Brasília's offset is three hours
+// ahead. A few minutes of clock drift are let through.
+TEST_F(SignerStandInTest, ANoteDatedAfterItsReceiptIsRefused) {
+    const struct {
+        std::string dhEmi, cStat;
+    } casos[] = {
+        {DataHora(0, 0, "-03:00"), "703"},    // UTC time labelled -03:00
+        {DataHora(-3, 10, "-03:00"), "703"},  // ten minutes ahead
+        {DataHora(0, 10, "+00:00"), "703"},   // the same in another offset
+        {DataHora(-3, 4, "-03:00"), "100"},   // four minutes ahead: drift
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.dhEmi);
+        ExpectClean(Envia(true, WithQrCode(SignNote(c.dhEmi))));
+        const std::string ret = Answer("RetEnvio123_1.xml");
+        EXPECT_EQ(Text(ret, "retEnviNFe/protNFe/infProt/cStat"), c.cStat);
+        if (c.cStat == "703") {
+            EXPECT_EQ(Text(ret, "retEnviNFe/protNFe/infProt/nProt"), "");
+        }
+    }
 }
 
 TEST_F(SignerStandInTest, ScenarioDrivesSefazDecisions) {

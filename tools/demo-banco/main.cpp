@@ -6,6 +6,7 @@
 // waiting for transmission; one of them rejected and one denied. Writes
 // "demo-notas.txt" (number, series, status, key a line) into the program
 // folder.
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -16,10 +17,12 @@
 #include "emission/xml/nfce/gerar_xml_nfce.h"
 #include "foundation/database/sql_connection.h"
 #include "foundation/database/sql_query.h"
+#include "foundation/erp/fuso_horario_bo.h"
 #include "foundation/parameters/parametros_bo.h"
 #include "foundation/session/sessao.h"
 #include "foundation/util/date_time.h"
 #include "foundation/util/modulo.h"
+#include "foundation/util/texto.h"
 #include "platform/program_folder.h"
 
 namespace fs = std::filesystem;
@@ -31,6 +34,24 @@ struct Nota {
     std::string status;  // T, R or D
     std::string email;
 };
+
+// Minutes east of UTC of an offset written "-03:00".
+int Minutos(const std::string& deslocamento) {
+    int h = 0, m = 0;
+    char sinal = '+';
+    if (std::sscanf(deslocamento.c_str(), "%c%d:%d", &sinal, &h, &m) != 3) return 0;
+    return (sinal == '-' ? -1 : 1) * (h * 60 + m);
+}
+
+// Now on the branch's wall clock: the machine's time moved from the
+// machine's zone to the one the generation writes beside the sale time.
+foundation::DateTime HoraDaFilial(foundation::SqlConnection& conexao, const std::string& uf) {
+    const auto agora = foundation::Clock::Now();
+    auto para = foundation::TParametrosBO::getInstancia(&conexao)->getParaDiv("FUSOHORARIOWINDOWS");
+    if (para && para->CampoInteger == 1) return agora;
+    const int filial = Minutos(foundation::TFusoHorarioBO::getInstancia(conexao).getFusoHorarioUF(uf));
+    return agora.AddMinutes(filial - Minutos(foundation::TFusoHorarioBO::getFusoHorarioLocal()));
+}
 
 }  // namespace
 
@@ -49,14 +70,6 @@ int main(int argc, char** argv) {
         conexao.Open();
         auto executar = [&conexao](const std::string& sql) { conexao.ExecuteDirect(sql); };
         const std::string schemas = (programa / "data" / "schemas").string();
-        // Every number of the samples dated today, so the list shows them
-        // waiting rather than past their deadline.
-        const auto agora = foundation::Clock::Now().GetParts();
-        char hoje[16], hora[8];
-        std::snprintf(hoje, sizeof hoje, "%04d-%02d-%02d", agora.year, agora.month, agora.day);
-        std::snprintf(hora, sizeof hora, "%02d:%02d", agora.hour, agora.minute);
-        executar(std::string("UPDATE NFSAIDC SET DT_EMISSAO = '") + hoje + "', DATASAIDA = '" + hoje + "', HORASAIDA = '" + hora + "', HORAEMISSAO = '" + hora +
-                 "' WHERE CODEMPRESA = '01'");
         executar("UPDATE PARANFCE SET DIRETORIOXML = '" + pastaXml + "', DIRETORIOXSD = '" + schemas +
                  "', INTERVALO = 2, GERARLOG = 'S', CONTINGENCIA = 'S', PERMITECONTINGENCIA = 1 WHERE CODEMPRESA = "
                  "'01'");
@@ -78,6 +91,17 @@ int main(int argc, char** argv) {
         sessao.setModulo("NFC");
         sessao.links().EmissaoNFCe = true;
         sessao.setFilialLogada("01", &conexao);
+        // Every number of the samples dated today, so the list shows them
+        // waiting rather than past their deadline, in the branch's own wall
+        // clock: the generation labels the sale time with the branch's
+        // offset, so the machine's clock (UTC on many servers) would date
+        // the notes hours away from the moment SEFAZ receives them.
+        const auto agora = HoraDaFilial(conexao, foundation::Trim(sessao.getFilialLogada()->Estado)).GetParts();
+        char hoje[16], hora[8];
+        std::snprintf(hoje, sizeof hoje, "%04d-%02d-%02d", agora.year, agora.month, agora.day);
+        std::snprintf(hora, sizeof hora, "%02d:%02d", agora.hour, agora.minute);
+        executar(std::string("UPDATE NFSAIDC SET DT_EMISSAO = '") + hoje + "', DATASAIDA = '" + hoje + "', HORASAIDA = '" + hora + "', HORAEMISSAO = '" + hora +
+                 "' WHERE CODEMPRESA = '01'");
         emission::ConfiguracaoMonitor monitor;
         monitor.Filial = "01";
         emission::TConfigECF config = emission::CarregarConfigECF(conexao, monitor);

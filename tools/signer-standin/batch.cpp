@@ -1,5 +1,9 @@
 // envia "<URL>" "<cUF>;<versão>" "<lote enviNFe>" "<retorno retEnviNFe>"
 // resultado "<URL>" "<cUF>;<versão>" "<consReciNFe>" "<retorno retConsReciNFe>"
+#include <cstdio>
+#include <ctime>
+#include <optional>
+
 #include <nlohmann/json.hpp>
 #include <pugixml.hpp>
 
@@ -28,9 +32,38 @@ json Verdict(const std::string& key, int cStat, const std::string& motivo, const
     return v;
 }
 
-json Decide(Store& store, const std::string& key, const SignedElement& signature, const Directives& d) {
+// Seconds since the epoch of "YYYY-MM-DDThh:mm:ss-03:00" (its own offset
+// taken out); nullopt when it is not that form.
+std::optional<long long> Instant(const std::string& text) {
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, oh = 0, om = 0;
+    char sign = 0;
+    int used = 0;
+    if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c%2d:%2d%n", &y, &mo, &d, &h, &mi, &s, &sign, &oh, &om,
+                    &used) != 9 ||
+        static_cast<std::size_t>(used) != text.size() || (sign != '+' && sign != '-'))
+        return std::nullopt;
+    std::tm tm{};
+    tm.tm_year = y - 1900;
+    tm.tm_mon = mo - 1;
+    tm.tm_mday = d;
+    tm.tm_hour = h;
+    tm.tm_min = mi;
+    tm.tm_sec = s;
+    const long long offset = (sign == '-' ? -1 : 1) * (oh * 3600LL + om * 60LL);
+    return static_cast<long long>(timegm(&tm)) - offset;
+}
+
+// SEFAZ refuses a note dated more than five minutes after it received it.
+bool EmittedAfterReceipt(const std::string& dhEmi, const std::string& dhRecbto) {
+    const auto emitted = Instant(dhEmi), received = Instant(dhRecbto);
+    return emitted && received && *emitted - *received > 5 * 60;
+}
+
+json Decide(Store& store, const std::string& key, const SignedElement& signature, const Directives& d,
+            bool emittedAfterReceipt) {
     const std::optional<std::string> other = d.outraChave;
     if (!signature.valid) return Verdict(key, 297, "", signature.digestValue, other);
+    if (emittedAfterReceipt) return Verdict(key, 703, "", signature.digestValue, other);
     if (d.decision) {
         const Decision& decision = *d.decision;
         return Verdict(key, decision.cStat, decision.motivo, signature.digestValue, other);
@@ -142,7 +175,9 @@ void Envia(Run& run) {
         const std::string key = keyOf(notes[i]);
         const SignedElement signature = i < signatures.size() ? signatures[i] : SignedElement{};
         if (!signature.valid) run.output += "Assinatura da NF-e " + key + " rejeitada: " + signature.problem + "\n";
-        verdicts.push_back(Decide(run.store, key, signature, run.scenario.For(key, "envia")));
+        const bool future = EmittedAfterReceipt(notes[i].child("ide").child("dhEmi").text().as_string(), dhRecbto);
+        if (future) run.output += "NF-e " + key + " emitida depois do recebimento\n";
+        verdicts.push_back(Decide(run.store, key, signature, run.scenario.For(key, "envia"), future));
     }
 
     if (sync) {

@@ -202,6 +202,7 @@ std::string UsualMotivo(int cStat) {
         {494, "Rejeicao: Chave de Acesso inexistente"},
         {573, "Rejeicao: Duplicidade de evento"},
         {656, "Rejeicao: Consumo Indevido"},
+        {703, "Rejeicao: Data-Hora de Emissao posterior ao horario de recebimento"},
         {704, "Rejeicao: NFC-e com Data-Hora de emissao atrasada"},
         {806, "Rejeicao: Operacao com ICMS-ST sem informacao do CEST"},
         {854, "Rejeicao: Unidade Tributavel incompativel com o NCM informado [nItem:1]"},

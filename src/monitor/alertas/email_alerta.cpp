@@ -1,5 +1,6 @@
 #include "monitor/alertas/email_alerta.h"
 
+#include "emission/documents/texto.h"
 #include "foundation/database/sql_query.h"
 #include "foundation/mail/enviar_email_nfce.h"
 #include "foundation/parameters/data_zero.h"
@@ -61,7 +62,10 @@ const char* const kRodapeHtml[] = {
     "</body>",
 };
 
-std::string Celula(const std::string& texto) { return "<th scope=\"col\">" + texto + "</th>"; }
+// Texts come from the database: escaped as the consumer e-mail escapes its own.
+std::string Celula(const std::string& texto) {
+    return "<th scope=\"col\">" + emission::texto::EscaparXml(texto) + "</th>";
+}
 
 bool Enviar(const ConfiguracaoAlertas& config, const std::string& assunto, const std::vector<std::string>& linhas) {
     foundation::mail::TEnviarEmailNFCe email;
@@ -152,7 +156,7 @@ std::vector<std::string> MontarCorpoEmailCertificado(const std::string& mensagem
     while (inicio < mensagem.size()) {
         const size_t ponto = mensagem.find('.', inicio);
         const size_t fim = ponto == std::string::npos ? mensagem.size() : ponto + 1;
-        linhas.push_back("<h4>" + mensagem.substr(inicio, fim - inicio) + "</h4>");
+        linhas.push_back("<h4>" + emission::texto::EscaparXml(mensagem.substr(inicio, fim - inicio)) + "</h4>");
         inicio = fim;
     }
     linhas.push_back("<hr>");

@@ -135,6 +135,13 @@ bool TFTarvimel::AbrirConfiguracoes() {
     setWindowState(windowState() & ~Qt::WindowMinimized);
     const bool salvo = qt::AbrirConfiguracoes(this);
     estado_.FDiretorioXML = BuscarDiretorioXML(ParamMonitor().Filial);
+    // The timer was restarted with the new interval: show its time.
+    if (salvo) {
+        try {
+            AtualizarRotulos();
+        } catch (const std::exception&) {
+        }
+    }
     return salvo;
 }
 
@@ -147,7 +154,10 @@ void TFTarvimel::AtualizarRotulos() {
 
 void TFTarvimel::IniciarTimerTransmissao(int intervaloMs) { ArmarTimer(tmrTransmissao_, intervaloMs); }
 
-void TFTarvimel::AjustarTimerTransmissao(int minutos) { ArmarTimer(tmrTransmissao_, minutos * 60000); }
+void TFTarvimel::AjustarTimerTransmissao(int minutos) {
+    ArmarTimer(tmrTransmissao_, minutos * 60000);
+    estado_.FProximaTentativa = foundation::Clock::Now().AddMinutes(minutos);
+}
 
 void TFTarvimel::Ocultar() { hide(); }
 

@@ -1,11 +1,14 @@
 #include "monitor/transmissao/transmissao_notas.h"
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
 #include "devices/nfce/controle_nfce.h"
 #include "emission/control/consumo_indevido_bo.h"
 #include "emission/flows/consultar_nfce.h"
+#include "emission/signer/comando_assinador.h"
 #include "emission/documents/esefaz.h"
 #include "emission/flows/transmitir_xml.h"
 #include "foundation/database/sql_connection.h"
@@ -24,6 +27,7 @@
 #include "monitor/configuracao/param_monitor.h"
 #include "monitor/contingencia/funcoes_contingencia.h"
 #include "monitor/temporizadores/atividade.h"
+#include "monitor/transmissao/caixa_saida_email.h"
 
 namespace fs = std::filesystem;
 using foundation::ui::GetUserInterface;
@@ -51,10 +55,10 @@ public:
                        const std::string& serie, const std::string& codPedido) override {
         controle_.ImprimirDanfe(conexao, filial, numero, serie, codPedido, false, false, false, false, false);
     }
-    void EnviarEmailNFCeConsumidor(foundation::SqlConnection& conexao, const std::string& filial,
+    bool EnviarEmailNFCeConsumidor(foundation::SqlConnection& conexao, const std::string& filial,
                                    const std::string& numero, const std::string& serie,
                                    const std::string& arquivoXml) override {
-        controle_.EnviarEmailNFCeConsumidor(conexao, filial, numero, serie, arquivoXml, false, false);
+        return controle_.EnviarEmailNFCeConsumidor(conexao, filial, numero, serie, arquivoXml, false, false);
     }
     void EnviarEmailDenegacao(foundation::SqlConnection& conexao, const std::string& filial, const std::string& numero,
                               const std::string& serie) override {
@@ -100,6 +104,18 @@ bool LerColunas(const std::string& filial, const std::string& numero, const std:
     return !query->Eof();
 }
 
+// Removes a working file this process wrote at or after `desde` and has
+// read; a file of that name older than that is someone else's.
+void ApagarGravadoDesde(const std::string& caminho, fs::file_time_type desde) {
+    std::error_code ec;
+    const auto quando = fs::last_write_time(caminho, ec);
+    if (!ec && quando >= desde) fs::remove(caminho, ec);
+}
+
+// The file clock now, a little back: a file written from here on is newer
+// even on file systems that keep coarse times.
+fs::file_time_type Desde() { return fs::file_time_type::clock::now() - std::chrono::seconds(2); }
+
 void GravarTexto(const std::string& caminho, const std::string& texto) {
     std::ofstream out(caminho, std::ios::binary | std::ios::trunc);
     out << texto << "\r\n";
@@ -128,14 +144,11 @@ std::string TransmissaoNotas::ArquivoXML(const std::string& prefixo, const std::
 void TransmissaoNotas::VerificarValidadeCertificado() {
     const std::string texto =
         foundation::TMemIniFile(ArquivoIniMonitor()).ReadString("CERTIF_NFC-E", "PRAZOCERTIFICADO", "");
-    // One fixed format, the one the signer writes, whatever the system's.
-    const std::string aparado = foundation::Trim(texto);
-    int d = 0, m = 0, a = 0, h = 0, mi = 0, s = 0;
-    char resto = 0;
-    const int lidos = std::sscanf(aparado.c_str(), "%2d/%2d/%4d %2d:%2d:%2d%c", &d, &m, &a, &h, &mi, &s, &resto);
-    if ((lidos != 6 && lidos != 3) || !foundation::DateTime::IsValid(a, m, d, h, mi, s))
-        throw foundation::Erro(kCertificadoIlegivel);
-    const auto prazo = foundation::DateTime::FromParts(a, m, d, h, mi, s);
+    // The whole value is read ("d/m/y h:n:s" as the signer writes it):
+    // anything left over makes it unreadable, never a date taken in part.
+    const auto lido = foundation::TryStrToDateTime(foundation::Trim(texto));
+    if (!lido) throw foundation::Erro(kCertificadoIlegivel);
+    const auto prazo = *lido;
     const auto agora = foundation::Clock::Now();
     if (agora.Ticks() / 1000 > prazo.Ticks() / 1000)
         throw foundation::Erro(
@@ -222,6 +235,13 @@ void TransmissaoNotas::TransmitirNotas(bool somenteMarcadas, bool manual) {
     if (!ConfigNFCeCarregada()) {
         foundation::GetLogArquivo().Erro(kRemetente, MensagemSemParaNFCe(ParamMonitor().Filial));
         foundation::GetLog().Erro(kRemetente, MensagemSemParaNFCe(ParamMonitor().Filial));
+        // Said on screen: at once to the user who asked for the run, in the
+        // alerts list for an automatic one (a dialog would wait for nobody).
+        if (manual)
+            GetUserInterface()->ShowMessage(MensagemSemParaNFCe(ParamMonitor().Filial), TipoMensagem::Alerta,
+                                            foundation::ui::BotoesMensagem::Ok);
+        else
+            janela_.AdicionarAlerta("", "", MensagemSemParaNFCe(ParamMonitor().Filial));
         return;
     }
     try {
@@ -237,7 +257,8 @@ void TransmissaoNotas::TransmitirNotas(bool somenteMarcadas, bool manual) {
     // The run works on the list as it stands now: a reload during the run
     // does not change what it walks.
     const std::vector<LinhaNota> linhas = janela_.LinhasNotas();
-    if (linhas.empty()) return;
+    // With nothing waiting a run still sends the e-mails earlier runs owe.
+    if (linhas.empty() && CaixaSaidaEmail::Pendentes().empty()) return;
 
     auto dispositivo = CriarDispositivoTransmissao();
     estado_.FEmTransmissao = true;
@@ -260,6 +281,7 @@ void TransmissaoNotas::TransmitirNotas(bool somenteMarcadas, bool manual) {
         // A note's own rejections change only while the run works on it.
         ultimasRejeicoes_ = manual ? emission::UltimasRejeicoes() : consumo->ultimasRejeicoes();
         contingenciaGravada_ = false;
+        emailsTentados_.clear();
         // Pass 1: the questions of a manual run, and the rows' status text.
         for (const LinhaNota& linha : linhas) {
             if (!PassaFiltro(linha, somenteMarcadas, manual)) continue;
@@ -303,6 +325,7 @@ void TransmissaoNotas::TransmitirNotas(bool somenteMarcadas, bool manual) {
                 if (!PassaFiltro(linha, somenteMarcadas, manual) || linha.IndStatus != "T") continue;
                 TransmitirNota(linha, *dispositivo, falhou);
             }
+            if (!estado_.FEncerrando) EnviarEmailsPendentes(*dispositivo);
         }
 
         janela_.CarregarNotas();
@@ -341,6 +364,18 @@ void TransmissaoNotas::TransmitirNota(const LinhaNota& linha, DispositivoTransmi
     // First by the original key, then by the current one.
     const std::vector<std::string> chaves = {linha.ChaveAcessoOriginal, linha.ChaveAcesso};
     for (size_t i = 0; i < chaves.size(); ++i) {
+        // The signer's answer and its output, once the engine has read them.
+        struct ApagarRetorno {
+            std::string arquivo;
+            fs::file_time_type desde = Desde();
+            ~ApagarRetorno() {
+                if (arquivo.empty()) return;
+                ApagarGravadoDesde(arquivo, desde);
+                ApagarGravadoDesde(emission::ArquivoSaidaAssinador(arquivo), desde);
+            }
+        } retorno{foundation::Trim(estado_.FDiretorioXML).empty() || foundation::Trim(chaves[i]).empty()
+                      ? std::string()
+                      : emission::ArquivoRetConsulta(estado_.FDiretorioXML, chaves[i])};
         try {
             const std::string resposta = [&] {
                 ChamadaMotor motor;
@@ -386,6 +421,17 @@ void TransmissaoNotas::TransmitirNota(const LinhaNota& linha, DispositivoTransmi
         return;
     }
     if (!semResposta.empty()) janela_.AdicionarAlerta(linha.NumeroNF, linha.Serie, semResposta);
+
+    // The e-mail is owed from the moment the engine may record the
+    // authorisation: the entry is on disk before, so a process killed
+    // before the e-mail went leaves it to the next run.
+    try {
+        if (EmailDevido(linha.NumeroNF, linha.Serie, dispositivo))
+            CaixaSaidaEmail::Registrar({filial, linha.NumeroNF, linha.Serie, linha.CodPedido});
+    } catch (const std::exception& e) {
+        log.Erro(kRemetente, e.what());
+        janela_.AdicionarAlerta(linha.NumeroNF, linha.Serie, e.what());
+    }
 
     const std::string resultado = [&] {
         ChamadaMotor motor;
@@ -434,26 +480,74 @@ void TransmissaoNotas::TransmitirNota(const LinhaNota& linha, DispositivoTransmi
 }
 
 void TransmissaoNotas::AposAutorizacao(const LinhaNota& linha, DispositivoTransmissao& dispositivo) {
+    EnviarEmailConsumidor(linha.NumeroNF, linha.Serie, linha.CodPedido, dispositivo);
+}
+
+bool TransmissaoNotas::EmailDevido(const std::string& numero, const std::string& serie,
+                                   DispositivoTransmissao& dispositivo) {
+    return dispositivo.EnvioEmailConfigurado() &&
+           dispositivo.EmailValido(BuscarEmailConsumidor(ParamMonitor().Filial, numero, serie));
+}
+
+void TransmissaoNotas::EnviarEmailConsumidor(const std::string& numero, const std::string& serie,
+                                             const std::string& codPedido, DispositivoTransmissao& dispositivo) {
     auto& conexao = GetConexaoMonitor().Conexao();
     const std::string& filial = ParamMonitor().Filial;
-    const std::string xml = ArquivoXML("XML_NFCE_", linha.NumeroNF, linha.Serie, ".XML");
-    const std::string pdf = ArquivoXML("DANFE_NFCE", linha.NumeroNF, linha.Serie, ".pdf");
+    const std::string xml = ArquivoXML("XML_NFCE_", numero, serie, ".XML");
+    const std::string pdf = ArquivoXML("DANFE_NFCE", numero, serie, ".pdf");
+    emailsTentados_.push_back(numero + "_" + serie);
     // The note is authorised whatever happens to its e-mail: a failure here
     // is this note's alone, and the notes after it are still sent.
     try {
-        if (dispositivo.EnvioEmailConfigurado() &&
-            dispositivo.EmailValido(BuscarEmailConsumidor(filial, linha.NumeroNF, linha.Serie))) {
-            dispositivo.ImprimirDanfe(conexao, filial, linha.NumeroNF, linha.Serie, linha.CodPedido);
-            const std::string gravado = GravarXMLNFCeProtocolado(filial, linha.NumeroNF, linha.Serie);
-            dispositivo.EnviarEmailNFCeConsumidor(conexao, filial, linha.NumeroNF, linha.Serie,
-                                                  gravado.empty() ? xml : gravado);
+        if (EmailDevido(numero, serie, dispositivo)) {
+            // The DANFE is drawn from a copy of the signed XML it writes:
+            // read once drawn.
+            const auto desde = Desde();
+            try {
+                dispositivo.ImprimirDanfe(conexao, filial, numero, serie, codPedido);
+            } catch (...) {
+                ApagarGravadoDesde(ArquivoXML("DANF", numero, serie, ".xml"), desde);
+                throw;
+            }
+            ApagarGravadoDesde(ArquivoXML("DANF", numero, serie, ".xml"), desde);
+            const std::string gravado = GravarXMLNFCeProtocolado(filial, numero, serie);
+            if (dispositivo.EnviarEmailNFCeConsumidor(conexao, filial, numero, serie, gravado.empty() ? xml : gravado))
+                CaixaSaidaEmail::Remover(filial, numero, serie);
+        } else {
+            CaixaSaidaEmail::Remover(filial, numero, serie);
         }
     } catch (const std::exception& e) {
         foundation::GetLog().Erro(kRemetente, e.what());
-        janela_.AdicionarAlerta(linha.NumeroNF, linha.Serie, e.what());
+        janela_.AdicionarAlerta(numero, serie, e.what());
     }
     ApagarArquivosEnvio(xml);
     ApagarArquivosEnvio(pdf);
+}
+
+void TransmissaoNotas::EnviarEmailsPendentes(DispositivoTransmissao& dispositivo) {
+    const std::string& filial = ParamMonitor().Filial;
+    for (const auto& e : CaixaSaidaEmail::Pendentes()) {
+        if (estado_.FEncerrando) return;
+        if (e.filial != filial) continue;  // another branch's monitor owes it
+        // Tried in this run already: the next run tries again.
+        if (std::find(emailsTentados_.begin(), emailsTentados_.end(), e.numero + "_" + e.serie) !=
+            emailsTentados_.end())
+            continue;
+        std::string status;
+        try {
+            std::unique_ptr<foundation::SqlQuery> query;
+            if (LerColunas(filial, e.numero, e.serie, "Status", query)) status = query->FieldByName("Status").AsString();
+            LiberarQuery(query);
+        } catch (const std::exception& erro) {
+            foundation::GetLog().Erro(kRemetente, erro.what());
+            continue;
+        }
+        status = foundation::Trim(status);
+        if (status == "A")
+            EnviarEmailConsumidor(e.numero, e.serie, e.codPedido, dispositivo);
+        else if (status != "T")
+            CaixaSaidaEmail::Remover(filial, e.numero, e.serie);  // refused, denied or gone: nothing owed
+    }
 }
 
 }  // namespace monitor

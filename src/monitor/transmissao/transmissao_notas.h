@@ -52,7 +52,8 @@ public:
     virtual bool EmailValido(const std::string& endereco) = 0;
     virtual void ImprimirDanfe(foundation::SqlConnection& conexao, const std::string& filial, const std::string& numero,
                                const std::string& serie, const std::string& codPedido) = 0;
-    virtual void EnviarEmailNFCeConsumidor(foundation::SqlConnection& conexao, const std::string& filial,
+    // True once the SMTP server has taken the message.
+    virtual bool EnviarEmailNFCeConsumidor(foundation::SqlConnection& conexao, const std::string& filial,
                                            const std::string& numero, const std::string& serie,
                                            const std::string& arquivoXml) = 0;
     virtual void EnviarEmailDenegacao(foundation::SqlConnection& conexao, const std::string& filial,
@@ -111,11 +112,21 @@ private:
     bool PassaFiltro(const LinhaNota& linha, bool somenteMarcadas, bool manual);
     void TransmitirNota(const LinhaNota& linha, DispositivoTransmissao& dispositivo, bool& falhou);
     void AposAutorizacao(const LinhaNota& linha, DispositivoTransmissao& dispositivo);
+    // Whether the consumer of the note gets an e-mail (configured, valid address).
+    static bool EmailDevido(const std::string& numero, const std::string& serie, DispositivoTransmissao& dispositivo);
+    // The DANFE, the authorised XML and the e-mail; the outbox entry goes
+    // once the server took it. A failure is logged and listed.
+    void EnviarEmailConsumidor(const std::string& numero, const std::string& serie, const std::string& codPedido,
+                               DispositivoTransmissao& dispositivo);
+    // What earlier runs still owe: sent for notes now authorised, dropped
+    // for notes refused or denied (or gone), kept while a note waits.
+    void EnviarEmailsPendentes(DispositivoTransmissao& dispositivo);
 
     JanelaTransmissao& janela_;
     EstadoMonitor& estado_;
     emission::UltimasRejeicoes ultimasRejeicoes_;  // of an automatic run, read at its start
     bool contingenciaGravada_ = false;             // Contingencia "N" written in this run
+    std::vector<std::string> emailsTentados_;      // notes whose e-mail this run tried already
 };
 
 // Message of the certificate refusal when the expiry cannot be read.

@@ -1,4 +1,4 @@
-// ctest-label: monitor-alone
+// ctest-label: monitor-run
 // ctest-needs: firebird
 // The monitor program left alone in a shop, as a process of its own:
 // stopped by SIGTERM or SIGINT in the middle of a run it finishes the note

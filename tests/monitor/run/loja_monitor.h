@@ -55,10 +55,11 @@ public:
                        const std::string&) override {
         chamadas_.push_back("danfe " + n);
     }
-    void EnviarEmailNFCeConsumidor(foundation::SqlConnection&, const std::string&, const std::string& n,
+    bool EnviarEmailNFCeConsumidor(foundation::SqlConnection&, const std::string&, const std::string& n,
                                    const std::string&, const std::string& xml) override {
         chamadas_.push_back("email " + n + (std::filesystem::exists(xml) ? " com xml" : " sem xml"));
         if (falhar_) throw foundation::Erro("Não foi possível conectar ao servidor de e-mail.");
+        return true;
     }
     void EnviarEmailDenegacao(foundation::SqlConnection&, const std::string&, const std::string& n,
                               const std::string&) override {

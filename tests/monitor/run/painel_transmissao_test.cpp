@@ -175,4 +175,14 @@ TEST_F(PainelTransmissao, RegenerateThenTransmitSendsTheRegeneratedNote) {
     monitor::qt::DefinirGeradorRegeneracao({});
 }
 
+TEST_F(PainelTransmissao, ARegenerationRefusedForAMissingSettingsRowSaysSo) {
+    monitor::ParamMonitor().Filial = "09";  // a branch without its row
+    monitor::CarregarConfigNFCe();
+    ASSERT_FALSE(monitor::ConfigNFCeCarregada());
+    ui_->Limpar();
+    monitor::qt::btRegerarClick(Painel(), janela_);
+    ASSERT_EQ(ui_->Chamadas().size(), 1u);
+    EXPECT_EQ(ui_->Chamadas()[0].texto, monitor::MensagemSemParaNFCe("09"));
+}
+
 }  // namespace

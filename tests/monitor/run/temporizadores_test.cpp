@@ -2,13 +2,19 @@
 // ctest-needs: firebird
 // The main window's timers: the automatic run's tick (skipped while a run
 // is busy, still moving the next attempt), the interval of 0 that never
-// fires, the reload skipped while busy, the heartbeat.
+// fires, the reload skipped while busy, the heartbeat, the deadline
+// alert's three-hour tick.
 #include <QApplication>
 
+#include "foundation/mail/config_email.h"
+#include "foundation/mail/smtp.h"
 #include "foundation/util/date_time.h"
+#include "monitor/lista/qt/painel_notas.h"
 #include "monitor/monitor_fixture.h"
 #include "monitor/qt/corpo_tarvimel.h"
 #include "monitor/qt/ftarvimel.h"
+#include "monitor/window/banco_lista.h"
+#include "support/smtp_test_server.h"
 
 using namespace testmonitor;
 using foundation::DateTime;
@@ -71,6 +77,48 @@ TEST_F(TemporizadoresTest, ZeroIntervalNeverFiresAndTheReloadWaitsForTheRun) {
     QObject::connect(&janela.tmrTransmissao(), &QTimer::timeout, [&passes] { ++passes; });
     for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
     EXPECT_EQ(passes, 0);
+}
+
+TEST_F(TemporizadoresTest, TheReloadWaitsForARunAndTheDeadlineAlertComesEveryThreeHours) {
+    monitor::TFTarvimel janela;
+    ASSERT_EQ(janela.FormCreate(), monitor::ResultadoInicio::Pronto);
+    auto* painel = dynamic_cast<monitor::qt::TPainelNotas*>(janela.Corpo());
+    ASSERT_NE(painel, nullptr);
+    const int antes = painel->Lista().Quantidade();
+    listatest::InserirNota(conexaoTeste_,
+                           listatest::Nota("900777", "T", DateTime::FromParts(2024, 5, 9, 8, 0, 0)).Empresa("01"));
+
+    // The reload's tick during a run leaves the rows the run walks alone.
+    janela.Estado().FEmTransmissao = true;
+    janela.tmrBuscaNotasTimer();
+    EXPECT_EQ(painel->Lista().Quantidade(), antes);
+    janela.Estado().FEmTransmissao = false;
+    janela.tmrBuscaNotasTimer();
+    EXPECT_EQ(painel->Lista().Quantidade(), antes + 1);
+
+    // The deadline alert: every three hours from the start, and its tick
+    // mails the notes past the delay.
+    EXPECT_EQ(janela.tmrEnviaEmail().interval(), 3 * 60 * 60 * 1000);
+    EXPECT_TRUE(janela.tmrEnviaEmail().isActive());
+    testsupport::SmtpTestServer smtp("monitor@loja.com.br", "senha");
+    foundation::mail::OpcoesSmtp opcoes;
+    opcoes.tempo_limite_ms = 10000;
+    opcoes.arquivo_ca = smtp.certificate().string();
+    foundation::mail::DefinirOpcoesSmtp(opcoes);
+    foundation::mail::GravarConfigEmail({"Loja", "monitor@loja.com.br", "127.0.0.1", std::to_string(smtp.port()),
+                                         true, true, foundation::mail::kEnvioSmtp, "monitor@loja.com.br", "senha"});
+    auto& p = monitor::ParamMonitor();
+    p.GerarAlertas = false;
+    janela.tmrEnviaEmailTimer();
+    p.GerarAlertas = true;
+    p.TempoAposEmissao = 12;
+    p.EmailAlerta = "contador@escritorio.com.br";
+    janela.tmrEnviaEmailTimer();
+    foundation::mail::DefinirOpcoesSmtp({});
+    const auto mensagens = smtp.Messages(1);
+    ASSERT_EQ(mensagens.size(), 1u) << "one e-mail: none while alerts are off";
+    EXPECT_NE(mensagens[0]["body"].get<std::string>().find("<th scope=\"col\">900777</th>"), std::string::npos);
+    EXPECT_TRUE(ui_->Chamadas().empty());
 }
 
 }  // namespace

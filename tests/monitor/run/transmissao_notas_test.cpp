@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "foundation/mail/config_email.h"
+#include "monitor/transmissao/caixa_saida_email.h"
 #include "foundation/mail/smtp.h"
 #include "monitor/run/loja_monitor.h"
 #include "support/smtp_test_server.h"
@@ -138,6 +139,44 @@ TEST_F(TransmissaoNotasTest, AFailedConsumerEmailIsThatNotesAloneAndTheRunGoesOn
     EXPECT_FALSE(fs::exists(loja_.Pasta() + "/XML_NFCE_123_1.XML"));
 }
 
+// A consumer e-mail that did not go (the server down, the process killed)
+// is owed until the server takes it: the next run sends it though the note
+// is no longer in the list, and only once; one whose note ended refused is
+// dropped unsent.
+TEST_F(TransmissaoNotasTest, AConsumerEmailThatDidNotGoIsSentByTheNextRunOnce) {
+    auto pendentes = [&] { return monitor::CaixaSaidaEmail::Pendentes().size(); };
+    falharEmail_ = true;
+    monitor::TransmissaoNotas(janela_, estado_).TransmitirNotas(true, true);
+    ASSERT_EQ(loja_.Coluna("STATUS"), "A");
+    EXPECT_EQ(dispositivo_, (std::vector<std::string>{"danfe 123", "email 123 com xml"}));  // tried once in the run
+    EXPECT_EQ(pendentes(), 1u);
+
+    // The next run: the server is back, the list is empty.
+    falharEmail_ = false;
+    janela_.linhas.clear();
+    dispositivo_.clear();
+    monitor::TransmissaoNotas(janela_, estado_).TransmitirNotas(false, false);
+    EXPECT_EQ(dispositivo_, (std::vector<std::string>{"danfe 123", "email 123 com xml"}));
+    EXPECT_EQ(pendentes(), 0u);
+    EXPECT_FALSE(fs::exists(loja_.Pasta() + "/XML_NFCE_123_1.XML"));
+
+    // Nothing owed any more: the run after sends nothing.
+    dispositivo_.clear();
+    monitor::TransmissaoNotas(janela_, estado_).TransmitirNotas(false, false);
+    EXPECT_TRUE(dispositivo_.empty());
+
+    // An entry whose note still waits is kept; one whose note ended
+    // refused or denied is dropped unsent.
+    for (const std::string status : {"T", "R", "D"}) {
+        SCOPED_TRACE(status);
+        monitor::CaixaSaidaEmail::Registrar({"01", "123", "1", ""});
+        loja_.Executar("UPDATE COMPLNFCE SET STATUS = '" + status + "' WHERE NUMNFCE = '123'");
+        monitor::TransmissaoNotas(janela_, estado_).TransmitirNotas(false, false);
+        EXPECT_TRUE(dispositivo_.empty());
+        EXPECT_EQ(pendentes(), status == "T" ? 1u : 0u);
+    }
+}
+
 // The device of a run that lets a test act when a note's DANFE is made
 // (after its authorisation has been recorded).
 class DispositivoComGancho : public testrun::DispositivoGravador {
@@ -199,6 +238,11 @@ TEST_F(TransmissaoNotasTest, RunsThatDoNotStart) {
         {"", monitor::kCertificadoIlegivel},
         {"2024-03-05 14:07:08", monitor::kCertificadoIlegivel},
         {"31/02/2030 10:00:00", monitor::kCertificadoIlegivel},
+        // Garbage after a valid date is no date in the future.
+        {"31/12/2099 er:59:59", monitor::kCertificadoIlegivel},
+        {"31/12/2099 23:59:59x", monitor::kCertificadoIlegivel},
+        {"31/12/2099 23:59:59 00", monitor::kCertificadoIlegivel},
+        {"31/12/2099x", monitor::kCertificadoIlegivel},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.prazo);
@@ -213,6 +257,30 @@ TEST_F(TransmissaoNotasTest, RunsThatDoNotStart) {
     WriteFile(loja_.programa_.path() / "tarvimel.ini",
               "[CONFIG]\r\nFILIAL=01\r\n[CERTIF_NFC-E]\r\nprazoCertificado=05/03/2024 14:07:09\r\n");
     EXPECT_NO_THROW(monitor::TransmissaoNotas::VerificarValidadeCertificado());  // the very second: still valid
+    for (const char* valido : {"31/12/2099", " 31/12/2099 23:59 "}) {
+        SCOPED_TRACE(valido);
+        WriteFile(loja_.programa_.path() / "tarvimel.ini",
+                  std::string("[CONFIG]\r\nFILIAL=01\r\n[CERTIF_NFC-E]\r\nprazoCertificado=") + valido + "\r\n");
+        EXPECT_NO_THROW(monitor::TransmissaoNotas::VerificarValidadeCertificado());
+    }
+}
+
+// A branch without its NFC-e settings row: the run is refused and says so
+// on screen (a dialog for the user's run, the alerts list for an automatic one).
+TEST_F(TransmissaoNotasTest, ARunRefusedForAMissingSettingsRowSaysSo) {
+    monitor::ParamMonitor().Filial = "09";
+    monitor::CarregarConfigNFCe();
+    ASSERT_FALSE(monitor::ConfigNFCeCarregada());
+    const std::string mensagem = monitor::MensagemSemParaNFCe("09");
+    ui_->Limpar();
+    monitor::TransmissaoNotas(janela_, estado_).TransmitirNotas(true, true);
+    const auto chamadas = ui_->Chamadas();
+    EXPECT_TRUE(std::any_of(chamadas.begin(), chamadas.end(), [&](const auto& c) { return c.texto == mensagem; }));
+    EXPECT_TRUE(janela_.alertas.empty());
+    monitor::TransmissaoNotas(janela_, estado_).TransmitirNotas(false, false);
+    EXPECT_EQ(janela_.alertas, (std::vector<std::string>{": " + mensagem}));
+    EXPECT_EQ(ui_->Chamadas().size(), chamadas.size()) << "no dialog for an automatic run";
+    EXPECT_EQ(loja_.Vezes("consultanota"), 0);
 }
 
 TEST_F(TransmissaoNotasTest, ARunRefusedForTheCertificateMailsTheAlertWhenAlertsAreOn) {
@@ -321,6 +389,9 @@ TEST_F(TransmissaoNotasTest, AManualRunStopsAtABlockReadFreshAndAtANoToExcessive
 
 TEST_F(TransmissaoNotasTest, TheDeviceObjectMailsTheAuthorisedNoteToTheConsumer) {
     monitor::DefinirFabricaDispositivo({});  // the program's own device object
+    // Files of the same kinds that this run did not write stay.
+    WriteFile(fs::path(loja_.Pasta()) / "DANF999_1.xml", "<NFe/>");
+    WriteFile(fs::path(loja_.Pasta()) / "RetConsulta00000000000000000000000000000000000000000999.xml", "<x/>");
     testsupport::SmtpTestServer servidor("loja", "segredo");
     foundation::mail::OpcoesSmtp opcoes;
     opcoes.tempo_limite_ms = 10000;
@@ -339,6 +410,17 @@ TEST_F(TransmissaoNotasTest, TheDeviceObjectMailsTheAuthorisedNoteToTheConsumer)
     EXPECT_NE(std::find(anexos.begin(), anexos.end(), "XML_NFCE_123_1.XML"), anexos.end()) << mensagens[0].dump();
     EXPECT_FALSE(fs::exists(loja_.Pasta() + "/XML_NFCE_123_1.XML"));
     EXPECT_FALSE(fs::exists(loja_.Pasta() + "/DANFE_NFCE123_1.pdf"));
+    // The working files the run wrote and read are gone: the DANFE's copy of
+    // the signed XML, the consultations' answers and the signer's output.
+    std::vector<std::string> restos;
+    for (const auto& f : fs::directory_iterator(loja_.Pasta())) {
+        const std::string nome = f.path().filename().string();
+        if (nome.rfind("DANF", 0) == 0 || nome.rfind("RetConsulta", 0) == 0) restos.push_back(nome);
+    }
+    std::sort(restos.begin(), restos.end());
+    EXPECT_EQ(restos, (std::vector<std::string>{"DANF999_1.xml",
+                                                "RetConsulta00000000000000000000000000000000000000000999.xml"}));
+    EXPECT_TRUE(monitor::CaixaSaidaEmail::Pendentes().empty());
 }
 
 }  // namespace

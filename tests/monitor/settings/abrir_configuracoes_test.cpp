@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
 
@@ -20,6 +21,7 @@
 #include "monitor/contingencia/funcoes_contingencia.h"
 #include "monitor/globais.h"
 #include "monitor/lista/carregar_notas.h"
+#include "monitor/lista/qt/painel_notas.h"
 #include "monitor/monitor_fixture.h"
 #include "monitor/qt/corpo_tarvimel.h"
 #include "monitor/qt/ftarvimel.h"
@@ -77,10 +79,18 @@ protected:
 };
 
 TEST_F(AbrirConfiguracoes, OkSavesRestartsTheTimerAndRebuildsTheBranchContext) {
+    foundation::ScopedClock relogio(DateTime::FromParts(2026, 12, 10, 12, 0, 0));
     monitor::TFTarvimel janela;
     janela.AjustarTimerTransmissao(30);
+    auto* painel = dynamic_cast<monitor::qt::TPainelNotas*>(janela.Corpo());
+    ASSERT_NE(painel, nullptr);
+    janela.AtualizarRotulos();
+    EXPECT_EQ(painel->LbProxAtu->text(), QStringLiteral("12:30"));
     ResponderDialogo("02", "45");
     EXPECT_TRUE(janela.AbrirConfiguracoes());
+    // "Próxima tentativa" shows the restarted timer's time.
+    EXPECT_EQ(janela.Estado().FProximaTentativa, DateTime::FromParts(2026, 12, 10, 12, 45, 0));
+    EXPECT_EQ(painel->LbProxAtu->text(), QStringLiteral("12:45"));
     EXPECT_EQ(smtp_.Messages(1).size(), 1u) << "the test e-mail went out";
 
     const auto& p = monitor::ParamMonitor();

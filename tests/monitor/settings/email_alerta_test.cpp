@@ -58,6 +58,27 @@ TEST(MontarDataExpiracao, OneCalendarDayLaterAcrossMonthAndYearEnds) {
     }
 }
 
+// Texts read from the database stay text in the deadline alert's HTML.
+TEST(MontarCorpoEmailAlerta, DatabaseTextsAreEscaped) {
+    foundation::ScopedClock relogio(kAgora);
+    NotaPrazoEnvio n;
+    n.CodEmpresa = "<b>01</b>";
+    n.NumNFCe = "7&8";
+    n.Serie = "\"1\"";
+    n.DtEmissao = DateTime::FromParts(2026, 12, 8, 0, 0, 0);
+    n.HoraSaida = "10:00<script>";
+    n.UltimaTransmissao = kAgora;
+    std::string corpo;
+    for (const auto& linha : MontarCorpoEmailAlerta({n}, 24)) corpo += linha + "\n";
+    EXPECT_NE(corpo.find("<th scope=\"col\">&lt;b&gt;01&lt;/b&gt;</th>"), std::string::npos) << corpo;
+    EXPECT_NE(corpo.find("<th scope=\"col\">7&amp;8</th>"), std::string::npos);
+    EXPECT_NE(corpo.find("<th scope=\"col\">&quot;1&quot;</th>"), std::string::npos);
+    EXPECT_NE(corpo.find("10:00&lt;script&gt;</th>"), std::string::npos);
+    EXPECT_EQ(corpo.find("<script>"), std::string::npos);
+    EXPECT_EQ(corpo.find("<b>01"), std::string::npos);
+    EXPECT_EQ(MontarCorpoEmailCertificado("Prazo: 1 < 2 & 3.")[2], "<h4>Prazo: 1 &lt; 2 &amp; 3.</h4>");
+}
+
 TEST(MontarCorpoEmailCertificado, OneHeadingPerSentence) {
     const auto linhas = MontarCorpoEmailCertificado(
         "Uma situação de não conformidade ocorreu no sistema.\nNão foi possível verificar a validade do certificado "

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -104,6 +105,11 @@ TEST(JanelaAlertas, RowsColoursDetailsPageAndEscape) {
     EXPECT_EQ(janela.dbgMensagens->columnWidth(0), 65);
     EXPECT_EQ(janela.dbgMensagens->columnWidth(2), 505);
     EXPECT_EQ(janela.dbgMensagens->item(2, 1)->text(), QStringLiteral("091"));
+    // The legend's texts, its title first and without a colon.
+    QStringList legenda;
+    for (const auto* rotulo : janela.findChild<QFrame*>("Legenda")->findChildren<QLabel*>())
+        if (!rotulo->text().isEmpty()) legenda << rotulo->text();
+    EXPECT_EQ(legenda, (QStringList{"Legenda", "Alerta", "Erro", "Informação"}));
 
     EXPECT_EQ(qt::TfrmAlertaInformacao::CorDoTipo(taAlerta), QColor(252, 227, 141));
     EXPECT_EQ(qt::TfrmAlertaInformacao::CorDoTipo(taErro), QColor(255, 159, 159));

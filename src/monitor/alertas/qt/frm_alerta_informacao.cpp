@@ -144,7 +144,7 @@ TfrmAlertaInformacao::TfrmAlertaInformacao(std::vector<TAlertaInformacao> alerta
     legenda->setFrameShape(QFrame::StyledPanel);
     auto* layoutLegenda = new QHBoxLayout(legenda);
     layoutLegenda->setContentsMargins(6, 2, 6, 2);
-    layoutLegenda->addWidget(new QLabel(QStringLiteral("Legenda:"), legenda));
+    layoutLegenda->addWidget(new QLabel(QStringLiteral("Legenda"), legenda));
     const std::pair<int, const char*> itens[] = {{taAlerta, "Alerta"}, {taErro, "Erro"}, {taInformacao, "Informação"}};
     for (const auto& [tipo, texto] : itens) {
         layoutLegenda->addWidget(Quadrado(CorDoTipo(tipo), legenda));

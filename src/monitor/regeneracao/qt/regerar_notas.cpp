@@ -47,6 +47,8 @@ void DefinirGeradorRegeneracao(GeradorXml gerador) { Gerador() = std::move(gerad
 void btRegerarClick(TPainelNotas& painel, TFTarvimel& janela) {
     if (!ConfigNFCeCarregada()) {
         foundation::GetLog().Erro("TFTarvimel", MensagemSemParaNFCe(ParamMonitor().Filial));
+        foundation::ui::GetUserInterface()->ShowStandardMessage(MensagemSemParaNFCe(ParamMonitor().Filial),
+                                                                foundation::ui::TipoMensagem::Alerta);
         return;
     }
     const auto notas = painel.Lista().Instantaneo(true);
