@@ -171,7 +171,8 @@ struct SqlConnection::Impl {
     void Detach();                // rolls back the explicit transaction, releases everything
     void EnsureAttached();        // attaches when not attached (statements reopen a closed connection)
     Firebird::ITransaction* StartTransaction();  // read_committed rec_version wait
-    // The unit's read-only read-committed transaction, started on first use.
+    // The read-committed transaction of the unit's plain SELECTs, started on
+    // first use (in write mode, so that it holds back the sweep of what it read).
     Firebird::ITransaction* ReadTransaction();
     // Takes a statement of this SQL text from the cache (unit of work only).
     std::unique_ptr<PreparedStatement> TakeCached(const std::string& source);

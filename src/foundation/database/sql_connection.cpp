@@ -348,7 +348,11 @@ ITransaction* SqlConnection::Impl::StartTransaction() {
 
 ITransaction* SqlConnection::Impl::ReadTransaction() {
     if (read_transaction) return read_transaction;
-    static const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed,
+    // Write mode though it only reads: the engine ends a read-only
+    // read-committed transaction at its start, so it holds back no sweep
+    // and a blob of a row read in it (fetched when first read) could be
+    // swept away once another connection replaces it.
+    static const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
                                         isc_tpb_rec_version, isc_tpb_wait};
     Status st;
     try {

@@ -366,6 +366,25 @@ TEST_F(SqlUnitOfWorkTest, TextBlobsAreFetchedWhenFirstReadAndStayReadable) {
     }
 }
 
+// A row read in a unit keeps its blob readable while another connection
+// replaces it and the old version is swept: the unit's reads must hold
+// back the sweep until the blob is fetched.
+TEST_F(SqlUnitOfWorkTest, ABlobReadInAUnitSurvivesAnotherConnectionReplacingIt) {
+    Insert(1, "<nota antiga/>");
+    SqlUnitOfWork unidade(conn_);
+    SqlQuery q(conn_, "SELECT NUMERO, XML FROM NOTA WHERE NUMERO = 1");
+    q.Open();
+    ASSERT_FALSE(q.Eof());
+    {
+        SqlQuery troca(admin_, "UPDATE NOTA SET XML = :X WHERE NUMERO = 1");
+        troca.ParamByName("X").SetBlobText("<nota nova/>");
+        troca.ExecSQL();
+        // A full read of the table sweeps the versions nobody holds.
+        for (int i = 0; i < 3; ++i) Count(admin_);
+    }
+    EXPECT_EQ(q.FieldByName("XML").AsString(), "<nota antiga/>");
+}
+
 // A result whose rows are kept is read once: walked again from the first
 // row and by position without running the statement, its transaction
 // ended at once (nothing held), blobs included; a query that keeps
