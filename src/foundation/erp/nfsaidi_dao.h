@@ -3,6 +3,7 @@
 #include <string>
 
 #include "foundation/database/generic_dao.h"
+#include "foundation/erp/identidade_nota.h"
 #include "foundation/erp/nfsaidc.h"
 #include "foundation/erp/nfsaidi.h"
 
@@ -27,8 +28,7 @@ public:
     // The item's discount plus its wholesale discounts (0 when no item
     // matches or the invoice is cancelled). An empty idItem sums every item
     // of the note with that product.
-    double getTotalDescontoItem(const std::string& codEmpresa, const std::string& numNF, const std::string& serie,
-                                const std::string& codProd, const std::string& idItem);
+    double getTotalDescontoItem(const TIdentidadeNota& nota, const std::string& codProd, const std::string& idItem);
 
     static std::string getSqlSelect();
     static std::string getSqlSelectDistinto();

@@ -5,6 +5,7 @@
 #include "emission/documents/xml_nf_util.h"
 #include "foundation/database/sql_connection.h"
 #include "foundation/database/sql_query.h"
+#include "foundation/erp/identidade_nota.h"
 #include "foundation/logging/logs.h"
 #include "foundation/parameters/data_zero.h"
 #include "foundation/util/date_format.h"
@@ -96,8 +97,19 @@ std::vector<TNotaContingencia> CarregarNotas(foundation::SqlConnection& conexao,
     query.Open();
     for (; !query.Eof(); query.Next()) {
         TNotaContingencia nota;
-        nota.NumeroNF = query.FieldByName("NUMNFCE").AsString();
-        nota.Serie = foundation::TFuncoes::ConverterSerie(query.FieldByName("SERIE").AsString(), false, false);
+        // The number and series are free text in COMPLNFCE: a row that names
+        // no note stays out of the list (its files and queries could go
+        // anywhere), and the log says which.
+        const std::string numero = query.FieldByName("NUMNFCE").AsString();
+        const std::string serie = query.FieldByName("SERIE").AsString();
+        if (!foundation::TIdentidadeNota::Valida(filial, numero, serie)) {
+            foundation::GetLogArquivo().Erro("TFTarvimel", "NFC-e de número \"" + numero + "\" e série \"" + serie +
+                                                                "\" fora da lista: não é um número e uma série de nota.");
+            continue;
+        }
+        nota.Nota = foundation::TIdentidadeNota::DaLinha(filial, numero, serie);
+        nota.NumeroNF = nota.Nota.Numero();
+        nota.Serie = nota.Nota.SerieMostrada();
         nota.DataEmissao = foundation::DataDoBanco(query.FieldByName("DT_EMISSAO").AsDateTime()).DateOnly();
         const std::string horaSaida = query.FieldByName("HORASAIDA").AsString();
         nota.HoraEmissao = foundation::Copy(horaSaida, 1, 5);

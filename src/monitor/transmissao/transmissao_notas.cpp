@@ -46,18 +46,16 @@ public:
     DispositivoControleNFCe() { controle_.ConfigurarConexao(&GetConexaoMonitor().Conexao(), &ConfigNFCe()); }
     bool EnvioEmailConfigurado() override { return devices::TControleNFCe::EnvioEmailConfigurado(); }
     bool EmailValido(const std::string& endereco) override { return devices::TControleNFCe::EmailValido(endereco); }
-    void ImprimirDanfe(foundation::SqlConnection& conexao, const std::string& filial, const std::string& numero,
-                       const std::string& serie, const std::string& codPedido) override {
-        controle_.ImprimirDanfe(conexao, filial, numero, serie, codPedido, false, false, false, false, false);
+    void ImprimirDanfe(foundation::SqlConnection& conexao, const foundation::TIdentidadeNota& nota,
+                       const std::string& codPedido) override {
+        controle_.ImprimirDanfe(conexao, nota, codPedido, false, false, false, false, false);
     }
-    void EnviarEmailNFCeConsumidor(foundation::SqlConnection& conexao, const std::string& filial,
-                                   const std::string& numero, const std::string& serie,
+    void EnviarEmailNFCeConsumidor(foundation::SqlConnection& conexao, const foundation::TIdentidadeNota& nota,
                                    const std::string& arquivoXml) override {
-        controle_.EnviarEmailNFCeConsumidor(conexao, filial, numero, serie, arquivoXml, false, false);
+        controle_.EnviarEmailNFCeConsumidor(conexao, nota, arquivoXml, false, false);
     }
-    void EnviarEmailDenegacao(foundation::SqlConnection& conexao, const std::string& filial, const std::string& numero,
-                              const std::string& serie) override {
-        controle_.EnviarEmailDenegacao(conexao, filial, numero, serie);
+    void EnviarEmailDenegacao(foundation::SqlConnection& conexao, const foundation::TIdentidadeNota& nota) override {
+        controle_.EnviarEmailDenegacao(conexao, nota);
     }
 
 private:
@@ -66,17 +64,13 @@ private:
 
 std::string Maiusculas(std::string t) { return foundation::UpperCase(t); }
 
-std::string SerieArmazenada(const std::string& serie) { return foundation::TFuncoes::ConverterSerie(serie, true, false); }
-
 // Text of a blob column of the note's COMPLNFCE row ("" without a row).
-bool LerColunas(const std::string& filial, const std::string& numero, const std::string& serie,
-                const std::string& colunas, std::unique_ptr<foundation::SqlQuery>& query) {
+bool LerColunas(const foundation::TIdentidadeNota& nota, const std::string& colunas,
+                std::unique_ptr<foundation::SqlQuery>& query) {
     query = CriarQuery();
     query->SetSQL("Select " + colunas +
                   " From ComplNFCE Where CodEmpresa = :PCodEmpresa And NumNfCE = :PNumNF And Serie = :PSerie");
-    query->ParamByName("PCodEmpresa").SetString(filial);
-    query->ParamByName("PNumNF").SetString(numero);
-    query->ParamByName("PSerie").SetString(SerieArmazenada(serie));
+    nota.Vincular(*query, "PCodEmpresa", "PNumNF", "PSerie");
     query->Open();
     return !query->Eof();
 }
@@ -99,9 +93,9 @@ std::unique_ptr<DispositivoTransmissao> CriarDispositivoTransmissao() {
 
 TransmissaoNotas::TransmissaoNotas(JanelaTransmissao& janela, EstadoMonitor& estado) : janela_(janela), estado_(estado) {}
 
-std::string TransmissaoNotas::ArquivoXML(const std::string& prefixo, const std::string& numero,
-                                         const std::string& serie, const std::string& extensao) const {
-    return foundation::JoinPath(estado_.FDiretorioXML, prefixo + numero + "_" + serie + extensao);
+std::string TransmissaoNotas::ArquivoXML(const std::string& prefixo, const foundation::TIdentidadeNota& nota,
+                                         const std::string& extensao) const {
+    return foundation::JoinPath(estado_.FDiretorioXML, prefixo + nota.Numero() + "_" + nota.Serie() + extensao);
 }
 
 void TransmissaoNotas::VerificarValidadeCertificado() {
@@ -123,8 +117,7 @@ void TransmissaoNotas::VerificarValidadeCertificado() {
             texto + ".");
 }
 
-bool TransmissaoNotas::GravarArquivosXML(const std::string& filial, const std::string& numero,
-                                         const std::string& serie, std::string* motivo) {
+bool TransmissaoNotas::GravarArquivosXML(const foundation::TIdentidadeNota& nota, std::string* motivo) {
     std::string porque;
     bool gravou = false;
     std::unique_ptr<foundation::SqlQuery> query;
@@ -133,12 +126,12 @@ bool TransmissaoNotas::GravarArquivosXML(const std::string& filial, const std::s
     } else {
         porque = "sem XML assinado ou de lote.";
         try {
-            if (LerColunas(filial, numero, serie, "NFCEAssinadaXML, XMLLOTE, ProtNFEAssinadaXML", query)) {
+            if (LerColunas(nota, "NFCEAssinadaXML, XMLLOTE, ProtNFEAssinadaXML", query)) {
                 const std::string assinada = query->FieldByName("NFCEAssinadaXML").AsString();
                 const std::string lote = query->FieldByName("XMLLOTE").AsString();
                 if (!assinada.empty() && !lote.empty()) {
-                    GravarTexto(ArquivoXML("NFE_ASSINADA", numero, serie, ".XML"), assinada);
-                    GravarTexto(ArquivoXML("XML_LOTE", numero, serie, ".XML"), lote);
+                    GravarTexto(ArquivoXML("NFE_ASSINADA", nota, ".XML"), assinada);
+                    GravarTexto(ArquivoXML("XML_LOTE", nota, ".XML"), lote);
                     gravou = true;
                 }
             }
@@ -153,15 +146,14 @@ bool TransmissaoNotas::GravarArquivosXML(const std::string& filial, const std::s
     return gravou;
 }
 
-std::string TransmissaoNotas::GravarXMLNFCeProtocolado(const std::string& filial, const std::string& numero,
-                                                       const std::string& serie) {
+std::string TransmissaoNotas::GravarXMLNFCeProtocolado(const foundation::TIdentidadeNota& nota) {
     std::unique_ptr<foundation::SqlQuery> query;
     std::string caminho;
     try {
-        if (LerColunas(filial, numero, serie, "ProtNFEAssinadaXML", query)) {
+        if (LerColunas(nota, "ProtNFEAssinadaXML", query)) {
             const std::string xml = query->FieldByName("ProtNFEAssinadaXML").AsString();
             if (!xml.empty()) {
-                caminho = ArquivoXML("XML_NFCE_", numero, serie, ".XML");
+                caminho = ArquivoXML("XML_NFCE_", nota, ".XML");
                 GravarTexto(caminho, xml);
             }
         }
@@ -172,11 +164,10 @@ std::string TransmissaoNotas::GravarXMLNFCeProtocolado(const std::string& filial
     return caminho;
 }
 
-std::string TransmissaoNotas::BuscarEmailConsumidor(const std::string& filial, const std::string& numero,
-                                                    const std::string& serie) {
+std::string TransmissaoNotas::BuscarEmailConsumidor(const foundation::TIdentidadeNota& nota) {
     std::unique_ptr<foundation::SqlQuery> query;
     std::string email;
-    if (LerColunas(filial, numero, serie, "Email", query)) email = query->FieldByName("Email").AsString();
+    if (LerColunas(nota, "Email", query)) email = query->FieldByName("Email").AsString();
     LiberarQuery(query);
     return email;
 }
@@ -189,7 +180,7 @@ void TransmissaoNotas::ApagarArquivosEnvio(const std::string& caminho) {
 bool TransmissaoNotas::PassaFiltro(const LinhaNota& linha, bool somenteMarcadas, bool manual) {
     if (somenteMarcadas && linha.MARCADOR != "S") return false;
     if (linha.IndStatus == "D") return false;
-    if (!manual && UltimoStatusImpedeEnvio(linha.NumeroNF, linha.Serie)) return false;
+    if (!manual && UltimoStatusImpedeEnvio(linha.Nota)) return false;
     return true;
 }
 
@@ -244,7 +235,7 @@ void TransmissaoNotas::TransmitirNotas(bool somenteMarcadas, bool manual) {
                     fechar();
                     return;
                 }
-                if (consumo->excessoRejeicoes(linha.NumeroNF, linha.Serie)) {
+                if (consumo->excessoRejeicoes(linha.Nota)) {
                     const int resposta = GetUserInterface()->ShowMessage(
                         "Identificamos um número excessivo de uma mesma rejeição para a NFC-e número " + linha.NumeroNF +
                             " " + "série " + linha.Serie + ".\r" + "Caso continue tentando transmitir sem " +
@@ -284,12 +275,13 @@ void TransmissaoNotas::TransmitirNota(const LinhaNota& linha, DispositivoTransmi
     auto& log = foundation::GetLog();
     const std::string& filial = ParamMonitor().Filial;
     GravarAtividade(conexao, filial);
-    emission::NotasLote lote{{linha.NumeroNF}, {linha.Serie}, {linha.ChaveAcesso}};
+    const foundation::TIdentidadeNota& nota = linha.Nota;
+    emission::NotasLote lote{{nota.Numero()}, {nota.Serie()}, {linha.ChaveAcesso}};
 
     // A note that cannot go out is left for the next run, and the user is
     // told which and why: never a silent skip.
     std::string motivo;
-    if (!GravarArquivosXML(filial, linha.NumeroNF, linha.Serie, &motivo)) {
+    if (!GravarArquivosXML(nota, &motivo)) {
         const std::string texto =
             "NFC-e " + linha.NumeroNF + " série " + linha.Serie + " não transmitida: " + motivo;
         log.Erro(kRemetente, texto);
@@ -304,11 +296,10 @@ void TransmissaoNotas::TransmitirNota(const LinhaNota& linha, DispositivoTransmi
     const std::vector<std::string> chaves = {linha.ChaveAcessoOriginal, linha.ChaveAcesso};
     for (size_t i = 0; i < chaves.size(); ++i) {
         try {
-            const std::string resposta = emission::ConsultarNFCe(
-                conexao, linha.IndStatus, linha.NFCeAssinada, {filial, linha.NumeroNF, linha.Serie, chaves[i]},
-                ConfigNFCe());
+            const std::string resposta = emission::ConsultarNFCe(conexao, linha.IndStatus, linha.NFCeAssinada,
+                                                                 nota.ComChave(chaves[i]), ConfigNFCe());
             log.Debug(kRemetente, resposta);
-            consumo->limparRejeicoes(linha.NumeroNF, linha.Serie);
+            consumo->limparRejeicoes(nota);
             return;
         } catch (const emission::ESefaz& e) {
             log.Erro(kRemetente, e.what());
@@ -333,7 +324,7 @@ void TransmissaoNotas::TransmitirNota(const LinhaNota& linha, DispositivoTransmi
     // left it authorised there: sent blind it comes back as a duplicate and
     // then waits for good. It waits for a run after the hour instead.
     foundation::DateTime inicioJanela;
-    if (!sefazRespondeu && consumo->quantidadeConsultas(linha.NumeroNF, linha.Serie, inicioJanela) >= 5) {
+    if (!sefazRespondeu && consumo->quantidadeConsultas(nota, inicioJanela) >= 5) {
         log.Erro(kRemetente, "NFC-e " + linha.NumeroNF + " série " + linha.Serie +
                                  " não transmitida: sem consulta à SEFAZ até " +
                                  foundation::DateTimeToStr(inicioJanela.AddHours(1)) + ".");
@@ -343,14 +334,14 @@ void TransmissaoNotas::TransmitirNota(const LinhaNota& linha, DispositivoTransmi
     const std::string resultado = emission::FTransmitirXML(conexao, filial, lote, ConfigNFCe());
     if (!resultado.empty()) {
         log.Debug(kRemetente, resultado);
-        if (consumo->ultimaRejeicao(linha.NumeroNF, linha.Serie) == 656)
-            BloquearConsumoIndevido(linha.NumeroNF, linha.Serie, resultado);
-        GravarStatusNota(conexao, "T", filial, linha.NumeroNF, linha.Serie);
+        if (consumo->ultimaRejeicao(nota) == 656)
+            BloquearConsumoIndevido(nota.Numero(), nota.Serie(), resultado);
+        GravarStatusNota(conexao, "T", nota);
         const std::string maiusculo = Maiusculas(resultado);
         if (maiusculo.find("USO DENEGADO") != std::string::npos ||
             maiusculo.find("DENEGADA NA BASE DE DADOS DA SEFAZ") != std::string::npos) {
             try {
-                GravarStatusNota(conexao, "D", filial, linha.NumeroNF, linha.Serie);
+                GravarStatusNota(conexao, "D", nota);
                 log.Debug(kRemetente, "Atualiza Status NFCe D");
                 BloquearContingencia(0);
                 GravarContingencia(false, filial);
@@ -362,7 +353,7 @@ void TransmissaoNotas::TransmitirNota(const LinhaNota& linha, DispositivoTransmi
                     "automaticamente até que seja solucionado a situação. \rApós adequação basta transmitir a próxima "
                     "nota \rpelo \"Quorvix NFC-e\" que o Monitor retornará o envio. ");
                 try {
-                    dispositivo.EnviarEmailDenegacao(conexao, filial, linha.NumeroNF, linha.Serie);
+                    dispositivo.EnviarEmailDenegacao(conexao, nota);
                 } catch (const std::exception&) {
                 }
             } catch (const emission::ESefaz& e) {
@@ -382,18 +373,17 @@ void TransmissaoNotas::TransmitirNota(const LinhaNota& linha, DispositivoTransmi
 
 void TransmissaoNotas::AposAutorizacao(const LinhaNota& linha, DispositivoTransmissao& dispositivo) {
     auto& conexao = GetConexaoMonitor().Conexao();
-    const std::string& filial = ParamMonitor().Filial;
-    const std::string xml = ArquivoXML("XML_NFCE_", linha.NumeroNF, linha.Serie, ".XML");
-    const std::string pdf = ArquivoXML("DANFE_NFCE", linha.NumeroNF, linha.Serie, ".pdf");
+    const foundation::TIdentidadeNota& nota = linha.Nota;
+    const std::string xml = ArquivoXML("XML_NFCE_", nota, ".XML");
+    const std::string pdf = ArquivoXML("DANFE_NFCE", nota, ".pdf");
     // The note is authorised whatever happens to its e-mail: a failure here
     // is this note's alone, and the notes after it are still sent.
     try {
         if (dispositivo.EnvioEmailConfigurado() &&
-            dispositivo.EmailValido(BuscarEmailConsumidor(filial, linha.NumeroNF, linha.Serie))) {
-            dispositivo.ImprimirDanfe(conexao, filial, linha.NumeroNF, linha.Serie, linha.CodPedido);
-            const std::string gravado = GravarXMLNFCeProtocolado(filial, linha.NumeroNF, linha.Serie);
-            dispositivo.EnviarEmailNFCeConsumidor(conexao, filial, linha.NumeroNF, linha.Serie,
-                                                  gravado.empty() ? xml : gravado);
+            dispositivo.EmailValido(BuscarEmailConsumidor(nota))) {
+            dispositivo.ImprimirDanfe(conexao, nota, linha.CodPedido);
+            const std::string gravado = GravarXMLNFCeProtocolado(nota);
+            dispositivo.EnviarEmailNFCeConsumidor(conexao, nota, gravado.empty() ? xml : gravado);
         }
     } catch (const std::exception& e) {
         foundation::GetLog().Erro(kRemetente, e.what());

@@ -11,6 +11,7 @@
 #include "devices/danfe/dm_danfe.h"
 #include "devices/danfe/nota_danfe.h"
 #include "devices/danfe/preenchimento_danfe.h"
+#include "foundation/erp/identidade_nota.h"
 #include "foundation/logging/logs.h"
 
 using namespace devices::danfe;
@@ -47,14 +48,14 @@ protected:
                  "DATAHORAPROTOCOLO, QRCODE, CODMENSAGEMSEFAZ, MENSAGEMSEFAZ) VALUES ('01', '000310', '01', 'A', "
                  "'35240511222333000181650010000003101876543210', '135240000012345', '2024-05-10 14:31:02', "
                  "'https://qr.example/?p=1', ' 200 ', ' MENSAGEM DA SEFAZ ')");
-        controle_.DefinirNotaImpressa("01", "000310", "01");
+        controle_.DefinirNotaImpressa(foundation::TIdentidadeNota("01", "000310", "01"));
     }
 
     std::unique_ptr<TNotaDanfe> Nota(bool layout400) {
         return CarregarNotaDanfe(Fixture(layout400 ? "nota_400.xml" : "nota_310.xml"), layout400);
     }
     bool Dados(const TNotaDanfe& nota, const std::string& relatorio, int via = 0, bool contingencia = false) {
-        return TPreenchimentoDanfe(controle_, dm_).PreencherDadosDanfe(conexao_, "01", "000310", "01", contingencia,
+        return TPreenchimentoDanfe(controle_, dm_).PreencherDadosDanfe(conexao_, foundation::TIdentidadeNota("01", "000310", "01"), contingencia,
                                                                          via, nota, *dm_.Relatorio(relatorio));
     }
 

@@ -13,6 +13,7 @@
 #include "devices/printers/bematech_nao_fiscal.h"
 #include "devices/printers/cis_nao_fiscal.h"
 #include "devices/printers/daruma_nao_fiscal.h"
+#include "foundation/erp/identidade_nota.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ TEST_F(DanfeDiretaTest, EachFamilyPrintsTheNoteAsText) {
         Instalar(c.pasta, c.arquivo);
         config_pdv_->ModeloImpressora = c.modelo;
         config_pdv_->LayoutEconomico = c.economico;
-        EXPECT_TRUE(controle_.ImprimirDanfe(conexao_, "01", "000310", "01", "01000310", false, false, true, false,
+        EXPECT_TRUE(controle_.ImprimirDanfe(conexao_, foundation::TIdentidadeNota("01", "000310", "01"), "01000310", false, false, true, false,
                                             false))
             << c.modelo << c.economico;
         const std::string journal = Journal();
@@ -81,7 +82,7 @@ TEST_F(DanfeDiretaTest, EachFamilyPrintsTheNoteAsText) {
     }
     // A model of no family prints nothing and says so.
     config_pdv_->ModeloImpressora = "EPSON TM";
-    EXPECT_FALSE(controle_.ImprimirDanfe(conexao_, "01", "000310", "01", "01000310", false, false, true, false, false));
+    EXPECT_FALSE(controle_.ImprimirDanfe(conexao_, foundation::TIdentidadeNota("01", "000310", "01"), "01000310", false, false, true, false, false));
     EXPECT_EQ(Journal(), "");
 }
 

@@ -3,6 +3,7 @@
 // The monitor's writes of a note's status, the contingency flags and the
 // excessive-use block; the permission and automatic-skip rules; the
 // heartbeat in its own transaction.
+#include "foundation/erp/identidade_nota.h"
 #include "monitor/contingencia/funcoes_contingencia.h"
 #include "monitor/monitor_fixture.h"
 #include "monitor/temporizadores/atividade.h"
@@ -52,15 +53,15 @@ TEST_F(FuncoesContingenciaTest, NoteStatusIsWrittenInItsTransactionAndALetterSer
     Nota("000310", "R", "2024-05-10", "10:00");
     Nota("000312", "T", "2024-05-10", "10:00", "A0");
     auto& conexao = monitor::GetConexaoMonitor().Conexao();
-    monitor::GravarStatusNota(conexao, "T", "01", "000310", "001");
-    monitor::GravarStatusNota(conexao, "D", "01", "000312", "910");  // shown form of the letter series "A0"
+    monitor::GravarStatusNota(conexao, "T", foundation::TIdentidadeNota("01", "000310", "001"));
+    monitor::GravarStatusNota(conexao, "D", foundation::TIdentidadeNota("01", "000312", "910"));  // shown form of the letter series "A0"
     EXPECT_EQ(Status("000310"), "T");
     EXPECT_EQ(Status("000312", "A0"), "D");
     EXPECT_FALSE(conexao.InTransaction());
     EXPECT_TRUE(ui_->Chamadas().empty());
 
     // A failing write rolls back, says so, and the caller goes on.
-    monitor::GravarStatusNota(conexao, "XX", "01", "000310", "01");
+    monitor::GravarStatusNota(conexao, "XX", foundation::TIdentidadeNota("01", "000310", "01"));
     EXPECT_FALSE(conexao.InTransaction());
     EXPECT_EQ(Status("000310"), "T");
     ASSERT_EQ(ui_->Chamadas().size(), 1u);
@@ -154,7 +155,7 @@ TEST_F(FuncoesContingenciaTest, AutomaticRunsSkipANoteByItsLastRejection) {
     for (const auto& [rejeicoes, pula] : casos) {
         const std::string numero = "000" + std::to_string(++n);
         Rejeicoes(numero, rejeicoes);
-        EXPECT_EQ(monitor::UltimoStatusImpedeEnvio(numero, "01"), pula) << numero;
+        EXPECT_EQ(monitor::UltimoStatusImpedeEnvio(foundation::TIdentidadeNota("01", numero, "01")), pula) << numero;
     }
 }
 
