@@ -215,9 +215,11 @@ void BM_Completa(benchmark::State& state) {
     state.counters["itens"] = itens;
 }
 
-BENCHMARK(BM_Montar)->ArgNames({"itens", "modo"})->ArgsProduct({{10, 100}, {0, 1, 2}})->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_Assinar)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_Completa)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+// CPU times are the whole process's (every thread of ours, the embedded
+// engine's included; the signer program, a child process, is not in them).
+BENCHMARK(BM_Montar)->ArgNames({"itens", "modo"})->ArgsProduct({{10, 100}, {0, 1, 2}})->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_Assinar)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_Completa)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->MinTime(2.0);
 
 }  // namespace
 

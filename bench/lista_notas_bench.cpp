@@ -1,8 +1,12 @@
-// Reloading the monitor's contingency list: 10,000 contingency notes of one
-// branch, each with its signed XML (about 6 KB) stored, one in ten rejected
-// with an item named in SEFAZ's answer. Measures the list query with the
-// rows built (CarregarNotas) and the whole reload of the window's list
-// (rows, grid model, labels), and reports the program's resident memory.
+// Reloading the monitor's contingency list: 10,000 and 50,000 contingency
+// notes of a branch, each with its signed XML (about 6 KB) stored, one in
+// ten rejected with an item named in SEFAZ's answer. Measures the list query
+// with the rows built (CarregarNotas) and the whole reload of the window's
+// list (rows, grid model, labels), and reports the program's resident
+// memory; goals: 10,000 notes under 100 ms, linear to 50,000, under 80 MB
+// resident at 50,000. The raw queries at the end compare the list's query
+// with the one it replaced (the signed XML on every row, sorted by the
+// engine).
 //
 //   cmake -S . -B build/rel -G Ninja -DCMAKE_BUILD_TYPE=Release -DNFCE_BENCH=ON -DNFCE_TESTS=OFF
 //   cmake --build build/rel --target lista_notas_bench && build/rel/bench/lista_notas_bench
@@ -27,7 +31,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kNotas = 10000;
+// Branch "07" holds 10,000 notes, branch "08" 50,000.
+std::string Filial(int64_t notas) { return notas == 10000 ? "07" : "08"; }
 
 std::string XmlAssinado(int n) {
     std::string xml = "<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe Id=\"NFe" + std::to_string(n) +
@@ -57,24 +62,31 @@ struct Ambiente {
         conexao = std::make_unique<foundation::SqlConnection>(
             foundation::ConnectionParams{banco.string(), "SYSDBA", "masterkey", ""});
         conexao->Open();
-        conexao->ExecuteDirect(
-            "INSERT INTO PARANFCE (CODEMPRESA, CONTINGENCIA, PERMITECONTINGENCIA, INTERVALO) VALUES ('07', 'S', 1, 30)");
+        for (const auto& [filial, quantidade] : {std::pair<std::string, int>{"07", 10000}, {"08", 50000}}) {
+            conexao->ExecuteDirect("INSERT INTO PARANFCE (CODEMPRESA, CONTINGENCIA, PERMITECONTINGENCIA, INTERVALO) "
+                                   "VALUES ('" + filial + "', 'S', 1, 30)");
+            Inserir(filial, quantidade);
+        }
+    }
+    void Inserir(const std::string& filial, int quantidade) {
         conexao->StartTransaction();
         foundation::SqlQuery venda(*conexao, "INSERT INTO NFSAIDC (CODEMPRESA, NUMNF, SERIE, CODPEDIDO, DT_EMISSAO, "
-                                             "HORASAIDA, CANCELADO) VALUES ('07', :N, '01', :N, :D, :H, 'N')");
+                                             "HORASAIDA, CANCELADO) VALUES (:E, :N, '01', :N, :D, :H, 'N')");
         foundation::SqlQuery nota(*conexao,
                                   "INSERT INTO COMPLNFCE (CODEMPRESA, NUMNFCE, SERIE, STATUS, STATUSCONTINGENCIA, "
                                   "CHAVEACESSO, CHAVEACESSOORIGINAL, ULTIMATRANSMISSAO, ULTIMORETORNOSEFAZ, STATUSPROC, "
-                                  "NFCEASSINADAXML, XMLLOTE) VALUES ('07', :N, '01', :S, 'S', :C, :C, :U, :R, :P, :X, :X)");
+                                  "NFCEASSINADAXML, XMLLOTE) VALUES (:E, :N, '01', :S, 'S', :C, :C, :U, :R, :P, :X, :X)");
         const foundation::DateTime inicio = foundation::DateTime::FromParts(2026, 12, 1, 8, 0);
-        for (int n = 1; n <= kNotas; ++n) {
+        for (int n = 1; n <= quantidade; ++n) {
             const foundation::DateTime emissao = inicio.AddMinutes(n);
             const std::string numero = std::to_string(n);
+            venda.ParamByName("E").SetString(filial);
             venda.ParamByName("N").SetString(numero);
             venda.ParamByName("D").SetDateTime(emissao.DateOnly());
             venda.ParamByName("H").SetString(std::to_string(emissao.Hour()) + ":" + std::to_string(emissao.Minute()));
             venda.ExecSQL();
             const bool rejeitada = n % 10 == 0;
+            nota.ParamByName("E").SetString(filial);
             nota.ParamByName("N").SetString(numero);
             nota.ParamByName("S").SetString(rejeitada ? "R" : "T");
             nota.ParamByName("C").SetString(std::string(44 - numero.size(), '3') + numero);
@@ -101,21 +113,21 @@ Ambiente& Banco() {
     return ambiente;
 }
 
-void CarregarNotas10000(benchmark::State& state) {
+void CarregarNotasLista(benchmark::State& state) {
     Ambiente& banco = Banco();
     size_t linhas = 0;
     for (auto _ : state) {
-        auto notas = monitor::CarregarNotas(*banco.conexao, "07");
+        auto notas = monitor::CarregarNotas(*banco.conexao, Filial(state.range(0)));
         linhas = notas.size();
         benchmark::DoNotOptimize(notas);
     }
-    if (linhas != kNotas) state.SkipWithError("wrong row count");
+    if (linhas != static_cast<size_t>(state.range(0))) state.SkipWithError("wrong row count");
     state.counters["linhas"] = static_cast<double>(linhas);
     state.counters["residente_MB"] = ResidenteMB();
 }
-BENCHMARK(CarregarNotas10000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(CarregarNotasLista)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
-void RecarregarListaDaJanela10000(benchmark::State& state) {
+void RecarregarListaDaJanela(benchmark::State& state) {
     Ambiente& banco = Banco();
     int argc = 1;
     char nome[] = "lista_notas_bench";
@@ -124,7 +136,8 @@ void RecarregarListaDaJanela10000(benchmark::State& state) {
     QApplication app(argc, argv);
     monitor::qt::ContextoLista contexto;
     contexto.conexao = [&]() -> foundation::SqlConnection& { return *banco.conexao; };
-    contexto.filial = [] { return std::string("07"); };
+    const std::string filial = Filial(state.range(0));
+    contexto.filial = [&] { return filial; };
     contexto.intervalo = [] { return 30; };
     contexto.transmissaoPermitida = [] { return true; };
     monitor::qt::TPainelNotas painel(contexto);
@@ -134,15 +147,30 @@ void RecarregarListaDaJanela10000(benchmark::State& state) {
         painel.CarregarNotas();
         QApplication::processEvents();
     }
-    if (painel.Lista().Quantidade() != kNotas) state.SkipWithError("wrong row count");
+    if (painel.Lista().Quantidade() != state.range(0)) state.SkipWithError("wrong row count");
     state.counters["residente_MB"] = ResidenteMB();
 }
-BENCHMARK(RecarregarListaDaJanela10000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(RecarregarListaDaJanela)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 }  // namespace
-// Where the reload's time goes: the list query alone, without its signed-XML
-// column, and without that column and the sort.
+// Where the reload's time goes, on 10,000 notes: the list's query, the one
+// it replaced (the signed XML on every row, sorted by the engine), and the
+// list's query without the IIF on the XML.
 namespace {
+const char* const kConsultaAnterior =
+    "SELECT NUMNFCE, SERIE, CODPEDIDO, DT_EMISSAO, HORASAIDA, STATUS, CHAVEACESSO, CHAVEACESSOORIGINAL, "
+    "ULTIMATRANSMISSAO, ULTIMORETORNOSEFAZ, IIF(COMPLNFCE.NFCEASSINADAXML <> \"\", \"S\", \"N\" ) AS NFCEASSINADA, "
+    "STATUSPROC, NFCEASSINADAXML FROM COMPLNFCE INNER JOIN NFSAIDC ON (NFSAIDC.CODEMPRESA = COMPLNFCE.CODEMPRESA) "
+    "AND (NFSAIDC.NUMNF = COMPLNFCE.NUMNFCE) AND (NFSAIDC.SERIE = COMPLNFCE.SERIE) WHERE CODEMPRESA = :PCODEMPRESA "
+    "AND ((STATUS = 'T') OR (STATUS = 'R') OR ((STATUS = 'D') AND COALESCE(NFSAIDC.CANCELADO,'N')= 'N')) AND "
+    "STATUSCONTINGENCIA = 'S' ORDER BY DT_EMISSAO DESC, HORASAIDA DESC";
+const char* const kSemIif =
+    "SELECT NUMNFCE, SERIE, CODPEDIDO, DT_EMISSAO, HORASAIDA, STATUS, CHAVEACESSO, CHAVEACESSOORIGINAL, "
+    "ULTIMATRANSMISSAO, ULTIMORETORNOSEFAZ, STATUSPROC FROM COMPLNFCE INNER JOIN NFSAIDC ON (NFSAIDC.CODEMPRESA = "
+    "COMPLNFCE.CODEMPRESA) AND (NFSAIDC.NUMNF = COMPLNFCE.NUMNFCE) AND (NFSAIDC.SERIE = COMPLNFCE.SERIE) WHERE "
+    "CODEMPRESA = :PCODEMPRESA AND ((STATUS = 'T') OR (STATUS = 'R') OR ((STATUS = 'D') AND "
+    "COALESCE(NFSAIDC.CANCELADO,'N')= 'N')) AND STATUSCONTINGENCIA = 'S'";
+
 void ConsultaCrua(benchmark::State& state, const char* sql) {
     Ambiente& banco = Banco();
     for (auto _ : state) {
@@ -154,7 +182,7 @@ void ConsultaCrua(benchmark::State& state, const char* sql) {
         benchmark::DoNotOptimize(n);
     }
 }
-BENCHMARK_CAPTURE(ConsultaCrua, completa, monitor::kSqlNotasContingencia)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(ConsultaCrua, semxml, "SELECT NUMNFCE, SERIE, CODPEDIDO, DT_EMISSAO, HORASAIDA, STATUS, CHAVEACESSO, CHAVEACESSOORIGINAL, ULTIMATRANSMISSAO, ULTIMORETORNOSEFAZ, STATUSPROC FROM COMPLNFCE INNER JOIN NFSAIDC ON (NFSAIDC.CODEMPRESA = COMPLNFCE.CODEMPRESA) AND (NFSAIDC.NUMNF = COMPLNFCE.NUMNFCE) AND (NFSAIDC.SERIE = COMPLNFCE.SERIE) WHERE CODEMPRESA = :PCODEMPRESA AND ((STATUS = 'T') OR (STATUS = 'R') OR ((STATUS = 'D') AND COALESCE(NFSAIDC.CANCELADO,'N')= 'N')) AND STATUSCONTINGENCIA = 'S' ORDER BY DT_EMISSAO DESC, HORASAIDA DESC")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(ConsultaCrua, semordem, "SELECT NUMNFCE, SERIE, CODPEDIDO, DT_EMISSAO, HORASAIDA, STATUS, CHAVEACESSO, CHAVEACESSOORIGINAL, ULTIMATRANSMISSAO, ULTIMORETORNOSEFAZ, STATUSPROC FROM COMPLNFCE INNER JOIN NFSAIDC ON (NFSAIDC.CODEMPRESA = COMPLNFCE.CODEMPRESA) AND (NFSAIDC.NUMNF = COMPLNFCE.NUMNFCE) AND (NFSAIDC.SERIE = COMPLNFCE.SERIE) WHERE CODEMPRESA = :PCODEMPRESA AND ((STATUS = 'T') OR (STATUS = 'R') OR ((STATUS = 'D') AND COALESCE(NFSAIDC.CANCELADO,'N')= 'N')) AND STATUSCONTINGENCIA = 'S'")->Unit(benchmark::kMillisecond)->UseRealTime();
-}
+BENCHMARK_CAPTURE(ConsultaCrua, lista, monitor::kSqlNotasContingencia)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(ConsultaCrua, anterior, kConsultaAnterior)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(ConsultaCrua, lista_sem_iif, kSemIif)->Unit(benchmark::kMillisecond)->UseRealTime();
+}  // namespace

@@ -1,25 +1,23 @@
-// The monitor's own cost of one automatic run over 1,000 waiting notes,
-// side by side with what the engine alone costs for the same notes.
+// The monitor's own cost of one automatic run over 1,000 waiting notes.
 //
-// The same 1,000 contingency notes (signed and batched beforehand, the
-// signer stand-in answering at once, waits that sleep no time, no e-mail
-// configured) go twice through the same database:
-//   1. engine alone: for each note the consultation by its key and the
-//      transmission (ConsultarNFCe, FTransmitirXML), the calls a run makes;
-//   2. the notes back to "T" and unknown to the stand-in, then one automatic
-//      run of TransmissaoNotas over a list of the 1,000 rows, on the
-//      monitor's own connection and its NFC-e device object.
-// Reported per note for each: wall time, this process's CPU (RUSAGE_SELF:
-// our code) and the signer's processes' CPU (RUSAGE_CHILDREN), and the
-// resident memory after it; then the monitor's extra CPU per note over the
-// engine's and their ratio. Every note must end authorised both times.
+// 1,000 contingency notes (signed and batched beforehand, the signer
+// stand-in answering at once, waits that sleep no time, no e-mail
+// configured) go through one automatic run of TransmissaoNotas on the
+// monitor's own connection and its NFC-e device object; every note must end
+// authorised. The run's process CPU (user + system, all threads: the
+// embedded engine's too) is taken over the run, and the CPU of each call
+// into the emission engine (both consultations and the transmission) is
+// timed inside the run; the monitor's own work is the run's CPU less those
+// calls. Reported per note: wall time, the run's CPU, the engine calls'
+// CPU, the monitor's own CPU (goal 2 ms), the signer's processes' CPU
+// (RUSAGE_CHILDREN), and the resident memory after the run (goal 80 MB).
 //
 //   cmake -S . -B build/rel -G Ninja -DCMAKE_BUILD_TYPE=Release -DNFCE_BENCH=ON -DNFCE_TESTS=OFF
 //   cmake --build build/rel --target monitor_run_bench && build/rel/bench/monitor_run_bench
 #include <benchmark/benchmark.h>
 
 #include "ambiente_transmissao.h"
-#include "emission/flows/consultar_nfce.h"
+#include <time.h>
 #include "foundation/logging/logs.h"
 #include "monitor/conexao/conexao_monitor.h"
 #include "monitor/configuracao/param_monitor.h"
@@ -48,21 +46,40 @@ public:
     int alertas = 0;
 };
 
+// CPU time of this process, every thread, in seconds.
+double CpuProcesso() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
 struct Medida {
-    double parede = 0, nosso = 0, assinador = 0;
+    double parede = 0, processo = 0, motor = 0, assinador = 0;
+    int chamadasMotor = 0;
     long rssKb = 0;
 };
 
+// Runs the work, timing the engine's calls inside it.
 template <typename F>
 Medida Medir(F&& trabalho) {
     Medida m;
-    const double cpu0 = Cpu(RUSAGE_SELF), filhos0 = Cpu(RUSAGE_CHILDREN);
+    double inicioChamada = 0;
+    monitor::DefinirMedidorMotor([&](bool inicio) {
+        if (inicio) {
+            inicioChamada = CpuProcesso();
+        } else {
+            m.motor += CpuProcesso() - inicioChamada;
+            ++m.chamadasMotor;
+        }
+    });
+    const double cpu0 = CpuProcesso(), filhos0 = Cpu(RUSAGE_CHILDREN);
     const auto t0 = std::chrono::steady_clock::now();
     trabalho();
     m.parede = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    m.nosso = Cpu(RUSAGE_SELF) - cpu0;
+    m.processo = CpuProcesso() - cpu0;
     m.assinador = Cpu(RUSAGE_CHILDREN) - filhos0;
     m.rssKb = bench::RssKb();
+    monitor::DefinirMedidorMotor({});
     return m;
 }
 
@@ -77,28 +94,9 @@ void ExecucaoAutomatica1000(benchmark::State& state) {
                   "prazoCertificado=31/12/2099 23:59:59\r\n");
     foundation::IniciarLog("DavavorUVId", "S");
 
-    Medida motor, monitorRun;
-    int autorizadasMotor = 0, autorizadasMonitor = 0, alertas = 0;
+    Medida run;
+    int autorizadas = 0, alertas = 0;
     for (auto _ : state) {
-        motor = Medir([&] {
-            for (const emission::NotasLote& nota : ambiente.notas) {
-                try {
-                    emission::ConsultarNFCe(*ambiente.conexao, "T", "S",
-                                            {"01", nota.numeros[0], nota.series[0], nota.chaves[0]}, ambiente.config);
-                } catch (const std::exception&) {
-                }
-                emission::FTransmitirXML(*ambiente.conexao, "01", nota, ambiente.config);
-            }
-        });
-        autorizadasMotor = ambiente.Autorizadas();
-
-        // The same notes waiting again, unknown to the stand-in.
-        ambiente.conexao->ExecuteDirect(
-            "UPDATE COMPLNFCE SET STATUS = 'T', PROTOCOLO = NULL, PROTNFEASSINADAXML = NULL, CONTACONSULTA = 0, "
-            "DATAHORACONSULTA = NULL");
-        ambiente.conexao->ExecuteDirect("UPDATE PARANFCE SET CONTINGENCIA = 'S' WHERE CODEMPRESA = '01'");
-        fs::remove(ambiente.Programa().parent_path() / "estado" / "store.json");
-
         monitor::EstadoMonitor estado;
         monitor::DescartarConexaoMonitor();
         monitor::ReiniciarConfiguracoesParaTestes();
@@ -113,32 +111,31 @@ void ExecucaoAutomatica1000(benchmark::State& state) {
             l.Serie = "1";
             l.IndStatus = "T";
             l.ChaveAcesso = nota.chaves[0];
+            l.ChaveAcessoOriginal = nota.chaves[0];
             l.NFCeAssinada = "S";
             janela.linhas.push_back(l);
         }
-        monitorRun = Medir([&] { monitor::TransmissaoNotas(janela, estado).TransmitirNotas(false, false); });
-        autorizadasMonitor = ambiente.Autorizadas();
+        run = Medir([&] { monitor::TransmissaoNotas(janela, estado).TransmitirNotas(false, false); });
+        autorizadas = ambiente.Autorizadas();
         alertas = janela.alertas;
         monitor::DescartarConexaoMonitor();
     }
     fs::current_path(anterior);
-    if (autorizadasMotor != kNotas || autorizadasMonitor != kNotas)
-        state.SkipWithError(("authorised: engine " + std::to_string(autorizadasMotor) + ", monitor " +
-                             std::to_string(autorizadasMonitor) + ", alerts " + std::to_string(alertas))
-                                .c_str());
+    if (autorizadas != kNotas)
+        state.SkipWithError(
+            ("authorised: " + std::to_string(autorizadas) + ", alerts " + std::to_string(alertas)).c_str());
     auto porNota = [](double s) { return 1000 * s / kNotas; };
     state.counters["notas"] = kNotas;
-    state.counters["motor_ms_parede_nota"] = porNota(motor.parede);
-    state.counters["motor_ms_cpu_nosso_nota"] = porNota(motor.nosso);
-    state.counters["motor_ms_cpu_assinador_nota"] = porNota(motor.assinador);
-    state.counters["motor_rss_kb"] = static_cast<double>(motor.rssKb);
-    state.counters["monitor_ms_parede_nota"] = porNota(monitorRun.parede);
-    state.counters["monitor_ms_cpu_nosso_nota"] = porNota(monitorRun.nosso);
-    state.counters["monitor_ms_cpu_assinador_nota"] = porNota(monitorRun.assinador);
-    state.counters["monitor_rss_kb"] = static_cast<double>(monitorRun.rssKb);
-    state.counters["monitor_rss_pico_kb"] = static_cast<double>(bench::StatusKb("VmHWM"));
-    state.counters["extra_ms_cpu_nosso_nota"] = porNota(monitorRun.nosso - motor.nosso);
-    state.counters["razao_cpu_nosso"] = motor.nosso > 0 ? monitorRun.nosso / motor.nosso : 0;
+    state.counters["chamadas_motor"] = run.chamadasMotor;
+    state.counters["ms_parede_nota"] = porNota(run.parede);
+    state.counters["ms_cpu_processo_nota"] = porNota(run.processo);
+    state.counters["ms_cpu_motor_nota"] = porNota(run.motor);
+    state.counters["ms_cpu_proprio_nota"] = porNota(run.processo - run.motor);
+    state.counters["meta_ms_cpu_proprio_nota"] = 2;
+    state.counters["ms_cpu_assinador_nota"] = porNota(run.assinador);
+    state.counters["rss_MB"] = static_cast<double>(run.rssKb) / 1024.0;
+    state.counters["rss_pico_MB"] = static_cast<double>(bench::StatusKb("VmHWM")) / 1024.0;
+    state.counters["meta_rss_MB"] = 80;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@ struct EstadoMonitor {
     foundation::DateTime FProximaTentativa;  // next automatic run; null until first computed
     std::string FDiretorioXML;               // the branch's XML folder
     bool FEmTransmissao = false;             // a run is busy
+    bool FEncerrando = false;                // the program is ending: a run stops after the note in hand
 };
 
 }  // namespace monitor

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -12,6 +13,7 @@
 #include "foundation/util/modulo.h"
 #include "monitor/globais.h"
 #include "monitor/qt/ftarvimel.h"
+#include "monitor/qt/sinais_encerramento.h"
 
 namespace {
 
@@ -30,10 +32,17 @@ int ProgramaPrincipal(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     foundation::ui::qt::InstalarInterfaceQt();
     monitor::TFTarvimel janela;
+    monitor::qt::TSinaisEncerramento sinais(
+        [&janela](int sinal) { janela.Encerrar(sinal == SIGTERM ? "SIGTERM" : "SIGINT"); });
     const monitor::ResultadoInicio resultado = janela.FormCreate();
     if (resultado == monitor::ResultadoInicio::OutraInstancia || resultado == monitor::ResultadoInicio::SemBanco)
         return monitor::CodigoSaida(resultado);
-    return app.exec();
+    // The start-up attached to the database, whose client library set its
+    // own handlers for both signals: ours go back in their place.
+    sinais.Instalar();
+    const int codigo = app.exec();
+    janela.Finalizar();
+    return codigo;
 }
 
 }  // namespace

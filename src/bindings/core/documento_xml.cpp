@@ -158,7 +158,12 @@ pugi::xml_node DocumentoXML::NovoFilho(pugi::xml_node pai, std::string_view tag)
     return NovoFilhoAntes(pai, pugi::xml_node(), tag);
 }
 
+DocumentoXML::PosicaoLista& DocumentoXML::Posicao(pugi::xml_node dono, const void* lista) {
+    return posicoes_[ChavePosicao{dono.internal_object(), lista}];
+}
+
 pugi::xml_node DocumentoXML::NovoFilhoAntes(pugi::xml_node pai, pugi::xml_node antes, std::string_view tag) {
+    posicoes_.clear();
     const std::string_view prefixo = Prefixo(pai.name());
     std::string nome = prefixo.empty() ? std::string(tag) : std::string(prefixo) + ":" + std::string(tag);
     pugi::xml_node novo = antes ? pai.insert_child_before(pugi::node_element, antes) : pai.append_child(pugi::node_element);

@@ -35,7 +35,12 @@ public:
     DocumentoXML(const DocumentoXML&) = delete;
     DocumentoXML& operator=(const DocumentoXML&) = delete;
 
-    pugi::xml_document& dom() { return dom_; }
+    // The tree itself; whoever takes it may change it, so list positions
+    // kept so far are forgotten.
+    pugi::xml_document& dom() {
+        posicoes_.clear();
+        return dom_;
+    }
     // The binding the document is read through.
     const LayoutXML& layout() const { return *layout_; }
     void DefinirLayout(const LayoutXML& layout) { layout_ = &layout; }
@@ -52,6 +57,16 @@ public:
     // Inserts the same element before `antes`, a child of `pai`.
     pugi::xml_node NovoFilhoAntes(pugi::xml_node pai, pugi::xml_node antes, std::string_view tag);
 
+    // Where a list of an element was last read: reading item i + 1 after
+    // item i walks on from there, so a list read item by item costs one
+    // walk. Forgotten whenever an element is added or the tree handed out.
+    struct PosicaoLista {
+        int indice = -1;      // of the item in `no` (-1: none yet)
+        pugi::xml_node no;
+        int total = -1;       // items in the list (-1: not counted yet)
+    };
+    PosicaoLista& Posicao(pugi::xml_node dono, const void* lista);
+
 private:
     DocumentoXML() = default;
     static std::shared_ptr<DocumentoXML> Ler(const std::string& bytes);
@@ -62,6 +77,17 @@ private:
     const LayoutXML* layout_ = nullptr;
     std::vector<std::string> uris_{std::string()};  // index 0: no namespace
     std::unordered_map<const void*, uint32_t> namespaceDe_;
+    struct ChavePosicao {
+        const void* dono;
+        const void* lista;
+        bool operator==(const ChavePosicao&) const = default;
+    };
+    struct HashPosicao {
+        size_t operator()(const ChavePosicao& c) const {
+            return std::hash<const void*>()(c.dono) * 31 + std::hash<const void*>()(c.lista);
+        }
+    };
+    std::unordered_map<ChavePosicao, PosicaoLista, HashPosicao> posicoes_;
 };
 
 // "nfe:NFe" -> "NFe".

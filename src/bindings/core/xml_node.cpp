@@ -120,7 +120,8 @@ bool TXMLNode::Corresponde(pugi::xml_node filho, std::string_view tag, const std
     const std::string_view nome = filho.name();
     if (nome != tag && NomeLocal(nome) != tag) return false;
     if (!namespaceDono || namespaceDono->empty()) return true;
-    return foundation::EqualsNoCase(documento_->NamespaceDe(filho), *namespaceDono);
+    const std::string& dele = documento_->NamespaceDe(filho);
+    return &dele == namespaceDono || foundation::EqualsNoCase(dele, *namespaceDono);
 }
 
 pugi::xml_node TXMLNode::ElementoExistente(std::string_view tag) const {
@@ -241,19 +242,33 @@ const std::string* ColecaoXML::NamespaceItens() const {
 }
 
 int ColecaoXML::Count() const {
+    DocumentoXML::PosicaoLista& posicao = dono_.documento_->Posicao(dono_.elemento_, propriedade_);
+    if (posicao.total >= 0) return posicao.total;
     const std::string* ns = NamespaceItens();
     int n = 0;
     for (pugi::xml_node filho = dono_.elemento_.first_child(); filho; filho = filho.next_sibling())
         if (EhItem(filho, ns)) ++n;
-    return n;
+    return posicao.total = n;
 }
 
 pugi::xml_node ColecaoXML::ItemNo(int indice) const {
     if (indice >= 0) {
+        // On from the item read last when this one lies at or after it
+        // (the lists are read in order), from the first child otherwise.
+        DocumentoXML::PosicaoLista& posicao = dono_.documento_->Posicao(dono_.elemento_, propriedade_);
         const std::string* ns = NamespaceItens();
         int n = 0;
-        for (pugi::xml_node filho = dono_.elemento_.first_child(); filho; filho = filho.next_sibling())
-            if (EhItem(filho, ns) && n++ == indice) return filho;
+        pugi::xml_node filho = dono_.elemento_.first_child();
+        if (posicao.indice >= 0 && posicao.indice <= indice) {
+            n = posicao.indice;
+            filho = posicao.no;
+        }
+        for (; filho; filho = filho.next_sibling())
+            if (EhItem(filho, ns) && n++ == indice) {
+                posicao.indice = indice;
+                posicao.no = filho;
+                return filho;
+            }
     }
     throw ErroIndiceLista(indice);
 }

@@ -1,5 +1,7 @@
 #include "devices/danfe/preenchimento_danfe.h"
 
+#include <optional>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -142,6 +144,11 @@ bool TPreenchimentoDanfe::PreencherItensDanfe(const TNotaDanfe& nota) {
         para = foundation::TParametrosBO::getInstancia(controle_.Conexao()).getParanfce(controle_.NotaImpressa().CodEmpresa());
     const int decQuant = controle_.Configuracao() ? controle_.Configuracao()->NDecimaisQuant : 0;
     const int decValor = controle_.Configuracao() ? controle_.Configuracao()->NDecimaisValor : 0;
+    // Every item's discount in one query.
+    std::optional<foundation::TDescontosItensNota> descontos;
+    if (para && para->EXIBEDESCONTOITENS)
+        descontos = foundation::TNfsaidiDao(controle_.Conexao())
+                        .getDescontosItensDaNota(controle_.NotaImpressa(), !para->AGRUPARITENSREPETIDOS);
     auto& itens = dm_.cdsItensVenda;
     itens.Limpar();
     for (int i = 0; i < quantidade; ++i) {
@@ -155,10 +162,8 @@ bool TPreenchimentoDanfe::PreencherItensDanfe(const TNotaDanfe& nota) {
         itens.Definir("Unidade", nota.uCom(i));
         itens.Definir("VlrUnitario", controle_.FormatarValor(decValor, Valor(nota.vUnCom(i))));
         double desconto = 0, liquido = 0;
-        if (para && para->EXIBEDESCONTOITENS) {
-            const std::string numeroItem = para->AGRUPARITENSREPETIDOS ? "" : nota.nItem(i);
-            desconto = foundation::TNfsaidiDao(controle_.Conexao())
-                           .getTotalDescontoItem(controle_.NotaImpressa(), nota.cProd(i), numeroItem);
+        if (descontos) {
+            desconto = descontos->Total(nota.cProd(i), para->AGRUPARITENSREPETIDOS ? "" : nota.nItem(i));
             const double produto = Valor(nota.vProd(i));
             if (produto > 0 && desconto > 0) liquido = std::max(0.0, produto - desconto);
         }

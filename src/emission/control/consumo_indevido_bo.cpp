@@ -74,6 +74,33 @@ int TConsumoIndevidoBO::ultimaRejeicao(const foundation::TIdentidadeNota& nota) 
     return lista.empty() ? 0 : lista.back()->STATUS;
 }
 
+UltimasRejeicoes TConsumoIndevidoBO::ultimasRejeicoes() {
+    UltimasRejeicoes ultimas;
+    SqlQuery query(*conexao_,
+                   "SELECT NUMERO_DFE, SERIE_DFE, STATUS FROM REJEICOESEMISSAO WHERE CODEMPRESA = :CODEMPRESA ORDER BY ID");
+    query.ParamByName("CODEMPRESA").SetString(Empresa());
+    for (query.Open(); !query.Eof(); query.Next()) {
+        if (query.FieldByName("NUMERO_DFE").IsNull() || query.FieldByName("SERIE_DFE").IsNull()) continue;
+        ultimas.Registrar(query.FieldByName("NUMERO_DFE").AsString(), query.FieldByName("SERIE_DFE").AsString(),
+                          query.FieldByName("STATUS").AsInteger());
+    }
+    return ultimas;
+}
+
+std::string UltimasRejeicoes::Chave(const std::string& numero, const std::string& serie) {
+    const auto semEspacos = [](const std::string& t) { return t.substr(0, t.find_last_not_of(' ') + 1); };
+    return semEspacos(numero) + '\n' + semEspacos(serie);
+}
+
+int UltimasRejeicoes::Da(const foundation::TIdentidadeNota& nota) const {
+    const auto it = porNota_.find(Chave(nota.Numero(), nota.Serie()));
+    return it == porNota_.end() ? 0 : it->second;
+}
+
+void UltimasRejeicoes::Registrar(const std::string& numero, const std::string& serie, int cStat) {
+    porNota_[Chave(numero, serie)] = cStat;
+}
+
 int TConsumoIndevidoBO::quantidadeConsultas(const foundation::TIdentidadeNota& nota,
                                             DateTime& inicioJanela) {
     inicioJanela = DateTime();

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <unordered_map>
 
 #include "foundation/erp/identidade_nota.h"
 #include "foundation/util/date_time.h"
@@ -9,6 +10,22 @@ class SqlConnection;
 }
 
 namespace emission {
+
+// The last recorded rejection of each note of a company, read in one go
+// (TConsumoIndevidoBO::ultimasRejeicoes): for every note, what
+// ultimaRejeicao would give.
+class UltimasRejeicoes {
+public:
+    // The cStat of the note's last recorded rejection; 0 when none. Number
+    // and series match as the database compares them (trailing spaces
+    // aside).
+    int Da(const foundation::TIdentidadeNota& nota) const;
+    void Registrar(const std::string& numero, const std::string& serie, int cStat);
+
+private:
+    static std::string Chave(const std::string& numero, const std::string& serie);
+    std::unordered_map<std::string, int> porNota_;
+};
 
 // Keeps what the program needs to stay clear of SEFAZ's block for
 // excessive use (cStat 656): the rejections of each note, the hourly
@@ -40,6 +57,8 @@ public:
     bool limparRejeicoes(const foundation::TIdentidadeNota& nota);
     // The cStat of the note's most recently recorded rejection; 0 when none.
     int ultimaRejeicao(const foundation::TIdentidadeNota& nota);
+    // The same for every note of the company, in one query.
+    UltimasRejeicoes ultimasRejeicoes();
 
     // The rejections are kept under the note's number and series as they
     // entered. The two consultation operations find the note's

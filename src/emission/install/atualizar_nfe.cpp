@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <mutex>
 #include <regex>
 #include <vector>
 
@@ -40,13 +42,40 @@ bool LerArquivo(const fs::path& arquivo, std::string& conteudo) {
     return entrada.gcount() == tamanho;
 }
 
+// Size and modification time of a file, to tell whether it changed.
+struct Carimbo {
+    uintmax_t tamanho = 0;
+    fs::file_time_type modificado;
+    bool operator==(const Carimbo&) const = default;
+};
+
+// Pairs of files found to hold the same bytes, with how each looked then:
+// the check runs before every generation, and reading the signer (several
+// megabytes) and every schema each time cost more than the note itself.
+// The bytes are compared again only when either file's size or time moved.
+std::mutex g_iguaisMutex;
+std::map<std::pair<fs::path, fs::path>, std::pair<Carimbo, Carimbo>> g_iguais;
+
 // Both files exist and hold the same bytes.
 bool MesmoConteudo(const fs::path& a, const fs::path& b) {
     std::error_code ec;
     if (!fs::is_regular_file(a, ec) || !fs::is_regular_file(b, ec)) return false;
-    if (fs::file_size(a, ec) != fs::file_size(b, ec) || ec) return false;
+    const Carimbo ka{fs::file_size(a, ec), fs::last_write_time(a, ec)};
+    if (ec) return false;
+    const Carimbo kb{fs::file_size(b, ec), fs::last_write_time(b, ec)};
+    if (ec || ka.tamanho != kb.tamanho) return false;
+    const auto chave = std::make_pair(a, b);
+    {
+        std::lock_guard trava(g_iguaisMutex);
+        auto it = g_iguais.find(chave);
+        if (it != g_iguais.end() && it->second == std::make_pair(ka, kb)) return true;
+    }
     std::string ca, cb;
-    return LerArquivo(a, ca) && LerArquivo(b, cb) && ca == cb;
+    const bool iguais = LerArquivo(a, ca) && LerArquivo(b, cb) && ca == cb;
+    std::lock_guard trava(g_iguaisMutex);
+    if (iguais) g_iguais[chave] = {ka, kb};
+    else g_iguais.erase(chave);
+    return iguais;
 }
 
 // A missing file and an existing one never count as the same.

@@ -10,6 +10,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -60,6 +61,12 @@ void ReleaseRef(T*& ref) {
 
 namespace foundation {
 
+// Firebird's numbers of the character sets the layer deals with.
+inline constexpr unsigned kCharsetNone = 0;
+inline constexpr unsigned kCharsetOctets = 1;
+inline constexpr unsigned kCharsetUtf8 = 4;
+inline constexpr unsigned kCharsetWin1252 = 53;
+
 // How one output column is read from the message buffer.
 struct OutputColumn {
     unsigned type = 0;
@@ -70,6 +77,7 @@ struct OutputColumn {
     unsigned offset = 0;
     unsigned null_offset = 0;
     unsigned char_count = 0;  // CHAR(n) in UTF8: n, to cut the engine's padding
+    bool from_win1252 = false;  // text in WIN1252: converted to UTF-8 when read
 };
 
 // A prepared statement with what a query needs to run it again. A query
@@ -136,6 +144,9 @@ struct SqlConnection::Impl {
     Firebird::IAttachment* attachment = nullptr;
     Firebird::ITransaction* transaction = nullptr;  // the explicit one
     int dialect = 3;
+    // Attached in the database's own WIN1252 (texts converted here, in
+    // process); false: attached as UTF8 and the engine converts.
+    bool win1252 = false;
     uint64_t generation = 0;  // changes with every attach: prepared statements of older ones are stale
     std::set<SqlConnectionClient*> clients;
 
@@ -148,7 +159,15 @@ struct SqlConnection::Impl {
     std::optional<std::set<std::string>> routines;  // procedure, function and package names of this attachment
 
     ~Impl();
-    void Attach();
+    void Attach();  // in the database's character set (found on the first attachment)
+    void AttachAs(const char* charset);
+    // The attachment's default character set name ("WIN1252", "UTF8", "NONE").
+    std::string DatabaseCharset();
+    // Text for the engine: SQL texts and text parameters go in the
+    // attachment's character set. Raises foundation::Erro naming `what`
+    // for a character WIN1252 cannot hold.
+    void ToEngine(std::string_view utf8, std::string& out, const std::string& what) const;
+    std::string SqlToEngine(const std::string& sql) const;
     void Detach();                // rolls back the explicit transaction, releases everything
     void EnsureAttached();        // attaches when not attached (statements reopen a closed connection)
     Firebird::ITransaction* StartTransaction();  // read_committed rec_version wait

@@ -4,12 +4,15 @@
 #include <iberror.h>
 
 #include <atomic>
+#include <cstdio>
+#include <map>
 #include <mutex>
 #include <cstring>
 #include <vector>
 
 #include "foundation/database/firebird_client.h"
 #include "foundation/database/sql_text.h"
+#include "foundation/util/charset.h"
 #include "foundation/util/errors.h"
 
 using namespace Firebird;
@@ -37,6 +40,9 @@ std::string MessageOf(IStatus* status) {
     Util()->formatStatus(buffer.data(), static_cast<unsigned>(buffer.size()), status);
     std::string text(buffer.data());
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
+    // Values quoted in a message (a duplicate key, a failed check) come in
+    // the attachment's character set.
+    if (!IsValidUtf8(text)) text = Win1252ToUtf8(text);
     return text;
 }
 
@@ -149,8 +155,116 @@ void SqlConnection::SetEngineConfigForTests(const std::string& config) {
     g_configMotor = config;
 }
 
+namespace {
+
+// The character set each database was last found in, by connection
+// string: the next attachment starts in it, so a database is attached
+// once; found otherwise, it is attached again in the right one.
+std::mutex g_charsetsMutex;
+std::map<std::string, bool> g_win1252;
+
+bool KnownWin1252(const std::string& database) {
+    std::lock_guard lock(g_charsetsMutex);
+    auto it = g_win1252.find(database);
+    return it == g_win1252.end() ? true : it->second;  // the ERP's databases are WIN1252
+}
+
+void RememberWin1252(const std::string& database, bool win1252) {
+    std::lock_guard lock(g_charsetsMutex);
+    g_win1252[database] = win1252;
+}
+
+}  // namespace
+
 void SqlConnection::Impl::Attach() {
     if (attachment) return;
+    // The ERP's database is WIN1252: attached in it, the engine sends and
+    // takes texts and text blobs as stored and they are converted here;
+    // attached as UTF8 it would convert every text blob of every row it
+    // sends, read or not. A database in another character set is
+    // attached as UTF8 and left to the engine.
+    bool as_win1252 = KnownWin1252(params.database);
+    for (int attempt = 0;; ++attempt) {
+        AttachAs(as_win1252 ? "WIN1252" : "UTF8");
+        win1252 = as_win1252;
+        std::string found;
+        try {
+            found = DatabaseCharset();
+        } catch (...) {
+            Detach();
+            throw;
+        }
+        const bool database_win1252 = found == "WIN1252";
+        RememberWin1252(params.database, database_win1252);
+        if (database_win1252 == as_win1252 || attempt > 0) break;
+        Detach();
+        as_win1252 = database_win1252;
+    }
+}
+
+std::string SqlConnection::Impl::DatabaseCharset() {
+    Status st;
+    ITransaction* tra = nullptr;
+    IResultSet* rs = nullptr;
+    IMessageMetadata* meta = nullptr;
+    try {
+        static const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed,
+                                            isc_tpb_rec_version, isc_tpb_nowait};
+        tra = attachment->startTransaction(&st, sizeof tpb, tpb);
+        static const char* kSql = "SELECT CAST(TRIM(RDB$CHARACTER_SET_NAME) AS VARCHAR(63)) FROM RDB$DATABASE";
+        rs = attachment->openCursor(&st, tra, 0, kSql, 3, nullptr, nullptr, nullptr, nullptr, 0);
+        meta = rs->getMetadata(&st);
+        std::vector<unsigned char> buffer(meta->getMessageLength(&st));
+        std::string name = "NONE";
+        if (rs->fetchNext(&st, buffer.data()) == IStatus::RESULT_OK) {
+            short null_flag;
+            std::memcpy(&null_flag, buffer.data() + meta->getNullOffset(&st, 0), sizeof null_flag);
+            if (!null_flag) {
+                uint16_t length;
+                const unsigned offset = meta->getOffset(&st, 0);
+                std::memcpy(&length, buffer.data() + offset, sizeof length);
+                name.assign(reinterpret_cast<const char*>(buffer.data() + offset + 2), length);
+            }
+        }
+        rs->close(&st);
+        rs = nullptr;
+        fb::ReleaseRef(meta);
+        tra->commit(&st);
+        return AsciiUpper(name);
+    } catch (const FbException& e) {
+        fb::ReleaseRef(meta);
+        fb::ReleaseRef(rs);
+        EndQuietly(tra);
+        throw Erro(fb::MessageOf(e.getStatus()));
+    }
+}
+
+void SqlConnection::Impl::ToEngine(std::string_view utf8, std::string& out, const std::string& what) const {
+    out.clear();
+    if (!win1252) {
+        out.assign(utf8);
+        return;
+    }
+    char32_t rejected = 0;
+    if (Utf8ToWin1252Exact(utf8, out, rejected)) return;
+    std::string character;
+    if (rejected != 0xFFFD) AppendUtf8(character, rejected);
+    char code[16];
+    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(rejected));
+    throw Erro(what + (rejected == 0xFFFD ? " não é um texto UTF-8 válido"
+                                          : " tem o caractere \"" + character + "\" (" + code + ")") +
+               ", que o conjunto de caracteres WIN1252 do banco de dados não representa.\n"
+               // The engine's own text for the same refusal, which logs and callers know.
+               "Cannot transliterate character between character sets");
+}
+
+std::string SqlConnection::Impl::SqlToEngine(const std::string& sql) const {
+    std::string out;
+    ToEngine(sql, out, "O texto da instrução SQL");
+    return out;
+}
+
+void SqlConnection::Impl::AttachAs(const char* charset) {
     Status st;
     IXpbBuilder* dpb = nullptr;
     try {
@@ -158,7 +272,7 @@ void SqlConnection::Impl::Attach() {
         if (!params.user.empty()) dpb->insertString(&st, isc_dpb_user_name, params.user.c_str());
         if (!params.password.empty()) dpb->insertString(&st, isc_dpb_password, params.password.c_str());
         if (!params.role.empty()) dpb->insertString(&st, isc_dpb_sql_role_name, params.role.c_str());
-        dpb->insertString(&st, isc_dpb_lc_ctype, "UTF8");
+        dpb->insertString(&st, isc_dpb_lc_ctype, charset);
         if (const std::string config = ConfigMotor(); !config.empty())
             dpb->insertString(&st, isc_dpb_config, config.c_str());
         attachment = fb::Provider()->attachDatabase(&st, params.database.c_str(), dpb->getBufferLength(&st),
@@ -351,6 +465,11 @@ SqlConnection::~SqlConnection() = default;
 
 const ConnectionParams& SqlConnection::params() const { return impl_->params; }
 
+void SqlConnection::SetParams(ConnectionParams params) {
+    impl_->Detach();
+    impl_->params = std::move(params);
+}
+
 void SqlConnection::Open() { impl_->Attach(); }
 
 void SqlConnection::Close() { impl_->Detach(); }
@@ -399,13 +518,14 @@ bool SqlConnection::InTransaction() const { return impl_->transaction != nullptr
 
 void SqlConnection::ExecuteDirect(const std::string& sql) {
     impl_->EnsureAttached();
+    const std::string text = impl_->SqlToEngine(sql);
     if (IsDdlText(sql)) impl_->BeforeDdl();
     for (bool retried = false;; retried = true) {
         bool own = impl_->transaction == nullptr;
         ITransaction* tra = own ? impl_->StartTransaction() : impl_->transaction;
         Status st;
         try {
-            impl_->attachment->execute(&st, tra, 0, sql.c_str(), static_cast<unsigned>(impl_->dialect), nullptr,
+            impl_->attachment->execute(&st, tra, static_cast<unsigned>(text.size()), text.c_str(), static_cast<unsigned>(impl_->dialect), nullptr,
                                        nullptr, nullptr, nullptr);
             if (own) tra->commit(&st);
             return;

@@ -17,8 +17,13 @@ struct ConnectionParams {
 // One attachment to the ERP database (the stand-in of the specified
 // system's dbExpress TSQLConnection). Not shared between threads.
 //
-// - The connection charset is UTF8: texts in and out are UTF-8, the engine
-//   converts from the ERP's WIN1252 columns.
+// - Texts in and out are UTF-8. A database whose default character set is
+//   WIN1252 (the ERP's) is attached in WIN1252 and texts are converted
+//   here: the SQL text, text parameters, text columns and text blobs. A
+//   character WIN1252 cannot hold raises foundation::Erro, nothing is
+//   written. NONE and OCTETS columns and binary blobs keep their bytes.
+//   A database in another character set is attached as UTF8 and the
+//   engine converts.
 // - Statements are prepared in the database's own SQL dialect (the ERP's
 //   is 1: double-quoted text constants).
 // - Transactions are read_committed rec_version wait. A statement run
@@ -46,6 +51,10 @@ public:
     SqlConnection& operator=(const SqlConnection&) = delete;
 
     const ConnectionParams& params() const;
+    // Points the connection at another target: detaches first (as Close);
+    // the next Open or statement attaches to the new one. The object stays
+    // the same, so whoever holds it keeps a valid reference.
+    void SetParams(ConnectionParams params);
 
     void Open();             // attaches; does nothing when attached
     void Close();            // rolls back an open transaction and detaches

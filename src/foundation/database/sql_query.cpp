@@ -10,6 +10,7 @@
 
 #include "foundation/database/firebird_client.h"
 #include "foundation/database/sql_text.h"
+#include "foundation/util/charset.h"
 #include "foundation/util/errors.h"
 
 using namespace Firebird;
@@ -20,7 +21,6 @@ namespace {
 using detail::SqlValueAccess;
 using fb::Status;
 
-constexpr unsigned kCharsetUtf8 = 4;
 constexpr unsigned kMaxVarying = 32765;
 constexpr unsigned kBlobSegment = 65535;  // the largest blob segment
 
@@ -97,6 +97,10 @@ struct SqlQuery::Impl final : SqlConnectionClient, detail::DeferredValueSource {
     std::unique_ptr<PreparedStatement> prep;
     std::vector<unsigned char> out_buffer;
     std::vector<char> blob_buffer;  // one segment at a time
+    std::string raw_text;            // a WIN1252 text as read, before conversion
+    std::string sql_for_engine;      // the SQL text in the attachment's character set
+    std::vector<std::string> converted_params;  // text parameters in WIN1252
+    std::vector<char> deferred_win1252;         // a deferred blob's text is WIN1252
     std::vector<unsigned char> in_buffer;  // input message of the last execution
 
     // Text blobs of the current row not fetched yet: their ids, and the
@@ -172,7 +176,7 @@ struct SqlQuery::Impl final : SqlConnectionClient, detail::DeferredValueSource {
         if (!conn || !deferred_transaction) throw Erro("O valor do campo '" + field.name() + "' não pôde ser lido.");
         Status st;
         try {
-            self->ReadBlob(st, deferred_transaction, deferred_ids[i], out);
+            self->ReadText(st, deferred_transaction, deferred_ids[i], deferred_win1252[i] != 0, out);
         } catch (const FbException& e) {
             throw Erro(fb::MessageOf(e.getStatus()));
         }
@@ -288,7 +292,9 @@ struct SqlQuery::Impl final : SqlConnectionClient, detail::DeferredValueSource {
                 own = conn->unit_depth == 0;
                 tra = own ? conn->StartTransaction() : conn->ReadTransaction();
             }
-            made->statement = conn->attachment->prepare(&st, tra, static_cast<unsigned>(p.text.size()), p.text.c_str(),
+            sql_for_engine = conn->SqlToEngine(p.text);
+            made->statement = conn->attachment->prepare(&st, tra, static_cast<unsigned>(sql_for_engine.size()),
+                                                        sql_for_engine.c_str(),
                                                         static_cast<unsigned>(conn->dialect),
                                                         IStatement::PREPARE_PREFETCH_METADATA);
             if (own) tra->commit(&st);
@@ -320,6 +326,8 @@ struct SqlQuery::Impl final : SqlConnectionClient, detail::DeferredValueSource {
             c.offset = out_meta->getOffset(&st, i);
             c.null_offset = out_meta->getNullOffset(&st, i);
             if (c.type == SQL_TEXT && c.charset == kCharsetUtf8) c.char_count = c.length / 4;
+            // Texts in the attachment's WIN1252 (NONE and OCTETS come as stored and stay so).
+            c.from_win1252 = c.charset == kCharsetWin1252 && (c.type != SQL_BLOB || c.subtype == 1);
             const char* alias = out_meta->getAlias(&st, i);
             p.names[i] = alias ? alias : "";
         }
@@ -334,6 +342,7 @@ struct SqlQuery::Impl final : SqlConnectionClient, detail::DeferredValueSource {
         for (const auto& name : prep->names) fields.emplace_back(name, SqlValue());
         out_buffer.assign(prep->out_length, 0);
         deferred_ids.assign(prep->columns.size(), ISC_QUAD{});
+        deferred_win1252.assign(prep->columns.size(), 0);
         index.clear();
         for (size_t i = 0; i < fields.size(); ++i) index.emplace(fields[i].name(), i);  // first of a name wins
     }
@@ -350,11 +359,29 @@ struct SqlQuery::Impl final : SqlConnectionClient, detail::DeferredValueSource {
         // Kind and length of every parameter for this execution.
         std::vector<std::pair<unsigned, unsigned>> shape(count);
         std::vector<const SqlValue*> values(count);
+        // The bytes each text parameter goes as, and whether they are WIN1252.
+        std::vector<const std::string*> texts(count, nullptr);
+        std::vector<char> in_win1252(count, 0);
+        if (converted_params.size() < count) converted_params.resize(count);
         for (unsigned i = 0; i < count; ++i) {
             const SqlValue& v = owner->ParamByName(p.params[i]).value();
             values[i] = &v;
             unsigned declared = in_declared->getType(&st, i) & ~1u;
             unsigned type = declared, length = in_declared->getLength(&st, i);
+            if (v.kind() == SqlValue::Kind::Text || v.kind() == SqlValue::Kind::Blob) {
+                // A text compared with or stored in a WIN1252 text goes in
+                // WIN1252; others (NONE, OCTETS, binary blobs, numbers given
+                // as text) go as UTF-8, as they always did.
+                const bool text_param = declared == SQL_TEXT || declared == SQL_VARYING ||
+                                        (declared == SQL_BLOB && in_declared->getSubType(&st, i) == 1);
+                if (conn->win1252 && text_param && in_declared->getCharSet(&st, i) == kCharsetWin1252) {
+                    conn->ToEngine(SqlValueAccess::Text(v), converted_params[i], "O parâmetro :" + p.params[i]);
+                    texts[i] = &converted_params[i];
+                    in_win1252[i] = 1;
+                } else {
+                    texts[i] = &SqlValueAccess::Text(v);
+                }
+            }
             switch (v.kind()) {
                 case SqlValue::Kind::Null: break;
                 case SqlValue::Kind::Boolean:
@@ -364,7 +391,7 @@ struct SqlQuery::Impl final : SqlConnectionClient, detail::DeferredValueSource {
                 case SqlValue::Kind::DateTime: type = SQL_TIMESTAMP; length = 8; break;
                 case SqlValue::Kind::Text:
                 case SqlValue::Kind::Blob: {
-                    size_t bytes = SqlValueAccess::Text(v).size();
+                    size_t bytes = texts[i]->size();
                     if (declared == SQL_BLOB || bytes > kMaxVarying) {
                         type = SQL_BLOB;
                         length = 8;
@@ -379,6 +406,8 @@ struct SqlQuery::Impl final : SqlConnectionClient, detail::DeferredValueSource {
             }
             // The scale of a decimal is part of the message's shape.
             if (v.kind() == SqlValue::Kind::Decimal) length = 8 | (static_cast<unsigned>(SqlValueAccess::Dec(v).scale) << 8);
+            // So is the character set of a text.
+            if (in_win1252[i]) length |= 1u << 31;
             shape[i] = {type, length};
         }
         if (!in_meta || shape != in_shape) {
@@ -402,8 +431,8 @@ struct SqlQuery::Impl final : SqlConnectionClient, detail::DeferredValueSource {
                             builder->setScale(&st, i, 0);
                             break;
                         case SQL_VARYING:
-                            builder->setLength(&st, i, shape[i].second);
-                            builder->setCharSet(&st, i, kCharsetUtf8);
+                            builder->setLength(&st, i, shape[i].second & ~(1u << 31));
+                            builder->setCharSet(&st, i, in_win1252[i] ? kCharsetWin1252 : kCharsetUtf8);
                             builder->setScale(&st, i, 0);
                             break;
                         case SQL_BLOB:
@@ -412,7 +441,7 @@ struct SqlQuery::Impl final : SqlConnectionClient, detail::DeferredValueSource {
                             if ((in_declared->getType(&st, i) & ~1u) != SQL_BLOB) {
                                 // A text too long for a VARCHAR message goes as a text blob.
                                 builder->setSubType(&st, i, 1);
-                                builder->setCharSet(&st, i, kCharsetUtf8);
+                                builder->setCharSet(&st, i, in_win1252[i] ? kCharsetWin1252 : kCharsetUtf8);
                             }
                             break;
                         default:
@@ -449,9 +478,9 @@ struct SqlQuery::Impl final : SqlConnectionClient, detail::DeferredValueSource {
                 }
                 case SqlValue::Kind::Text:
                 case SqlValue::Kind::Blob: {
-                    const std::string& text = SqlValueAccess::Text(v);
+                    const std::string& text = *texts[i];
                     if (shape[i].first == SQL_BLOB) {
-                        Store<ISC_QUAD>(data, WriteBlob(st, tra, text));
+                        Store<ISC_QUAD>(data, WriteBlob(st, tra, text, !in_win1252[i]));
                     } else {
                         Store<uint16_t>(data, static_cast<uint16_t>(text.size()));
                         std::memcpy(data + 2, text.data(), text.size());
@@ -462,16 +491,16 @@ struct SqlQuery::Impl final : SqlConnectionClient, detail::DeferredValueSource {
         }
     }
 
-    ISC_QUAD WriteBlob(Status& st, ITransaction* tra, const std::string& text) {
+    ISC_QUAD WriteBlob(Status& st, ITransaction* tra, const std::string& text, bool utf8) {
         ISC_QUAD id{};
         IBlob* blob = conn->attachment->createBlob(&st, tra, &id, 0, nullptr);
         try {
-            // Segments end on a character boundary: the engine converts a
-            // text blob to the column's character set segment by segment.
+            // UTF-8 segments end on a character boundary: the engine converts
+            // a text blob to the column's character set segment by segment.
             size_t pos = 0;
             while (pos < text.size()) {
                 size_t n = std::min<size_t>(kBlobSegment, text.size() - pos);
-                if (pos + n < text.size()) {
+                if (utf8 && pos + n < text.size()) {
                     size_t cut = n;
                     while (cut > n - 4 && (static_cast<unsigned char>(text[pos + cut]) & 0xC0) == 0x80) --cut;
                     if ((static_cast<unsigned char>(text[pos + cut]) & 0xC0) != 0x80) n = cut;
@@ -506,6 +535,14 @@ struct SqlQuery::Impl final : SqlConnectionClient, detail::DeferredValueSource {
         }
     }
 
+    // A blob's text, converted to UTF-8 when stored in WIN1252.
+    void ReadText(Status& st, ITransaction* tra, ISC_QUAD id, bool from_win1252, std::string& out) {
+        if (!from_win1252) return ReadBlob(st, tra, id, out);
+        ReadBlob(st, tra, id, raw_text);
+        out.clear();
+        AppendWin1252AsUtf8(out, raw_text);
+    }
+
     // The row in out_buffer into the fields. `defer`: blobs are fetched
     // when first read, in `tra`.
     void ReadRow(Status& st, ITransaction* tra, bool defer) {
@@ -524,12 +561,12 @@ struct SqlQuery::Impl final : SqlConnectionClient, detail::DeferredValueSource {
                 case SQL_TEXT: {
                     size_t n = c.length;
                     if (c.char_count) n = Utf8Prefix(reinterpret_cast<const char*>(data), n, c.char_count);
-                    SqlValueAccess::TextBuffer(v, SqlValue::Kind::Text).assign(reinterpret_cast<const char*>(data), n);
+                    SetText(v, reinterpret_cast<const char*>(data), n, c.from_win1252);
                     break;
                 }
                 case SQL_VARYING: {
                     uint16_t n = Load<uint16_t>(data);
-                    SqlValueAccess::TextBuffer(v, SqlValue::Kind::Text).assign(reinterpret_cast<const char*>(data + 2), n);
+                    SetText(v, reinterpret_cast<const char*>(data + 2), n, c.from_win1252);
                     break;
                 }
                 case SQL_SHORT: SetScaled(v, Load<int16_t>(data), c.scale); break;
@@ -564,17 +601,28 @@ struct SqlQuery::Impl final : SqlConnectionClient, detail::DeferredValueSource {
                     if (defer) {
                         text.clear();
                         deferred_ids[i] = Load<ISC_QUAD>(data);
+                        deferred_win1252[i] = c.from_win1252 ? 1 : 0;
                         deferred_columns.push_back(i);
                         SqlValueAccess::Defer(fields[i], this);
                         deferred_transaction = tra;
                     } else {
-                        ReadBlob(st, tra, Load<ISC_QUAD>(data), text);
+                        ReadText(st, tra, Load<ISC_QUAD>(data), c.from_win1252, text);
                     }
                     break;
                 }
                 default: SqlValueAccess::SetNull(v); break;
             }
         }
+    }
+
+    static void SetText(SqlValue& v, const char* data, size_t n, bool from_win1252) {
+        std::string& text = SqlValueAccess::TextBuffer(v, SqlValue::Kind::Text);
+        if (!from_win1252) {
+            text.assign(data, n);
+            return;
+        }
+        text.clear();
+        AppendWin1252AsUtf8(text, std::string_view(data, n));
     }
 
     static void SetScaled(SqlValue& v, int64_t units, int scale) {

@@ -54,7 +54,7 @@ std::unique_ptr<TColNfsaidi> TNfsaidiDao::buscaItens(const std::string& condicao
         ReadRow(query, *item, NullColumns::Clear);
         const std::string codEmpresa = query.FieldByName("CODEMPRESA").AsString();
         if (!codEmpresa.empty()) {
-            item->Codempresa = filiais.buscaPorEmpresa(codEmpresa);
+            item->Codempresa = filiais.buscaPorEmpresaUmaVez(codEmpresa);
             if (!item->Codempresa) {
                 // A branch that is not registered keeps its code.
                 item->Codempresa = std::make_unique<TFiliais>();
@@ -106,6 +106,87 @@ double TNfsaidiDao::getTotalDescontoItem(const TIdentidadeNota& nota, const std:
     } catch (const std::exception& e) {
         throw Erro("Houve um problema ao consultar o total de desconto por item nessa NF.\r" + std::string(e.what()) +
                    "\r" + NomeClasseErro(e));
+    }
+}
+
+namespace {
+
+const char kErroDescontoItem[] = "Houve um problema ao consultar o total de desconto por item nessa NF.\r";
+
+// A text compared with a VARCHAR column: trailing blanks do not count.
+std::string SemBrancosAoFim(const std::string& texto) {
+    size_t fim = texto.size();
+    while (fim > 0 && texto[fim - 1] == ' ') --fim;
+    return texto.substr(0, fim);
+}
+
+// An item number as the engine reads it for the INTEGER column.
+std::string NumeroItem(const std::string& idItem) {
+    const std::string texto = Trim(idItem);
+    size_t i = texto.size() > 0 && (texto[0] == '+' || texto[0] == '-') ? 1 : 0;
+    if (i == texto.size() || texto.size() > 11) throw Erro("O número do item \"" + idItem + "\" não é um inteiro.");
+    for (size_t k = i; k < texto.size(); ++k)
+        if (texto[k] < '0' || texto[k] > '9') throw Erro("O número do item \"" + idItem + "\" não é um inteiro.");
+    return std::to_string(std::stoll(texto));
+}
+
+}  // namespace
+
+std::string TDescontosItensNota::Chave(const std::string& codProd, const std::string& idItem) {
+    return SemBrancosAoFim(codProd) + '\0' + idItem;
+}
+
+double TDescontosItensNota::Total(const std::string& codProd, const std::string& idItem) const {
+    std::string chave;
+    try {
+        chave = Chave(codProd, porItem_ ? NumeroItem(idItem) : std::string());
+    } catch (const std::exception& e) {
+        throw Erro(kErroDescontoItem + std::string(e.what()) + "\r" + NomeClasseErro(e));
+    }
+    auto it = totais_.find(chave);
+    return it == totais_.end() ? 0 : it->second;
+}
+
+TDescontosItensNota TNfsaidiDao::getDescontosItensDaNota(const TIdentidadeNota& nota, bool porItem) {
+    try {
+        // Each item's discount (NULL counts as 0) and its wholesale
+        // discounts: those of its own item number, or of its product when
+        // repeated items are grouped. Summed here in item order.
+        std::string sql =
+            "SELECT NFSAIDI.CODPROD, NFSAIDI.ID_ITEM, COALESCE(NFSAIDI.DESCONTOVLR, 0) +\n"
+            "         (SELECT COALESCE(SUM(VLRDESCONTO), 0)\n"
+            "            FROM VALORESDESCONTOATACADO\n"
+            "           WHERE VALORESDESCONTOATACADO.CODEMPRESA = NFSAIDI.CODEMPRESA\n"
+            "             AND VALORESDESCONTOATACADO.TIPOPEDIDO = NFSAIDI.TIPOPEDIDO\n"
+            "             AND (VALORESDESCONTOATACADO.CODPEDIDO = NFSAIDI.CODPEDIDO\n"
+            "                  OR VALORESDESCONTOATACADO.CODPEDIDO = SUBSTRING(NFSAIDI.CODPEDIDO FROM 3 FOR 6))\n"
+            "             AND VALORESDESCONTOATACADO.CODPROD = NFSAIDI.CODPROD\n"
+            "             AND VALORESDESCONTOATACADO.CODGRADE = NFSAIDI.CODGRADE\n";
+        if (porItem) sql += "             AND VALORESDESCONTOATACADO.ID_ITEM = NFSAIDI.ID_ITEM\n";
+        sql +=
+            "         ) AS DESCONTOITEM\n"
+            "  FROM NFSAIDI\n"
+            " INNER JOIN NFSAIDC ON NFSAIDC.CODEMPRESA = NFSAIDI.CODEMPRESA\n"
+            "                   AND NFSAIDC.NUMNF = NFSAIDI.NUMNF\n"
+            "                   AND NFSAIDC.SERIE = NFSAIDI.SERIE\n"
+            " WHERE NFSAIDI.CODEMPRESA = :CODEMPRESA\n"
+            "   AND NFSAIDI.NUMNF = :NUMNF\n"
+            "   AND NFSAIDI.SERIE = :SERIE\n"
+            "   AND NFSAIDI.CODPROD IS NOT NULL\n"
+            "   AND NFSAIDC.CANCELADO = 'N'\n"
+            " ORDER BY NFSAIDI.ID_ITEM";
+        SqlQuery query(*conexao_, sql);
+        nota.Vincular(query, "CODEMPRESA", "NUMNF", "SERIE");
+        TDescontosItensNota descontos;
+        descontos.porItem_ = porItem;
+        for (query.Open(); !query.Eof(); query.Next()) {
+            const std::string idItem = porItem ? std::to_string(query.FieldByName("ID_ITEM").AsInt64()) : std::string();
+            descontos.totais_[TDescontosItensNota::Chave(query.FieldByName("CODPROD").AsString(), idItem)] +=
+                query.FieldByName("DESCONTOITEM").AsFloat();
+        }
+        return descontos;
+    } catch (const std::exception& e) {
+        throw Erro(kErroDescontoItem + std::string(e.what()) + "\r" + NomeClasseErro(e));
     }
 }
 

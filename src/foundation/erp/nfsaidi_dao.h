@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "foundation/database/generic_dao.h"
 #include "foundation/erp/identidade_nota.h"
@@ -8,6 +9,23 @@
 #include "foundation/erp/nfsaidi.h"
 
 namespace foundation {
+
+// The discounts of a note's items read in one query (see
+// TNfsaidiDao::getDescontosItensDaNota): what getTotalDescontoItem gives
+// for each product and item of that note.
+class TDescontosItensNota {
+public:
+    // The item's discount with its wholesale discounts; when the note was
+    // read without item numbers (repeated items grouped), `idItem` is
+    // ignored and every item of the product counts.
+    double Total(const std::string& codProd, const std::string& idItem) const;
+
+private:
+    friend class TNfsaidiDao;
+    static std::string Chave(const std::string& codProd, const std::string& idItem);
+    bool porItem_ = true;
+    std::unordered_map<std::string, double> totais_;
+};
 
 class TNfsaidiDao {
 public:
@@ -29,6 +47,10 @@ public:
     // matches or the invoice is cancelled). An empty idItem sums every item
     // of the note with that product.
     double getTotalDescontoItem(const TIdentidadeNota& nota, const std::string& codProd, const std::string& idItem);
+
+    // The same for every item of a note at once: one query, looked up per
+    // item afterwards. `porItem` false: by product alone (an empty idItem).
+    TDescontosItensNota getDescontosItensDaNota(const TIdentidadeNota& nota, bool porItem);
 
     static std::string getSqlSelect();
     static std::string getSqlSelectDistinto();

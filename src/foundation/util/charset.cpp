@@ -92,7 +92,7 @@ int Win1252FromCodePoint(char32_t cp) {
 std::string Win1252ToUtf8(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size() + bytes.size() / 4);
-    for (char c : bytes) AppendUtf8(out, CodePointFromWin1252(static_cast<unsigned char>(c)));
+    AppendWin1252AsUtf8(out, bytes);
     return out;
 }
 
@@ -112,6 +112,45 @@ std::string Utf8ToWin1252(std::string_view utf8, char replacement) {
         i += n;
     }
     return out;
+}
+
+bool Utf8ToWin1252Exact(std::string_view utf8, std::string& out, char32_t& rejected) {
+    out.reserve(out.size() + utf8.size());
+    for (size_t i = 0; i < utf8.size();) {
+        const auto b0 = static_cast<unsigned char>(utf8[i]);
+        if (b0 < 0x80) {
+            out += static_cast<char>(b0);
+            ++i;
+            continue;
+        }
+        char32_t cp;
+        size_t n = DecodeOne(utf8, i, cp);
+        if (n == 0) {
+            rejected = 0xFFFD;
+            return false;
+        }
+        int b = Win1252FromCodePoint(cp);
+        if (b < 0) {
+            rejected = cp;
+            return false;
+        }
+        out += static_cast<char>(b);
+        i += n;
+    }
+    return true;
+}
+
+void AppendWin1252AsUtf8(std::string& out, std::string_view bytes) {
+    // Runs of ASCII go in whole: most stored text is ASCII.
+    size_t start = 0;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (b < 0x80) continue;
+        out.append(bytes.data() + start, i - start);
+        AppendUtf8(out, CodePointFromWin1252(b));
+        start = i + 1;
+    }
+    out.append(bytes.data() + start, bytes.size() - start);
 }
 
 std::string DecodeFileText(std::string_view bytes) {
@@ -136,9 +175,56 @@ std::string FoldCase(std::string_view text) {
     return out;
 }
 
+namespace {
+
+// The bytes of FoldCase(text) one at a time, without building the text.
+class FoldedBytes {
+public:
+    explicit FoldedBytes(std::string_view text) : text_(text) {}
+    unsigned char Next() {
+        if (at_ == size_) {
+            at_ = size_ = 0;
+            char32_t cp;
+            size_t n = DecodeOne(text_, pos_, cp);
+            if (n == 0) {
+                buffer_[size_++] = static_cast<unsigned char>(text_[pos_++]);
+            } else {
+                pos_ += n;
+                // A valid sequence folds to one of the same length (see FoldCodePoint).
+                cp = FoldCodePoint(cp);
+                if (n == 1) {
+                    buffer_[size_++] = static_cast<unsigned char>(cp);
+                } else {
+                    for (size_t k = n; k-- > 1;) {
+                        buffer_[k] = static_cast<unsigned char>(0x80 | (cp & 0x3F));
+                        cp >>= 6;
+                    }
+                    static constexpr unsigned char kLead[5] = {0, 0, 0xC0, 0xE0, 0xF0};
+                    buffer_[0] = static_cast<unsigned char>(kLead[n] | cp);
+                    size_ = n;
+                }
+            }
+        }
+        return buffer_[at_++];
+    }
+
+private:
+    std::string_view text_;
+    size_t pos_ = 0;
+    unsigned char buffer_[4] = {};
+    size_t size_ = 0, at_ = 0;
+};
+
+}  // namespace
+
 bool EqualsNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;  // folding keeps every sequence's length
-    return FoldCase(a) == FoldCase(b);
+    // Byte by byte over the folded forms: called for every element name
+    // of a document, so nothing is allocated.
+    FoldedBytes fa(a), fb(b);
+    for (size_t i = 0; i < a.size(); ++i)
+        if (fa.Next() != fb.Next()) return false;
+    return true;
 }
 
 std::string AsciiUpper(std::string_view text) {

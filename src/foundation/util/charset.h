@@ -21,6 +21,14 @@ std::string Win1252ToUtf8(std::string_view bytes);
 // every byte of a malformed sequence, becomes `replacement`.
 std::string Utf8ToWin1252(std::string_view utf8, char replacement = '?');
 
+// UTF-8 to Windows-1252 bytes appended to `out`, refusing what the code
+// page cannot hold: false at the first such character (its code point in
+// `rejected`, U+FFFD for a malformed sequence), `out` then incomplete.
+bool Utf8ToWin1252Exact(std::string_view utf8, std::string& out, char32_t& rejected);
+
+// Appends the UTF-8 form of Windows-1252 bytes to `out` (as Win1252ToUtf8).
+void AppendWin1252AsUtf8(std::string& out, std::string_view bytes);
+
 // The Windows-1252 byte of one Unicode code point, or -1 when the code
 // page has none.
 int Win1252FromCodePoint(char32_t cp);

@@ -58,10 +58,12 @@ bool ConexaoMonitor::Conectar(const foundation::ConnectionParams& params) {
         if (conexao_->Connected()) conexao_->Close();
     } catch (const std::exception&) {
     }
-    // A connection object keeps its target: another location needs another object.
+    // The same object changes its target: the run, the engine and the
+    // services that keep the connection hold references to it across a
+    // search (the heartbeat searches inside the run's wait).
     const auto& atual = conexao_->params();
     if (atual.database != params.database || atual.user != params.user || atual.password != params.password)
-        conexao_ = std::make_unique<foundation::SqlConnection>(params);
+        conexao_->SetParams(params);
     try {
         conexao_->Open();
     } catch (const std::exception&) {

@@ -25,8 +25,8 @@ class ConexaoMonitor {
 public:
     ConexaoMonitor();
 
-    // The connection the monitor works on (and hands to the engine). Valid
-    // until the next availability test that moves to another location.
+    // The connection the monitor works on (and hands to the engine): one
+    // object for the program's life, whatever location it points at.
     foundation::SqlConnection& Conexao();
     bool Conectada() const;
 

@@ -41,7 +41,7 @@ void GravarStatusNota(foundation::SqlConnection& conexao, const std::string& sta
     }
 }
 
-void GravarContingencia(bool ativa, const std::string& filial) {
+bool GravarContingencia(bool ativa, const std::string& filial) {
     try {
         auto query = CriarQuery();
         query->SetSQL("Update ParaNFCE Set Contingencia = :PContingencia Where CodEmpresa = :CodEmpresa");
@@ -49,7 +49,9 @@ void GravarContingencia(bool ativa, const std::string& filial) {
         query->ParamByName("CodEmpresa").SetString(filial);
         query->ExecSQL();
         LiberarQuery(query);
+        return true;
     } catch (const std::exception&) {
+        return false;
     }
 }
 
@@ -113,9 +115,11 @@ bool TransmissaoPermitida() {
 }
 
 bool UltimoStatusImpedeEnvio(const foundation::TIdentidadeNota& nota) {
-    const int s = emission::TConsumoIndevidoBO::getInstancia(&GetConexaoMonitor().Conexao())->ultimaRejeicao(nota);
-    return s >= 1 && s != 656 && s != 999;
+    return UltimoStatusImpedeEnvio(
+        emission::TConsumoIndevidoBO::getInstancia(&GetConexaoMonitor().Conexao())->ultimaRejeicao(nota));
 }
+
+bool UltimoStatusImpedeEnvio(int s) { return s >= 1 && s != 656 && s != 999; }
 
 foundation::DateTime FimBloqueioAtual() {
     foundation::DateTime fim;

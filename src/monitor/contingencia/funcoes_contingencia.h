@@ -23,8 +23,9 @@ namespace monitor {
 void GravarStatusNota(foundation::SqlConnection& conexao, const std::string& status,
                       const foundation::TIdentidadeNota& nota);
 
-// ParaNFCE.Contingencia of the branch, "S" or "N"; a failure is ignored.
-void GravarContingencia(bool ativa, const std::string& filial);
+// ParaNFCE.Contingencia of the branch, "S" or "N"; a failure is ignored
+// (false then; true when written).
+bool GravarContingencia(bool ativa, const std::string& filial);
 
 // ParaNFCE.PERMITECONTINGENCIA of ConfigNFCe's branch; raises "Falha ao
 // atualizar registro na PARANFCE. Erro: " + the message.
@@ -48,6 +49,8 @@ bool TransmissaoPermitida();
 // An automatic run skips a note whose last recorded rejection is a status
 // other than 656 (excessive use) and 999.
 bool UltimoStatusImpedeEnvio(const foundation::TIdentidadeNota& nota);
+// The same rule on a last rejection already read (0: none).
+bool UltimoStatusImpedeEnvio(int ultimaRejeicao);
 
 // The end of SEFAZ's block as ParaNFCE holds it now (null when none): the
 // start-up copy in ConfigNFCe does not see a block armed later.

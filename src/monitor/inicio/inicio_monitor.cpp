@@ -40,6 +40,8 @@ std::unique_ptr<InstanciaUnica>& InicioMonitor::Instancia() {
 
 void InicioMonitor::LiberarInstanciaParaTestes() { Instancia().reset(); }
 
+void InicioMonitor::LiberarInstancia() { Instancia().reset(); }
+
 bool InicioMonitor::LerIniMonitor(EstadoMonitor& estado) {
     const bool lido = monitor::LerIniMonitor(ParamMonitor());
     estado.FDiretorioXML = BuscarDiretorioXML(ParamMonitor().Filial);

@@ -83,6 +83,8 @@ private:
 public:
     // Releases the single-instance lock (tests).
     static void LiberarInstanciaParaTestes();
+    // The program ends in order: the lock is released and its file removed.
+    static void LiberarInstancia();
 };
 
 }  // namespace monitor

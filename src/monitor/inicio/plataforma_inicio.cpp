@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -63,18 +64,31 @@ bool ServidorBancoAtivo(const fs::path& proc) {
     return false;
 }
 
-InstanciaUnica::InstanciaUnica(const fs::path& arquivo) {
-    const int fd = ::open(arquivo.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) return;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+InstanciaUnica::InstanciaUnica(const fs::path& arquivo) : arquivo_(arquivo) {
+    // The file is removed at a clean end: a lock taken on a file that was
+    // removed meanwhile guards nothing, so the name must still lead to it.
+    for (int tentativa = 0; tentativa < 10; ++tentativa) {
+        const int fd = ::open(arquivo.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0) return;
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            return;
+        }
+        struct stat aberto {}, nome {};
+        if (::fstat(fd, &aberto) == 0 && ::stat(arquivo.c_str(), &nome) == 0 && aberto.st_dev == nome.st_dev &&
+            aberto.st_ino == nome.st_ino) {
+            fd_ = fd;
+            return;
+        }
         ::close(fd);
-        return;
     }
-    fd_ = fd;
 }
 
 InstanciaUnica::~InstanciaUnica() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ < 0) return;
+    // Removed while still held, so no other start takes the old file.
+    ::unlink(arquivo_.c_str());
+    ::close(fd_);
 }
 
 fs::path ArquivoInstanciaUnica() { return platform::ProgramFolder() / ".Tarvimel.lock"; }

@@ -11,7 +11,8 @@ namespace monitor {
 bool ServidorBancoAtivo(const std::filesystem::path& proc = "/proc");
 
 // The single-instance lock of the program: a lock file held for the
-// process's life (flock), so that no second monitor starts while one runs.
+// process's life (flock), so that no second monitor starts while one runs,
+// and removed when the program ends in order.
 class InstanciaUnica {
 public:
     // Tries to take the lock of `arquivo`; Obtida() tells whether it did.
@@ -22,6 +23,7 @@ public:
     bool Obtida() const { return fd_ >= 0; }
 
 private:
+    std::filesystem::path arquivo_;
     int fd_ = -1;
 };
 

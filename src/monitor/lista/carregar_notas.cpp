@@ -1,5 +1,7 @@
 #include "monitor/lista/carregar_notas.h"
 
+#include <algorithm>
+#include <memory>
 #include <optional>
 
 #include "emission/documents/xml_nf_util.h"
@@ -18,10 +20,14 @@ namespace monitor {
 const char* const kSqlNotasContingencia =
     "SELECT NUMNFCE, SERIE, CODPEDIDO, DT_EMISSAO, HORASAIDA, STATUS, CHAVEACESSO, CHAVEACESSOORIGINAL, "
     "ULTIMATRANSMISSAO, ULTIMORETORNOSEFAZ, IIF(COMPLNFCE.NFCEASSINADAXML <> \"\", \"S\", \"N\" ) AS NFCEASSINADA, "
-    "STATUSPROC, NFCEASSINADAXML FROM COMPLNFCE INNER JOIN NFSAIDC ON (NFSAIDC.CODEMPRESA = COMPLNFCE.CODEMPRESA) "
+    "STATUSPROC FROM COMPLNFCE INNER JOIN NFSAIDC ON (NFSAIDC.CODEMPRESA = COMPLNFCE.CODEMPRESA) "
     "AND (NFSAIDC.NUMNF = COMPLNFCE.NUMNFCE) AND (NFSAIDC.SERIE = COMPLNFCE.SERIE) WHERE CODEMPRESA = :PCODEMPRESA "
     "AND ((STATUS = 'T') OR (STATUS = 'R') OR ((STATUS = 'D') AND COALESCE(NFSAIDC.CANCELADO,'N')= 'N')) AND "
-    "STATUSCONTINGENCIA = 'S' ORDER BY DT_EMISSAO DESC, HORASAIDA DESC";
+    "STATUSCONTINGENCIA = 'S'";
+
+const char* const kSqlXmlAssinadoDaNota =
+    "SELECT NFCEASSINADAXML FROM COMPLNFCE WHERE CODEMPRESA = :PCODEMPRESA AND NUMNFCE = :PNUMNFCE AND SERIE = "
+    ":PSERIE";
 
 namespace {
 
@@ -53,6 +59,42 @@ std::string ComItemDoXml(const std::string& retorno, const std::string& xmlAssin
         return retorno;
     }
     return foundation::StringReplace(retorno, cauda, kPrefixoItem + produto, true, true);
+}
+
+
+// The list's order, ORDER BY DT_EMISSAO DESC, HORASAIDA DESC as the engine
+// sorts: NULL below every value (so last), texts compared without their
+// trailing spaces. Sorted here, not by the engine: its sort would carry
+// every row's 2,000-character answer. Rows that tie keep the order the
+// query gave them.
+struct ChaveOrdem {
+    bool dataNula;
+    int64_t data;
+    bool horaNula;
+    std::string hora;
+    size_t linha;
+};
+
+std::string SemEspacosAoFim(const std::string& texto) {
+    const size_t fim = texto.find_last_not_of(' ');
+    return fim == std::string::npos ? std::string() : texto.substr(0, fim + 1);
+}
+
+// True when `a` comes before `b` (the newer first).
+bool AntesNaLista(const ChaveOrdem& a, const ChaveOrdem& b) {
+    if (a.dataNula != b.dataNula) return b.dataNula;
+    if (!a.dataNula && a.data != b.data) return a.data > b.data;
+    if (a.horaNula != b.horaNula) return b.horaNula;
+    if (!a.horaNula && a.hora != b.hora) return a.hora > b.hora;
+    return false;
+}
+
+std::vector<TNotaContingencia> Ordenadas(std::vector<TNotaContingencia> notas, std::vector<ChaveOrdem>& ordem) {
+    std::stable_sort(ordem.begin(), ordem.end(), AntesNaLista);
+    std::vector<TNotaContingencia> ordenadas;
+    ordenadas.reserve(notas.size());
+    for (const ChaveOrdem& chave : ordem) ordenadas.push_back(std::move(notas[chave.linha]));
+    return ordenadas;
 }
 
 }  // namespace
@@ -91,9 +133,11 @@ std::string RetornoLegivel(const std::string& retorno, const std::string& status
 std::vector<TNotaContingencia> CarregarNotas(foundation::SqlConnection& conexao, const std::string& filial) {
     std::vector<TNotaContingencia> notas;
     if (filial.empty()) return notas;
-    foundation::SqlUnitOfWork unidade(conexao);  // one reload: the stored XML read only where it is used
+    foundation::SqlUnitOfWork unidade(conexao);  // one reload: the signed-XML statement prepared once
     foundation::SqlQuery query(conexao, kSqlNotasContingencia);
     query.ParamByName("PCODEMPRESA").SetString(filial);
+    std::unique_ptr<foundation::SqlQuery> xml;  // a note's signed XML, only for a rejection naming an item
+    std::vector<ChaveOrdem> ordem;
     query.Open();
     for (; !query.Eof(); query.Next()) {
         TNotaContingencia nota;
@@ -101,34 +145,46 @@ std::vector<TNotaContingencia> CarregarNotas(foundation::SqlConnection& conexao,
         // no note stays out of the list (its files and queries could go
         // anywhere), and the log says which.
         const std::string numero = query.FieldByName("NUMNFCE").AsString();
-        const std::string serie = query.FieldByName("SERIE").AsString();
-        if (!foundation::TIdentidadeNota::Valida(filial, numero, serie)) {
-            foundation::GetLogArquivo().Erro("TFTarvimel", "NFC-e de número \"" + numero + "\" e série \"" + serie +
+        const std::string serieArmazenada = query.FieldByName("SERIE").AsString();
+        if (!foundation::TIdentidadeNota::Valida(filial, numero, serieArmazenada)) {
+            foundation::GetLogArquivo().Erro("TFTarvimel", "NFC-e de número \"" + numero + "\" e série \"" +
+                                                                serieArmazenada +
                                                                 "\" fora da lista: não é um número e uma série de nota.");
             continue;
         }
-        nota.Nota = foundation::TIdentidadeNota::DaLinha(filial, numero, serie);
+        nota.Nota = foundation::TIdentidadeNota::DaLinha(filial, numero, serieArmazenada);
         nota.NumeroNF = nota.Nota.Numero();
         nota.Serie = nota.Nota.SerieMostrada();
-        nota.DataEmissao = foundation::DataDoBanco(query.FieldByName("DT_EMISSAO").AsDateTime()).DateOnly();
-        const std::string horaSaida = query.FieldByName("HORASAIDA").AsString();
+        const foundation::SqlField& dtEmissao = query.FieldByName("DT_EMISSAO");
+        nota.DataEmissao = foundation::DataDoBanco(dtEmissao.AsDateTime()).DateOnly();
+        const foundation::SqlField& hora = query.FieldByName("HORASAIDA");
+        const std::string horaSaida = hora.AsString();
+        ordem.push_back({dtEmissao.IsNull(), dtEmissao.AsDateTime().Ticks(), hora.IsNull(), SemEspacosAoFim(horaSaida),
+                         notas.size()});
         nota.HoraEmissao = foundation::Copy(horaSaida, 1, 5);
         nota.IndStatus = query.FieldByName("STATUS").AsString();
         nota.Status = TextoStatus(nota.IndStatus, TempoDesdeEmissao(MomentoEmissao(nota.DataEmissao, horaSaida)));
         nota.UltimaTentativa = TextoUltimaTentativa(query.FieldByName("ULTIMATRANSMISSAO").AsDateTime());
-        // The signed XML (a blob fetched when read) only serves a rejection naming an item.
+        nota.NFCeAssinada = query.FieldByName("NFCEASSINADA").AsString();
         const std::string retorno = query.FieldByName("ULTIMORETORNOSEFAZ").AsString();
-        const std::string xmlAssinado = foundation::Pos(kMarcadorItem, retorno) > 0
-                                            ? query.FieldByName("NFCEASSINADAXML").AsString()
-                                            : std::string();
+        std::string xmlAssinado;
+        if (foundation::Pos(kMarcadorItem, retorno) > 0 && nota.NFCeAssinada == "S") {
+            if (!xml) xml = std::make_unique<foundation::SqlQuery>(conexao, kSqlXmlAssinadoDaNota);
+            xml->ParamByName("PCODEMPRESA").SetString(filial);
+            xml->ParamByName("PNUMNFCE").SetString(nota.NumeroNF);
+            xml->ParamByName("PSERIE").SetString(serieArmazenada);
+            xml->Open();
+            if (!xml->Eof()) xmlAssinado = xml->FieldByName("NFCEASSINADAXML").AsString();
+            xml->Close();
+        }
         nota.UltimoRetorno = RetornoLegivel(retorno, query.FieldByName("STATUSPROC").AsString(), xmlAssinado);
         nota.ChaveAcesso = query.FieldByName("CHAVEACESSO").AsString();
         nota.CodPedido = query.FieldByName("CODPEDIDO").AsString();
         nota.ChaveAcessoOriginal = query.FieldByName("CHAVEACESSOORIGINAL").AsString();
-        nota.NFCeAssinada = query.FieldByName("NFCEASSINADA").AsString();
         notas.push_back(std::move(nota));
     }
-    return notas;
+    query.Close();
+    return Ordenadas(std::move(notas), ordem);
 }
 
 }  // namespace monitor

@@ -12,7 +12,9 @@ class SqlConnection;
 namespace monitor {
 
 // The list query: the branch's contingency notes waiting, rejected, and
-// denied of a sale that was not cancelled, newest first.
+// denied of a sale that was not cancelled. It reads no signed XML and sorts
+// nothing: CarregarNotas puts the rows newest first (DT_EMISSAO DESC,
+// HORASAIDA DESC) and reads a note's XML only for a rejection naming an item.
 extern const char* const kSqlNotasContingencia;
 
 // The status text of a note: by its letter, or "Prazo Expirado" once a

@@ -214,7 +214,30 @@ void TFTarvimel::RestaurarClick() {
     activateWindow();
 }
 
-void TFTarvimel::SairClick() { QApplication::quit(); }
+void TFTarvimel::SairClick() { Encerrar("Sair"); }
+
+void TFTarvimel::Encerrar(const std::string& motivo) {
+    if (!estado_.FEncerrando) {
+        try {
+            foundation::GetLogArquivo().Info("TFTarvimel", "Encerrando o monitor: " + motivo + ".");
+        } catch (const std::exception&) {
+        }
+    }
+    estado_.FEncerrando = true;
+    for (QTimer* t : {&tmrTransmissao_, &tmrEnviaEmail_, &tmrAtividade_, &tmrBuscaNotas_}) t->stop();
+    // exit, not quit: quit asks the windows first, and this one refuses to
+    // close. It also ends a modal dialog that is open; a run under way
+    // returns to the message loop after the note in hand, which then ends.
+    QApplication::exit(0);
+}
+
+void TFTarvimel::Finalizar() {
+    try {
+        if (GetConexaoMonitor().Conectada()) GetConexaoMonitor().Conexao().Close();
+    } catch (const std::exception&) {
+    }
+    InicioMonitor::LiberarInstancia();
+}
 
 void TFTarvimel::tmrEnviaEmailTimer() { VerificarPrazoEnvioMonitor(); }
 
@@ -227,9 +250,13 @@ void TFTarvimel::tmrBuscaNotasTimer() {
 }
 
 void TFTarvimel::closeEvent(QCloseEvent* evento) {
-    // Closing only sends the window back to the tray.
+    // Closing only sends the window back to the tray. Without a tray icon a
+    // hidden window could never be shown again: it is minimised instead.
     evento->ignore();
-    hide();
+    if (QSystemTrayIcon::isSystemTrayAvailable() && trayIcon_->isVisible())
+        hide();
+    else
+        showMinimized();
 }
 
 void TFTarvimel::showEvent(QShowEvent* evento) {

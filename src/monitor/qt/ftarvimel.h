@@ -19,7 +19,8 @@ class CorpoTarvimel;
 
 // The main window: caption with the version, fixed client area, the tray
 // icon with its menu, the four timers and the body (the note list). Closing
-// it hides it in the tray; only the tray menu's "Sair" ends the program.
+// it hides it in the tray (minimises it when there is no tray); the tray
+// menu's "Sair", SIGTERM and SIGINT end the program.
 class TFTarvimel : public QWidget, public JanelaInicio, public JanelaTransmissao {
     Q_OBJECT
 public:
@@ -70,6 +71,14 @@ public:
     void TrayIconDblClick();
     void RestaurarClick();
     void SairClick();
+
+    // The program ends in order ("Sair", SIGTERM, SIGINT): no new run
+    // starts, a run under way stops after the note in hand, and the message
+    // loop ends. `motivo` goes to the log.
+    void Encerrar(const std::string& motivo);
+    // After the message loop: the database closed, the single-instance
+    // lock released and its file removed.
+    void Finalizar();
 
     // Timer handlers.
     void tmrEnviaEmailTimer();

@@ -2,6 +2,7 @@
 
 #include "emission/config_ecf.h"
 #include "emission/xml/nfce/gerar_xml_nfce.h"
+#include "foundation/database/sql_connection.h"
 #include "foundation/ui/exibir_mensagem.h"
 #include "foundation/util/texto.h"
 
@@ -16,19 +17,30 @@ FimRegeneracao RegerarXML(foundation::SqlConnection& conexao, emission::TConfigE
     }
     if (!gerar) gerar = &emission::TClassGerarXmlNFCe::GerarXMLNFe;
     if (aoIniciar) aoIniciar();
-    std::vector<std::string> numeros, series, chaves;
-    for (const auto& nota : notas) {
-        if (!nota.Marcada()) continue;
-        const bool rejeitada704 = foundation::Pos("Status: 704", nota.UltimoRetorno) > 0;
-        std::string erro;
-        gerar(conexao, nota.Nota.Numero(), nota.Nota.Serie(), config, numeros, series, chaves, true, rejeitada704,
-              erro);
-        if (!erro.empty()) {
-            foundation::TMessageUtil::Erro("Erro ao gerar XML da Nota: " + nota.NumeroNF + ", Série: " + nota.Serie +
-                                           ". Avaliar a mensagem abaixo." + "\r" + "\n" + erro);
-            return FimRegeneracao::Falhou;
+    std::string falha;
+    {
+        // One unit of work for the whole regeneration: the generation's
+        // statements are prepared once, not again for every note, and let
+        // go at its end, before its closing message waits for the user.
+        foundation::SqlUnitOfWork unidade(conexao);
+        std::vector<std::string> numeros, series, chaves;
+        for (const auto& nota : notas) {
+            if (!nota.Marcada()) continue;
+            const bool rejeitada704 = foundation::Pos("Status: 704", nota.UltimoRetorno) > 0;
+            std::string erro;
+            gerar(conexao, nota.Nota.Numero(), nota.Nota.Serie(), config, numeros, series, chaves, true, rejeitada704,
+                  erro);
+            if (!erro.empty()) {
+                falha = "Erro ao gerar XML da Nota: " + nota.NumeroNF + ", Série: " + nota.Serie +
+                        ". Avaliar a mensagem abaixo." + "\r" + "\n" + erro;
+                break;
+            }
+            gravarStatus(conexao, "T", nota.Nota);
         }
-        gravarStatus(conexao, "T", nota.Nota);
+    }
+    if (!falha.empty()) {
+        foundation::TMessageUtil::Erro(falha);
+        return FimRegeneracao::Falhou;
     }
     foundation::TMessageUtil::Informacao(kXmlsGeradosComSucesso);
     return FimRegeneracao::Concluida;

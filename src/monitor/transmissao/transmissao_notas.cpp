@@ -19,6 +19,7 @@
 #include "foundation/util/ini_file.h"
 #include "foundation/util/paths.h"
 #include "foundation/util/texto.h"
+#include "monitor/alertas/alertas_monitor.h"
 #include "monitor/conexao/conexao_monitor.h"
 #include "monitor/configuracao/param_monitor.h"
 #include "monitor/contingencia/funcoes_contingencia.h"
@@ -62,6 +63,24 @@ private:
     devices::TControleNFCe controle_;
 };
 
+MedidorMotor& Medidor() {
+    static MedidorMotor medidor;
+    return medidor;
+}
+
+// One call into the engine, for the benchmark's measure.
+class ChamadaMotor {
+public:
+    ChamadaMotor() {
+        if (Medidor()) Medidor()(true);
+    }
+    ~ChamadaMotor() {
+        if (Medidor()) Medidor()(false);
+    }
+    ChamadaMotor(const ChamadaMotor&) = delete;
+    ChamadaMotor& operator=(const ChamadaMotor&) = delete;
+};
+
 std::string Maiusculas(std::string t) { return foundation::UpperCase(t); }
 
 // Text of a blob column of the note's COMPLNFCE row ("" without a row).
@@ -85,6 +104,8 @@ void GravarTexto(const std::string& caminho, const std::string& texto) {
 }  // namespace
 
 void DefinirFabricaDispositivo(FabricaDispositivo fabrica) { Fabrica() = std::move(fabrica); }
+
+void DefinirMedidorMotor(MedidorMotor medidor) { Medidor() = std::move(medidor); }
 
 std::unique_ptr<DispositivoTransmissao> CriarDispositivoTransmissao() {
     if (Fabrica()) return Fabrica()();
@@ -180,12 +201,13 @@ void TransmissaoNotas::ApagarArquivosEnvio(const std::string& caminho) {
 bool TransmissaoNotas::PassaFiltro(const LinhaNota& linha, bool somenteMarcadas, bool manual) {
     if (somenteMarcadas && linha.MARCADOR != "S") return false;
     if (linha.IndStatus == "D") return false;
-    if (!manual && UltimoStatusImpedeEnvio(linha.Nota)) return false;
+    if (!manual && UltimoStatusImpedeEnvio(ultimasRejeicoes_.Da(linha.Nota))) return false;
     return true;
 }
 
 void TransmissaoNotas::TransmitirNotas(bool somenteMarcadas, bool manual) {
     if (estado_.FEmTransmissao) return;  // a run is under way: never a second one over it
+    if (estado_.FEncerrando) return;
     if (!TransmissaoPermitida()) return;
     if (!ConfigNFCeCarregada()) CarregarConfigNFCe();
     if (!ConfigNFCeCarregada()) {
@@ -198,6 +220,9 @@ void TransmissaoNotas::TransmitirNotas(bool somenteMarcadas, bool manual) {
     } catch (const std::exception& e) {
         GetUserInterface()->ShowMessage(e.what(), TipoMensagem::Alerta, foundation::ui::BotoesMensagem::Ok);
         foundation::GetLog().Erro(kRemetente, e.what());
+        // On an unattended machine nobody sees the dialog: the alert e-mail
+        // tells the shop (nothing when alerts are off).
+        EnviarEmailCertificadoMonitor(e.what());
         return;
     }
     // The run works on the list as it stands now: a reload during the run
@@ -222,6 +247,10 @@ void TransmissaoNotas::TransmitirNotas(bool somenteMarcadas, bool manual) {
 
     try {
         auto consumo = emission::TConsumoIndevidoBO::getInstancia(&GetConexaoMonitor().Conexao());
+        // An automatic run's filter: every note's last rejection, read once.
+        // A note's own rejections change only while the run works on it.
+        ultimasRejeicoes_ = manual ? emission::UltimasRejeicoes() : consumo->ultimasRejeicoes();
+        contingenciaGravada_ = false;
         // Pass 1: the questions of a manual run, and the rows' status text.
         for (const LinhaNota& linha : linhas) {
             if (!PassaFiltro(linha, somenteMarcadas, manual)) continue;
@@ -252,10 +281,19 @@ void TransmissaoNotas::TransmitirNotas(bool somenteMarcadas, bool manual) {
         }
         janela_.ProcessarMensagens();
 
-        // Pass 2: consult, transmit, record.
-        for (const LinhaNota& linha : linhas) {
-            if (!PassaFiltro(linha, somenteMarcadas, manual) || linha.IndStatus != "T") continue;
-            TransmitirNota(linha, *dispositivo, falhou);
+        // Pass 2: consult, transmit, record. It is one unit of work on the
+        // monitor's connection: its statements are prepared once and let go
+        // at its end, before the reload and the alerts, so the ERP's own DDL
+        // waits at most one run.
+        {
+            foundation::SqlUnitOfWork unidade(GetConexaoMonitor().Conexao());
+            for (const LinhaNota& linha : linhas) {
+                // The program is ending (a signal, "Sair"): the note in hand was
+                // finished, the others wait for the next start.
+                if (estado_.FEncerrando) break;
+                if (!PassaFiltro(linha, somenteMarcadas, manual) || linha.IndStatus != "T") continue;
+                TransmitirNota(linha, *dispositivo, falhou);
+            }
         }
 
         janela_.CarregarNotas();
@@ -271,7 +309,6 @@ void TransmissaoNotas::TransmitirNotas(bool somenteMarcadas, bool manual) {
 
 void TransmissaoNotas::TransmitirNota(const LinhaNota& linha, DispositivoTransmissao& dispositivo, bool& falhou) {
     auto& conexao = GetConexaoMonitor().Conexao();
-    foundation::SqlUnitOfWork unidade(conexao);  // one note; nothing held from one note to the next
     auto& log = foundation::GetLog();
     const std::string& filial = ParamMonitor().Filial;
     GravarAtividade(conexao, filial);
@@ -292,12 +329,16 @@ void TransmissaoNotas::TransmitirNota(const LinhaNota& linha, DispositivoTransmi
     auto consumo = emission::TConsumoIndevidoBO::getInstancia(&conexao);
     bool cancelada = false;
     bool sefazRespondeu = false;
+    std::string semResposta;  // the second query's failure when no SEFAZ status came back
     // First by the original key, then by the current one.
     const std::vector<std::string> chaves = {linha.ChaveAcessoOriginal, linha.ChaveAcesso};
     for (size_t i = 0; i < chaves.size(); ++i) {
         try {
-            const std::string resposta = emission::ConsultarNFCe(conexao, linha.IndStatus, linha.NFCeAssinada,
-                                                                 nota.ComChave(chaves[i]), ConfigNFCe());
+            const std::string resposta = [&] {
+                ChamadaMotor motor;
+                return emission::ConsultarNFCe(conexao, linha.IndStatus, linha.NFCeAssinada, nota.ComChave(chaves[i]),
+                                               ConfigNFCe());
+            }();
             log.Debug(kRemetente, resposta);
             consumo->limparRejeicoes(nota);
             return;
@@ -305,6 +346,9 @@ void TransmissaoNotas::TransmitirNota(const LinhaNota& linha, DispositivoTransmi
             log.Erro(kRemetente, e.what());
             sefazRespondeu = sefazRespondeu || !e.cStat().empty();  // no status: SEFAZ was not reached
             if (e.cStat() == "101") cancelada = true;
+            // Without a status this is no SEFAZ answer but a silent signer or
+            // SEFAZ: a plain failure, which the user must see.
+            if (i == 1 && e.cStat().empty()) semResposta = e.what();
         } catch (const std::exception& e) {
             log.Erro(kRemetente, e.what());
             if (i == 1) janela_.AdicionarAlerta(linha.NumeroNF, linha.Serie, e.what());
@@ -325,13 +369,20 @@ void TransmissaoNotas::TransmitirNota(const LinhaNota& linha, DispositivoTransmi
     // then waits for good. It waits for a run after the hour instead.
     foundation::DateTime inicioJanela;
     if (!sefazRespondeu && consumo->quantidadeConsultas(nota, inicioJanela) >= 5) {
-        log.Erro(kRemetente, "NFC-e " + linha.NumeroNF + " série " + linha.Serie +
-                                 " não transmitida: sem consulta à SEFAZ até " +
-                                 foundation::DateTimeToStr(inicioJanela.AddHours(1)) + ".");
+        const std::string texto = "NFC-e " + linha.NumeroNF + " série " + linha.Serie +
+                                  " não transmitida: sem consulta à SEFAZ até " +
+                                  foundation::DateTimeToStr(inicioJanela.AddHours(1)) +
+                                  " (limite de consultas da nota em uma hora). Será tentada novamente após esse horário.";
+        log.Erro(kRemetente, texto);
+        janela_.AdicionarAlerta(linha.NumeroNF, linha.Serie, texto);
         return;
     }
+    if (!semResposta.empty()) janela_.AdicionarAlerta(linha.NumeroNF, linha.Serie, semResposta);
 
-    const std::string resultado = emission::FTransmitirXML(conexao, filial, lote, ConfigNFCe());
+    const std::string resultado = [&] {
+        ChamadaMotor motor;
+        return emission::FTransmitirXML(conexao, filial, lote, ConfigNFCe());
+    }();
     if (!resultado.empty()) {
         log.Debug(kRemetente, resultado);
         if (consumo->ultimaRejeicao(nota) == 656)
@@ -367,7 +418,10 @@ void TransmissaoNotas::TransmitirNota(const LinhaNota& linha, DispositivoTransmi
         falhou = true;
         return;
     }
-    GravarContingencia(false, filial);
+    // The ERP leaves contingency with the run's first authorisation, at
+    // once (a run killed later leaves the flag right); later ones would
+    // only write "N" again. A failed write is tried at the next one.
+    if (!contingenciaGravada_) contingenciaGravada_ = GravarContingencia(false, filial);
     AposAutorizacao(linha, dispositivo);
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "emission/control/consumo_indevido_bo.h"
 #include "foundation/erp/identidade_nota.h"
 #include "monitor/estado_monitor.h"
 
@@ -64,6 +65,13 @@ using FabricaDispositivo = std::function<std::unique_ptr<DispositivoTransmissao>
 void DefinirFabricaDispositivo(FabricaDispositivo fabrica);
 std::unique_ptr<DispositivoTransmissao> CriarDispositivoTransmissao();
 
+// Told before (true) and after (false) each call of a run into the emission
+// engine (the consultations and the transmission), so that the run's
+// benchmark can take the engine's share out of the run's CPU. None by
+// default.
+using MedidorMotor = std::function<void(bool inicio)>;
+void DefinirMedidorMotor(MedidorMotor medidor);
+
 inline constexpr const char* kFalhaTransmissaoBandeja =
     "Não foi possível transmitir uma ou mais notas em contingência. Favor verificar.";
 
@@ -105,6 +113,8 @@ private:
 
     JanelaTransmissao& janela_;
     EstadoMonitor& estado_;
+    emission::UltimasRejeicoes ultimasRejeicoes_;  // of an automatic run, read at its start
+    bool contingenciaGravada_ = false;             // Contingencia "N" written in this run
 };
 
 // Message of the certificate refusal when the expiry cannot be read.

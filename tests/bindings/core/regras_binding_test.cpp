@@ -265,6 +265,29 @@ TEST(ListasNota, AddAndInsertPlaceNewItemsAmongTheOwnersChildNodes) {
     EXPECT_EQ(nve.Items(1), "AB0001");
 }
 
+TEST(ListasNota, ItemsReadInAnyOrderAndAfterChangesAreTheSameItems) {
+    // Items read one after the other are found from the last one read; any
+    // order, a new item or a new child in between must give the same items.
+    ArquivosNota arquivos;
+    const IXMLTNFe nfe = LoadNFe(arquivos.Gravar(Nota(
+        "<pag><detPag><tPag>01</tPag></detPag><!-- c --><outro:detPag xmlns:outro=\"urn:outro\"><tPag>X</tPag>"
+        "</outro:detPag><detPag><tPag>02</tPag></detPag><vTroco>1.00</vTroco><detPag><tPag>03</tPag></detPag></pag>")));
+    const auto pag = nfe.infNFe().pag();
+    std::string lidos;
+    for (int i : {0, 1, 2, 1, 0, 2, 2, 0}) lidos += pag.detPag().Items(i).tPag() + " ";
+    EXPECT_EQ(lidos, "01 02 03 02 01 03 03 01 ");
+    EXPECT_EQ(Resultado([&] { return pag.detPag().Items(3).tPag(); }), "ErroIndiceLista: List index out of bounds (3)");
+    EXPECT_EQ(pag.detPag().Items(2).tPag(), "03");
+    pag.detPag().Insert(0).DefinirTexto("tPag", "00");  // before every item read so far
+    EXPECT_EQ(pag.detPag().Count(), 4);
+    EXPECT_EQ(pag.detPag().Items(2).tPag(), "02");
+    EXPECT_EQ(pag.detPag().Items(3).tPag(), "03");
+    pag.detPag().Add().DefinirTexto("tPag", "04");
+    EXPECT_EQ(pag.detPag().Count(), 5);
+    EXPECT_EQ(pag.detPag().Items(4).tPag(), "04");
+    EXPECT_EQ(pag.detPag().Items(0).tPag(), "00");
+}
+
 TEST(EscritaNota, TextAndAttributeWritesFollowTheReadRules) {
     ArquivosNota arquivos;
     const std::string texto = Nota("<emit><xNome>LOJA<!-- x --></xNome></emit>");

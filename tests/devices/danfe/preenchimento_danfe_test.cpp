@@ -102,6 +102,25 @@ TEST_F(PreenchimentoDanfeTest, ItemsWithTheirCodesValuesAndTheDiscountOfTheSaleI
     EXPECT_EQ(dm_.cdsItensVenda.Valor("VlrDescontoItem"), "0,00");
 }
 
+TEST_F(PreenchimentoDanfeTest, ItemDiscountsOfANoteInALetteredSeriesEachOfItsOwnItem) {
+    // The note stored in series "A0" is printed as "910"; a second item of
+    // the same product (item 2) has a discount of its own, and a wholesale
+    // discount of item 1 counts for item 1 alone.
+    Executar("UPDATE NFSAIDC SET SERIE = 'A0' WHERE CODEMPRESA = '01' AND NUMNF = '000310'");
+    Executar("UPDATE NFSAIDI SET SERIE = 'A0', TIPOPEDIDO = '56', CODPEDIDO = '01000310' "
+             "WHERE CODEMPRESA = '01' AND NUMNF = '000310'");
+    Executar("INSERT INTO NFSAIDI (CODEMPRESA, NUMNF, SERIE, ID_ITEM, SEQUENCIA, CODPROD, TIPOPEDIDO, CODPEDIDO, "
+             "QUANTIDADE, DESCONTOVLR, CODGRADE) VALUES ('01', '000310', 'A0', 2, 2, 'PRODUTO1234', '56', '01000310', 1, "
+             "1.10, '')");
+    Executar("INSERT INTO VALORESDESCONTOATACADO (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CODPROD, CODGRADE, ID_ITEM, "
+             "VLRDESCONTO) VALUES ('01', '56', '01000310', '000001', '', 1, 0.20)");
+    controle_.DefinirNotaImpressa(foundation::TIdentidadeNota("01", "000310", "910"));
+    TPreenchimentoDanfe p(controle_, dm_);
+    ASSERT_TRUE(p.PreencherItensDanfe(*Nota(true)));
+    EXPECT_EQ(Linhas(dm_.cdsItensVenda, {"Item", "VlrDescontoItem", "VlrLiquido"}),
+              (std::vector<std::vector<std::string>>{{"001", "0,95", "23,95"}, {"002", "1,10", "19,00"}}));
+}
+
 TEST_F(PreenchimentoDanfeTest, PaymentsWithTheirTextsAndTheChangeRowsAfterThem) {
     TPreenchimentoDanfe p(controle_, dm_);
     using Linhas_ = std::vector<std::vector<std::string>>;

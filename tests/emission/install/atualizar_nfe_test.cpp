@@ -91,6 +91,28 @@ TEST_F(Instalador, LeavesCurrentFilesAndRewritesOutdatedOnes) {
     EXPECT_EQ(ReadFile(Assinador()), "assinador v3");
 }
 
+TEST_F(Instalador, ACopyChangedToTheSameSizeIsPutBackOnTheNextCheck) {
+    // The contents are compared again whenever a file's size or time
+    // moved since they were last found equal.
+    const fs::path esquema = Programa() / "schemas" / "nfe_v4.00.xsd";
+    Atualizar();
+    Envelhecer({Assinador(), esquema});
+    Atualizar();
+    Atualizar();
+    EXPECT_EQ(fs::last_write_time(Assinador()), kAntigo);
+    WriteFile(esquema, "<xs:schema!>");  // as long as "<xs:schema/>"
+    WriteFile(Assinador(), "assinador v9");
+    Atualizar();
+    EXPECT_EQ(ReadFile(esquema), "<xs:schema/>");
+    EXPECT_EQ(ReadFile(Assinador()), "assinador v2");
+    // A shipped file replaced by one of the same size is installed too.
+    Envelhecer({Assinador()});
+    Atualizar();
+    Enviar("Zyn_Assinatura_NFC-e", "assinador v7");
+    Atualizar();
+    EXPECT_EQ(ReadFile(Assinador()), "assinador v7");
+}
+
 TEST_F(Instalador, AnotherVersionRecordedInTheDatabaseRewritesACurrentCopy) {
     Atualizar();
     Envelhecer({Assinador()});

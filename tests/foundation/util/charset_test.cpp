@@ -47,3 +47,45 @@ TEST(Charset, CaseFolding) {
     EXPECT_EQ(AsciiUpper("ação x"), "AçãO X");
     EXPECT_EQ(AsciiLower("AÇÃO X"), "aÇÃo x");
 }
+
+TEST(Charset, EqualsNoCaseAgreesWithTheFoldedForms) {
+    // The comparison walks the texts without folding copies: it must say
+    // what comparing the folded forms says, malformed bytes included.
+    const char* textos[] = {
+        "", "a", "A", "http://www.portalfiscal.inf.br/nfe", "HTTP://WWW.PORTALFISCAL.INF.BR/NFE", "Ção", "çÃO", "ÇÃo",
+        "\xC3", "\xC3\x87", "\xC3\xA7", "\xC3\x87\xC3", "x\xC3\xA7", "\xE7\xE3o", "\xC7\xC3O", "ÿ", "\xC3\xBF",
+        "Ÿ", "×", "÷", "Þ", "þ", "€", "\xE2\x82", "\xE2\x82\xAC", "\xC3\x9E", "\xC3\xBE", "aZ\xFF", "Az\xFF",
+    };
+    for (const char* a : textos)
+        for (const char* b : textos)
+            EXPECT_EQ(EqualsNoCase(a, b), FoldCase(a) == FoldCase(b)) << '"' << a << "\" vs \"" << b << '"';
+}
+
+TEST(Charset, ExactWin1252ConversionRefusesWhatTheCodePageCannotHold) {
+    struct Caso {
+        const char* utf8;
+        bool ok;
+        std::string win1252;  // the bytes when it fits
+        char32_t rejeitado;
+    };
+    const Caso casos[] = {
+        {"ação – “€” œ Ÿ", true, "a\xE7\xE3o \x96 \x93\x80\x94 \x9C \x9F", 0},
+        {"", true, "", 0},
+        {"seta →", false, "", 0x2192},
+        {"🍕", false, "", 0x1F355},
+        {"\xE7\xE3o", false, "", 0xFFFD},  // not UTF-8
+    };
+    for (const auto& c : casos) {
+        std::string saida = "x";
+        char32_t rejeitado = 0;
+        EXPECT_EQ(Utf8ToWin1252Exact(c.utf8, saida, rejeitado), c.ok) << c.utf8;
+        if (c.ok) {
+            EXPECT_EQ(saida, "x" + c.win1252) << c.utf8;
+            std::string volta;
+            AppendWin1252AsUtf8(volta, c.win1252);
+            EXPECT_EQ(volta, c.utf8);
+        } else {
+            EXPECT_EQ(rejeitado, c.rejeitado) << c.utf8;
+        }
+    }
+}

@@ -63,10 +63,11 @@ struct NotaBanco {
 };
 
 // The monitor program started in the program folder; killed (SIGKILL) with
-// the object when still running.
+// the object when still running. Without `display` it runs on Qt's
+// offscreen platform, with one on that X server.
 class ProcessoMonitor {
 public:
-    ProcessoMonitor(const fs::path& programa, int minutoMs) {
+    ProcessoMonitor(const fs::path& programa, int minutoMs, const std::string& display = "") {
         const fs::path executavel = programa / "DavavorUVId";
         const std::string saida = (programa / ("monitor-" + std::to_string(++Contador()) + ".out")).string();
         // Everything the child needs is built before fork: after it only
@@ -74,12 +75,18 @@ public:
         std::vector<std::string> ambiente;
         for (char** e = environ; *e != nullptr; ++e) {
             const std::string v = *e;
-            for (const char* fora : {"QT_QPA_PLATFORM=", "NFCE_MONITOR_MINUTO_MS=", "XDG_CONFIG_HOME=", "LC_ALL="})
+            for (const char* fora : {"QT_QPA_PLATFORM=", "NFCE_MONITOR_MINUTO_MS=", "XDG_CONFIG_HOME=", "LC_ALL=",
+                                     "DISPLAY=", "WAYLAND_DISPLAY="})
                 if (v.rfind(fora, 0) == 0) goto proxima;
             ambiente.push_back(v);
         proxima:;
         }
-        ambiente.push_back("QT_QPA_PLATFORM=offscreen");
+        if (display.empty()) {
+            ambiente.push_back("QT_QPA_PLATFORM=offscreen");
+        } else {
+            ambiente.push_back("QT_QPA_PLATFORM=xcb");
+            ambiente.push_back("DISPLAY=" + display);
+        }
         ambiente.push_back("NFCE_MONITOR_MINUTO_MS=" + std::to_string(minutoMs));
         ambiente.push_back("XDG_CONFIG_HOME=" + (programa / ".config").string());
         ambiente.push_back("LC_ALL=C.UTF-8");

@@ -77,9 +77,10 @@ TEST_F(EntradasInvalidas, EachBadInputEndsTheNoteOrTheRunCleanly) {
         {"half-written result answer, SEFAZ does not know the note", "",
          "* resultado truncada\n* consultanota rejeita 217\n", {"consultanota", "envia", "resultado", "consultanota"},
          "T", "", "", true, {}},
-        // A consultation that cannot be read finds nothing: the note is sent.
+        // A consultation that cannot be read finds nothing: the note is sent,
+        // and the user is told why the consultation failed.
         {"half-written consultation answer", "", "* consultanota truncada\n", {"consultanota", "envia", "resultado"},
-         "A", "", "", false, {"danfe 123", "email 123 com xml"}},
+         "A", "", "Arquivo de retorno da consulta ", false, {"danfe 123", "email 123 com xml"}},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);

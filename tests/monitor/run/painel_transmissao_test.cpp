@@ -20,6 +20,8 @@
 #include "monitor/lista/qt/modelo_notas.h"
 #include "monitor/lista/qt/painel_notas.h"
 #include "monitor/qt/ftarvimel.h"
+#include "monitor/regeneracao/qt/regerar_notas.h"
+#include "monitor/regeneracao/regerar_xml.h"
 #include "monitor/run/loja_monitor.h"
 #include "monitor/window/banco_lista.h"
 #include "support/ambiente_qt.h"
@@ -136,6 +138,41 @@ TEST_F(PainelTransmissao, AClickOnTransmitRunsOverTheMarkedRowsAndTheListShowsTh
     EXPECT_EQ(loja_.Coluna("STATUS"), "A");
     EXPECT_EQ(Linhas(), std::vector<std::string>{"124: Aguardando transmissão"});
     EXPECT_EQ(dispositivo_, (std::vector<std::string>{"danfe 123", "email 123 com xml"}));
+}
+
+TEST_F(PainelTransmissao, RegenerateThenTransmitSendsTheRegeneratedNote) {
+    // SEFAZ rejected note 123 earlier: the user marks it, regenerates it,
+    // and presses "Transmitir" as the success message says.
+    loja_.Executar("UPDATE COMPLNFCE SET STATUS = 'R' WHERE NUMNFCE = '123'");
+    // The generation leaves the note's signed XML as it was (the run's
+    // transmission is what this test is about).
+    std::vector<std::string> regeneradas;
+    monitor::qt::DefinirGeradorRegeneracao([&](foundation::SqlConnection&, const std::string& numero,
+                                               const std::string&, emission::TConfigECF&, std::vector<std::string>&,
+                                               std::vector<std::string>&, std::vector<std::string>&, bool, bool,
+                                               std::string&) { regeneradas.push_back(numero); });
+    janela_.CarregarNotas();
+    ASSERT_EQ(Linhas().size(), 2u);
+    ASSERT_EQ(Painel().Lista().Nota(1).NumeroNF, "123");
+    EXPECT_NE(Linhas()[1], "123: Aguardando transmissão");
+    Painel().GridNotas->setCurrentIndex(Painel().Modelo().index(1, 1));
+    Painel().GridNotasDblClick();
+    ASSERT_TRUE(Painel().btRegerar->isEnabled());
+    Painel().btRegerar->click();
+    ASSERT_FALSE(ui_->Chamadas().empty());
+    EXPECT_EQ(ui_->Chamadas().back().texto, monitor::kXmlsGeradosComSucesso);
+    EXPECT_EQ(regeneradas, std::vector<std::string>{"123"});
+    EXPECT_EQ(loja_.Coluna("STATUS"), "T");
+    // The list shows the note waiting, still marked.
+    EXPECT_EQ(Linhas()[1], "123: Aguardando transmissão");
+    EXPECT_TRUE(Painel().Lista().Nota(1).Marcada());
+    EXPECT_FALSE(Painel().Lista().Nota(0).Marcada());
+    ASSERT_TRUE(Painel().btTransmissao->isEnabled());
+    const int envios = loja_.Vezes("envia");
+    Painel().btTransmissao->click();
+    EXPECT_EQ(loja_.Vezes("envia"), envios + 1);
+    EXPECT_EQ(loja_.Coluna("STATUS"), "A");
+    monitor::qt::DefinirGeradorRegeneracao({});
 }
 
 }  // namespace

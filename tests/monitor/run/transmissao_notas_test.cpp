@@ -138,6 +138,49 @@ TEST_F(TransmissaoNotasTest, AFailedConsumerEmailIsThatNotesAloneAndTheRunGoesOn
     EXPECT_FALSE(fs::exists(loja_.Pasta() + "/XML_NFCE_123_1.XML"));
 }
 
+// The device of a run that lets a test act when a note's DANFE is made
+// (after its authorisation has been recorded).
+class DispositivoComGancho : public testrun::DispositivoGravador {
+public:
+    DispositivoComGancho(std::vector<std::string>& chamadas, std::function<void()> gancho)
+        : DispositivoGravador(chamadas, false), gancho_(std::move(gancho)) {}
+    void ImprimirDanfe(foundation::SqlConnection& c, const foundation::TIdentidadeNota& nota,
+                       const std::string& p) override {
+        DispositivoGravador::ImprimirDanfe(c, nota, p);
+        gancho_();
+    }
+
+private:
+    std::function<void()> gancho_;
+};
+
+TEST_F(TransmissaoNotasTest, TheRunsFirstAuthorisationTakesTheErpOutOfContingencyAtOnceAndOnlyOnce) {
+    // Two rows authorised by transmission in one run: the note, then the
+    // same note made unknown to SEFAZ again.
+    std::vector<std::string> contingenciaNoDanfe;
+    monitor::DefinirFabricaDispositivo([&] {
+        return std::make_unique<DispositivoComGancho>(dispositivo_, [&] {
+            contingenciaNoDanfe.push_back(ParaNFCe("CONTINGENCIA"));
+            // The point of sale goes back into contingency meanwhile.
+            loja_.Executar("UPDATE PARANFCE SET CONTINGENCIA = 'S' WHERE CODEMPRESA = '01'");
+            loja_.Executar("UPDATE COMPLNFCE SET STATUS = 'T', PROTOCOLO = NULL, CONTACONSULTA = 0, "
+                           "DATAHORACONSULTA = NULL WHERE NUMNFCE = '123'");
+            fs::remove(loja_.assinador_.stateFolder() / "store.json");
+        });
+    });
+    janela_.linhas = {Linha("123"), Linha("123")};
+    monitor::TransmissaoNotas(janela_, estado_).TransmitirNotas(true, true);
+    EXPECT_EQ(loja_.Vezes("envia"), 2);
+    // Written with the first authorisation, before the run goes on: a run
+    // killed after it leaves the ERP out of contingency.
+    EXPECT_EQ(contingenciaNoDanfe, (std::vector<std::string>{"N", "S"}));
+    // Not written again by the second: the point of sale's own "S" stays.
+    EXPECT_EQ(ParaNFCe("CONTINGENCIA"), "S");
+    // The run kept its statements for its notes and let them go at its end:
+    // the ERP's own DDL on a table the run wrote goes through now.
+    EXPECT_NO_THROW(loja_.Executar("DROP TABLE PARANFCE"));
+}
+
 TEST_F(TransmissaoNotasTest, RunsThatDoNotStart) {
     // A run under way: no second run over it.
     estado_.FEmTransmissao = true;
@@ -170,6 +213,71 @@ TEST_F(TransmissaoNotasTest, RunsThatDoNotStart) {
     WriteFile(loja_.programa_.path() / "tarvimel.ini",
               "[CONFIG]\r\nFILIAL=01\r\n[CERTIF_NFC-E]\r\nprazoCertificado=05/03/2024 14:07:09\r\n");
     EXPECT_NO_THROW(monitor::TransmissaoNotas::VerificarValidadeCertificado());  // the very second: still valid
+}
+
+TEST_F(TransmissaoNotasTest, ARunRefusedForTheCertificateMailsTheAlertWhenAlertsAreOn) {
+    testsupport::SmtpTestServer servidor("loja", "segredo");
+    foundation::mail::OpcoesSmtp opcoes;
+    opcoes.tempo_limite_ms = 10000;
+    opcoes.arquivo_ca = servidor.certificate().string();
+    foundation::mail::DefinirOpcoesSmtp(opcoes);
+    foundation::mail::GravarConfigEmail({"Loja Modelo", "loja@example.com", "127.0.0.1", std::to_string(servidor.port()),
+                                         true, true, foundation::mail::kEnvioSmtp, "loja", "segredo"});
+    monitor::ParamMonitor().EmailAlerta = "gerente@example.com";
+    struct Caso {
+        std::string prazo;
+        std::string mensagem;
+    };
+    const std::vector<Caso> casos = {
+        {"05/03/2024 14:07:08", "Prazo de validade do certificado digital expirou."},
+        {"ilegível", "Não foi possível verificar a validade do certificado digital."},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.prazo);
+        WriteFile(loja_.programa_.path() / "tarvimel.ini",
+                  "[CONFIG]\r\nFILIAL=01\r\n[CERTIF_NFC-E]\r\nCERTIFICADO=x=1\r\nprazoCertificado=" + c.prazo + "\r\n");
+        // Alerts off: the dialog and the log line only.
+        monitor::ParamMonitor().GerarAlertas = false;
+        const size_t antes = servidor.Messages(0, std::chrono::milliseconds(0)).size();
+        monitor::TransmissaoNotas(janela_, estado_).TransmitirNotas(false, false);
+        EXPECT_EQ(servidor.Messages(0, std::chrono::milliseconds(300)).size(), antes);
+        // Alerts on: the message reaches the alert address.
+        monitor::ParamMonitor().GerarAlertas = true;
+        monitor::TransmissaoNotas(janela_, estado_).TransmitirNotas(false, false);
+        const auto mensagens = servidor.Messages(antes + 1);
+        ASSERT_EQ(mensagens.size(), antes + 1);
+        const auto& m = mensagens.back();
+        EXPECT_EQ(m["rcpt_tos"][0], "gerente@example.com");
+        EXPECT_EQ(m["subject"], "Validade do certificado digital expirou.");
+        EXPECT_NE(m["body"].get<std::string>().find(c.mensagem), std::string::npos) << m.dump();
+        EXPECT_EQ(loja_.Vezes("consultanota"), 0);
+    }
+    foundation::mail::DefinirOpcoesSmtp({});
+    monitor::ParamMonitor().GerarAlertas = false;
+}
+
+TEST_F(TransmissaoNotasTest, AConsultationWithoutAnswerReachesTheAlertsList) {
+    // The signer (or SEFAZ) stays silent on both consultations: the alert
+    // names the note and says why; the transmission still goes.
+    loja_.assinador_.SetScenario("* consultanota sem-resposta\n");
+    monitor::TransmissaoNotas(janela_, estado_).TransmitirNotas(false, false);
+    ASSERT_EQ(janela_.alertas.size(), 1u) << Log();
+    EXPECT_EQ(janela_.alertas[0].rfind("123: ", 0), 0u) << janela_.alertas[0];
+    EXPECT_GT(janela_.alertas[0].size(), std::string("123: ").size());
+    EXPECT_EQ(loja_.Vezes("envia"), 1);
+}
+
+TEST_F(TransmissaoNotasTest, ANoteOutOfConsultationsReachesTheAlertsListWithItsTime) {
+    // The note's consultations of the hour are used up (since 13:50): it
+    // is not sent blind, and the alert says until when it waits.
+    loja_.Executar("UPDATE COMPLNFCE SET CONTACONSULTA = 5, DATAHORACONSULTA = '2024-03-05 13:50:00' "
+                   "WHERE NUMNFCE = '123'");
+    monitor::TransmissaoNotas(janela_, estado_).TransmitirNotas(false, false);
+    EXPECT_EQ(loja_.Vezes("envia"), 0);
+    EXPECT_EQ(loja_.Vezes("consultanota"), 0);
+    ASSERT_EQ(janela_.alertas.size(), 1u) << Log();
+    EXPECT_EQ(janela_.alertas[0].rfind("123: ", 0), 0u) << janela_.alertas[0];
+    EXPECT_NE(janela_.alertas[0].find("05/03/2024 14:50:00"), std::string::npos) << janela_.alertas[0];
 }
 
 TEST_F(TransmissaoNotasTest, AManualRunStopsAtABlockReadFreshAndAtANoToExcessiveRejections) {

@@ -102,6 +102,36 @@ TEST_F(ConexaoMonitorTest, AFailureAfterConnectingMakesTheTestFalseOnceThenTrue)
     EXPECT_EQ(aberturas, 1);
 }
 
+TEST_F(ConexaoMonitorTest, ASearchPastAFailingLocationKeepsTheObjectItsHoldersUse) {
+    // A stale "Caminho.Dir" first, the alias that works next: the search
+    // moves the connection twice. The run holds the connection (and a unit
+    // of work on it) across the engine's wait, in which the heartbeat may
+    // search again: what it holds must stay the connection in use.
+    const std::string naoBanco = (programa_.path() / "nao_e_banco.txt").string();
+    WriteFile(naoBanco, "isto não é um banco de dados\n");
+    EscreverCaminhoDir(naoBanco);
+    EscreverAlias(db_.path().string());
+    auto& conexao = monitor::CriarConexao();
+    foundation::SqlConnection& segura = conexao.Conexao();
+    ASSERT_TRUE(conexao.BancoDisponivel());
+    EXPECT_EQ(&conexao.Conexao(), &segura);
+    {
+        foundation::SqlUnitOfWork unidade(segura);
+        foundation::SqlQuery antes(segura, "Select CodEmpresa From Filiais Where CodEmpresa = '01'");
+        antes.Open();
+        EXPECT_FALSE(antes.Eof());
+        antes.Close();
+        // The attachment drops; the next heartbeat searches again.
+        segura.Close();
+        ASSERT_TRUE(conexao.BancoDisponivel());
+        EXPECT_EQ(&conexao.Conexao(), &segura);
+        foundation::SqlQuery depois(segura, "Select CodEmpresa From Filiais Where CodEmpresa = '01'");
+        depois.Open();
+        EXPECT_FALSE(depois.Eof());
+    }
+    EXPECT_EQ(conexao.Parametros().database, db_.path().string());
+}
+
 TEST_F(ConexaoMonitorTest, ServerPathsAreToldApartFromEmbeddedFiles) {
     const std::vector<std::pair<std::string, bool>> casos = {
         {"/var/lib/firebird/erp.fdb", false}, {"localhost:/var/lib/erp.fdb", true},

@@ -8,6 +8,7 @@
 #include "monitor/monitor_fixture.h"
 #include "monitor/temporizadores/atividade.h"
 
+#include "emission/control/consumo_indevido_bo.h"
 #include "foundation/session/sessao.h"
 #include "foundation/util/date_time.h"
 #include "foundation/util/errors.h"
@@ -157,6 +158,25 @@ TEST_F(FuncoesContingenciaTest, AutomaticRunsSkipANoteByItsLastRejection) {
         Rejeicoes(numero, rejeicoes);
         EXPECT_EQ(monitor::UltimoStatusImpedeEnvio(foundation::TIdentidadeNota("01", numero, "01")), pula) << numero;
     }
+    // Rows that are not the note's: another company, another series, a
+    // number in another form; and a number stored with trailing spaces.
+    Executar("INSERT INTO REJEICOESEMISSAO (CODEMPRESA, STATUS, NUMERO_DFE, SERIE_DFE) VALUES ('02', 225, '000401', '01')");
+    Executar("INSERT INTO REJEICOESEMISSAO (CODEMPRESA, STATUS, NUMERO_DFE, SERIE_DFE) VALUES ('01', 225, '000402', '1')");
+    Executar("INSERT INTO REJEICOESEMISSAO (CODEMPRESA, STATUS, NUMERO_DFE, SERIE_DFE) VALUES ('01', 539, '403', '01')");
+    Executar("INSERT INTO REJEICOESEMISSAO (CODEMPRESA, STATUS, NUMERO_DFE, SERIE_DFE) VALUES ('01', 301, '000499 ', '01')");
+    // A run reads every note's last rejection in one query: note by note it
+    // is what the per-note read gives.
+    auto consumo = emission::TConsumoIndevidoBO::getInstancia(&monitor::GetConexaoMonitor().Conexao());
+    const emission::UltimasRejeicoes ultimas = consumo->ultimasRejeicoes();
+    for (const std::string numero : {"000401", "000402", "000403", "000404", "000405", "000406", "000407", "403",
+                                     "000499", "000499 ", "000500"})
+        for (const std::string serie : {"01", "1"}) {
+            const foundation::TIdentidadeNota nota("01", numero, serie);
+            EXPECT_EQ(ultimas.Da(nota), consumo->ultimaRejeicao(nota)) << numero << " " << serie;
+            EXPECT_EQ(monitor::UltimoStatusImpedeEnvio(ultimas.Da(nota)), monitor::UltimoStatusImpedeEnvio(nota))
+                << numero << " " << serie;
+        }
+    EXPECT_EQ(ultimas.Da(foundation::TIdentidadeNota("01", "000499", "01")), 301);
 }
 
 TEST_F(FuncoesContingenciaTest, TheHeartbeatCommitsItsOwnWorkAndNeverSomeoneElses) {

@@ -173,8 +173,11 @@ TEST_F(InicioMonitorTest, TheMainWindowLivesInTheTray) {
     QCloseEvent fechar;
     QApplication::sendEvent(&janela, &fechar);
     EXPECT_FALSE(fechar.isAccepted());
-    EXPECT_FALSE(janela.isVisible());
+    // Without a tray icon a hidden window could not come back: minimised.
+    EXPECT_TRUE(janela.isVisible());
+    EXPECT_TRUE(janela.isMinimized());
     janela.Restaurar()->trigger();
+    EXPECT_FALSE(janela.isMinimized());
     EXPECT_TRUE(janela.isVisible());
     janela.TrayIconDblClick();
     EXPECT_TRUE(janela.isVisible());

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QSystemTrayIcon>
 #include <QTableView>
 
 #include "foundation/util/date_time.h"
@@ -120,6 +121,22 @@ TEST_F(JanelaTarvimel, ActivationReloadsOnlyWhileNothingIsBusy) {
     QApplication::sendEvent(&janela, &ativar);
     EXPECT_EQ(painel.Lista().Quantidade(), antes + 1);
     EXPECT_FALSE(painel.btTransmissao->isEnabled());
+}
+
+TEST_F(JanelaTarvimel, WithoutATrayClosingMinimisesTheWindowInsteadOfHidingIt) {
+    ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable());  // the offscreen platform has none
+    monitor::TFTarvimel janela;
+    janela.RestaurarClick();
+    QApplication::processEvents();
+    ASSERT_TRUE(janela.isVisible());
+    EXPECT_FALSE(janela.close()) << "closing never ends the program";
+    QApplication::processEvents();
+    EXPECT_TRUE(janela.isVisible()) << "a hidden window without a tray icon can never be shown again";
+    EXPECT_TRUE(janela.isMinimized());
+    // Restored as before.
+    janela.RestaurarClick();
+    QApplication::processEvents();
+    EXPECT_FALSE(janela.isMinimized());
 }
 
 }  // namespace

@@ -145,18 +145,40 @@ std::string SqlCheque(const Chaves& c) {
            c.Filtro() + " AND (E.VLRCHEQUE > 0 OR E.VLRCHPREDATADO > 0 OR E.VLRCHTROCO > 0)";
 }
 
-// Card rows of the billing row: `indPag` and `tPag` are this code's own
-// constants; `condicao` narrows the cards by kind.
-std::string SqlCartao(const Chaves& c, const std::string& indPag, const std::string& tPag,
-                      const std::string& condicao, bool integracaoZero = false) {
+// Card rows of the billing row: `indPag` and `tPag` the expressions of
+// those columns; `condicao` narrows the cards by kind.
+std::string SqlCartaoCom(const Chaves& c, const std::string& indPag, const std::string& tPag,
+                         const std::string& condicao, bool integracaoZero) {
     const std::string tpIntegra = integracaoZero ? "CAST('0' AS VARCHAR(20))"
                                                  : "CASE WHEN K.TIPO = '1' THEN '1' WHEN K.TIPOCONVENIO = 0 "
                                                    "THEN '2' ELSE '0' END";
-    return "SELECT '" + indPag + "' AS INDPAG, '" + tPag + "' AS TPAG, COALESCE(C.VALOR, 0) AS VPAG, " + tpIntegra +
+    return "SELECT " + indPag + " AS INDPAG, " + tPag + " AS TPAG, COALESCE(C.VALOR, 0) AS VPAG, " + tpIntegra +
            " AS TPINTEGRA, CL.CGCCPF AS CNPJ, K.TIPOBANDEIRA AS TBAND, C.CODAUTORIZACAO AS CAUT, 0 AS VTROCO FROM " +
            c.Faturamento() + " " + c.JuncaoCartao() +
            " JOIN CARTCON K ON K.CODIGO = C.CONVENIO LEFT JOIN CLIENTE CL ON CL.CODCLIENTE = K.CODCLIENTE WHERE " +
            c.Filtro() + " AND (E.VLRCARTAO > 0 OR E.VLRCONVENIO > 0) AND " + condicao + " ORDER BY C.SEQUENCIA";
+}
+
+// The same with `indPag` and `tPag` this code's own constants.
+std::string SqlCartao(const Chaves& c, const std::string& indPag, const std::string& tPag,
+                      const std::string& condicao, bool integracaoZero = false) {
+    return SqlCartaoCom(c, "'" + indPag + "'", "'" + tPag + "'", condicao, integracaoZero);
+}
+
+// Cards of one card model (credit, debit, the vouchers): one SQL text for
+// every such form, so that a note prepares it once; the form's codes and
+// model go in as values, and :EXCLUIRINSTANTANEO leaves out the instant
+// payment cards (TIPO '3').
+std::vector<LinhaPagamento> CartoesDoModelo(SqlConnection& conexao, const Chaves& c, const std::string& indPag,
+                                            const std::string& tPag, int modelo, bool excluirInstantaneo) {
+    static const std::string kCondicao =
+        "K.MODELOCARTAO = :MODELO AND (:EXCLUIRINSTANTANEO = 0 OR COALESCE(K.TIPO, '') <> '3')";
+    return Consultar(conexao,
+                     SqlCartaoCom(c, "CAST(:INDPAG AS VARCHAR(1))", "CAST(:TPAG AS VARCHAR(2))", kCondicao, false), c,
+                     {{"INDPAG", foundation::SqlValue::Text(indPag)},
+                      {"TPAG", foundation::SqlValue::Text(tPag)},
+                      {"MODELO", foundation::SqlValue::Integer(modelo)},
+                      {"EXCLUIRINSTANTANEO", foundation::SqlValue::Integer(excluirInstantaneo ? 1 : 0)}});
 }
 
 std::string SqlDeposito(const Chaves& c) {
@@ -182,8 +204,9 @@ std::string SqlOutros(const Chaves& c, const std::string& tPag) {
            ", 0 AS VTROCO, 'OUTROS' AS XPAG FROM " + c.Faturamento() + " WHERE " + c.Filtro();
 }
 
-std::string SqlCredito(const std::string& tPag) {
-    return "SELECT '0' AS INDPAG, '" + tPag + "' AS TPAG, SUM(CR.VALORMOVIMENTO) AS VPAG, " +
+// Store credit as the form `tPag` (bound as :TPAG).
+std::string SqlCredito() {
+    return "SELECT '0' AS INDPAG, CAST(:TPAG AS VARCHAR(2)) AS TPAG, SUM(CR.VALORMOVIMENTO) AS VPAG, " +
            std::string(kSemCartao) +
            ", 0 AS VTROCO FROM CREDITOS CR WHERE CR.CODEMPRESA = :CODEMPRESA AND CR.TIPOREGISTRO = 'M'"
            " AND CR.TIPODOCUMENTOBAIXA = :TIPOBAIXA AND CR.DOCUMENTOBAIXA = :DOCBAIXA"
@@ -369,12 +392,13 @@ void Completar(TPag& pag, SqlConnection& conexao, const Chaves& c, const RegrasP
         std::vector<LinhaPagamento> linhas;
         if (codigo == "01") linhas = ReceberAVista(conexao, c, regras, tipoPedidoExterno, false);
         else if (codigo == "14") linhas = ReceberAPrazo(conexao, c, regras, false);
-        else if (codigo == "03") linhas = Consultar(conexao, SqlCartao(c, "1", "03", "K.MODELOCARTAO = 1 AND COALESCE(K.TIPO, '') <> '3'"), c);
-        else if (codigo == "04") linhas = Consultar(conexao, SqlCartao(c, "0", "04", "K.MODELOCARTAO = 0 AND COALESCE(K.TIPO, '') <> '3'"), c);
-        else if (codigo == "05" || codigo == "21") linhas = Consultar(conexao, SqlCredito(codigo), c);
+        else if (codigo == "03") linhas = CartoesDoModelo(conexao, c, "1", "03", 1, true);
+        else if (codigo == "04") linhas = CartoesDoModelo(conexao, c, "0", "04", 0, true);
+        else if (codigo == "05" || codigo == "21")
+            linhas = Consultar(conexao, SqlCredito(), c, {{"TPAG", foundation::SqlValue::Text(codigo)}});
         else {
             const int modelo = std::stoi(codigo) - 8;  // 10..13: voucher models 2..5
-            linhas = Consultar(conexao, SqlCartao(c, "1", codigo, "K.MODELOCARTAO = " + std::to_string(modelo)), c);
+            linhas = CartoesDoModelo(conexao, c, "1", codigo, modelo, false);
         }
         TPagamentoNFCe::AdicionarPagamentos(pag, linhas, false, regras);
     }
@@ -581,7 +605,8 @@ bool TPagamentoNFCe::LerPagamentosDocumento(TPag& pag, SqlConnection& conexao, c
         if (SomaPagamentos(pag.ColdetPag) == 0) {
             LerFormasPrincipais(pag, conexao, c, regras, documento.vNF);
             std::vector<LinhaPagamento> credito =
-                Consultar(conexao, SqlCredito(regras.nt2024AntesDeHoje ? "05" : "21"), c);
+                Consultar(conexao, SqlCredito(), c,
+                          {{"TPAG", foundation::SqlValue::Text(regras.nt2024AntesDeHoje ? "05" : "21")}});
             if (credito.empty()) credito = Consultar(conexao, SqlCreditoPedidosDaNota(), c);
             AdicionarPagamentos(pag, credito, false, regras);
         }

@@ -7,11 +7,42 @@
 #include "monitor/conexao/conexao_monitor.h"
 #include "monitor/configuracao/param_monitor.h"
 #include "monitor/contingencia/funcoes_contingencia.h"
+#include "monitor/lista/qt/modelo_notas.h"
 #include "monitor/lista/qt/painel_notas.h"
 #include "monitor/qt/ftarvimel.h"
 #include "monitor/regeneracao/regerar_xml.h"
 
 namespace monitor::qt {
+
+namespace {
+
+GeradorXml& Gerador() {
+    static GeradorXml gerador;
+    return gerador;
+}
+
+// The list read anew after a regeneration: the regenerated notes now wait
+// for transmission, and they stay marked for the "Transmitir" the success
+// message asks for.
+void RecarregarMantendoMarcas(TPainelNotas& painel, const std::vector<TNotaContingencia>& notas) {
+    painel.CarregarNotas();
+    auto& lista = painel.Lista();
+    for (int i = 0; i < lista.Quantidade(); ++i) {
+        const auto& linha = lista.Nota(i);
+        if (linha.Marcada()) continue;
+        for (const auto& nota : notas)
+            if (nota.Marcada() && nota.NumeroNF == linha.NumeroNF && nota.Serie == linha.Serie) {
+                lista.AlternarMarca(i);
+                break;
+            }
+    }
+    painel.Modelo().TodasAlteradas();
+    painel.AtualizarBotoesMarcacao();
+}
+
+}  // namespace
+
+void DefinirGeradorRegeneracao(GeradorXml gerador) { Gerador() = std::move(gerador); }
 
 void btRegerarClick(TPainelNotas& painel, TFTarvimel& janela) {
     if (!ConfigNFCeCarregada()) {
@@ -24,13 +55,15 @@ void btRegerarClick(TPainelNotas& painel, TFTarvimel& janela) {
     };
     painel.DefinirOcupado(true);
     try {
-        switch (RegerarXML(GetConexaoMonitor().Conexao(), ConfigNFCe(), notas, &GravarStatusNota, {}, desabilitar)) {
+        switch (RegerarXML(GetConexaoMonitor().Conexao(), ConfigNFCe(), notas, &GravarStatusNota, Gerador(), desabilitar)) {
             case FimRegeneracao::SemCertificado: break;
             case FimRegeneracao::Falhou:
                 painel.btTransmissao->setEnabled(true);
                 painel.BtConfig->setEnabled(true);
                 break;
             case FimRegeneracao::Concluida:
+                painel.DefinirOcupado(false);
+                RecarregarMantendoMarcas(painel, notas);
                 for (QPushButton* b : {painel.btRegerar, painel.btTransmissao, painel.BtConfig}) b->setEnabled(true);
                 break;
         }

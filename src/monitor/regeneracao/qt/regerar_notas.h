@@ -1,4 +1,5 @@
 #pragma once
+#include "monitor/regeneracao/regerar_xml.h"
 
 namespace monitor {
 class TFTarvimel;
@@ -11,6 +12,11 @@ class TPainelNotas;
 // "Regerar XML": the marked rows (a copy taken now) regenerated and put
 // back to waiting, the buttons disabled meanwhile and given back as the
 // outcome says, the list left alone while it works, the labels refreshed.
+// After a successful regeneration the list is read anew, the regenerated
+// rows still marked, so that "Transmitir" sends them.
 void btRegerarClick(TPainelNotas& painel, TFTarvimel& janela);
+
+// The generation the button uses (empty: the engine's; tests give their own).
+void DefinirGeradorRegeneracao(GeradorXml gerador);
 
 }  // namespace monitor::qt

@@ -1,0 +1,221 @@
+// ctest-label: database
+// ctest-needs: firebird
+// The ERP's WIN1252 database is attached in WIN1252 and texts are converted
+// in the process: callers see UTF-8 and the stored bytes are WIN1252.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "foundation/database/sql_connection.h"
+#include "foundation/database/sql_query.h"
+#include "foundation/util/charset.h"
+#include "foundation/util/errors.h"
+#include "support/temp_dir.h"
+#include "support/test_database.h"
+
+using namespace foundation;
+
+namespace {
+
+ConnectionParams ParamsOf(const std::filesystem::path& path) {
+    ConnectionParams p;
+    p.database = path.string();
+    return p;
+}
+
+// The character set the engine says this attachment uses.
+std::string AttachmentCharset(SqlConnection& conn) {
+    SqlQuery q(conn,
+               "SELECT TRIM(C.RDB$CHARACTER_SET_NAME) AS NOME FROM MON$ATTACHMENTS A "
+               "JOIN RDB$CHARACTER_SETS C ON C.RDB$CHARACTER_SET_ID = A.MON$CHARACTER_SET_ID "
+               "WHERE A.MON$ATTACHMENT_ID = CURRENT_CONNECTION");
+    q.Open();
+    return q.FieldByName("NOME").AsString();
+}
+
+// Stored bytes of a text column, read back without any conversion.
+std::string StoredBytes(SqlConnection& conn, const std::string& column, int codigo) {
+    SqlQuery q(conn, "SELECT CAST(" + column + " AS VARCHAR(8000) CHARACTER SET OCTETS) AS B FROM ITEM WHERE CODIGO = " +
+                         std::to_string(codigo));
+    q.Open();
+    return q.FieldByName("B").AsString();
+}
+
+std::string StoredBlobBytes(SqlConnection& conn, int codigo) {
+    SqlQuery q(conn, "SELECT CAST(XML AS BLOB SUB_TYPE 0) AS B FROM ITEM WHERE CODIGO = " + std::to_string(codigo));
+    q.Open();
+    return q.FieldByName("B").AsString();
+}
+
+class ConexaoWin1252Test : public ::testing::Test {
+protected:
+    void SetUp() override {
+        db_.ExecuteScript(
+            "CREATE TABLE ITEM (CODIGO INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(60), SIGLA CHAR(6), "
+            "DESCRICAO VARCHAR(120), XML BLOB SUB_TYPE TEXT, CRU VARCHAR(40) CHARACTER SET NONE, "
+            "BYTES VARCHAR(8) CHARACTER SET OCTETS, BINARIO BLOB SUB_TYPE 0, "
+            "TEXTO_CRU BLOB SUB_TYPE TEXT CHARACTER SET NONE);\n"
+            // Written by another client (the ERP): isql converts from UTF-8 to the column's WIN1252.
+            "INSERT INTO ITEM (CODIGO, NOME, SIGLA, DESCRICAO, XML) VALUES "
+            "(1, 'Conceição Ávila', 'ÇÃO', 'Pão de queijo 1kg – “promoção” € œ', '<xProd>Café açúcar</xProd>');");
+        conn_.Open();
+    }
+
+    testsupport::TestDatabase db_{"bare", {}};
+    SqlConnection conn_{ParamsOf(db_.path())};
+};
+
+TEST_F(ConexaoWin1252Test, AttachesInTheDatabasesWin1252) {
+    EXPECT_EQ(AttachmentCharset(conn_), "WIN1252");
+}
+
+TEST_F(ConexaoWin1252Test, TextsAndBlobsReadAndWrittenByteForByte) {
+    // Every character here exists in WIN1252; "–", "“", "€" and "œ" lie in its 0x80-0x9F range.
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><NFe><det nItem=\"1\"><prod>"
+                      "<xProd>Pão de queijo – “promoção” ÀÉÎÕÜ àéîõü ç ñ ß ÿ € œ Š ž</xProd></prod></det></NFe>";
+    while (xml.size() < 200000) xml += "<obsCont><xTexto>Observação número " + std::to_string(xml.size()) + "</xTexto></obsCont>";
+    struct Case {
+        int codigo;
+        std::string nome, sigla, descricao, xml;
+    };
+    Case cases[] = {
+        {2, "José Ñandú D'Ávila", "ÁÉ", "Açaí – 500 g “orgânico”", xml},
+        {3, "plain ascii", "AB", "", "<a/>"},
+        {4, "ÿ€Š", "ÇÇÇÇÇÇ", "", "£¥©®±µ¶·¼½¾"},
+    };
+    // A VARCHAR(120) holds 120 accented characters (240 bytes of UTF-8).
+    for (int i = 0; i < 120; ++i) cases[2].descricao += "ç";
+    SqlQuery ins(conn_, "INSERT INTO ITEM (CODIGO, NOME, SIGLA, DESCRICAO, XML) VALUES (:C, :N, :S, :D, :X)");
+    for (const auto& c : cases) {
+        ins.ParamByName("C").SetInteger(c.codigo);
+        ins.ParamByName("N").SetString(c.nome);
+        ins.ParamByName("S").SetString(c.sigla);
+        ins.ParamByName("D").SetString(c.descricao);
+        ins.ParamByName("X").SetBlobText(c.xml);
+        ins.ExecSQL();
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.codigo);
+        SqlQuery q(conn_, "SELECT * FROM ITEM WHERE CODIGO = :C AND NOME = :N");
+        q.ParamByName("C").SetInteger(c.codigo);
+        q.ParamByName("N").SetString(c.nome);  // compared in WIN1252
+        q.Open();
+        ASSERT_FALSE(q.Eof());
+        EXPECT_EQ(q.FieldByName("NOME").AsString(), c.nome);
+        std::string sigla = c.sigla;
+        while (Utf8ToWin1252(sigla).size() < 6) sigla += ' ';
+        EXPECT_EQ(q.FieldByName("SIGLA").AsString(), sigla);  // CHAR(6): six characters
+        EXPECT_EQ(q.FieldByName("DESCRICAO").AsString(), c.descricao);
+        EXPECT_EQ(q.FieldByName("XML").AsString(), c.xml);
+        // Stored as WIN1252, one byte a character.
+        EXPECT_EQ(StoredBytes(conn_, "NOME", c.codigo), Utf8ToWin1252(c.nome));
+        EXPECT_EQ(StoredBlobBytes(conn_, c.codigo), Utf8ToWin1252(c.xml));
+    }
+}
+
+TEST_F(ConexaoWin1252Test, RowsOfAnotherClientAndAccentedSqlTextRead) {
+    SqlQuery q(conn_, "SELECT NOME, SIGLA, DESCRICAO, XML, 'constante ção' AS K FROM ITEM "
+                      "WHERE NOME LIKE 'Conceição%' AND DESCRICAO CONTAINING 'promoção'");
+    q.Open();
+    ASSERT_FALSE(q.Eof());
+    EXPECT_EQ(q.FieldByName("NOME").AsString(), "Conceição Ávila");
+    EXPECT_EQ(q.FieldByName("SIGLA").AsString(), "ÇÃO   ");
+    EXPECT_EQ(q.FieldByName("DESCRICAO").AsString(), "Pão de queijo 1kg – “promoção” € œ");
+    EXPECT_EQ(q.FieldByName("XML").AsString(), "<xProd>Café açúcar</xProd>");
+    EXPECT_EQ(q.FieldByName("K").AsString(), "constante ção");
+    EXPECT_EQ(StoredBytes(conn_, "DESCRICAO", 1), "P\xE3o de queijo 1kg \x96 \x93promo\xE7\xE3o\x94 \x80 \x9C");
+    // Kept rows and ExecuteDirect go the same way.
+    conn_.ExecuteDirect("UPDATE ITEM SET NOME = 'Márcia' WHERE NOME = 'Conceição Ávila'");
+    SqlQuery k(conn_, "SELECT NOME FROM ITEM");
+    k.KeepRows();
+    k.Open();
+    ASSERT_EQ(k.RowCount(), 1u);
+    EXPECT_EQ(k.FieldByName("NOME").AsString(), "Márcia");
+}
+
+TEST_F(ConexaoWin1252Test, CharacterWin1252CannotHoldIsAClearErrorAndNothingIsWritten) {
+    struct Case {
+        const char* what;
+        const char* column;  // the parameter's column
+        const char* value;
+        const char* shown;   // the character the message names
+    };
+    const Case cases[] = {
+        {"arrow in a name", "NOME", "Seta → aqui", "\"→\" (U+2192)"},
+        {"emoji in a description", "DESCRICAO", "Pizza 🍕", "\"🍕\" (U+1F355)"},
+        {"cyrillic in the XML blob", "XML", "<xProd>Ж</xProd>", "\"Ж\" (U+0416)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SqlQuery ins(conn_, std::string("INSERT INTO ITEM (CODIGO, ") + c.column + ") VALUES (10, :V)");
+        ins.ParamByName("V").SetString(c.value);
+        try {
+            ins.ExecSQL();
+            ADD_FAILURE() << "written";
+        } catch (const Erro& e) {
+            const std::string message = e.what();
+            EXPECT_NE(message.find(":V"), std::string::npos) << message;
+            EXPECT_NE(message.find(c.shown), std::string::npos) << message;
+            EXPECT_NE(message.find("WIN1252"), std::string::npos) << message;
+        }
+    }
+    // In the SQL text itself.
+    EXPECT_THROW(conn_.ExecuteDirect("INSERT INTO ITEM (CODIGO, NOME) VALUES (11, 'α')"), Erro);
+    SqlQuery literal(conn_, "UPDATE ITEM SET NOME = 'β' WHERE CODIGO = 1");
+    EXPECT_THROW(literal.ExecSQL(), Erro);
+    SqlQuery q(conn_, "SELECT COUNT(*) AS N, MAX(NOME) AS NOME FROM ITEM");
+    q.Open();
+    EXPECT_EQ(q.FieldByName("N").AsInteger(), 1);
+    EXPECT_EQ(q.FieldByName("NOME").AsString(), "Conceição Ávila");  // never a "?"
+}
+
+TEST_F(ConexaoWin1252Test, NoneOctetsAndBinaryColumnsKeepTheirBytes) {
+    // What NONE and OCTETS columns and binary blobs hold is stored and read as given.
+    const std::string utf8 = "ação → 🍕";
+    const std::string bytes("\x00\xFF\x80\xC3", 4);
+    const std::string binary("\x00\x01\xE3\x80\xFF\xFE", 6);
+    SqlQuery ins(conn_, "INSERT INTO ITEM (CODIGO, CRU, BYTES, BINARIO, TEXTO_CRU) VALUES (20, :CRU, :B, :BIN, :T)");
+    ins.ParamByName("CRU").SetString(utf8);
+    ins.ParamByName("B").SetString(bytes);
+    ins.ParamByName("BIN").SetBlobText(binary);
+    ins.ParamByName("T").SetBlobText(utf8);
+    ins.ExecSQL();
+    SqlQuery q(conn_, "SELECT CRU, BYTES, BINARIO, TEXTO_CRU FROM ITEM WHERE CODIGO = 20 AND CRU = :CRU");
+    q.ParamByName("CRU").SetString(utf8);
+    q.Open();
+    ASSERT_FALSE(q.Eof());
+    EXPECT_EQ(q.FieldByName("CRU").AsString(), utf8);
+    EXPECT_EQ(q.FieldByName("BYTES").AsString(), bytes);
+    EXPECT_EQ(q.FieldByName("BINARIO").AsString(), binary);
+    EXPECT_EQ(q.FieldByName("TEXTO_CRU").AsString(), utf8);
+    EXPECT_EQ(StoredBytes(conn_, "CRU", 20), utf8);
+}
+
+TEST(ConexaoCharset, DatabaseInUtf8IsAttachedAsUtf8) {
+    testsupport::TempDir dir;
+    const auto path = dir / "utf8.fdb";
+    {
+        std::ofstream(dir / "criar.sql") << "SET SQL DIALECT 3;\nSET NAMES UTF8;\nCREATE DATABASE '" << path.string()
+                                         << "' USER 'SYSDBA' DEFAULT CHARACTER SET UTF8;\n"
+                                            "CREATE TABLE T (NOME VARCHAR(20));\nCOMMIT;\n";
+    }
+    const std::string cmd = "isql-fb -q -user SYSDBA -i '" + (dir / "criar.sql").string() + "' >'" +
+                            (dir / "criar.log").string() + "' 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    SqlConnection conn(ParamsOf(path));
+    conn.Open();
+    EXPECT_EQ(AttachmentCharset(conn), "UTF8");
+    SqlQuery ins(conn, "INSERT INTO T (NOME) VALUES (:N)");
+    ins.ParamByName("N").SetString("Seta → 🍕");  // fits UTF8
+    ins.ExecSQL();
+    SqlQuery q(conn, "SELECT NOME FROM T");
+    q.Open();
+    EXPECT_EQ(q.FieldByName("NOME").AsString(), "Seta → 🍕");
+    // The next connection to it starts in UTF8 at once, and so does a WIN1252 one in WIN1252.
+    SqlConnection again(ParamsOf(path));
+    again.Open();
+    EXPECT_EQ(AttachmentCharset(again), "UTF8");
+}
+
+}  // namespace

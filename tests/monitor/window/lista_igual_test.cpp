@@ -1,0 +1,133 @@
+// ctest-label: speed
+// ctest-needs: firebird
+// The list reads no signed XML and sorts in memory: it must give the rows,
+// order and texts the engine gave when it sorted rows carrying the XML.
+#include <gtest/gtest.h>
+
+#include "banco_lista.h"
+#include "foundation/database/sql_query.h"
+#include "foundation/logging/logs.h"
+#include "foundation/parameters/data_zero.h"
+#include "foundation/util/funcoes.h"
+#include "foundation/util/texto.h"
+#include "monitor/lista/carregar_notas.h"
+#include "monitor/lista/tempo_emissao.h"
+#include "support/temp_dir.h"
+
+using foundation::DateTime;
+using namespace monitor;
+using listatest::Nota;
+using listatest::XmlAssinado;
+
+namespace {
+
+// The list as it was read before: the engine sorting rows that carried the
+// signed XML, and the XML read on every row.
+const char* const kConsultaAnterior =
+    "SELECT NUMNFCE, SERIE, CODPEDIDO, DT_EMISSAO, HORASAIDA, STATUS, CHAVEACESSO, CHAVEACESSOORIGINAL, "
+    "ULTIMATRANSMISSAO, ULTIMORETORNOSEFAZ, IIF(COMPLNFCE.NFCEASSINADAXML <> \"\", \"S\", \"N\" ) AS NFCEASSINADA, "
+    "STATUSPROC, NFCEASSINADAXML FROM COMPLNFCE INNER JOIN NFSAIDC ON (NFSAIDC.CODEMPRESA = COMPLNFCE.CODEMPRESA) "
+    "AND (NFSAIDC.NUMNF = COMPLNFCE.NUMNFCE) AND (NFSAIDC.SERIE = COMPLNFCE.SERIE) WHERE CODEMPRESA = :PCODEMPRESA "
+    "AND ((STATUS = 'T') OR (STATUS = 'R') OR ((STATUS = 'D') AND COALESCE(NFSAIDC.CANCELADO,'N')= 'N')) AND "
+    "STATUSCONTINGENCIA = 'S' ORDER BY DT_EMISSAO DESC, HORASAIDA DESC";
+
+std::vector<TNotaContingencia> ListaAnterior(foundation::SqlConnection& conexao, const std::string& filial) {
+    std::vector<TNotaContingencia> notas;
+    foundation::SqlQuery query(conexao, kConsultaAnterior);
+    query.ParamByName("PCODEMPRESA").SetString(filial);
+    for (query.Open(); !query.Eof(); query.Next()) {
+        TNotaContingencia nota;
+        nota.NumeroNF = query.FieldByName("NUMNFCE").AsString();
+        nota.Serie = foundation::TFuncoes::ConverterSerie(query.FieldByName("SERIE").AsString(), false, false);
+        nota.DataEmissao = foundation::DataDoBanco(query.FieldByName("DT_EMISSAO").AsDateTime()).DateOnly();
+        const std::string horaSaida = query.FieldByName("HORASAIDA").AsString();
+        nota.HoraEmissao = foundation::Copy(horaSaida, 1, 5);
+        nota.IndStatus = query.FieldByName("STATUS").AsString();
+        nota.Status = TextoStatus(nota.IndStatus, TempoDesdeEmissao(MomentoEmissao(nota.DataEmissao, horaSaida)));
+        nota.UltimaTentativa = TextoUltimaTentativa(query.FieldByName("ULTIMATRANSMISSAO").AsDateTime());
+        nota.UltimoRetorno = RetornoLegivel(query.FieldByName("ULTIMORETORNOSEFAZ").AsString(),
+                                           query.FieldByName("STATUSPROC").AsString(),
+                                           query.FieldByName("NFCEASSINADAXML").AsString());
+        nota.ChaveAcesso = query.FieldByName("CHAVEACESSO").AsString();
+        nota.CodPedido = query.FieldByName("CODPEDIDO").AsString();
+        nota.ChaveAcessoOriginal = query.FieldByName("CHAVEACESSOORIGINAL").AsString();
+        nota.NFCeAssinada = query.FieldByName("NFCEASSINADA").AsString();
+        notas.push_back(std::move(nota));
+    }
+    return notas;
+}
+
+std::string Linha(const TNotaContingencia& n) {
+    const std::string data = n.DataEmissao.IsNull() ? "<nula>" : std::to_string(n.DataEmissao.Ticks());
+    return n.NumeroNF + "|" + n.Serie + "|" + data + "|" + n.HoraEmissao + "|" + n.Status + "|" + n.UltimaTentativa +
+           "|" + n.UltimoRetorno + "|" + n.MARCADOR + "|" + n.IndStatus + "|" + n.ChaveAcesso + "|" + n.CodPedido +
+           "|" + n.ChaveAcessoOriginal + "|" + n.NFCeAssinada;
+}
+
+class ListaIgual : public ::testing::Test {
+protected:
+    ListaIgual() : relogio_(DateTime::FromParts(2026, 12, 10, 12, 0, 0)) {
+        foundation::ResetLogsForTests();
+        foundation::IniciarLog("Lista", "S");
+    }
+    ~ListaIgual() override { foundation::ResetLogsForTests(); }
+
+    testsupport::ProgramFolderGuard pasta_;
+    foundation::ScopedClock relogio_;
+    listatest::BancoLista banco_;
+};
+
+TEST_F(ListaIgual, RowsOrderAndTextsAreThoseOfTheEngineSortedQueryWithTheXml) {
+    const std::string xml = XmlAssinado({{"111", "ARROZ"}, {"222", "FEIJÃO PRETO"}, {"333", "SAL"}});
+    const auto h = [](int dia, int hora, int min = 0, int seg = 0) {
+        return DateTime::FromParts(2026, 12, dia, hora, min, seg);
+    };
+    std::vector<Nota> notas = {
+        // Rejections naming an item: with the XML, an item missing from it,
+        // no XML, an XML of spaces, and an item on a note of another series.
+        Nota("1", "R", h(10, 9)).Retorno("Rejeição: 778 - NCM inexistente - [nItem:2]", "778").Xml(xml),
+        Nota("2", "R", h(10, 8)).Retorno("Rejeição - [nItem:9]").Xml(xml),
+        Nota("3", "R", h(10, 7)).Retorno("Rejeição - [nItem:1]"),
+        Nota("4", "R", h(10, 6)).Retorno("Rejeição - [nItem:1]").Xml("   "),
+        Nota("5", "R", h(9, 23, 59)).Serie("91").Retorno("Rejeição: 999 - [nItem:3]").Xml(xml),
+        // The other readable answers and the plain ones.
+        Nota("6", "D", h(9, 20)).Retorno("Rejeição: Uso Denegado", "301").Xml(xml),
+        Nota("7", "R", h(9, 19)).Retorno("x", "806"),
+        Nota("8", "T", h(9, 18)).Retorno("Não foi possível conectar-se ao servidor remoto").Xml(xml),
+        Nota("9", "T", h(9, 17)).Retorno("Não foi possível criar um canal seguro para SSL/TLS."),
+        Nota("10", "T", h(8, 10)).UltimaTransmissao(h(8, 10, 5, 7)).Xml("\r\n"),
+        // The order: times written as the ERP writes them ("9:00" after
+        // "10:00" as texts), trailing spaces, seconds, empty and NULL times,
+        // NULL dates, a day's midnight.
+        Nota("11", "T", h(7, 9)).HoraSaida("9:00"),
+        Nota("12", "T", h(7, 10)).HoraSaida("10:00"),
+        Nota("13", "T", h(7, 11)).HoraSaida("10:30 "),
+        Nota("14", "T", h(7, 12)).HoraSaida("10:30:01"),
+        Nota("15", "T", h(7, 13)).HoraSaida(""),
+        Nota("16", "T", h(7, 0)),
+        Nota("17", "T"),
+        Nota("18", "R").Retorno("Rejeição - [nItem:3]").Xml(xml),
+        Nota("19", "T", h(6, 0)).HoraSaida(" "),
+        // Left out: another branch, an authorised note, a cancelled denied
+        // sale, a note that is not a contingency one.
+        Nota("20", "T", h(10, 10)).Empresa("08"),
+        Nota("21", "A", h(10, 10)),
+        Nota("22", "D", h(10, 10)).Cancelado("S"),
+        Nota("23", "T", h(10, 10)).Contingencia("N"),
+        Nota("24", "D", h(5, 10)).Cancelado("N"),
+    };
+    for (const auto& n : notas) banco_.Inserir(n);
+    // A NULL exit time on a dated sale, an exit time on an undated one.
+    banco_.Executar("UPDATE NFSAIDC SET HORASAIDA = NULL WHERE NUMNF = '15'");
+    banco_.Executar("UPDATE NFSAIDC SET HORASAIDA = '08:00' WHERE NUMNF = '18'");
+
+    const auto anterior = ListaAnterior(banco_.conexao(), "07");
+    const auto agora = CarregarNotas(banco_.conexao(), "07");
+    ASSERT_EQ(anterior.size(), 20u);
+    ASSERT_EQ(agora.size(), anterior.size());
+    for (size_t i = 0; i < anterior.size(); ++i) EXPECT_EQ(Linha(agora[i]), Linha(anterior[i])) << "row " << i;
+    // The rejection naming an item still shows the item.
+    EXPECT_EQ(agora[0].UltimoRetorno, "Rejeição: 778 - NCM inexistente.\r\nCódigo/Referência: 222 - FEIJÃO PRETO");
+}
+
+}  // namespace
