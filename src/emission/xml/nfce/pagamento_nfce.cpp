@@ -453,7 +453,8 @@ Chaves ChavesDe(const EntradaPagamento& e) {
 // notes that billed the same orders, else the order it was imported from.
 std::vector<EntradaPagamento> DocumentosRelacionados(SqlConnection& conexao, const EntradaPagamento& e) {
     std::vector<EntradaPagamento> docs;
-    {
+    // An entry that names no note (an imported order) has no other notes.
+    if (foundation::TIdentidadeNota::Valida(e.codEmpresa, e.numeroNota, e.serie)) {
         SqlQuery q(conexao,
                    "SELECT DISTINCT R.NUMNF, R.SERIE, R.CODEMPRESAPEDIDO, S.CODCLIENTE FROM NFEPEDI N "
                    "JOIN NFEPEDI R ON R.CODEMPRESAPEDIDO = N.CODEMPRESAPEDIDO AND R.TIPOPEDIDO = N.TIPOPEDIDO "
