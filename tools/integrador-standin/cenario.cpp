@@ -51,6 +51,23 @@ Cenario LerCenario(const std::string& arquivo, const std::string& metodo) {
             c.semResposta = true;
         } else if (palavra == "nao-xml") {
             c.naoXml = true;
+        } else if (palavra == "lote") {
+            int cStat = 0;
+            if (!(in >> cStat)) throw std::runtime_error("lote sem cStat: " + linha);
+            c.cStatLote = cStat;
+            c.motivo = Resto(in);
+        } else if (palavra == "sem-protnfe") {
+            c.semProtNFe = true;
+        } else if (palavra == "outra-chave") {
+            c.outraChave = true;
+        } else if (palavra == "protocolo") {
+            std::string nProt;
+            if (!(in >> nProt)) throw std::runtime_error("protocolo sem valor: " + linha);
+            c.nProt = nProt;
+        } else if (palavra == "sem-recebimento") {
+            c.semRecebimento = true;
+        } else if (palavra == "sem-motivo") {
+            c.semMotivo = true;
         } else {
             throw std::runtime_error("palavra desconhecida no cenário: " + linha);
         }

@@ -13,6 +13,13 @@
 //   outra-sessao              an answer of another session lands there first
 //   sem-resposta              nothing is answered
 //   nao-xml                   SEFAZ's answer in the MFE's fifth field is Base64 of a text that is not XML
+// and, for the answers SEFAZ should never give (the client must not take them for an authorisation):
+//   lote <cStat> [motivo]     the batch itself is answered with this cStat, without protNFe
+//   sem-protnfe               the batch is processed (104) but carries no protNFe
+//   outra-chave               the protocol is of another note's key
+//   protocolo <nProt | ->     the protocol number given ("-": none)
+//   sem-recebimento           the protocol has no dhRecbto
+//   sem-motivo                every xMotivo is empty
 #include <optional>
 #include <string>
 
@@ -28,6 +35,12 @@ struct Cenario {
     bool outraSessao = false;
     bool semResposta = false;
     bool naoXml = false;
+    std::optional<int> cStatLote;
+    bool semProtNFe = false;
+    bool outraChave = false;
+    std::optional<std::string> nProt;
+    bool semRecebimento = false;
+    bool semMotivo = false;
 };
 
 // The directives of the file for that method; every note authorised when

@@ -69,6 +69,9 @@ void Elemento(pugi::xml_node pai, const char* nome, const std::string& valor) {
 std::string MotivoPadrao(int cStat) {
     switch (cStat) {
         case 100: return "Autorizado o uso da NF-e";
+        case 104: return "Lote processado";
+        case 301: return "Uso Denegado: Irregularidade fiscal do emitente";
+        case 302: return "Uso Denegado: Irregularidade fiscal do destinatário";
         case 135: return "Evento registrado e vinculado a NF-e";
         case 539: return "Rejeição: Duplicidade de NF-e com diferença na Chave de Acesso";
         default: return "Rejeição: cStat " + std::to_string(cStat);
@@ -130,32 +133,43 @@ std::string EnvelopeRetEnviNFe(const std::string& chave, const Cenario& cenario)
     pugi::xml_document doc;
     pugi::xml_node ret = AbrirEnvelope(doc, "nfeAutorizacaoLoteResult", kWsdl, "retEnviNFe", "3.10");
     const std::string recebido = "2026-12-12T10:00:00-03:00";
+    auto motivo = [&](int cStat) { return cenario.semMotivo ? std::string() : MotivoPadrao(cStat); };
     Elemento(ret, "tpAmb", "2");
     Elemento(ret, "verAplic", "CE-STANDIN");
-    if (cenario.cStat == 0) {
-        Elemento(ret, "cStat", "105");
-        Elemento(ret, "xMotivo", "Lote em processamento");
+    if (cenario.cStat == 0 || cenario.cStatLote) {
+        const int cStat = cenario.cStatLote ? *cenario.cStatLote : 105;
+        Elemento(ret, "cStat", std::to_string(cStat));
+        Elemento(ret, "xMotivo", cenario.cStatLote && !cenario.motivo.empty() ? cenario.motivo
+                                 : cStat == 105                             ? "Lote em processamento"
+                                                                            : motivo(cStat));
         Elemento(ret, "cUF", "23");
         Elemento(ret, "dhRecbto", recebido);
         return Serializar(doc);
     }
     Elemento(ret, "cStat", "104");
-    Elemento(ret, "xMotivo", "Lote processado");
+    Elemento(ret, "xMotivo", motivo(104));
     Elemento(ret, "cUF", "23");
     Elemento(ret, "dhRecbto", recebido);
+    if (cenario.semProtNFe) return Serializar(doc);
     pugi::xml_node prot = ret.append_child("protNFe");
     prot.append_attribute("versao") = "3.10";
     pugi::xml_node inf = prot.append_child("infProt");
     Elemento(inf, "tpAmb", "2");
     Elemento(inf, "verAplic", "CE-STANDIN");
-    Elemento(inf, "chNFe", chave);
-    Elemento(inf, "dhRecbto", recebido);
-    if (cenario.cStat == 100) {
+    std::string chaveProtocolo = chave;
+    if (cenario.outraChave && !chaveProtocolo.empty()) chaveProtocolo.back() = chaveProtocolo.back() == '9' ? '0' : '9';
+    Elemento(inf, "chNFe", chaveProtocolo);
+    if (!cenario.semRecebimento) Elemento(inf, "dhRecbto", recebido);
+    // SEFAZ numbers its decision on the note's use: an authorisation or a denial
+    const bool decisao = cenario.cStat == 100 || cenario.cStat == 301 || cenario.cStat == 302 || cenario.cStat == 205;
+    if (cenario.nProt) {
+        if (*cenario.nProt != "-") Elemento(inf, "nProt", *cenario.nProt);
+    } else if (decisao) {
         Elemento(inf, "nProt", "323260000012345");
-        Elemento(inf, "digVal", "c3RhbmRpbg==");
     }
+    if (decisao) Elemento(inf, "digVal", "c3RhbmRpbg==");
     Elemento(inf, "cStat", std::to_string(cenario.cStat));
-    Elemento(inf, "xMotivo", cenario.motivo.empty() ? MotivoPadrao(cenario.cStat) : cenario.motivo);
+    Elemento(inf, "xMotivo", cenario.semMotivo ? std::string() : cenario.motivo.empty() ? MotivoPadrao(cenario.cStat) : cenario.motivo);
     return Serializar(doc);
 }
 

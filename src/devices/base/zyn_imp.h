@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,10 @@ struct TConfigECF;
 }
 
 namespace devices {
+
+namespace sat_mfe {
+class TMFE;
+}
 
 // The warning of the operations that only a traditional fiscal printer offers.
 inline constexpr const char* kFuncaoNaoSuportada = "Função não suportada pelo modelo de ECF utilizado.";
@@ -35,6 +40,18 @@ struct TCupomRelacao {
     std::string Totalizador;  // totalizer code
     double Valor = 0.0;
     std::vector<std::string> Texto;
+};
+
+// A document the current sale refers to (a note taken back in an exchange).
+struct TDocumentoReferenciado {
+    std::vector<std::string> Linhas;  // its text, as the point of sale lists it
+    std::string Chave;                // its series (2 characters) and number (6); empty when none
+};
+
+// The sale the point of sale is finishing; it fills it before the note.
+struct TVendaAtual {
+    std::string CodigoVendedor, NomeVendedor;
+    std::vector<TDocumentoReferenciado> Documentos;
 };
 
 // The common base of the point of sale's fiscal output devices: a sale is
@@ -116,6 +133,11 @@ public:
 
     // The e-mail address of the current sale's customer (the point of sale sets it).
     std::string EmailClienteVenda;
+    // The sale being finished; none outside a sale.
+    std::shared_ptr<TVendaAtual> VendaAtual;
+    // The MFE device of a point of sale in Ceará (the point of sale sets
+    // it): its notes and cancellations go through the MFE Integrador.
+    std::shared_ptr<sat_mfe::TMFE> MFE;
 
     // ---- non-virtual ----
     void LerTotalizadores();

@@ -432,6 +432,11 @@ bool TPreenchimentoDanfe::PreencherDadosDanfe(foundation::SqlConnection& conexao
         if (!Trim(mensagem).empty()) mensagem += " // ";
         if (controle_.Configuracao()) mensagem += controle_.Configuracao()->InformacaoComplementar;
         if (!col("CODDAV").empty()) mensagem += " // DAV:" + col("CODDAV") + " // ";
+        if (const auto pdv = ConfigPDV(); pdv && (pdv->LayoutEconomico || pdv->OpcaoListaReferencias == 1)) {
+            std::string referencias;
+            TControleNFCe::MontarReferenciasNFCe(referencias);
+            mensagem += referencias;
+        }
         info.Definir("MsgInteresseContribuinte", mensagem);
 
         if (col("ENTREGADOMICILIO") == "S") {
@@ -459,26 +464,33 @@ bool TPreenchimentoDanfe::PreencherDadosDanfe(foundation::SqlConnection& conexao
         using relatorio::AlinhamentoH;
         using relatorio::AlinhamentoV;
         const AlinhamentoV vertical = memoConsumidor ? memoConsumidor->alinhamentoV : AlinhamentoV::Topo;
+        std::string textoConsumidor;
         if (rel.Nome == "DANFE") {
             if (!consumidor.empty()) {
-                info.Definir("CPFCNPJConsumidor", consumidor + "\r" + nota.DestxNome());
+                textoConsumidor = consumidor + "\r" + nota.DestxNome();
                 alinhar(AlinhamentoH::Esquerda, layout400 ? AlinhamentoV::Topo : vertical);
             } else {
-                info.Definir("CPFCNPJConsumidor", "CONSUMIDOR \rNAO IDENTIFICADO");
+                textoConsumidor = "CONSUMIDOR \rNAO IDENTIFICADO";
                 alinhar(AlinhamentoH::Centro, layout400 ? AlinhamentoV::Centro : vertical);
             }
         } else if (!consumidor.empty()) {
             const std::string nome = nota.DestxNome();
-            info.Definir("CPFCNPJConsumidor",
-                         !layout400 ? consumidor : nome.empty() ? consumidor + " " : consumidor + " - " + nome);
+            textoConsumidor = !layout400 ? consumidor : nome.empty() ? consumidor + " " : consumidor + " - " + nome;
         } else {
-            info.Definir("CPFCNPJConsumidor", "CONSUMIDOR NAO IDENTIFICADO");
+            textoConsumidor = "CONSUMIDOR NAO IDENTIFICADO";
             alinhar(AlinhamentoH::Centro, AlinhamentoV::Centro);
         }
+        // Cut before it is stored: the row being inserted is not readable yet.
         const auto config = ConfigPDV();
-        if (config && config->LayoutEconomico)
-            info.Definir("CPFCNPJConsumidor", foundation::Copy(info.Valor("CPFCNPJConsumidor"), 1, 50));
-        if (layout400) info.Definir("Vendedor", BuscarVendedor(identidade));
+        if (config && config->LayoutEconomico) textoConsumidor = foundation::Copy(textoConsumidor, 1, 50);
+        info.Definir("CPFCNPJConsumidor", textoConsumidor);
+        // The seller of the sale being finished, else the note's own.
+        const auto dispositivo = DispositivoPDV();
+        const auto venda = dispositivo ? dispositivo->VendaAtual : nullptr;
+        if (venda && !venda->CodigoVendedor.empty())
+            info.Definir("Vendedor", "Vendedor: " + venda->CodigoVendedor + "-" + venda->NomeVendedor);
+        else if (layout400)
+            info.Definir("Vendedor", BuscarVendedor(identidade));
         const std::string qrcode = col("QRCODE");
         info.Definir("QRCODE", qrcode);
         info.Definir("Frete", Dinheiro(NumeroTexto(controle_.AjustarDecimais(num("FRETE")))));
@@ -501,7 +513,10 @@ bool TPreenchimentoDanfe::PreencherDadosDanfe(foundation::SqlConnection& conexao
         };
         if (layout400) {
             if (Valor(nota.vTroco()) > 0) {
-                linhaTroco("100", "TOTAL PAGO R$", DinheiroXML(nota.TotalvNF()));
+                // What the consumer handed over: the sum of the payments, not the note's total.
+                double pago = 0;
+                for (int i = 0; i < nota.QuantidadePagamentos(); ++i) pago += Valor(nota.vPag(i));
+                linhaTroco("100", "TOTAL PAGO R$", Dinheiro(NumeroTexto(controle_.AjustarDecimais(pago))));
                 linhaTroco("101", "TROCO R$", DinheiroXML(nota.vTroco()));
             }
         } else if (num("VLRTROCO") > 0) {

@@ -112,6 +112,11 @@ public:
     // ("" when it did not fail).
     const std::string& ArquivoPdfDanfe() const { return pdfDanfe_; }
     const std::string& FalhaDanfe() const { return falhaDanfe_; }
+    // The documents the point of sale's current sale refers to, one a line,
+    // for the DANFE's message ("" outside a sale or without documents).
+    static void MontarReferenciasNFCe(std::string& texto);
+    // Drops leading blanks and every blank that follows another (line ends stay).
+    static void RemoverEspacosDuplos(const std::string& texto, std::string& saida);
 
     // ---- point-of-sale emission (emitir_nfce.cpp) ----
     bool EmitirNFCe(bool& contingenciaSolicitada, bool& denegada) override;

@@ -16,6 +16,8 @@
 #include "foundation/logging/logs.h"
 #include "foundation/parameters/parametros_bo.h"
 #include "foundation/util/errors.h"
+#include "foundation/util/funcoes.h"
+#include "foundation/util/texto.h"
 
 namespace devices {
 
@@ -58,6 +60,29 @@ struct FimImpressao {
 };
 
 }  // namespace
+
+void TControleNFCe::MontarReferenciasNFCe(std::string& texto) {
+    texto.clear();
+    const auto dispositivo = DispositivoPDV();
+    if (!dispositivo || !dispositivo->VendaAtual) return;
+    const auto pdv = ConfigPDV();
+    const int opcao = pdv ? pdv->OpcaoListaReferencias : 0;
+    for (const TDocumentoReferenciado& documento : dispositivo->VendaAtual->Documentos) {
+        texto += "\r\n";
+        for (const std::string& linha : documento.Linhas) texto += linha + " ";
+        if (opcao == 0 && !documento.Chave.empty() && !foundation::Trim(texto).empty())
+            texto += "        NFCE: " + foundation::Copy(documento.Chave, 3, 6) + "  Série: " +
+                     foundation::TIdentidadeNota::SerieMostradaDe(foundation::Copy(documento.Chave, 1, 2));
+    }
+    RemoverEspacosDuplos(foundation::Trim(texto), texto);
+}
+
+void TControleNFCe::RemoverEspacosDuplos(const std::string& texto, std::string& saida) {
+    std::string resultado;
+    for (char c : texto)
+        if (c != ' ' || (!resultado.empty() && resultado.back() != ' ')) resultado += c;
+    saida = std::move(resultado);
+}
 
 bool TControleNFCe::LiberarDanfe() {
     danfe::LiberarDmDANFE();
@@ -135,10 +160,14 @@ bool TControleNFCe::ImprimirDanfe(foundation::SqlConnection& conexao, const foun
                 } else {
                     resultado = impressao && impressao->Imprimir(rel, rel.Impressora);
                 }
-                foundation::TComplnfceDao dao(ConexaoObrigatoria());
-                if (auto registro = dao.buscaPorChave(NotaImpressa())) {
-                    registro->Impdanfe = "S";
-                    dao.atualiza(*registro);
+                // Only a DANFE that printed (or was shown) is marked printed:
+                // a failed print must stay to be printed again.
+                if (resultado) {
+                    foundation::TComplnfceDao dao(ConexaoObrigatoria());
+                    if (auto registro = dao.buscaPorChave(NotaImpressa())) {
+                        registro->Impdanfe = "S";
+                        dao.atualiza(*registro);
+                    }
                 }
             }
 

@@ -409,8 +409,9 @@ std::string TFEnviarNFCE::CancelamentoSegundaFase() {
         std::string texto;
         auto pdv = ConfigPDV();
         if (pdv && pdv->Estado == "CE") {
-            if (!motor_.CancelarNFCeMFE) throw foundation::Erro("Integrador MFE não disponível.");
-            texto = motor_.CancelarNFCeMFE(CancJustificativa, CancNumero, CancSerie, 23);
+            if (!motor_.CancelarNFCeMFE) throw foundation::Erro(kMFEIndisponivel);
+            if (!Conexao) throw foundation::Erro(kSemConexao);
+            texto = motor_.CancelarNFCeMFE(*Conexao, CancJustificativa, CancNumero, CancSerie, 23);
         } else {
             if (!Conexao) throw foundation::Erro(kSemConexao);
             texto = motor_.Cancelar(*Conexao, CancCodEmpresa, CancNumero, CancSerie, CancJustificativa, *Config);

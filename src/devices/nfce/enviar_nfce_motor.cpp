@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "devices/base/contexto_pdv.h"
+#include "devices/sat_mfe/mfe.h"
 #include "emission/cancel/cancelar_nfce.h"
 #include "emission/control/consumo_indevido_bo.h"
 #include "emission/flows/consultar_nfce.h"
@@ -15,6 +16,7 @@
 #include "foundation/parameters/para_div.h"
 #include "foundation/parameters/parametros_bo.h"
 #include "foundation/session/sessao.h"
+#include "foundation/util/errors.h"
 
 namespace devices {
 
@@ -56,6 +58,25 @@ MotorEnviarNFCE MotorEnviarNFCE::Padrao() {
     m.Cancelar = [](foundation::SqlConnection& conexao, const std::string& codEmpresa, const std::string& numero,
                     const std::string& serie, const std::string& justificativa, const emission::TConfigECF& config) {
         return emission::CancelarNFCe(conexao, codEmpresa, config, justificativa, serie, numero);
+    };
+    // The MFE device of the point of sale, with the connection of the
+    // thread that uses it (each thread its own connection).
+    auto mfe = [](foundation::SqlConnection& conexao) -> std::unique_ptr<sat_mfe::TMFE> {
+        const auto dispositivo = DispositivoPDV();
+        if (!dispositivo || !dispositivo->MFE) throw foundation::Erro(kMFEIndisponivel);
+        return std::make_unique<sat_mfe::TMFE>(dispositivo->MFE->PDV, &conexao);
+    };
+    m.EnviarNFCeMFE = [mfe](foundation::SqlConnection& conexao, const std::string& arquivoLote,
+                            const std::string& numero, const std::string& serie, int codigoUF) {
+        std::string resultado;
+        mfe(conexao)->EnviarNFCeMFE(arquivoLote, numero, serie, codigoUF, resultado);
+        return resultado;
+    };
+    m.CancelarNFCeMFE = [mfe](foundation::SqlConnection& conexao, const std::string& justificativa,
+                              const std::string& numero, const std::string& serie, int codigoUF) {
+        std::string resultado;
+        mfe(conexao)->CancelarNFCeMFE(justificativa, numero, serie, codigoUF, resultado);
+        return resultado;
     };
     m.FinalizarAssinador = [] { emission::FinalizarAssinador(); };
     m.EmissaoBloqueada = [](foundation::SqlConnection& conexao, foundation::DateTime& fim) {

@@ -16,6 +16,9 @@ class SqlConnection;
 
 namespace devices {
 
+// The failure of a Ceará note when the point of sale has no MFE device.
+inline constexpr const char* kMFEIndisponivel = "Integrador MFE não disponível.";
+
 // What the transmission window asks of the emission engine, the rejection
 // counter and the process. The defaults call the real services; tests
 // replace single operations (a signer that never answers, a refused
@@ -49,13 +52,15 @@ struct MotorEnviarNFCE {
         Cancelar;
     // In Ceará notes go through the MFE Integrador: sends the batch file
     // (path, 8-digit number, series of the point of sale, state code 23),
-    // and cancels (justification, number, series, state code). Registered by
-    // whoever provides the MFE device; empty without it.
-    std::function<std::string(const std::string& arquivoLote, const std::string& numero, const std::string& serie,
-                              int codigoUF)>
+    // and cancels (justification, number, series, state code), on the
+    // connection of the calling thread. The defaults use the MFE device of
+    // the point-of-sale device; without one they answer that the
+    // Integrador is not available.
+    std::function<std::string(foundation::SqlConnection&, const std::string& arquivoLote, const std::string& numero,
+                              const std::string& serie, int codigoUF)>
         EnviarNFCeMFE;
-    std::function<std::string(const std::string& justificativa, const std::string& numero, const std::string& serie,
-                              int codigoUF)>
+    std::function<std::string(foundation::SqlConnection&, const std::string& justificativa, const std::string& numero,
+                              const std::string& serie, int codigoUF)>
         CancelarNFCeMFE;
     // Ends the running signer programs.
     std::function<void()> FinalizarAssinador;

@@ -9,7 +9,6 @@ namespace devices {
 
 namespace {
 constexpr int kCodigoUFCeara = 23;
-constexpr const char* kMFEIndisponivel = "Integrador MFE não disponível.";
 }  // namespace
 
 TThreadEnviarNFCE::TThreadEnviarNFCE(const MotorEnviarNFCE& motor, const emission::TConfigECF& config)
@@ -56,7 +55,7 @@ void TThreadTransmissao::Execute() {
         return;
     }
     if (!motor_.EnviarNFCeMFE) throw foundation::Erro(kMFEIndisponivel);
-    Resultado = motor_.EnviarNFCeMFE(ArquivoLote, NumeroMFE, SerieMFE, kCodigoUFCeara);
+    Resultado = motor_.EnviarNFCeMFE(Conexao(), ArquivoLote, NumeroMFE, SerieMFE, kCodigoUFCeara);
 }
 
 void TThreadTransmissao::AtualizarResultado(TFEnviarNFCE& janela) {

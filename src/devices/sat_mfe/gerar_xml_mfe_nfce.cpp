@@ -6,6 +6,7 @@
 
 #include "bindings/integrador/envelope_soap.h"
 #include "emission/cancel/cancelar_nfce.h"
+#include "emission/flows/gravar_protocolo.h"
 #include "emission/signer/comando_assinador.h"
 #include "emission/signer/executar_assinador.h"
 #include "emission/signer/trata_retorno_certificado_a3.h"
@@ -241,34 +242,55 @@ std::string TGerarXMLMFE::ProcessarRetornoSefaz(const std::string& respostaSefaz
     const std::string empresa = EmpresaDaSessao();
     foundation::TComplnfceDao dao(*conexao);
     std::unique_ptr<foundation::TComplnfce> nota = BuscarComplnfce(numero, serie, conexao);
-    std::string mensagem;
+    // Only a whole authorisation of this note is success: any other answer
+    // says what was wrong, and only SEFAZ's own decision on this note's key
+    // changes its status.
+    if (!nota)
+        return "A nota " + numero + " série " + serie + " não foi encontrada (COMPLNFCE) para gravar o retorno da SEFAZ.";
+    auto motivo = [](const std::string& quem, const std::string& cStat, const std::string& xMotivo) {
+        if (!foundation::Trim(xMotivo).empty()) return xMotivo;
+        return "A SEFAZ respondeu " + quem + " com o status " + (cStat.empty() ? "vazio" : cStat) +
+               " sem informar o motivo.";
+    };
     if (retorno.cStat() != "104") {
-        mensagem = retorno.xMotivo();
-        if (nota) {
-            nota->Retornoautorizacaoxml = retorno.XML();
-            dao.atualiza(*nota);
-        }
-        return mensagem;
+        nota->Retornoautorizacaoxml = retorno.XML();
+        dao.atualiza(*nota);
+        return motivo("ao lote", retorno.cStat(), retorno.xMotivo());
     }
+    const std::string chave = foundation::Trim(nota->Chaveacesso);
     const emission::TXMLInfProt inf = retorno.protNFe().infProt();
-    if (inf.cStat() != "100") {
-        if (nota) nota->Status = "R";
-        mensagem = inf.xMotivo();
-    } else if (nota) {
+    if (inf.chNFe().empty() && inf.cStat().empty()) return emission::TextoSemProtocolo(chave);
+    if (foundation::Trim(inf.chNFe()) != chave)
+        return "O retorno da SEFAZ traz o protocolo da chave de acesso " + inf.chNFe() + ", não o da nota de chave " +
+               chave + ". A nota não foi alterada.";
+    const bool autorizada = inf.cStat() == "100";
+    const bool denegada = emission::UsoDenegado(inf.cStat());
+    if (autorizada) {
+        const std::string falta = emission::FaltaNaAutorizacao(chave, inf.nProt(), inf.dhRecbto());
+        if (!falta.empty()) return falta;
+    }
+    std::string mensagem;
+    if (autorizada || denegada) {
         auto paranfce = foundation::TParametrosBO::getInstancia(conexao)->getParanfce(empresa);
-        nota->Status = "A";
+        nota->Status = autorizada ? "A" : "D";
         nota->Protnfeassinadaxml = MontarNfeProc(nota->Nfceassinadaxml, retorno, paranfce ? paranfce->Portalfiscal : "",
                                                  paranfce ? paranfce->Versaoprocdistxml : "");
         nota->Protocolo = inf.nProt();
         const auto protocolo = foundation::TryStrToDateTime(FormatarDataHoraSefaz(inf.dhRecbto()));
         nota->Datahoraprotocolo = protocolo ? *protocolo : foundation::DateTime();
+        // the point of sale knows a denial by these words
+        if (denegada)
+            mensagem = foundation::Trim(inf.xMotivo()).empty()
+                           ? "Uso Denegado: a SEFAZ denegou a nota (status " + inf.cStat() + ") sem informar o motivo."
+                           : inf.xMotivo();
+    } else {
+        nota->Status = "R";
+        mensagem = motivo("à nota", inf.cStat(), inf.xMotivo());
     }
-    if (nota) {
-        nota->Retornoautorizacaoxml = retorno.XML();
-        nota->Statusproc = inf.cStat();
-        nota->Datahoraemissao = foundation::Clock::Now();
-        dao.atualiza(*nota);
-    }
+    nota->Retornoautorizacaoxml = retorno.XML();
+    nota->Statusproc = inf.cStat();
+    nota->Datahoraemissao = foundation::Clock::Now();
+    dao.atualiza(*nota);
     return mensagem;
 }
 

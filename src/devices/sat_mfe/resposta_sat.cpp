@@ -149,9 +149,11 @@ std::string TRespostaSAT::RotuloCampo(const std::string& nomeFuncao, int indice,
 
 void TRespostaSAT::AdicionarLinha(int topo, const std::string& rotulo, const std::string& valor) {
     Linhas.push_back({topo, rotulo, valor});
-    if (TextoLog.find(rotulo) != std::string::npos) return;
+    // An unlabelled field (answers without a label table) is logged by its
+    // value: an empty label "occurs" in any text and would drop them all.
+    if (!rotulo.empty() && TextoLog.find(rotulo) != std::string::npos) return;
     if (!TextoLog.empty()) TextoLog += "\r\n";
-    TextoLog += rotulo + " : " + valor;
+    TextoLog += rotulo.empty() ? valor : rotulo + " : " + valor;
 }
 
 bool TRespostaSAT::MontarCampos(const std::string& nomeFuncao, const std::string& resposta) {

@@ -19,7 +19,7 @@ constexpr const char* kClasse = "TClassGerarXmlNFCe";
 void Log(const std::string& texto) { foundation::GetLog().Info(kClasse, texto); }
 
 bool Autorizado(const std::string& cStat) { return cStat == "100" || cStat == "150"; }
-bool Denegado(const std::string& cStat) { return cStat == "301" || cStat == "205"; }
+bool Denegado(const std::string& cStat) { return UsoDenegado(cStat); }
 
 struct Decisao {
     std::string cStat, nProt, dhRecbto, cMsg, xMsg;
@@ -104,6 +104,8 @@ bool SoDigitos(const std::string& texto) {
 }
 
 }  // namespace
+
+bool UsoDenegado(const std::string& cStat) { return cStat == "301" || cStat == "205"; }
 
 std::string FaltaNaAutorizacao(const std::string& chave, const std::string& nProt, const std::string& dhRecbto,
                                bool semNumero) {

@@ -42,6 +42,10 @@ std::string TextoSemProtocolo(const std::string& chave);
 std::string FaltaNaAutorizacao(const std::string& chave, const std::string& nProt, const std::string& dhRecbto,
                                bool semNumero = false);
 
+// SEFAZ denied the note's use (301, 205): it is recorded D, with its
+// protocol, by every road that records SEFAZ's decision.
+bool UsoDenegado(const std::string& cStat);
+
 // SEFAZ already holds the note (its earlier answer was lost): no decision
 // of its own, the consultation tells what SEFAZ holds.
 inline bool Duplicidade(const std::string& cStat) { return cStat == "204"; }

@@ -5,6 +5,7 @@
 // page, and the endless page of a long note.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <regex>
 
 #include "devices/danfe/dm_danfe.h"
@@ -297,6 +298,75 @@ TEST_F(DmDanfeTest, MarginVariablesReplaceTheTemplateMarginsOnlyWhenOneIsGiven) 
         devices::relatorio::Preparar(*r);
         EXPECT_DOUBLE_EQ(r->margens.esquerda, c.margemEsq) << c.esq;
         EXPECT_DOUBLE_EQ(r->margens.direita, c.margemDir) << c.esq;
+    }
+}
+
+// A grey picture of the first page (pdftoppm -gray at `dpi`), row by row.
+struct Cinza {
+    int largura = 0, altura = 0;
+    std::string pixels;
+    bool Escuro(int x, int y) const { return static_cast<unsigned char>(pixels[size_t(y) * largura + x]) < 128; }
+};
+
+Cinza PaginaCinza(const std::filesystem::path& pdf, int dpi) {
+    const std::string base = pdf.string() + "-cinza";
+    testdanfe::Executar("pdftoppm -gray -singlefile -r " + std::to_string(dpi) + " -f 1 -l 1 " +
+                        testdanfe::Aspas(pdf.string()) + " " + testdanfe::Aspas(base));
+    std::ifstream f(base + ".pgm", std::ios::binary);
+    std::string magica;
+    int maximo = 0;
+    Cinza c;
+    f >> magica >> c.largura >> c.altura >> maximo;
+    f.get();
+    c.pixels.resize(size_t(c.largura) * c.altura);
+    f.read(c.pixels.data(), static_cast<std::streamsize>(c.pixels.size()));
+    if (magica != "P5" || !f) c = Cinza{};
+    return c;
+}
+
+// The QR symbol is found inside its object's place on the page; its
+// module is a seventh of the top-left finder pattern. Readers need four
+// blank modules all round it, on the paper (not past the page's edge).
+TEST_F(DmDanfeTest, EveryLayoutLeavesTheQRCodeAQuietZoneOfFourModulesOnThePage) {
+    Preencher(dm(), {{"ARROZ TIPO 1 5KG", "0,00"}});
+    constexpr int kDpi = 600;
+    for (const char* nome : kLayouts) {
+        SCOPED_TRACE(nome);
+        auto& r = *dm().Relatorio(nome);
+        Marcar(r, false, true);  // the test-environment mark adds a line near the symbol
+        const std::string arquivo = std::string(nome) + "_qr.pdf";
+        Texto(nome, arquivo);
+        const auto preparado = devices::relatorio::Preparar(r);
+        const devices::relatorio::TObjeto* qr = nullptr;
+        for (const auto& item : preparado.paginas.at(0).objetos)
+            if (item.objeto.Tipo == devices::relatorio::TipoObjeto::QRCode) qr = &item.objeto;
+        ASSERT_NE(qr, nullptr);
+        const Cinza pg = PaginaCinza(pasta_ / arquivo, kDpi);
+        ASSERT_GT(pg.largura, 0);
+        const double px = pg.largura / preparado.largura;  // pixels per millimetre
+        int x0 = pg.largura, y0 = pg.altura, x1 = -1, y1 = -1;
+        for (int y = std::max(0, int(qr->Y * px)); y < std::min(pg.altura, int((qr->Y + qr->Altura) * px)); ++y)
+            for (int x = std::max(0, int(qr->X * px)); x < std::min(pg.largura, int((qr->X + qr->Largura) * px));
+                 ++x)
+                if (pg.Escuro(x, y)) {
+                    x0 = std::min(x0, x), y0 = std::min(y0, y);
+                    x1 = std::max(x1, x), y1 = std::max(y1, y);
+                }
+        ASSERT_GE(x1, x0);
+        int finder = 0;
+        while (x0 + finder <= x1 && pg.Escuro(x0 + finder, y0 + 1)) ++finder;
+        const double modulo = finder / 7.0;
+        ASSERT_GT(modulo, 3.0);  // at least 3 pixels: the symbol was found
+        const int zona = int(4 * modulo) - 1;  // one pixel for the edge's grey
+        EXPECT_GE(x0 - zona, 0) << "left edge";
+        EXPECT_LT(x1 + zona, pg.largura) << "right edge";
+        EXPECT_GE(y0 - zona, 0);
+        int escuros = 0;
+        for (int y = std::max(0, y0 - zona); y <= std::min(pg.altura - 1, y1 + zona); ++y)
+            for (int x = std::max(0, x0 - zona); x <= std::min(pg.largura - 1, x1 + zona); ++x)
+                if ((x < x0 - 1 || x > x1 + 1 || y < y0 - 1 || y > y1 + 1) && pg.Escuro(x, y)) ++escuros;
+        EXPECT_EQ(escuros, 0) << "dark pixels in the quiet zone";
+        EXPECT_EQ(testdanfe::QRCodeDaPagina(pasta_ / arquivo), kQR);
     }
 }
 

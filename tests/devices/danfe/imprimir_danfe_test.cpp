@@ -9,7 +9,9 @@
 // branch whose settings name layout 3.10.
 #include <gtest/gtest.h>
 
+#include "foundation/erp/identidade_nota.h"
 #include "danfe_banco.h"
+#include "devices/base/contexto_pdv.h"
 #include "devices/danfe/dm_danfe.h"
 
 using testdanfe::Contem;
@@ -84,7 +86,7 @@ TEST_F(ImprimirDanfeTest, TheMonitorsCallWritesThePdfOnlyWhenEmailIsConfigured) 
           std::string("DANFE NFC-e - Documento Auxiliar da Nota Fiscal Eletrônica para Consumidor Final"),
           std::string("EMITIDA EM AMBIENTE DE HOMOLOGAÇÃO-SEM VALOR FISCAL"), std::string("000001"),
           std::string("VALOR TOTAL R$ 24,90"), std::string("VALOR A PAGAR R$ 24,90"), std::string("Dinheiro 30,00"),
-          std::string("TOTAL PAGO R$ 24,90"), std::string("TROCO R$ 5,10"), testdanfe::kUrlConsultaSP, chaveFormatada,
+          std::string("TOTAL PAGO R$ 30,00"), std::string("TROCO R$ 5,10"), testdanfe::kUrlConsultaSP, chaveFormatada,
           std::string("Via Consumidor"), std::string("CONSUMIDOR"), std::string("NAO IDENTIFICADO"),
           std::string("Nº: 310 Série: 01"), Coluna("PROTOCOLO", "000310")})
         EXPECT_TRUE(Contem(texto, parte)) << parte << "\n" << texto;
@@ -126,6 +128,72 @@ TEST_F(ImprimirDanfeTest, ThreeItemsSixtyDiscountedItemsContingencyAndCancelled)
     ASSERT_FALSE(Imprimir("000370"));
     TextoPdf("000370", "nota_cancelada");
     EXPECT_EQ(testdanfe::QRCodeDaPagina(Pdf("000370")), Coluna("QRCODE", "000370"));
+}
+
+// A note of a special series is stored as "A0" and shown as "910": its item
+// discounts are looked up under the stored form, so the discount lines and
+// net values stay on the page next to the discounted total.
+TEST_F(ImprimirDanfeTest, ASpecialSeriesNoteKeepsItsItemDiscounts) {
+    ConfigurarEmail();
+    NovaVenda("000372", 3, "0.50");
+    Autorizar("000372");
+    for (const char* tabela : {"NFSAIDC", "NFSAIDI"})
+        Executar(std::string("UPDATE ") + tabela + " SET SERIE = 'A0' WHERE CODEMPRESA = '01' AND NUMNF = '000372'");
+    Executar("UPDATE COMPLNFCE SET SERIE = 'A0' WHERE CODEMPRESA = '01' AND NUMNFCE = '000372'");
+
+    ASSERT_FALSE(controle_.ImprimirDanfe(conexao_, foundation::TIdentidadeNota("01", "000372", "910"), "01000372", false, false, false, false,
+                                         false));
+    const auto pdf = xml_.path() / "DANFE_NFCE000372_910.pdf";
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    testdanfe::GuardarCopia(pdf, "nota_serie_especial_desconto.pdf");
+    const std::string texto = testdanfe::TextoPdf(pdf);
+    EXPECT_EQ(Vezes(texto, "Desconto (R$):"), 3u) << texto;
+    EXPECT_TRUE(Contem(texto, "Desconto (R$): - 0,50 24,40")) << texto;
+    EXPECT_TRUE(Contem(texto, "VALOR DESCONTO R$ - 1,50")) << texto;
+    EXPECT_TRUE(Contem(texto, "Série: 910")) << texto;
+    EXPECT_EQ(testdanfe::QRCodeDaPagina(pdf), Coluna("QRCODE", "000372", "A0"));
+}
+
+// The point of sale's DANFE of an identified consumer (the test environment
+// puts its notice in place of the name): in the economic layout the consumer
+// line cut to 50 characters and the documents the sale refers to, with their
+// notes; in the full one with the reference-list option, the documents and
+// the sale's seller.
+TEST_F(ImprimirDanfeTest, ThePointOfSalesDanfeWithConsumerReferencesAndSeller) {
+    ConfigurarEmail();
+    Executar("INSERT INTO COMPLNFCE (CODEMPRESA, NUMNFCE, SERIE, STATUS, CPFCNPJ, NOME) VALUES ('01', '000310', '01', "
+             "'T', '52998224725', 'JOSÉ DA SILVA')");
+    Autorizar("000310");
+    auto pdv = std::make_shared<devices::TConfigPDV>();
+    pdv->DiretorioXML = (xml_.path() / "").string();
+    devices::SetConfigPDV(pdv);
+    auto dispositivo = std::make_shared<devices::TZynImp>();
+    dispositivo->VendaAtual = std::make_shared<devices::TVendaAtual>();
+    dispositivo->VendaAtual->CodigoVendedor = "000007";
+    dispositivo->VendaAtual->NomeVendedor = "MARIA VENDEDORA";
+    dispositivo->VendaAtual->Documentos = {{{"Troca ref. cupom 123"}, "01000456"}};
+    devices::SetDispositivoPDV(dispositivo);
+    struct Caso {
+        bool economico;
+        int opcao;
+        const char* copia;
+        std::vector<std::string> partes;
+    } casos[] = {
+        {true, 0, "nota_economica_pdv",
+         {"CPF: 52998224725 - NF-E EMITIDA EM AMBIENTE DE HOM", "Troca ref. cupom 123 NFCE: 000456 Série: 01"}},
+        {false, 1, "nota_pdv_referencias_vendedor",
+         {"CPF: 52998224725", "Vendedor: 000007-MARIA VENDEDORA", "Troca ref. cupom 123"}},
+    };
+    for (const Caso& c : casos) {
+        pdv->LayoutEconomico = c.economico;
+        pdv->OpcaoListaReferencias = c.opcao;
+        ASSERT_FALSE(Imprimir("000310"));
+        const std::string texto = TextoPdf("000310", c.copia);
+        for (const std::string& parte : c.partes) EXPECT_TRUE(Contem(texto, parte)) << parte << "\n" << texto;
+        EXPECT_EQ(Contem(texto, "NFCE: 000456"), c.opcao == 0);
+        EXPECT_EQ(testdanfe::QRCodeDaPagina(Pdf("000310")), Coluna("QRCODE", "000310"));
+    }
+    devices::LimparContextoPDV();
 }
 
 // A branch whose settings say layout 3.10 reads the stored note through the

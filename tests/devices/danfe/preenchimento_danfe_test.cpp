@@ -11,8 +11,10 @@
 #include "devices/danfe/dm_danfe.h"
 #include "devices/danfe/nota_danfe.h"
 #include "devices/danfe/preenchimento_danfe.h"
+#include "devices/base/contexto_pdv.h"
 #include "foundation/erp/identidade_nota.h"
 #include "foundation/logging/logs.h"
+#include "support/temp_dir.h"
 
 using namespace devices::danfe;
 using testdanfe::DanfeBancoTest;
@@ -135,7 +137,7 @@ TEST_F(PreenchimentoDanfeTest, PaymentsWithTheirTextsAndTheChangeRowsAfterThem) 
                        {"", "Programa de fidelida", "5,00"},
                        {"", "Outros (07)", "5,00"},
                        {"", "PIX", "5,00"},
-                       {"100", "TOTAL PAGO R$", "45,00"},
+                       {"100", "TOTAL PAGO R$", "50,00"},
                        {"101", "TROCO R$", "5,00"}}));
 
     // 3.10 outside RJ: no zero payment, the change of the sale on the cash
@@ -222,6 +224,77 @@ TEST_F(PreenchimentoDanfeTest, TheConsumerTextOfEachLayout) {
     }
     // The 3.10 note is of the test environment.
     EXPECT_TRUE(dm_.Relatorio("DANFE")->Componente("AmbienteHomologacao")->Visivel);
+}
+
+// The economic layout cuts the consumer text to 50 characters, on a
+// character boundary, and keeps it (the layouts and the direct printers read
+// the stored row).
+TEST_F(PreenchimentoDanfeTest, TheEconomicLayoutKeepsTheConsumerCutTo50Characters) {
+    auto pdv = std::make_shared<devices::TConfigPDV>();
+    pdv->LayoutEconomico = true;
+    devices::SetConfigPDV(pdv);
+    testsupport::TempDir pasta;
+    std::string xml = testsupport::ReadFile(Fixture("nota_400.xml"));
+    const std::string dest = "<CPF>52998224725</CPF><xNome>JOSÉ DA SILVA</xNome>";
+    xml.replace(xml.find(dest), dest.size(),
+                "<CNPJ>11222333000181</CNPJ><xNome>COMERCIAL DE ALIMENTOS ÁGUA BOA DO NORDESTE LTDA</xNome>");
+    testsupport::WriteFile(pasta.path() / "cnpj.xml", xml);
+    struct Caso {
+        std::string arquivo;
+        const char* relatorio;
+        std::string texto;
+    } casos[] = {
+        {Fixture("nota_400.xml"), "DanfeReduzido", "CPF: 52998224725 - JOSÉ DA SILVA"},
+        {Fixture("nota_400.xml"), "DanfeRedCen", "CPF: 52998224725 - JOSÉ DA SILVA"},
+        {(pasta.path() / "cnpj.xml").string(), "DanfeReduzido", "CNPJ: 11222333000181 - COMERCIAL DE ALIMENTOS ÁGUA"},
+        {(pasta.path() / "cnpj.xml").string(), "DanfeRedCen", "CNPJ: 11222333000181 - COMERCIAL DE ALIMENTOS ÁGUA"},
+    };
+    for (const Caso& c : casos) {
+        ASSERT_TRUE(Dados(*CarregarNotaDanfe(c.arquivo, true), c.relatorio)) << c.relatorio;
+        EXPECT_EQ(dm_.cdsInfoNota.Valor("CPFCNPJConsumidor"), c.texto) << c.arquivo << " " << c.relatorio;
+    }
+    devices::LimparContextoPDV();
+}
+
+// At the point of sale the message of interest lists the documents the sale
+// refers to (economic layout, or the reference-list option 1), blanks made
+// single; the seller is the one of the sale being finished.
+TEST_F(PreenchimentoDanfeTest, TheSalesReferencedDocumentsAndSellerAtThePointOfSale) {
+    auto pdv = std::make_shared<devices::TConfigPDV>();
+    devices::SetConfigPDV(pdv);
+    auto dispositivo = std::make_shared<devices::TZynImp>();
+    devices::SetDispositivoPDV(dispositivo);
+    dispositivo->VendaAtual = std::make_shared<devices::TVendaAtual>();
+    dispositivo->VendaAtual->Documentos = {{{"  Troca ref.  cupom  123", "  valor 10,00"}, "01000456"},
+                                           {{}, "02000789"}};
+    const std::string base = "MENSAGEM DA SEFAZ // VOLTE SEMPRE // ";
+    struct Caso {
+        bool economico;
+        int opcao;
+        std::string mensagem;
+    } casos[] = {
+        {false, 0, base},
+        {false, 1, base + "Troca ref. cupom 123 valor 10,00"},
+        {true, 0, base + "Troca ref. cupom 123 valor 10,00 NFCE: 000456 Série: 01\r\n NFCE: 000789 Série: 02"},
+    };
+    for (const Caso& c : casos) {
+        pdv->LayoutEconomico = c.economico;
+        pdv->OpcaoListaReferencias = c.opcao;
+        ASSERT_TRUE(Dados(*Nota(true), "DanfeReduzido"));
+        EXPECT_EQ(dm_.cdsInfoNota.Valor("MsgInteresseContribuinte"), c.mensagem) << c.economico << c.opcao;
+    }
+    // The seller of the sale, shown; without one, the note's own (none here).
+    dispositivo->VendaAtual->CodigoVendedor = "000007";
+    dispositivo->VendaAtual->NomeVendedor = "MARIA VENDEDORA";
+    for (bool layout400 : {true, false}) {
+        ASSERT_TRUE(Dados(*Nota(layout400), "DANFE"));
+        EXPECT_EQ(dm_.cdsInfoNota.Valor("Vendedor"), "Vendedor: 000007-MARIA VENDEDORA");
+        EXPECT_TRUE(dm_.Relatorio("DANFE")->Componente("DetalhesVendedor")->Visivel);
+    }
+    dispositivo->VendaAtual->CodigoVendedor.clear();
+    ASSERT_TRUE(Dados(*Nota(true), "DANFE"));
+    EXPECT_EQ(dm_.cdsInfoNota.Valor("Vendedor"), "");
+    devices::LimparContextoPDV();
 }
 
 TEST_F(PreenchimentoDanfeTest, WithoutSefazMessage200TheMessageIsTheNotesOwn) {

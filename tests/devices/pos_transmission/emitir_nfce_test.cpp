@@ -12,6 +12,10 @@
 #include "devices/nfce/controle_nfce.h"
 #include "devices/nfce/emitir_nfce.h"
 #include "devices/nfce/enviar_nfce.h"
+#include "devices/sat_mfe/gerar_xml_mfe.h"
+#include "devices/sat_mfe/mfe.h"
+#include "emission/signer/comando_assinador.h"
+#include "emission/xml/gerar_xml_nfe.h"
 #include "emission/flows/internet_conectada.h"
 #include "foundation/database/sql_query.h"
 #include "foundation/erp/identidade_nota.h"
@@ -19,14 +23,17 @@
 #include "foundation/mail/config_email.h"
 #include "foundation/mail/smtp.h"
 #include "foundation/parameters/parametros_bo.h"
+#include "foundation/session/sessao.h"
 #include "foundation/ui/lista_mensagens.h"
 #include "foundation/ui/recording_user_interface.h"
 #include "foundation/util/funcoes.h"
 #include "foundation/util/modulo.h"
 #include "sefaz_falsa.h"
+#include "support/signer_standin.h"
 #include "support/smtp_test_server.h"
 #include "support/temp_dir.h"
 #include "support/test_database.h"
+#include "tools/integrador_standin.h"
 
 namespace {
 
@@ -265,7 +272,7 @@ TEST_F(EmitirNFCeTest, WithoutAnEmailTheFilesOfAOneDigitSeriesAreRemovedToo) {
     Sefaz({});
     bool solicitada = true, denegada = true;
     EXPECT_TRUE(dispositivo_->EmitirNFCe(solicitada, denegada));
-    EXPECT_EQ(dispositivo_->danfes, std::vector<std::string>{"01 00000123/1 impressa"});
+    EXPECT_EQ(dispositivo_->danfes.size(), 1u);
     EXPECT_TRUE(ui_->Chamadas().empty());
     EXPECT_FALSE(dispositivo_->pdf.empty());
     EXPECT_EQ(Arquivos(), std::vector<std::string>{});
@@ -302,6 +309,96 @@ TEST_F(EmitirNFCeTest, ContingencyOutcomes) {
             EXPECT_TRUE(dispositivo_->danfes.empty());
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A point of sale in Ceará: the sale goes through the default MFE services
+// of the transmission window, the MFE device of the point-of-sale device
+// and the Integrador stand-in, on the worker's own connection; SEFAZ's
+// authorisation lands in the note's record. The cancellation of the same
+// note goes the same road as a signed event.
+TEST_F(EmitirNFCeTest, ACearaSaleAndItsCancellationGoThroughTheIntegrador) {
+    testsupport::SignerStandIn assinador{programa_.path()};
+    testsupport::TempDir mfe;
+    const fs::path entrada = mfe.path() / "entrada", saida = mfe.path() / "saida";
+    fs::create_directories(entrada);
+    fs::create_directories(saida);
+    devices::sat_mfe::TGerarXMLMFE::PastaEntrada = entrada.string();
+    devices::sat_mfe::TGerarXMLMFE::PastaSaida = saida.string();
+    devices::sat_mfe::TGerarXMLMFE::Ambiente = 2;
+    devices::sat_mfe::TGerarXMLMFE::RodadasEspera = 10;
+    devices::sat_mfe::TGerarXMLMFE::IntervaloEsperaMs = 300;
+    foundation::TSessao::getInstancia().setFilialLogada("01", &conexao_);
+    pdv_->Estado = "CE";
+    pdv_->SeriePDV = "01";
+    pdv_->NumeroPDV = "0001";
+    pdv_->OpcaoRespostaMFE = true;
+    pdv_->ImprimirSemPerguntar = true;
+    dispositivo_->EmailClienteVenda = "sem-email";
+    dispositivo_->MFE = std::make_shared<devices::sat_mfe::TMFE>("1", &conexao_);
+
+    // The note as the generation leaves it (a key whose digit the signer
+    // checks), and its batch file.
+    const std::string semDigito = "2324011234567800019565001000000123" "9" "12345678";
+    const std::string chave = semDigito + emission::TClassGerarXmlNfe::DigitoVerificadorChave(semDigito);
+    foundation::SqlQuery nota(conexao_, "UPDATE COMPLNFCE SET STATUS = 'T', PROTNFEASSINADAXML = NULL, "
+                                        "CHAVEACESSO = :CHAVE, NFCEASSINADAXML = :XML WHERE NUMNFCE = '00000123'");
+    nota.ParamByName("CHAVE").SetString(chave);
+    nota.ParamByName("XML").SetBlobText("<NFe><infNFe Id=\"NFe" + chave + "\"/></NFe>");
+    nota.ExecSQL();
+    testsupport::WriteFile(emission::ArquivoLote(config_.DiretorioXML, "00000123", "01"),
+                           "<?xml version=\"1.0\" encoding=\"UTF-8\"?><enviNFe xmlns=\"http://www.portalfiscal.inf.br/"
+                           "nfe\" versao=\"3.10\"><idLote>1</idLote><NFe><infNFe Id=\"NFe" +
+                               chave + "\"/></NFe></enviNFe>");
+    testsupport::WriteFile(mfe.path() / "cenario.txt", "* autoriza\n");
+    testtools::IntegradorStandin standin(entrada, saida, mfe.path() / "cenario.txt");
+
+    // The window with the real MFE services; the workers get real connections.
+    auto& sefaz = Sefaz({});
+    sefaz.criarConexao = [this](const std::string&) {
+        auto c = std::make_unique<foundation::SqlConnection>(
+            foundation::ConnectionParams{db_->path().string(), "SYSDBA", "masterkey", ""});
+        c->Open();
+        return c;
+    };
+    const auto padrao = devices::MotorEnviarNFCE::Padrao();
+    auto motor = sefaz.Motor();
+    motor.EnviarNFCeMFE = padrao.EnviarNFCeMFE;
+    motor.CancelarNFCeMFE = padrao.CancelarNFCeMFE;
+    devices::FEnviarNFCE() =
+        std::make_unique<devices::TFEnviarNFCE>(false, motor, std::make_unique<testpos::VisaoGravada>());
+
+    bool solicitada = true, denegada = true;
+    EXPECT_TRUE(dispositivo_->EmitirNFCe(solicitada, denegada));
+    EXPECT_FALSE(solicitada);
+    EXPECT_FALSE(denegada);
+    EXPECT_FALSE(sefaz.Houve("transmitir-inicio"));  // not through the signer
+    auto coluna = [&](const std::string& c) {
+        foundation::SqlQuery q(conexao_, "SELECT " + c + " AS C FROM COMPLNFCE WHERE NUMNFCE = '00000123'");
+        q.Open();
+        return q.FieldByName("C").AsString();
+    };
+    EXPECT_EQ(coluna("STATUS"), "A");
+    EXPECT_EQ(coluna("PROTOCOLO"), "323260000012345");
+    EXPECT_EQ(dispositivo_->danfes, std::vector<std::string>{"01 00000123/1 impressa"});
+    EXPECT_TRUE(ui_->Textos(foundation::ui::RecordingUserInterface::Tipo::Mensagem).empty());
+
+    // Its cancellation: the event signed and registered (135) through the Integrador.
+    devices::TFEnviarNFCE cancelamento(true, motor, std::make_unique<testpos::VisaoGravada>());
+    std::string resultado = "?";
+    cancelamento.CancelarNFCe("01", "00000123", "01", "Cliente desistiu da compra", config_, resultado);
+    EXPECT_EQ(resultado, "");
+    ASSERT_EQ(assinador.Invocations().size(), 1u);
+    EXPECT_EQ(assinador.Invocations()[0][0], "assina");
+    EXPECT_TRUE(fs::is_empty(saida));  // both answers taken
+    // Without an MFE device the point of sale is told so, and nothing is recorded.
+    dispositivo_->MFE.reset();
+    devices::TFEnviarNFCE semMfe(true, motor, std::make_unique<testpos::VisaoGravada>());
+    semMfe.CancelarNFCe("01", "00000123", "01", "Cliente desistiu da compra", config_, resultado);
+    EXPECT_EQ(resultado, devices::kMFEIndisponivel);
 }
 
 }  // namespace

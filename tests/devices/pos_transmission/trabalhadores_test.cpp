@@ -107,7 +107,7 @@ TEST(TrabalhadoresEnviarNFCE, TheMfeBatchIsNamedWithTheSeriesAsTheEngineWritesIt
     SefazFalsa sefaz(r);
     auto motor = sefaz.Motor();
     std::string lote, numero, serie;
-    motor.EnviarNFCeMFE = [&](const std::string& arquivo, const std::string& n, const std::string& s, int) {
+    motor.EnviarNFCeMFE = [&](foundation::SqlConnection&, const std::string& arquivo, const std::string& n, const std::string& s, int) {
         lote = arquivo;
         numero = n;
         serie = s;

@@ -10,6 +10,7 @@
 
 #include "devices/base/contexto_pdv.h"
 #include "devices/danfe/danfe_banco.h"
+#include "devices/danfe/report/impressao_relatorio.h"
 #include "devices/printers/bematech_nao_fiscal.h"
 #include "devices/printers/cis_nao_fiscal.h"
 #include "devices/printers/daruma_nao_fiscal.h"
@@ -84,6 +85,58 @@ TEST_F(DanfeDiretaTest, EachFamilyPrintsTheNoteAsText) {
     config_pdv_->ModeloImpressora = "EPSON TM";
     EXPECT_FALSE(controle_.ImprimirDanfe(conexao_, foundation::TIdentidadeNota("01", "000310", "01"), "01000310", false, false, true, false, false));
     EXPECT_EQ(Journal(), "");
+}
+
+// The report engine of the shop's printer, answering as it is told.
+class ImpressoraRelatorio : public devices::relatorio::TImpressaoRelatorio {
+public:
+    bool imprime = true;
+    bool Imprimir(devices::relatorio::TRelatorio&, const std::string&) override { return imprime; }
+    void Visualizar(devices::relatorio::TRelatorio&, const std::string&) override {}
+};
+
+// Only a DANFE that printed (or was shown) is marked printed; each way of
+// failing leaves the note to be printed again.
+TEST_F(DanfeDiretaTest, OnlyAPrintedDanfeIsMarkedPrinted) {
+    Autorizar("000310");
+    Instalar("bematech", "libMP2032.so");
+    Instalar("daruma", "libDarumaFrameWork.so");
+    auto impressora = std::make_shared<ImpressoraRelatorio>();
+    struct Caso {
+        const char* caso;
+        bool direta;
+        const char* modelo;
+        bool portaFalha;      // the Daruma port does not open
+        bool motor;           // a report engine is registered
+        bool motorImprime;
+        bool visualizar;
+        bool impresso;
+    } casos[] = {
+        {"receipt printer", true, "MP 4200 TH", false, false, false, false, true},
+        {"a model of no family", true, "EPSON TM", false, false, false, false, false},
+        {"a Daruma port that does not open", true, "DARUMA DR800", true, false, false, false, false},
+        {"report engine prints", false, "", false, true, true, false, true},
+        {"report engine fails", false, "", false, true, false, false, false},
+        {"no report engine", false, "", false, false, false, false, false},
+        {"preview", false, "", false, true, false, true, true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.caso);
+        Reiniciar();
+        Executar("UPDATE COMPLNFCE SET IMPDANFE = 'N' WHERE NUMNFCE = '000310'");
+        config_pdv_->ImpressoraDireta = c.direta;
+        config_pdv_->ModeloImpressora = c.modelo;
+        if (c.portaFalha) ::setenv("IMPRESSORA_RET_regPortaComunicacao_DUAL_DarumaFramework", "0", 1);
+        impressora->imprime = c.motorImprime;
+        devices::relatorio::DefinirImpressaoRelatorio(c.motor ? impressora : nullptr);
+        EXPECT_EQ(controle_.ImprimirDanfe(conexao_, foundation::TIdentidadeNota("01", "000310", "01"), "01000310", false, c.visualizar, true, false,
+                                          false),
+                  c.impresso);
+        EXPECT_EQ(Coluna("IMPDANFE", "000310"), c.impresso ? "S" : "N");
+        ::unsetenv("IMPRESSORA_RET_regPortaComunicacao_DUAL_DarumaFramework");
+        devices::relatorio::DefinirImpressaoRelatorio(nullptr);
+        Journal();
+    }
 }
 
 }  // namespace

@@ -164,6 +164,44 @@ TEST(MFE, RejectedProcessingAndSilentExchangesAreFailures) {
     }
 }
 
+// Only SEFAZ's whole authorisation of this note's key (a 15-digit protocol
+// and its moment) is success. Every other answer is a failure that says what
+// was wrong; the note keeps T unless SEFAZ decided on this very note: a
+// denial is recorded D (the engine's rule), a rejection R.
+TEST(MFE, OnlyAWholeAuthorisationOfThisNoteIsSuccess) {
+    struct Caso {
+        std::string cenario;
+        std::string resultado;  // a part of the result; "" for success
+        std::string status;
+    } casos[] = {
+        {"* autoriza", "", "A"},
+        {"* outra-chave", "23240512345678000195650010000001231123456789", "T"},
+        {"* protocolo -", "nProt", "T"},
+        {"* protocolo 12", "15 dígitos", "T"},
+        {"* sem-recebimento", "dhRecbto", "T"},
+        {"* protocolo -\n* sem-recebimento", "nProt", "T"},
+        {"* sem-protnfe", "não trouxe o protocolo da nota de chave de acesso " + kChave, "T"},
+        {"* lote 225\n* sem-motivo", "respondeu ao lote com o status 225 sem informar o motivo", "T"},
+        {"* lote 999 Rejeição: Lote recusado", "Rejeição: Lote recusado", "T"},
+        {"* rejeita 539\n* sem-motivo", "respondeu à nota com o status 539 sem informar o motivo", "R"},
+        {"* rejeita 301", "Uso Denegado: Irregularidade fiscal do emitente", "D"},
+        {"* rejeita 205\n* sem-motivo", "Uso Denegado: a SEFAZ denegou a nota (status 205)", "D"},
+    };
+    for (const Caso& c : casos) {
+        Venda v;
+        const std::string r = v.Enviar(c.cenario);
+        if (c.resultado.empty()) EXPECT_EQ(r, "") << c.cenario;
+        else EXPECT_NE(r.find(c.resultado), std::string::npos) << c.cenario << "\n" << r;
+        EXPECT_EQ(v.Coluna("STATUS"), c.status) << c.cenario;
+        const bool decisao = c.status == "A" || c.status == "D";
+        EXPECT_EQ(v.Coluna("PROTOCOLO"), decisao ? "323260000012345" : "") << c.cenario;
+    }
+    // Without the note's complement record an authorisation is recorded nowhere: no success.
+    Venda v;
+    SqlQuery(v.conexao, "DELETE FROM COMPLNFCE").ExecSQL();
+    EXPECT_NE(v.Enviar("* autoriza").find("não foi encontrada"), std::string::npos);
+}
+
 TEST(MFE, SessionNumbersComeFromThePdvGenerator) {
     Venda v;
     TMFE mfe("1", &v.conexao);

@@ -103,6 +103,23 @@ TEST(RespostaSAT, LogLinesAndTwoSavesInOneSecondShareTheFile) {
     foundation::ui::SetUserInterface(nullptr);
 }
 
+// A sale or cancellation answer has no label table: every field is still
+// logged, by its value, and a labelled answer keeps its labels.
+TEST(RespostaSAT, TheLogOfAnUnlabelledAnswerHoldsEveryField) {
+    struct Caso {
+        std::string funcao, resposta, log;
+    } casos[] = {
+        {"EnviarDadosVenda", "123|06000|0000|Emitido com sucesso", "123\r\n06000\r\n0000\r\nEmitido com sucesso"},
+        {"CancelarUltimaVenda", "9|07001||Falha", "9\r\n07001\r\n\r\nFalha"},
+        {"EnviarDadosVenda", "5|06099|Erro", "Número da sessão : 5\r\nCódigo de retorno : 06099\r\nMensagem de retorno : Erro"},
+    };
+    for (const Caso& c : casos) {
+        TRespostaSAT r;
+        ASSERT_TRUE(r.MontarCampos(c.funcao, c.resposta)) << c.resposta;
+        EXPECT_EQ(r.TextoLog, c.log) << c.resposta;
+    }
+}
+
 TEST(TelaRespostaSAT, ShowsOneRowPerField) {
     int argc = 1;
     char nome[] = "teste";

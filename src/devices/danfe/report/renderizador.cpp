@@ -263,7 +263,9 @@ void PintarQRCode(QPainter& p, const TObjeto& o, double k) {
     if (!qr) return;
     const QRectF r = Retangulo(o, k);
     const int n = qr->width;
-    const int margem = 1;
+    // The symbol keeps a quiet zone of four modules inside its place, so
+    // neither a caption nor the paper's edge or a cut comes closer.
+    constexpr int margem = 4;
     const double modulo = std::min(r.width(), r.height()) / (n + 2 * margem);
     const double x0 = r.center().x() - modulo * n / 2;
     const double y0 = r.center().y() - modulo * n / 2;
