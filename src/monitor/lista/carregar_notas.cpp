@@ -170,9 +170,7 @@ std::vector<TNotaContingencia> CarregarNotas(foundation::SqlConnection& conexao,
         std::string xmlAssinado;
         if (foundation::Pos(kMarcadorItem, retorno) > 0 && nota.NFCeAssinada == "S") {
             if (!xml) xml = std::make_unique<foundation::SqlQuery>(conexao, kSqlXmlAssinadoDaNota);
-            xml->ParamByName("PCODEMPRESA").SetString(filial);
-            xml->ParamByName("PNUMNFCE").SetString(nota.NumeroNF);
-            xml->ParamByName("PSERIE").SetString(serieArmazenada);
+            nota.Nota.Vincular(*xml, "PCODEMPRESA", "PNUMNFCE", "PSERIE");
             xml->Open();
             if (!xml->Eof()) xmlAssinado = xml->FieldByName("NFCEASSINADAXML").AsString();
             xml->Close();
