@@ -29,14 +29,15 @@
 #include "devices/danfe/preparacao_danfe.h"
 #include "devices/nfce/controle_nfce.h"
 #include "emission/config_ecf.h"
-#include "emission/publish/thread_transmissao_nfe_ws.h"
-#include "emission/signer/comando_assinador.h"
 #include "emission/flows/internet_conectada.h"
 #include "emission/flows/transmitir_xml.h"
+#include "emission/publish/thread_transmissao_nfe_ws.h"
+#include "emission/signer/comando_assinador.h"
 #include "emission/xml/gerar_xml_nfe.h"
 #include "emission/xml/nfce/gerar_xml_nfce.h"
 #include "foundation/database/sql_connection.h"
 #include "foundation/database/sql_query.h"
+#include "foundation/erp/identidade_nota.h"
 #include "foundation/logging/logs.h"
 #include "foundation/session/sessao.h"
 #include "foundation/ui/recording_user_interface.h"
@@ -118,7 +119,7 @@ void BM_Danfe(benchmark::State& state) {
     controle.ConfigurarConexao(a.conexao.get(), &a.config);
     for (auto _ : state) {
         fs::remove(pdf);
-        controle.ImprimirDanfe(*a.conexao, "01", numero, "01", "01" + numero, false, false, false, false, false);
+        controle.ImprimirDanfe(*a.conexao, foundation::TIdentidadeNota("01", numero, "01"), "01" + numero, false, false, false, false, false);
         if (!fs::exists(pdf)) {
             state.SkipWithError("no PDF was written");
             break;

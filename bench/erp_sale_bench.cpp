@@ -21,11 +21,12 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench_support.h"
 #include "foundation/database/sql_connection.h"
 #include "foundation/database/sql_query.h"
+#include "foundation/erp/identidade_nota.h"
 #include "foundation/erp/nfsaidc_dao.h"
 #include "foundation/session/sessao.h"
-#include "bench_support.h"
 
 namespace fs = std::filesystem;
 using namespace foundation;
@@ -87,14 +88,14 @@ void CarregarVenda(benchmark::State& state, bool emTransacao) {
     }
     const int64_t porConsulta = std::max<int64_t>(1, bench::ProximaTransacao(conexao) - b - porLeitura);
     // The settings the product look-up keeps for the process are read before the measurement.
-    TNfsaidcDao(&conexao).buscaPorChave("01", "000123", "01", true);
+    TNfsaidcDao(&conexao).buscaPorChave(foundation::TIdentidadeNota("01", "000123", "01"), true);
 
     int64_t consultas = 0;
     int itens = 0;
     for (auto _ : state) {
         const int64_t antes = bench::ProximaTransacao(conexao);
         if (emTransacao) conexao.StartTransaction();
-        auto nota = TNfsaidcDao(&conexao).buscaPorChave("01", "009000", "01", true);
+        auto nota = TNfsaidcDao(&conexao).buscaPorChave(foundation::TIdentidadeNota("01", "009000", "01"), true);
         if (emTransacao) conexao.Commit();
         const int64_t depois = bench::ProximaTransacao(conexao);
         if (!emTransacao) consultas = (depois - antes - porLeitura) / porConsulta;

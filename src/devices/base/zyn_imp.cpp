@@ -140,8 +140,8 @@ bool TZynImp::ImprimirRelacaoCupons(const std::vector<TCupomRelacao>& cupons) {
     return ImprimirRelatorioGerencial(linhas, true, "", true, true);
 }
 
-bool TZynImp::ImprimirDanfe(foundation::SqlConnection&, const std::string&, const std::string&, const std::string&,
-                            const std::string&, bool, bool, bool, bool, bool) {
+bool TZynImp::ImprimirDanfe(foundation::SqlConnection&, const foundation::TIdentidadeNota&, const std::string&, bool,
+                            bool, bool, bool, bool) {
     return false;
 }
 

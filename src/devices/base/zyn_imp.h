@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/erp/identidade_nota.h"
 #include "foundation/ui/user_interface.h"
 #include "foundation/util/date_time.h"
 
@@ -122,10 +123,9 @@ public:
     virtual bool LiberarDanfe() { return false; }
     virtual int IncrementarNumeroNota() { return 0; }
     virtual bool ValidarNumeroNota() { return false; }
-    virtual bool ImprimirDanfe(foundation::SqlConnection& conexao, const std::string& codEmpresa,
-                               const std::string& numeroNota, const std::string& serie, const std::string& codPedido,
-                               bool contingencia, bool visualizar, bool imprimir, bool fonteReduzida,
-                               bool reimpressao);
+    virtual bool ImprimirDanfe(foundation::SqlConnection& conexao, const foundation::TIdentidadeNota& nota,
+                               const std::string& codPedido, bool contingencia, bool visualizar, bool imprimir,
+                               bool fonteReduzida, bool reimpressao);
     virtual void ConfigurarConexao(foundation::SqlConnection* conexao, const emission::TConfigECF* config);
     virtual void AbrirGaveta() {}
     // Finishes the current sale as an NFC-e; false by default.

@@ -12,6 +12,7 @@
 #include "emission/xml/gerar_xml_nfe.h"
 #include "foundation/database/sql_connection.h"
 #include "foundation/database/sql_query.h"
+#include "foundation/erp/identidade_nota.h"
 #include "foundation/erp/nfsaidi_dao.h"
 #include "foundation/logging/logs.h"
 #include "foundation/parameters/parametros_bo.h"
@@ -140,16 +141,14 @@ bool TPreenchimentoDanfe::PreencherItensDanfe(const TNotaDanfe& nota) {
     }
     std::shared_ptr<const foundation::TParanfce> para;
     if (nota.Layout400())
-        para = foundation::TParametrosBO::getInstancia(controle_.Conexao()).getParanfce(controle_.EmpresaImpressa());
+        para = foundation::TParametrosBO::getInstancia(controle_.Conexao()).getParanfce(controle_.NotaImpressa().CodEmpresa());
     const int decQuant = controle_.Configuracao() ? controle_.Configuracao()->NDecimaisQuant : 0;
     const int decValor = controle_.Configuracao() ? controle_.Configuracao()->NDecimaisValor : 0;
-    // Every item's discount in one query; the items are stored under the series' stored form.
+    // Every item's discount in one query.
     std::optional<foundation::TDescontosItensNota> descontos;
     if (para && para->EXIBEDESCONTOITENS)
         descontos = foundation::TNfsaidiDao(controle_.Conexao())
-                        .getDescontosItensDaNota(controle_.EmpresaImpressa(), controle_.NumeroImpresso(),
-                                                 foundation::TFuncoes::ConverterSerie(controle_.SerieImpressa(), true, false),
-                                                 !para->AGRUPARITENSREPETIDOS);
+                        .getDescontosItensDaNota(controle_.NotaImpressa(), !para->AGRUPARITENSREPETIDOS);
     auto& itens = dm_.cdsItensVenda;
     itens.Limpar();
     for (int i = 0; i < quantidade; ++i) {
@@ -329,16 +328,13 @@ std::string TPreenchimentoDanfe::BuscarEnderecoEntrega(const std::string& codCli
     }
 }
 
-std::string TPreenchimentoDanfe::BuscarVendedor(const std::string& codEmpresa, const std::string& numeroNota,
-                                                const std::string& serie) {
+std::string TPreenchimentoDanfe::BuscarVendedor(const foundation::TIdentidadeNota& nota) {
     try {
         foundation::SqlQuery q(*controle_.Conexao(),
                                "SELECT VENDEND.CODVENDEDOR, VENDEND.NOME FROM NFSAIDC INNER JOIN VENDEND ON "
                                "VENDEND.CODVENDEDOR = NFSAIDC.CODVENDEDOR WHERE NFSAIDC.CODEMPRESA = :CODEMPRESA AND "
                                "NFSAIDC.NUMNF = :NUMNF AND NFSAIDC.SERIE = :SERIE");
-        q.ParamByName("CODEMPRESA").SetString(codEmpresa);
-        q.ParamByName("NUMNF").SetString(numeroNota);
-        q.ParamByName("SERIE").SetString(foundation::TFuncoes::ConverterSerie(serie, true, false));
+        nota.Vincular(q, "CODEMPRESA", "NUMNF", "SERIE");
         q.Open();
         if (q.Eof()) return {};
         return "Vendedor: " + q.FieldByName("CODVENDEDOR").AsString() + "-" + q.FieldByName("NOME").AsString();
@@ -369,17 +365,17 @@ void TPreenchimentoDanfe::DefinirVariaveisDanfe(relatorio::TRelatorio& rel, bool
     mostrar("DetalhesVendedor", !Trim(info.Valor("Vendedor")).empty());
 }
 
-bool TPreenchimentoDanfe::PreencherDadosDanfe(foundation::SqlConnection& conexao, const std::string& codEmpresa,
-                                              const std::string& numeroNota, const std::string& serie,
-                                              bool contingencia, int via, const TNotaDanfe& nota,
-                                              relatorio::TRelatorio& rel) {
+bool TPreenchimentoDanfe::PreencherDadosDanfe(foundation::SqlConnection& conexao,
+                                              const foundation::TIdentidadeNota& identidade, bool contingencia, int via,
+                                              const TNotaDanfe& nota, relatorio::TRelatorio& rel) {
+    const std::string& codEmpresa = identidade.CodEmpresa();
+    const std::string& numeroNota = identidade.Numero();
+    const std::string& serie = identidade.Serie();
     (void)conexao;  // the change of a 3.10 note comes with the note's row
     try {
         auto& info = dm_.cdsInfoNota;
         foundation::SqlQuery q(*controle_.Conexao(), SqlDadosNotaDanfe());
-        q.ParamByName("PCODEMPRESA").SetString(codEmpresa);
-        q.ParamByName("PNUMNF").SetString(numeroNota);
-        q.ParamByName("PSERIE").SetString(foundation::TFuncoes::ConverterSerie(serie, true, false));
+        identidade.Vincular(q, "PCODEMPRESA", "PNUMNF", "PSERIE");
         q.Open();
         info.Limpar();
         if (q.Eof()) {
@@ -402,9 +398,8 @@ bool TPreenchimentoDanfe::PreencherDadosDanfe(foundation::SqlConnection& conexao
         info.Definir("Desconto", DinheiroXML(nota.TotalvDesc()));
         info.Definir("Acrescimo", DinheiroXML(nota.TotalvOutro()));
         info.Definir("ValorPagar", DinheiroXML(nota.TotalvNF()));
-        const auto inteiro = foundation::TextoParaInteiroOpcional(Trim(numeroNota));
-        info.Definir("NumNota", inteiro ? std::to_string(*inteiro) : numeroNota);
-        info.Definir("Serie", layout400 ? serie : foundation::TFuncoes::ConverterSerie(serie, false, false));
+        info.Definir("NumNota", identidade.NumeroSemZeros());
+        info.Definir("Serie", layout400 ? serie : identidade.SerieMostrada());
         info.Definir("DataHoraEmissao", FormatarDataHoraEmissao(nota.dhEmi()));
         info.Definir("LinkConsultaChaveAcesso", col("URLWS"));
         info.Definir("ChaveAcesso", emission::TClassGerarXmlNfe::FormatarChaveAcesso(foundation::Copy(nota.Id(), 4, 44)));
@@ -495,7 +490,7 @@ bool TPreenchimentoDanfe::PreencherDadosDanfe(foundation::SqlConnection& conexao
         if (venda && !venda->CodigoVendedor.empty())
             info.Definir("Vendedor", "Vendedor: " + venda->CodigoVendedor + "-" + venda->NomeVendedor);
         else if (layout400)
-            info.Definir("Vendedor", BuscarVendedor(codEmpresa, numeroNota, serie));
+            info.Definir("Vendedor", BuscarVendedor(identidade));
         const std::string qrcode = col("QRCODE");
         info.Definir("QRCODE", qrcode);
         info.Definir("Frete", Dinheiro(NumeroTexto(controle_.AjustarDecimais(num("FRETE")))));

@@ -3,6 +3,7 @@
 
 #include "devices/danfe/dm_danfe.h"
 #include "devices/danfe/nota_danfe.h"
+#include "foundation/erp/identidade_nota.h"
 
 namespace foundation {
 class SqlConnection;
@@ -34,9 +35,8 @@ public:
     // Layout 3.10 outside RJ: payments above 0, cash with its change.
     bool PreencherPagamentosDanfe(const TNotaDanfe& nota, double troco);
     bool PreencherPagamentosDanfeRJ(const TNotaDanfe& nota);
-    bool PreencherDadosDanfe(foundation::SqlConnection& conexao, const std::string& codEmpresa,
-                             const std::string& numeroNota, const std::string& serie, bool contingencia, int via,
-                             const TNotaDanfe& nota, relatorio::TRelatorio& rel);
+    bool PreencherDadosDanfe(foundation::SqlConnection& conexao, const foundation::TIdentidadeNota& identidade,
+                             bool contingencia, int via, const TNotaDanfe& nota, relatorio::TRelatorio& rel);
 
     // ENCEFAT.VLRTROCO of the sale's order; 0 without a row.
     static double BuscarValorTroco(foundation::SqlConnection& conexao, const std::string& codEmpresa,
@@ -48,7 +48,7 @@ public:
                                          const std::string& codEmpresa);
     std::string LerFonteTributoAprox(const std::string& codEmpresa);
     std::string BuscarEnderecoEntrega(const std::string& codCliente, bool layout400);
-    std::string BuscarVendedor(const std::string& codEmpresa, const std::string& numeroNota, const std::string& serie);
+    std::string BuscarVendedor(const foundation::TIdentidadeNota& nota);
     // "2024-05-10T14:30:00-03:00" -> "10/05/2024 14:30".
     static std::string FormatarDataHoraEmissao(const std::string& dhEmi);
     static const std::string& SqlDadosNotaDanfe();

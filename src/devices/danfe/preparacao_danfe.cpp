@@ -1,5 +1,6 @@
 #include "devices/danfe/preparacao_danfe.h"
 
+#include "foundation/erp/identidade_nota.h"
 #include "foundation/util/funcoes.h"
 #include "foundation/util/texto.h"
 
@@ -62,8 +63,12 @@ void DefinirVariaveisImpressao(relatorio::TRelatorio& rel, const std::optional<C
     if (config->larguraDanfe > 75) rel.DefinirVariavel("LARGURA_PAG", std::to_string(config->larguraDanfe));
 }
 
+std::string NomeArquivoPdfDanfe(const foundation::TIdentidadeNota& nota) {
+    return "DANFE_NFCE" + nota.Numero() + "_" + nota.SerieMostrada() + ".pdf";
+}
+
 std::string NomeArquivoPdfDanfe(const std::string& numeroNota, const std::string& serie) {
-    return "DANFE_NFCE" + numeroNota + "_" + foundation::TFuncoes::ConverterSerie(serie, false, false) + ".pdf";
+    return "DANFE_NFCE" + numeroNota + "_" + foundation::TIdentidadeNota::SerieMostradaDe(serie) + ".pdf";
 }
 
 }  // namespace devices::danfe

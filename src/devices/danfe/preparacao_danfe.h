@@ -2,6 +2,8 @@
 #include <optional>
 #include <string>
 
+#include "foundation/erp/identidade_nota.h"
+
 #include "devices/danfe/report/relatorio.h"
 
 // The preparation of a DANFE report before it is printed or exported: the
@@ -41,6 +43,9 @@ void DefinirMargensRelatorio(relatorio::TRelatorio& rel, const std::optional<Con
 void DefinirVariaveisImpressao(relatorio::TRelatorio& rel, const std::optional<ConfiguracaoImpressaoDanfe>& config);
 
 // "DANFE_NFCE" + number + "_" + series in its shown form + ".pdf".
+std::string NomeArquivoPdfDanfe(const foundation::TIdentidadeNota& nota);
+// The same for the point of sale's current note, held apart as its number
+// and series.
 std::string NomeArquivoPdfDanfe(const std::string& numeroNota, const std::string& serie);
 
 }  // namespace devices::danfe

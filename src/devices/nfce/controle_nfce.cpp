@@ -6,6 +6,7 @@
 #include "emission/config_ecf.h"
 #include "foundation/database/sql_connection.h"
 #include "foundation/database/sql_query.h"
+#include "foundation/erp/identidade_nota.h"
 #include "foundation/logging/logs.h"
 #include "foundation/ui/exibir_mensagem.h"
 #include "foundation/util/date_format.h"
@@ -52,7 +53,7 @@ std::string TControleNFCe::NumeroNotaFormatado() const {
 std::string TControleNFCe::SerieNota() const { return foundation::Trim(serie_); }
 
 std::string TControleNFCe::NumeroPedidoNFCe() const {
-    std::string serie = foundation::Length(serie_) == 3 ? foundation::TFuncoes::ConverterSerie(serie_, true, false) : serie_;
+    std::string serie = foundation::Length(serie_) == 3 ? foundation::TIdentidadeNota::SerieGravadaDe(serie_) : serie_;
     return serie + foundation::Direita(NumeroNotaFormatado(), 6);
 }
 
@@ -129,8 +130,8 @@ void TControleNFCe::LiberarConsulta(std::unique_ptr<foundation::SqlQuery>& consu
     consulta.reset();
 }
 
-std::string TControleNFCe::GravarXMLAssinado(const std::string& codEmpresa, const std::string& numeroNota,
-                                             const std::string& serie) {
+std::string TControleNFCe::GravarXMLAssinado(const foundation::TIdentidadeNota& nota) {
+    const std::string& codEmpresa = nota.CodEmpresa();
     auto q = CriarConsulta();
     q->SetSQL("Select DiretorioXML From ParaNFCE Where CodEmpresa = :PCodEmpresa");
     q->ParamByName("PCodEmpresa").SetString(codEmpresa);
@@ -139,16 +140,14 @@ std::string TControleNFCe::GravarXMLAssinado(const std::string& codEmpresa, cons
 
     q->SetSQL("Select NfceAssinadaXML From ComplNFCE Where CodEmpresa = :PCodEmpresa And NumNFCE = :PNumNf And "
               "Serie = :PSerie");
-    q->ParamByName("PCodEmpresa").SetString(codEmpresa);
-    q->ParamByName("PNumNf").SetString(foundation::Trim(numeroNota));
-    q->ParamByName("PSerie").SetString(foundation::TFuncoes::ConverterSerie(foundation::Trim(serie), true, false));
+    nota.Vincular(*q, "PCodEmpresa", "PNumNf", "PSerie");
     q->Open();
     std::string xml = q->Eof() ? std::string() : q->FieldByName("NfceAssinadaXML").AsString();
     LiberarConsulta(q);
 
     // Without a folder the file would land in whatever folder the program runs in.
     if (foundation::Trim(pasta).empty()) throw foundation::Erro(emission::kErroDiretorioXMLVazio);
-    std::string caminho = foundation::JoinPath(foundation::Trim(pasta), "DANF" + numeroNota + "_" + serie + ".xml");
+    std::string caminho = foundation::JoinPath(foundation::Trim(pasta), "DANF" + nota.Numero() + "_" + nota.Serie() + ".xml");
     std::ofstream arquivo(caminho, std::ios::binary | std::ios::trunc);
     if (arquivo) arquivo << xml << "\r\n";
     if (arquivo) arquivo.close();
@@ -207,11 +206,5 @@ int TControleNFCe::DecimaisValor() const { return config_ ? config_->NDecimaisVa
 int TControleNFCe::DecimaisQuantidade() const { return config_ ? config_->NDecimaisQuant : 0; }
 bool TControleNFCe::Truncar() const { return config_ && config_->TruncArred == "T"; }
 
-void TControleNFCe::DefinirNotaImpressa(const std::string& codEmpresa, const std::string& numero,
-                                        const std::string& serie) {
-    empresaImpressa_ = codEmpresa;
-    numeroImpresso_ = numero;
-    serieImpressa_ = serie;
-}
 
 }  // namespace devices

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "devices/base/zyn_imp.h"
+#include "foundation/erp/identidade_nota.h"
 
 namespace foundation {
 class SqlConnection;
@@ -84,8 +85,7 @@ public:
     // company's XML folder and returns the path. Raises foundation::Erro
     // when the company has no XML folder or the file cannot be written, so
     // that no older file of that name is taken for the note.
-    std::string GravarXMLAssinado(const std::string& codEmpresa, const std::string& numeroNota,
-                                  const std::string& serie);
+    std::string GravarXMLAssinado(const foundation::TIdentidadeNota& nota);
 
     // ---- value conversions ----
     std::string ArredondarValor(int casas, double valor) const;
@@ -100,15 +100,12 @@ public:
     std::string ConverterQuantidadeXML(const std::string& textoXML) const;
 
     // ---- DANFE ----
-    bool ImprimirDanfe(foundation::SqlConnection& conexao, const std::string& codEmpresa,
-                       const std::string& numeroNota, const std::string& serie, const std::string& codPedido,
-                       bool contingencia, bool visualizar, bool imprimir, bool fonteReduzida,
-                       bool reimpressao) override;
-    // The key of the last note ImprimirDanfe was called for.
-    const std::string& EmpresaImpressa() const { return empresaImpressa_; }
-    const std::string& NumeroImpresso() const { return numeroImpresso_; }
-    const std::string& SerieImpressa() const { return serieImpressa_; }
-    void DefinirNotaImpressa(const std::string& codEmpresa, const std::string& numero, const std::string& serie);
+    bool ImprimirDanfe(foundation::SqlConnection& conexao, const foundation::TIdentidadeNota& nota,
+                       const std::string& codPedido, bool contingencia, bool visualizar, bool imprimir,
+                       bool fonteReduzida, bool reimpressao) override;
+    // The last note ImprimirDanfe was called for.
+    const foundation::TIdentidadeNota& NotaImpressa() const { return notaImpressa_; }
+    void DefinirNotaImpressa(const foundation::TIdentidadeNota& nota) { notaImpressa_ = nota; }
     // What the last ImprimirDanfe produced, for a caller that needs more
     // than its result (which is false whenever nothing was printed): the
     // path of the PDF it wrote ("" when it wrote none), and why it stopped
@@ -135,8 +132,7 @@ public:
     // branch's addresses. The PDF is deleted afterwards, also after a
     // failure. The result is that of the last send (false when nothing was
     // sent). The series may be given in either form.
-    bool EnviarEmailNFCeConsumidor(foundation::SqlConnection& conexao, const std::string& codEmpresa,
-                                   const std::string& numeroNota, const std::string& serie,
+    bool EnviarEmailNFCeConsumidor(foundation::SqlConnection& conexao, const foundation::TIdentidadeNota& nota,
                                    const std::string& arquivoXML, bool cancelamento, bool emailsEmpresa);
     // Sends one message through the process-wide e-mail sender, with the
     // attachments of the message being sent; the sender is released after
@@ -146,12 +142,10 @@ public:
     // Deletes the file when it exists; never raises.
     static void ApagarArquivo(const std::string& caminho);
     // Sends the denial notice to every address of the branch; false when it has none.
-    bool EnviarEmailDenegacao(foundation::SqlConnection& conexao, const std::string& codEmpresa,
-                              const std::string& numeroNota, const std::string& serie);
+    bool EnviarEmailDenegacao(foundation::SqlConnection& conexao, const foundation::TIdentidadeNota& nota);
     // Point of sale: writes the authorised XML to "XML_NFCE_<number>_<series>.XML"
     // in the configuration's XML folder; "" when there is nothing to write.
-    std::string GravarXMLProtocolado(foundation::SqlConnection& conexao, const std::string& codEmpresa,
-                                     const std::string& numeroNota, const std::string& serie);
+    std::string GravarXMLProtocolado(foundation::SqlConnection& conexao, const foundation::TIdentidadeNota& nota);
 
     // ---- receipts, exchange documents, cash slips and the drawer ----
     // Point-of-sale operations: each answers false (and logs) when the
@@ -196,7 +190,7 @@ private:
     int numeroNota_ = 0;
     std::string serie_;
     std::string chaveAcesso_;
-    std::string empresaImpressa_, numeroImpresso_, serieImpressa_;
+    foundation::TIdentidadeNota notaImpressa_;
     std::string pdfDanfe_, falhaDanfe_;
     std::vector<std::string> anexosMensagem_;  // attachments of the message being sent
 };

@@ -73,7 +73,7 @@ void TControleNFCe::MontarReferenciasNFCe(std::string& texto) {
         for (const std::string& linha : documento.Linhas) texto += linha + " ";
         if (opcao == 0 && !documento.Chave.empty() && !foundation::Trim(texto).empty())
             texto += "        NFCE: " + foundation::Copy(documento.Chave, 3, 6) + "  Série: " +
-                     foundation::TFuncoes::ConverterSerie(foundation::Copy(documento.Chave, 1, 2), false, false);
+                     foundation::TIdentidadeNota::SerieMostradaDe(foundation::Copy(documento.Chave, 1, 2));
     }
     RemoverEspacosDuplos(foundation::Trim(texto), texto);
 }
@@ -90,15 +90,15 @@ bool TControleNFCe::LiberarDanfe() {
     return true;
 }
 
-bool TControleNFCe::ImprimirDanfe(foundation::SqlConnection& conexao, const std::string& codEmpresa,
-                                  const std::string& numeroNota, const std::string& serie,
+bool TControleNFCe::ImprimirDanfe(foundation::SqlConnection& conexao, const foundation::TIdentidadeNota& notaDanfe,
                                   const std::string& codPedido, bool contingencia, bool visualizar, bool imprimir,
                                   bool fonteReduzida, bool reimpressao) {
+    const std::string& codEmpresa = notaDanfe.CodEmpresa();
     pdfDanfe_.clear();
     falhaDanfe_.clear();
     const std::shared_ptr<TConfigPDV> pdv = ConfigPDV();
     const auto configImpressao = ConfiguracaoImpressao(pdv);
-    FimImpressao fim{pdv, numeroNota, serie};
+    FimImpressao fim{pdv, notaDanfe.Numero(), notaDanfe.Serie()};
     // One unit of work for the note's rows: statements prepared once and the
     // reads in one transaction instead of one per query (a query per item).
     foundation::SqlUnitOfWork unidade(ConexaoObrigatoria());
@@ -107,10 +107,10 @@ bool TControleNFCe::ImprimirDanfe(foundation::SqlConnection& conexao, const std:
     const int copias = contingencia && pdv && !pdv->UmaVia ? 2 : 1;
     const auto para = foundation::TParametrosBO::getInstancia(&ConexaoObrigatoria()).getParanfce(codEmpresa);
     const bool layout400 = para && para->Versaolayout == "4.00";
-    DefinirNotaImpressa(codEmpresa, numeroNota, serie);
+    DefinirNotaImpressa(notaDanfe);
     std::unique_ptr<danfe::TNotaDanfe> nota;
     try {
-        nota = danfe::CarregarNotaDanfe(GravarXMLAssinado(codEmpresa, numeroNota, serie), layout400);
+        nota = danfe::CarregarNotaDanfe(GravarXMLAssinado(notaDanfe), layout400);
     } catch (const std::exception& e) {
         falhaDanfe_ = e.what();
         throw;
@@ -144,7 +144,7 @@ bool TControleNFCe::ImprimirDanfe(foundation::SqlConnection& conexao, const std:
                     preencher.PreencherPagamentosDanfe(
                         *nota, danfe::TPreenchimentoDanfe::BuscarValorTroco(conexao, codEmpresa, "56", codPedido));
             }
-            if (!preencher.PreencherDadosDanfe(conexao, codEmpresa, numeroNota, serie, contingencia, via, *nota, rel))
+            if (!preencher.PreencherDadosDanfe(conexao, notaDanfe, contingencia, via, *nota, rel))
                 return falhou();
 
             danfe::DefinirVariaveisImpressao(rel, configImpressao);
@@ -165,7 +165,7 @@ bool TControleNFCe::ImprimirDanfe(foundation::SqlConnection& conexao, const std:
                 // a failed print must stay to be printed again.
                 if (resultado) {
                     foundation::TComplnfceDao dao(ConexaoObrigatoria());
-                    if (auto registro = dao.buscaPorChave(EmpresaImpressa(), NumeroImpresso(), SerieImpressa())) {
+                    if (auto registro = dao.buscaPorChave(NotaImpressa())) {
                         registro->Impdanfe = "S";
                         dao.atualiza(*registro);
                     }
@@ -173,7 +173,7 @@ bool TControleNFCe::ImprimirDanfe(foundation::SqlConnection& conexao, const std:
             }
 
             if (EnvioEmailConfigurado()) {
-                dm.frxExportadorPDF.FileName = danfe::NomeArquivoPdfDanfe(numeroNota, serie);
+                dm.frxExportadorPDF.FileName = danfe::NomeArquivoPdfDanfe(notaDanfe);
                 dm.frxExportadorPDF.DefaultPath = Configuracao()->DiretorioXMLComBarra();
                 dm.frxExportadorPDF.ShowDialog = false;
                 dm.frxExportadorPDF.ShowProgress = false;

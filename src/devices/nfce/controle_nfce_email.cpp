@@ -2,13 +2,14 @@
 #include <filesystem>
 #include <fstream>
 
-#include "devices/danfe/preparacao_danfe.h"
 #include "devices/base/contexto_pdv.h"
+#include "devices/danfe/preparacao_danfe.h"
 #include "devices/nfce/controle_nfce.h"
-#include "emission/signer/ini_assinador.h"
 #include "emission/documents/texto.h"
+#include "emission/signer/ini_assinador.h"
 #include "foundation/database/sql_connection.h"
 #include "foundation/database/sql_query.h"
+#include "foundation/erp/identidade_nota.h"
 #include "foundation/logging/logs.h"
 #include "foundation/mail/config_email.h"
 #include "foundation/mail/enviar_email_nfce.h"
@@ -42,8 +43,8 @@ void Avisar(const std::string& texto) {
     foundation::ExibirMensagem(texto, foundation::ui::TipoMensagem::Alerta, foundation::ui::BotoesMensagem::Ok);
 }
 
-std::string SerieArmazenada(const std::string& serie) { return foundation::TFuncoes::ConverterSerie(serie, true, false); }
-std::string SerieDocumento(const std::string& serie) { return foundation::TFuncoes::ConverterSerie(serie, false, false); }
+// The series of a text for the consumer, in the form a person reads.
+std::string SerieDocumento(const std::string& serie) { return foundation::TIdentidadeNota::SerieMostradaDe(serie); }
 
 std::string Juntar(const std::vector<std::string>& linhas) {
     std::string texto;
@@ -141,31 +142,29 @@ bool TControleNFCe::EnviarEmailAnexos(const std::string& destinatario, const std
     return remetente->EnviarEmail(levantarExcecao);
 }
 
-bool TControleNFCe::EnviarEmailNFCeConsumidor(foundation::SqlConnection& conexao, const std::string& codEmpresa,
-                                              const std::string& numeroNota, const std::string& serie,
+bool TControleNFCe::EnviarEmailNFCeConsumidor(foundation::SqlConnection& conexao, const foundation::TIdentidadeNota& nota,
                                               const std::string& arquivoXML, bool cancelamento,
                                               bool emailsEmpresa) {
+    const std::string& codEmpresa = nota.CodEmpresa();
+    const std::string& numeroNota = nota.Numero();
+    const std::string serie = nota.SerieMostrada();
     ApagarAoFim pdf;
     anexosMensagem_.clear();
     foundation::SqlQuery q(conexao);
 
     // The settings first: the DANFE to delete at the end is known from here on.
     const auto para = LerParaNFCe(q, codEmpresa);
-    pdf.caminho = foundation::JoinPath(para.diretorioXML, danfe::NomeArquivoPdfDanfe(numeroNota, serie));
+    pdf.caminho = foundation::JoinPath(para.diretorioXML, danfe::NomeArquivoPdfDanfe(nota));
 
     const auto empresa = LerEmpresa(q, codEmpresa);
     q.SetSQL("Select CodCliente From NfSaidC Where CodEmpresa = :PCodEmpresa And NumNf = :PNumNF And Serie = :PSerie");
-    q.ParamByName("PCodEmpresa").SetString(codEmpresa);
-    q.ParamByName("PNumNF").SetString(numeroNota);
-    q.ParamByName("PSerie").SetString(SerieArmazenada(serie));
+    nota.Vincular(q, "PCodEmpresa", "PNumNF", "PSerie");
     q.Open();
     const std::string codCliente = q.Eof() ? std::string() : q.FieldByName("CodCliente").AsString();
 
     q.SetSQL("Select ChaveAcesso, Nome, Email From ComplNfCe Where CodEmpresa = :PCodEmpresa And NumNfCe = :PNumNf "
              "And Serie = :PSerie");
-    q.ParamByName("PCodEmpresa").SetString(codEmpresa);
-    q.ParamByName("PNumNf").SetString(numeroNota);
-    q.ParamByName("PSerie").SetString(SerieArmazenada(serie));
+    nota.Vincular(q, "PCodEmpresa", "PNumNf", "PSerie");
     q.Open();
     std::string chave, nome, emailConsumidor;
     if (!q.Eof()) {
@@ -237,16 +236,16 @@ bool TControleNFCe::EnviarParaDestinatarios(const std::vector<std::string>& dest
     return resultado;
 }
 
-bool TControleNFCe::EnviarEmailDenegacao(foundation::SqlConnection& conexao, const std::string& codEmpresa,
-                                         const std::string& numeroNota, const std::string& serie) {
+bool TControleNFCe::EnviarEmailDenegacao(foundation::SqlConnection& conexao, const foundation::TIdentidadeNota& nota) {
+    const std::string& codEmpresa = nota.CodEmpresa();
+    const std::string& numeroNota = nota.Numero();
+    const std::string serie = nota.SerieMostrada();
     anexosMensagem_.clear();
     foundation::SqlQuery q(conexao);
     const auto empresa = LerEmpresa(q, codEmpresa);
     q.SetSQL("Select ChaveAcesso From ComplNfCe Where CodEmpresa = :PCodEmpresa And NumNfCe = :PNumNf And Serie = "
              ":PSerie");
-    q.ParamByName("PCodEmpresa").SetString(codEmpresa);
-    q.ParamByName("PNumNf").SetString(numeroNota);
-    q.ParamByName("PSerie").SetString(SerieArmazenada(serie));
+    nota.Vincular(q, "PCodEmpresa", "PNumNf", "PSerie");
     q.Open();
     const std::string chave = q.Eof() ? std::string() : q.FieldByName("ChaveAcesso").AsString();
     const auto destinatarios = EmailsFilial(q, codEmpresa);
@@ -261,23 +260,21 @@ bool TControleNFCe::EnviarEmailDenegacao(foundation::SqlConnection& conexao, con
     return EnviarParaDestinatarios(destinatarios, assunto, corpo, "", falhas);
 }
 
-std::string TControleNFCe::GravarXMLProtocolado(foundation::SqlConnection& conexao, const std::string& codEmpresa,
-                                                const std::string& numeroNota, const std::string& serie) {
+std::string TControleNFCe::GravarXMLProtocolado(foundation::SqlConnection& conexao,
+                                                const foundation::TIdentidadeNota& nota) {
     auto config = ConfigPDV();
     if (!config || foundation::Trim(config->DiretorioXML).empty()) return "";
     try {
         foundation::SqlQuery q(conexao,
                                "Select ProtNFEAssinadaXML From ComplNFCE Where CodEmpresa = :PCodEmpresa And "
                                "NumNfCE = :PNumNF And Serie = :PSerie");
-        q.ParamByName("PCodEmpresa").SetString(codEmpresa);
-        q.ParamByName("PNumNF").SetString(numeroNota);
-        q.ParamByName("PSerie").SetString(SerieArmazenada(serie));
+        nota.Vincular(q, "PCodEmpresa", "PNumNF", "PSerie");
         q.Open();
         if (q.Eof()) return "";
         const std::string xml = q.FieldByName("ProtNFEAssinadaXML").AsString();
         if (xml.empty()) return "";
         const std::string caminho = foundation::JoinPath(
-            config->DiretorioXML, "XML_NFCE_" + numeroNota + "_" + SerieDocumento(serie) + ".XML");
+            config->DiretorioXML, "XML_NFCE_" + nota.Numero() + "_" + nota.SerieMostrada() + ".XML");
         std::ofstream arquivo(caminho, std::ios::binary | std::ios::trunc);
         if (arquivo) arquivo << xml << "\r\n";
         if (arquivo) arquivo.close();

@@ -11,6 +11,7 @@
 #include "emission/consultas_para_nfce.h"
 #include "emission/flows/internet_conectada.h"
 #include "foundation/database/sql_connection.h"
+#include "foundation/erp/identidade_nota.h"
 #include "foundation/parameters/para_div.h"
 #include "foundation/parameters/parametros_bo.h"
 #include "foundation/pdv/registro_pdv.h"
@@ -70,13 +71,9 @@ bool TControleNFCe::EmitirNFCe(bool& contingenciaSolicitada, bool& denegada) {
     std::string serie = nota.SerieNota();
     int serieNumero = 0;
     serie = Inteiro(serie, serieNumero) ? std::to_string(serieNumero)
-                                        : foundation::TFuncoes::ConverterSerie(serie, false, false);
+                                        : foundation::TIdentidadeNota::SerieMostradaDe(serie);
     nota.DefinirSerieNota(serie);
     const std::string numero = nota.NumeroNotaFormatado();
-    // The DANFE file is named with the series in its document form, as the
-    // consumer e-mail looks for it; the clean-up below uses that same form,
-    // so the file of a one-digit series does not stay behind.
-    const std::string serieDocumento = foundation::TFuncoes::ConverterSerie(serie, false, false);
     std::string arquivoXML;
 
     // Whatever happens: the series goes back in its stored form, the files
@@ -87,7 +84,7 @@ bool TControleNFCe::EmitirNFCe(bool& contingenciaSolicitada, bool& denegada) {
         const std::string& arquivoXML;
         std::string arquivoPDF;
         ~Fim() {
-            nota.DefinirSerieNota(foundation::TFuncoes::ConverterSerie(serie, true, false));
+            nota.DefinirSerieNota(foundation::TIdentidadeNota::SerieGravadaDe(serie));
             ApagarSeExiste(arquivoXML);
             ApagarSeExiste(arquivoPDF);
             FEnviarNFCE().reset();
@@ -148,10 +145,11 @@ bool TControleNFCe::EmitirNFCe(bool& contingenciaSolicitada, bool& denegada) {
         imprimir = foundation::ExibirMensagem("Deseja imprimir o DANFE da NFC-e?", foundation::ui::TipoMensagem::Confirmacao,
                                               foundation::ui::BotoesMensagem::SimNao) == foundation::ui::mrSim;
 
-    ImprimirDanfe(conexao, codEmpresa, numero, serie, nota.NumeroPedidoNFCe(), contingencia, false, imprimir, false,
-                  false);
+    // The point of sale's current note, from here on one identity.
+    const foundation::TIdentidadeNota notaPDV(codEmpresa, numero, serie);
+    ImprimirDanfe(conexao, notaPDV, nota.NumeroPedidoNFCe(), contingencia, false, imprimir, false, false);
     resultado = true;
-    arquivoXML = GravarXMLProtocolado(conexao, codEmpresa, numero, serie);
+    arquivoXML = GravarXMLProtocolado(conexao, notaPDV);
     foundation::DesbloquearTeclado();
     if (EnvioEmailConfigurado() && emission::InternetConectada() && EmailValido(nota.EmailClienteVenda)) {
         try {
@@ -160,7 +158,7 @@ bool TControleNFCe::EmitirNFCe(bool& contingenciaSolicitada, bool& denegada) {
                 DefinirMensagemPadrao(*janela, kMensagemEnviandoEmail, mensagem);
                 ExibirMensagemPadrao(*janela, mensagem);
             }
-            EnviarEmailNFCeConsumidor(conexao, codEmpresa, numero, serie, arquivoXML, false, false);
+            EnviarEmailNFCeConsumidor(conexao, notaPDV, arquivoXML, false, false);
         } catch (...) {
             // The sale is done; a consumer e-mail that fails changes nothing.
         }

@@ -15,9 +15,19 @@
 #include "foundation/database/sql_connection.h"
 #include "foundation/parameters/para_div.h"
 #include "foundation/parameters/parametros_bo.h"
+#include "foundation/session/sessao.h"
 #include "foundation/util/errors.h"
 
 namespace devices {
+
+namespace {
+
+// The point of sale's note, of the session's branch.
+foundation::TIdentidadeNota NotaDaSessao(const std::string& numero, const std::string& serie) {
+    return foundation::TIdentidadeNota(foundation::TSessao::getInstancia().getFilialLogada()->Codempresa, numero, serie);
+}
+
+}  // namespace
 
 MotorEnviarNFCE MotorEnviarNFCE::Padrao() {
     MotorEnviarNFCE m;
@@ -73,10 +83,10 @@ MotorEnviarNFCE MotorEnviarNFCE::Padrao() {
         return emission::TConsumoIndevidoBO::getInstancia(&conexao)->emissaoBloqueadaSefaz(&fim);
     };
     m.ExcessoRejeicoes = [](foundation::SqlConnection& conexao, const std::string& numero, const std::string& serie) {
-        return emission::TConsumoIndevidoBO::getInstancia(&conexao)->excessoRejeicoes(numero, serie);
+        return emission::TConsumoIndevidoBO::getInstancia(&conexao)->excessoRejeicoes(NotaDaSessao(numero, serie));
     };
     m.LimparRejeicoes = [](foundation::SqlConnection& conexao, const std::string& numero, const std::string& serie) {
-        emission::TConsumoIndevidoBO::getInstancia(&conexao)->limparRejeicoes(numero, serie);
+        emission::TConsumoIndevidoBO::getInstancia(&conexao)->limparRejeicoes(NotaDaSessao(numero, serie));
     };
     // The workers' database is the one of the point-of-sale configuration
     // (CriarConexaoThread reads it from the registered ConfigPDV).

@@ -12,6 +12,7 @@
 #include "emission/signer/trata_retorno_certificado_a3.h"
 #include "emission/xml/data_hora_utc.h"
 #include "foundation/erp/complnfce_dao.h"
+#include "foundation/erp/identidade_nota.h"
 #include "foundation/erp/nfsaidc_dao.h"
 #include "foundation/parameters/parametros_bo.h"
 #include "foundation/session/sessao.h"
@@ -71,14 +72,14 @@ void RemoverPrimeira(std::string& texto, const std::string& parte) {
 std::unique_ptr<foundation::TNfsaidc> TGerarXMLMFE::BuscarNfsaidc(const std::string& numero, const std::string& serie,
                                                                   foundation::SqlConnection* conexao) {
     if (!conexao) return nullptr;
-    return foundation::TNfsaidcDao(conexao).buscaPorChave(EmpresaDaSessao(), numero, serie, false);
+    return foundation::TNfsaidcDao(conexao).buscaPorChave(foundation::TIdentidadeNota(EmpresaDaSessao(), numero, serie), false);
 }
 
 std::unique_ptr<foundation::TComplnfce> TGerarXMLMFE::BuscarComplnfce(const std::string& numero,
                                                                       const std::string& serie,
                                                                       foundation::SqlConnection* conexao) {
     if (!conexao) return nullptr;
-    return foundation::TComplnfceDao(*conexao).buscaPorChave(EmpresaDaSessao(), numero, serie);
+    return foundation::TComplnfceDao(*conexao).buscaPorChave(foundation::TIdentidadeNota(EmpresaDaSessao(), numero, serie));
 }
 
 std::optional<comando::TXMLIntegradorType> TGerarXMLMFE::MontarComandoNFCe(

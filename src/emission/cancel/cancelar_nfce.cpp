@@ -85,17 +85,15 @@ std::string CancelarNFCe(foundation::SqlConnection& conexao, const std::string& 
     const std::string empresa = foundation::Trim(codEmpresa);
     const std::string numeroNota = foundation::Trim(numero);
     const std::string seriePedida = foundation::Trim(serie);
-    int valor = 0;
     // Nothing is sent for a number that names no note.
-    if (!foundation::TentarTextoParaInteiro(numeroNota, valor))
+    if (!foundation::TIdentidadeNota::Valida(empresa, numeroNota, seriePedida))
         return "Erro ao selecionar a Nota Fiscal.\rA série da nota fiscal deverá ser \"U\".";
+    const foundation::TIdentidadeNota nota(empresa, numeroNota, seriePedida);
 
     foundation::SqlQuery query(conexao,
                                "Select ChaveAcesso, Protocolo From ComplNFCE Where CodEmpresa = :PCodEmpresa And "
                                "NumNFCe = :PNumNf And Serie = :PSerie");
-    query.ParamByName("PCodEmpresa").SetString(empresa);
-    query.ParamByName("PNumNf").SetString(numeroNota);
-    query.ParamByName("PSerie").SetString(foundation::TFuncoes::ConverterSerie(seriePedida, true, false));
+    nota.Vincular(query, "PCodEmpresa", "PNumNf", "PSerie");
     query.Open();
     const std::string chave = query.Eof() ? std::string() : foundation::Trim(query.FieldByName("ChaveAcesso").AsString());
     const std::string protocolo = query.Eof() ? std::string() : foundation::Trim(query.FieldByName("Protocolo").AsString());
@@ -109,9 +107,9 @@ std::string CancelarNFCe(foundation::SqlConnection& conexao, const std::string& 
     // The event cannot precede the authorisation.
     foundation::DateTime momento = foundation::Clock::Now();
     foundation::DateTime evento = momento;
-    if (auto nota = foundation::TComplnfceDao(conexao).buscaPorChave(empresa, numeroNota, seriePedida)) {
-        if (!nota->Datahoraprotocolo.IsNull() && evento < nota->Datahoraprotocolo)
-            evento = nota->Datahoraprotocolo.AddSeconds(1);
+    if (auto registroNota = foundation::TComplnfceDao(conexao).buscaPorChave(nota)) {
+        if (!registroNota->Datahoraprotocolo.IsNull() && evento < registroNota->Datahoraprotocolo)
+            evento = registroNota->Datahoraprotocolo.AddSeconds(1);
     }
     const std::string instante = foundation::FormatDateTime("ddmmyyhhnnss", momento);
     const std::string pasta = PastaArquivosAssinador(atual.DiretorioXML);
@@ -136,7 +134,7 @@ std::string CancelarNFCe(foundation::SqlConnection& conexao, const std::string& 
     Log("Cancelamento Status cStat:%s", consulta.cStat);
     if (consulta.cStat == "135" || consulta.cStat == "101") {
         Log("Cancelamento Status 101 cStat:%s", consulta.cStat);
-        if (ReconciliarCancelamento(conexao, empresa, chave, seriePedida, numeroNota)) IniciarPublicacao(empresa);
+        if (ReconciliarCancelamento(conexao, nota.ComChave(chave))) IniciarPublicacao(empresa);
         return {};
     }
 
@@ -158,8 +156,8 @@ std::string CancelarNFCe(foundation::SqlConnection& conexao, const std::string& 
     if (!resultado.empty()) return resultado;
 
     Log("Irá GravarComplNfce Nota: %s", numeroNota);
-    GravarRetornoCancelamento(conexao, empresa, "1.00", registro.GetArquivoEnvio(), registro.GetArquivoRetorno(),
-                              justificativa, seriePedida, numeroNota);
+    GravarRetornoCancelamento(conexao, nota, "1.00", registro.GetArquivoEnvio(), registro.GetArquivoRetorno(),
+                              justificativa);
     IniciarPublicacao(empresa);
     return {};
 }

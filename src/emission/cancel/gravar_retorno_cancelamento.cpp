@@ -9,7 +9,6 @@
 #include "foundation/database/sql_query.h"
 #include "foundation/util/charset.h"
 #include "foundation/util/errors.h"
-#include "foundation/util/funcoes.h"
 #include "foundation/util/texto.h"
 
 namespace emission {
@@ -22,12 +21,11 @@ std::string LerArquivoTexto(const std::string& arquivo) {
     return foundation::DecodeFileText(bytes.str());
 }
 
-void GravarRetornoCancelamento(foundation::SqlConnection& conexao, const std::string& codEmpresa,
+void GravarRetornoCancelamento(foundation::SqlConnection& conexao, const foundation::TIdentidadeNota& nota,
                                const std::string& versao, const std::string& arquivoRequisicao,
-                               const std::string& arquivoResposta, const std::string& motivo,
-                               const std::string& serie, const std::string& numero) {
+                               const std::string& arquivoResposta, const std::string& motivo) {
     const bool transacaoPropria = !conexao.InTransaction();
-    const std::string empresa = foundation::Trim(codEmpresa);
+    const std::string& empresa = nota.CodEmpresa();
     try {
         foundation::SqlQuery query(
             conexao, "Select DiretorioXML, VersaoProcDistXML, PortalFiscal From ParaNFCE Where CodEmpresa = :PCodEmpresa");
@@ -48,9 +46,7 @@ void GravarRetornoCancelamento(foundation::SqlConnection& conexao, const std::st
         query.ParamByName("PCancelXML").SetBlobText(resposta);
         query.ParamByName("PCancelaAssXML").SetBlobText(procEvento);
         query.ParamByName("PMotivoCanc").SetString(motivo);
-        query.ParamByName("PCodEmpresa").SetString(empresa);
-        query.ParamByName("PNumNFCe").SetString(foundation::Trim(numero));
-        query.ParamByName("PSerie").SetString(foundation::TFuncoes::ConverterSerie(foundation::Trim(serie), true, false));
+        nota.Vincular(query, "PCodEmpresa", "PNumNFCe", "PSerie");
         query.ExecSQL();
         if (transacaoPropria) conexao.Commit();
     } catch (const std::exception& e) {

@@ -1,11 +1,12 @@
 #include "emission/control/consumo_indevido_bo.h"
 
+#include <algorithm>
+
 #include "emission/control/rejeicoes_emissao_dao.h"
 #include "foundation/database/sql_connection.h"
 #include "foundation/database/sql_query.h"
 #include "foundation/session/conexao_padrao.h"
 #include "foundation/session/sessao.h"
-#include "foundation/util/funcoes.h"
 #include "foundation/util/texto.h"
 
 namespace emission {
@@ -24,19 +25,17 @@ const char* const kCondicaoComplemento =
     " :N10)";
 
 // The complement table keeps the series in its stored form (920 as "B0").
-void VincularNota(SqlQuery& query, const std::string& codEmpresa, const std::string& numero,
-                  const std::string& serie) {
+void VincularNota(SqlQuery& query, const std::string& codEmpresa, const foundation::TIdentidadeNota& nota) {
     query.ParamByName("CODEMPRESA").SetString(codEmpresa);
-    const std::string texto = foundation::Trim(numero);
-    const size_t primeiro = texto.find_first_not_of('0');
-    const std::string semZeros =
-        primeiro != std::string::npos ? texto.substr(primeiro) : texto.empty() ? std::string() : std::string("0");
-    for (size_t tamanho = 1; tamanho <= 10; ++tamanho) {
-        const std::string forma =
-            tamanho > semZeros.size() ? std::string(tamanho - semZeros.size(), '0') + semZeros : semZeros;
-        query.ParamByName("N" + std::to_string(tamanho)).SetString(forma);
-    }
-    query.ParamByName("SERIE").SetString(foundation::TFuncoes::ConverterSerie(serie, true, false));
+    const std::vector<std::string> formas = nota.FormasNumero();
+    for (size_t i = 0; i < 10; ++i)
+        query.ParamByName("N" + std::to_string(i + 1)).SetString(formas[std::min(i, formas.size() - 1)]);
+    nota.Vincular(query, "", "", "SERIE");
+}
+
+// REJEICOESEMISSAO keeps the note as its caller names it.
+FiltroRejeicoes FiltroDaNota(const std::string& codEmpresa, const foundation::TIdentidadeNota& nota) {
+    return emission::FiltroDaNota(codEmpresa, nota.Numero(), nota.Serie());
 }
 
 }  // namespace
@@ -49,29 +48,29 @@ std::string TConsumoIndevidoBO::Empresa() const {
     return foundation::TSessao::getInstancia().getFilialLogada()->Codempresa;
 }
 
-bool TConsumoIndevidoBO::excessoRejeicoes(const std::string& numero, const std::string& serie) {
+bool TConsumoIndevidoBO::excessoRejeicoes(const foundation::TIdentidadeNota& nota) {
     TRejeicoesEmissaoDao dao(*conexao_);
-    return dao.contarPorStatus(kLimiteRejeicoes, FiltroDaNota(Empresa(), numero, serie));
+    return dao.contarPorStatus(kLimiteRejeicoes, FiltroDaNota(Empresa(), nota));
 }
 
-bool TConsumoIndevidoBO::registrarRejeicao(int cStat, const std::string& numero, const std::string& serie) {
+bool TConsumoIndevidoBO::registrarRejeicao(int cStat, const foundation::TIdentidadeNota& nota) {
     TRejeicoesEmissao rejeicao;
     rejeicao.CODEMPRESA = Empresa();
     rejeicao.STATUS = cStat;
-    rejeicao.NUMERO_DFE = numero;
-    rejeicao.SERIE_DFE = serie;
+    rejeicao.NUMERO_DFE = nota.Numero();
+    rejeicao.SERIE_DFE = nota.Serie();
     TRejeicoesEmissaoDao dao(*conexao_);
     return dao.inserir(rejeicao);
 }
 
-bool TConsumoIndevidoBO::limparRejeicoes(const std::string& numero, const std::string& serie) {
+bool TConsumoIndevidoBO::limparRejeicoes(const foundation::TIdentidadeNota& nota) {
     TRejeicoesEmissaoDao dao(*conexao_);
-    return dao.excluir(FiltroDaNota(Empresa(), numero, serie));
+    return dao.excluir(FiltroDaNota(Empresa(), nota));
 }
 
-int TConsumoIndevidoBO::ultimaRejeicao(const std::string& numero, const std::string& serie) {
+int TConsumoIndevidoBO::ultimaRejeicao(const foundation::TIdentidadeNota& nota) {
     TRejeicoesEmissaoDao dao(*conexao_);
-    auto lista = dao.buscar(FiltroDaNota(Empresa(), numero, serie));
+    auto lista = dao.buscar(FiltroDaNota(Empresa(), nota));
     return lista.empty() ? 0 : lista.back()->STATUS;
 }
 
@@ -93,8 +92,8 @@ std::string UltimasRejeicoes::Chave(const std::string& numero, const std::string
     return semEspacos(numero) + '\n' + semEspacos(serie);
 }
 
-int UltimasRejeicoes::Da(const std::string& numero, const std::string& serie) const {
-    const auto it = porNota_.find(Chave(numero, serie));
+int UltimasRejeicoes::Da(const foundation::TIdentidadeNota& nota) const {
+    const auto it = porNota_.find(Chave(nota.Numero(), nota.Serie()));
     return it == porNota_.end() ? 0 : it->second;
 }
 
@@ -102,12 +101,12 @@ void UltimasRejeicoes::Registrar(const std::string& numero, const std::string& s
     porNota_[Chave(numero, serie)] = cStat;
 }
 
-int TConsumoIndevidoBO::quantidadeConsultas(const std::string& numero, const std::string& serie,
+int TConsumoIndevidoBO::quantidadeConsultas(const foundation::TIdentidadeNota& nota,
                                             DateTime& inicioJanela) {
     inicioJanela = DateTime();
     SqlQuery query(*conexao_, std::string("SELECT DATAHORACONSULTA, CONTACONSULTA FROM COMPLNFCE") +
                                 kCondicaoComplemento);
-    VincularNota(query, Empresa(), numero, serie);
+    VincularNota(query, Empresa(), nota);
     query.Open();
     if (query.Eof()) return 0;
     inicioJanela = query.FieldByName("DATAHORACONSULTA").AsDateTime();
@@ -116,7 +115,7 @@ int TConsumoIndevidoBO::quantidadeConsultas(const std::string& numero, const std
     return contagem;
 }
 
-bool TConsumoIndevidoBO::registrarConsulta(const std::string& numero, const std::string& serie) {
+bool TConsumoIndevidoBO::registrarConsulta(const foundation::TIdentidadeNota& nota) {
     // The window has ended when it began one hour or more before now. The
     // decision reads the row as it stands when the statement runs, so two
     // callers never count from the same stale value.
@@ -130,7 +129,7 @@ bool TConsumoIndevidoBO::registrarConsulta(const std::string& numero, const std:
                        kCondicaoComplemento);
     query.ParamByName("LIMITE").SetDateTime(agora.AddHours(-1));
     query.ParamByName("AGORA").SetDateTime(agora);
-    VincularNota(query, Empresa(), numero, serie);
+    VincularNota(query, Empresa(), nota);
     return query.ExecSQL() > 0;
 }
 

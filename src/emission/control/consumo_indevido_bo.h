@@ -2,6 +2,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "foundation/erp/identidade_nota.h"
 #include "foundation/util/date_time.h"
 
 namespace foundation {
@@ -18,7 +19,7 @@ public:
     // The cStat of the note's last recorded rejection; 0 when none. Number
     // and series match as the database compares them (trailing spaces
     // aside).
-    int Da(const std::string& numero, const std::string& serie) const;
+    int Da(const foundation::TIdentidadeNota& nota) const;
     void Registrar(const std::string& numero, const std::string& serie, int cStat);
 
 private:
@@ -36,7 +37,7 @@ private:
 // the service keeps no connection of its own, so the front end and the
 // point-of-sale threads each work on the connection they pass.
 //
-//   TConsumoIndevidoBO::getInstancia(&conexao)->excessoRejeicoes(numero, serie)
+//   TConsumoIndevidoBO::getInstancia(&conexao)->excessoRejeicoes(nota)
 //
 // Database failures propagate.
 class TConsumoIndevidoBO {
@@ -49,31 +50,32 @@ public:
     static constexpr int kLimiteRejeicoes = 15;
 
     // True when some cStat occurs 15 or more times among the note's rejections.
-    bool excessoRejeicoes(const std::string& numero, const std::string& serie);
+    bool excessoRejeicoes(const foundation::TIdentidadeNota& nota);
     // Records one rejection of the note. Returns true.
-    bool registrarRejeicao(int cStat, const std::string& numero, const std::string& serie);
+    bool registrarRejeicao(int cStat, const foundation::TIdentidadeNota& nota);
     // Deletes the note's rejections (after an authorisation). Returns true.
-    bool limparRejeicoes(const std::string& numero, const std::string& serie);
+    bool limparRejeicoes(const foundation::TIdentidadeNota& nota);
     // The cStat of the note's most recently recorded rejection; 0 when none.
-    int ultimaRejeicao(const std::string& numero, const std::string& serie);
+    int ultimaRejeicao(const foundation::TIdentidadeNota& nota);
     // The same for every note of the company, in one query.
     UltimasRejeicoes ultimasRejeicoes();
 
-    // The two consultation operations find the note's complement row
-    // whichever way the ERP stored its number ("123", "000123", ...), given
-    // the number in any of those forms (e.g. as taken from the access key).
+    // The rejections are kept under the note's number and series as they
+    // entered. The two consultation operations find the note's
+    // complement row whichever way the ERP stored its number ("123",
+    // "000123", ...), so a note taken from its access key is found too.
     //
     // Consultations of the note in its current one-hour window: CONTACONSULTA
     // while now is before DATAHORACONSULTA + 1 hour, else 0 (also 0 without
     // a complement row). `inicioJanela` receives DATAHORACONSULTA (null
     // without a row or a window).
-    int quantidadeConsultas(const std::string& numero, const std::string& serie, foundation::DateTime& inicioJanela);
+    int quantidadeConsultas(const foundation::TIdentidadeNota& nota, foundation::DateTime& inicioJanela);
     // Counts one consultation: at or after the end of the window a new one
     // starts now with a count of 1, otherwise the count grows by 1. Only
     // the two consultation columns are written, in one statement that
     // decides on the row as it stands, so what other writers change in the
     // row meanwhile stays. False when the note has no complement row.
-    bool registrarConsulta(const std::string& numero, const std::string& serie);
+    bool registrarConsulta(const foundation::TIdentidadeNota& nota);
 
     // True while now is before the end of SEFAZ's block stored for the
     // company; `fimBloqueio`, when given, receives that end (null when

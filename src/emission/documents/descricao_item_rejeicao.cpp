@@ -7,21 +7,18 @@
 #include "emission/documents/no_xml.h"
 #include "foundation/database/sql_query.h"
 #include "foundation/util/errors.h"
-#include "foundation/util/funcoes.h"
 
 namespace emission {
 
-std::string DescricaoItemRejeicao(const std::string& numero, const std::string& serie,
-                                  foundation::SqlConnection& conexao, const std::string& codEmpresa, int item) {
+std::string DescricaoItemRejeicao(const foundation::TIdentidadeNota& nota, foundation::SqlConnection& conexao,
+                                  int item) {
     try {
         foundation::SqlQuery query(conexao,
                                    "Select NFCEASSINADAXML From ComplNFCe Where CodEmpresa = :PCodEmpresa And NumNFCe "
                                    "= :PNumNFCe And Serie = :PSerie");
-        query.ParamByName("PCodEmpresa").SetString(codEmpresa);
-        query.ParamByName("PNumNFCe").SetString(numero);
-        query.ParamByName("PSerie").SetString(foundation::TFuncoes::ConverterSerie(serie, true, false));
+        nota.Vincular(query, "PCodEmpresa", "PNumNFCe", "PSerie");
         query.Open();
-        if (query.Eof()) throw foundation::Erro("Nota " + numero + " não encontrada.");
+        if (query.Eof()) throw foundation::Erro("Nota " + nota.Numero() + " não encontrada.");
         const std::string xml = query.FieldByName("NFCEASSINADAXML").AsString();
         pugi::xml_document documento;
         const pugi::xml_parse_result lido = documento.load_buffer(xml.data(), xml.size());

@@ -1,6 +1,8 @@
 #pragma once
 #include <string>
 
+#include "foundation/erp/identidade_nota.h"
+
 namespace foundation {
 class SqlConnection;
 }
@@ -11,7 +13,7 @@ namespace emission {
 // order) of the note's stored signed XML (COMPLNFCE.NFCEASSINADAXML),
 // read in memory. Raises "Não foi possivel localizar o item
 // rejeitado.\r\n" + the reason when the note or the item is not there.
-std::string DescricaoItemRejeicao(const std::string& numero, const std::string& serie,
-                                  foundation::SqlConnection& conexao, const std::string& codEmpresa, int item);
+std::string DescricaoItemRejeicao(const foundation::TIdentidadeNota& nota, foundation::SqlConnection& conexao,
+                                  int item);
 
 }  // namespace emission

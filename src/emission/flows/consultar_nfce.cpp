@@ -19,7 +19,6 @@
 #include "emission/xml/gerar_xml_nfe.h"
 #include "foundation/database/sql_query.h"
 #include "foundation/util/errors.h"
-#include "foundation/util/funcoes.h"
 #include "foundation/util/texto.h"
 #include "foundation/util/transacao.h"
 
@@ -31,13 +30,7 @@ using foundation::SqlQuery;
 
 bool Autorizado(const std::string& cStat) { return cStat == "100" || cStat == "150"; }
 
-std::string SerieGravada(const std::string& serie) { return foundation::TFuncoes::ConverterSerie(serie, true, false); }
-
-void VincularNota(SqlQuery& query, const NotaConsultada& nota) {
-    query.ParamByName("CODEMPRESA").SetString(nota.codEmpresa);
-    query.ParamByName("NUMNF").SetString(nota.numero);
-    query.ParamByName("SERIE").SetString(SerieGravada(nota.serie));
-}
+void VincularNota(SqlQuery& query, const NotaConsultada& nota) { nota.Vincular(query, "CODEMPRESA", "NUMNF", "SERIE"); }
 
 TXMLTRetConsSitNFe CarregarResposta(const std::string& arquivo) {
     try {
@@ -73,14 +66,14 @@ std::string ColunaDaNota(foundation::SqlConnection& conexao, const NotaConsultad
 // note of this key.
 std::optional<std::string> XmlAssinadoDoDisco(foundation::SqlConnection& conexao, const NotaConsultada& nota) {
     TParaNFe paraNFe;
-    TClassGerarXmlNfe::CarregarParaNFe(conexao, nota.codEmpresa, paraNFe);
+    TClassGerarXmlNfe::CarregarParaNFe(conexao, nota.CodEmpresa(), paraNFe);
     if (paraNFe.PastaNFeAssinada.empty()) return std::nullopt;
     const std::string arquivo = PastaArquivosAssinador(paraNFe.DiretorioXML + paraNFe.PastaNFeAssinada) +
-                                "NFE_ASSINADA" + nota.numero + "_" + nota.serie + ".XML";
+                                "NFE_ASSINADA" + nota.Numero() + "_" + nota.Serie() + ".XML";
     try {
         const std::string texto = LerArquivoTexto(arquivo);
         const int p = foundation::Pos("<infNFe Id=\"NFe", texto);
-        if (p > 0 && foundation::Copy(texto, p + 15, 44) == nota.chave) return texto;
+        if (p > 0 && foundation::Copy(texto, p + 15, 44) == nota.Chave()) return texto;
     } catch (const std::exception&) {
     }
     return std::nullopt;
@@ -104,7 +97,7 @@ void BuscarCancelamentoNaPasta(foundation::SqlConnection& conexao, const NotaCon
         } catch (const std::exception&) {
             continue;
         }
-        if (texto.find(nota.chave) == std::string::npos) continue;
+        if (texto.find(nota.Chave()) == std::string::npos) continue;
         if (texto.rfind("<?xml", 0) == 0) texto.erase(0, texto.find("?>") + 2);
         const std::string motivo = TClassGerarXmlNfe::TextoEntreTags("<xJust>", "</xJust>", texto);
         EmTransacao(conexao, "Ocorreu erro na gravação do cancelamento. Motivo: ", [&] {
@@ -149,16 +142,16 @@ void GravarXmlAssinado(foundation::SqlConnection& conexao, const NotaConsultada&
 
 std::string AplicarRetornoConsulta(foundation::SqlConnection& conexao, const NotaConsultada& nota,
                                    const std::string& pasta, const std::string* nfceAssinada, bool gravarChave) {
-    const std::string arquivo = ArquivoRetConsulta(pasta, nota.chave);
+    const std::string arquivo = ArquivoRetConsulta(pasta, nota.Chave());
     const TXMLTRetConsSitNFe resposta = CarregarResposta(arquivo);
     const TXMLInfProt inf = resposta.protNFe().infProt();
     // An authorisation is recorded only with its protocol and its moment.
-    const std::string falta = FaltaNaAutorizacao(nota.chave, inf.nProt(), inf.dhRecbto());
+    const std::string falta = FaltaNaAutorizacao(nota.Chave(), inf.nProt(), inf.dhRecbto());
     if (!falta.empty()) throw foundation::Erro(falta);
 
     SqlQuery query(conexao, "");
-    const std::string versaoProcLote = CampoParaNFCe(query, nota.codEmpresa, "VersaoProcLoteXML");
-    const std::string portalFiscal = CampoParaNFCe(query, nota.codEmpresa, "PortalFiscal");
+    const std::string versaoProcLote = CampoParaNFCe(query, nota.CodEmpresa(), "VersaoProcLoteXML");
+    const std::string portalFiscal = CampoParaNFCe(query, nota.CodEmpresa(), "PortalFiscal");
     EmTransacao(conexao, "Ocorreu erro na gravação do protocolo. Motivo: ", [&] {
         // A stored nfeProc stays unless it is missing or a placeholder left
         // by a consultation that found no authorisation.
@@ -168,7 +161,7 @@ std::string AplicarRetornoConsulta(foundation::SqlConnection& conexao, const Not
         if (novoProc) {
             const std::string notaAssinada =
                 nfceAssinada ? *nfceAssinada : ColunaDaNota(conexao, nota, "NFCEASSINADAXML");
-            proc = MontarNFeProc40(notaAssinada, ProtNFeDaConsulta(nota.chave, versaoProcLote, portalFiscal, resposta));
+            proc = MontarNFeProc40(notaAssinada, ProtNFeDaConsulta(nota.Chave(), versaoProcLote, portalFiscal, resposta));
         }
         const bool comMensagem = !inf.cMsg().empty();
         std::string sql =
@@ -193,21 +186,21 @@ std::string AplicarRetornoConsulta(foundation::SqlConnection& conexao, const Not
             update.ParamByName("CODMENSAGEMSEFAZ").SetString(inf.cMsg());
             update.ParamByName("MENSAGEMSEFAZ").SetString(inf.xMsg());
         }
-        if (gravarChave) update.ParamByName("CHAVEACESSO").SetString(nota.chave);
+        if (gravarChave) update.ParamByName("CHAVEACESSO").SetString(nota.Chave());
         VincularNota(update, nota);
-        if (update.ExecSQL() == 0) throw foundation::Erro("A nota " + nota.numero + " não foi encontrada.");
+        if (update.ExecSQL() == 0) throw foundation::Erro("A nota " + nota.Numero() + " não foi encontrada.");
         GravarDataHoraSefaz(inf.dhRecbto(), conexao);
     });
     return foundation::Trim(inf.xMotivo()).empty() ? resposta.xMotivo() : inf.xMotivo();
 }
 
 bool ConsultarAutorizacao(foundation::SqlConnection& conexao, const NotaConsultada& nota, const TConfigECF& config) {
-    if (foundation::Trim(nota.chave).empty()) return false;
+    if (foundation::Trim(nota.Chave()).empty()) return false;
     RetornoConsultaSituacao retorno;
-    ExecutarConsultaSituacao(conexao, nota.chave, retorno, nota.codEmpresa, false, config);
+    ExecutarConsultaSituacao(conexao, nota.Chave(), retorno, nota.CodEmpresa(), false, config);
     if (!Autorizado(retorno.cStat)) return false;
     SqlQuery query(conexao, "");
-    const std::string pasta = CampoParaNFCe(query, nota.codEmpresa, "DiretorioXML");
+    const std::string pasta = CampoParaNFCe(query, nota.CodEmpresa(), "DiretorioXML");
     bool gravada = false;
     try {
         AplicarRetornoConsulta(conexao, nota, pasta, nullptr, true);
@@ -215,14 +208,14 @@ bool ConsultarAutorizacao(foundation::SqlConnection& conexao, const NotaConsulta
     } catch (const std::exception&) {
         gravada = false;
     }
-    TClassGerarXmlNfe::ApagarArquivo(ArquivoRetConsulta(pasta, nota.chave));
+    TClassGerarXmlNfe::ApagarArquivo(ArquivoRetConsulta(pasta, nota.Chave()));
     return gravada;
 }
 
 void ProcessarRetornoConsulta(foundation::SqlConnection& conexao, const NotaConsultada& nota) {
     SqlQuery query(conexao, "");
-    const std::string pasta = CampoParaNFCe(query, nota.codEmpresa, "DiretorioXML");
-    const TXMLTRetConsSitNFe resposta = CarregarResposta(ArquivoRetConsulta(pasta, nota.chave));
+    const std::string pasta = CampoParaNFCe(query, nota.CodEmpresa(), "DiretorioXML");
+    const TXMLTRetConsSitNFe resposta = CarregarResposta(ArquivoRetConsulta(pasta, nota.Chave()));
     if (!Autorizado(resposta.cStat())) {
         const std::string motivo = foundation::Trim(resposta.protNFe().infProt().xMotivo()).empty()
                                        ? resposta.xMotivo()
@@ -235,14 +228,14 @@ void ProcessarRetornoConsulta(foundation::SqlConnection& conexao, const NotaCons
 
 std::string ConsultarNFCe(foundation::SqlConnection& conexao, const std::string& statusNota,
                           const std::string& assinadaXml, const NotaConsultada& nota, const TConfigECF& config) {
-    if (foundation::Trim(nota.chave).empty()) throw foundation::Erro("A chave de acesso informada está vazia.");
+    if (foundation::Trim(nota.Chave()).empty()) throw foundation::Erro("A chave de acesso informada está vazia.");
     SqlQuery query(conexao, "");
-    const std::string versaoProcLote = CampoParaNFCe(query, nota.codEmpresa, "VersaoProcLoteXML");
-    const std::string portalFiscal = CampoParaNFCe(query, nota.codEmpresa, "PortalFiscal");
-    const std::string pasta = CampoParaNFCe(query, nota.codEmpresa, "DiretorioXML");
+    const std::string versaoProcLote = CampoParaNFCe(query, nota.CodEmpresa(), "VersaoProcLoteXML");
+    const std::string portalFiscal = CampoParaNFCe(query, nota.CodEmpresa(), "PortalFiscal");
+    const std::string pasta = CampoParaNFCe(query, nota.CodEmpresa(), "DiretorioXML");
 
     RetornoConsultaSituacao retorno;
-    const std::string resultado = ExecutarConsultaSituacao(conexao, nota.chave, retorno, nota.codEmpresa, false, config);
+    const std::string resultado = ExecutarConsultaSituacao(conexao, nota.Chave(), retorno, nota.CodEmpresa(), false, config);
     if (retorno.cStat.empty()) throw ESefaz(resultado, "");
 
     const std::optional<std::string> xmlDisco =
@@ -255,10 +248,10 @@ std::string ConsultarNFCe(foundation::SqlConnection& conexao, const std::string&
     // Not authorised: a placeholder nfeProc keeps the answer until an
     // authorising consultation replaces it.
     if (foundation::Trim(ColunaDaNota(conexao, nota, "PROTNFEASSINADAXML")).empty()) {
-        const std::string arquivo = ArquivoRetConsulta(pasta, nota.chave);
+        const std::string arquivo = ArquivoRetConsulta(pasta, nota.Chave());
         const TXMLTRetConsSitNFe resposta = CarregarResposta(arquivo);
         const std::string proc = MontarNFeProc40(ColunaDaNota(conexao, nota, "NFCEASSINADAXML"),
-                                                 ProtNFeDaConsulta(nota.chave, versaoProcLote, portalFiscal, resposta));
+                                                 ProtNFeDaConsulta(nota.Chave(), versaoProcLote, portalFiscal, resposta));
         EmTransacao(conexao, "Ocorreu erro na gravação do protocolo. Motivo: ", [&] {
             SqlQuery update(conexao,
                             "UPDATE COMPLNFCE SET PROTNFEASSINADAXML = iif((PROTNFEASSINADAXML IS NULL OR "
@@ -273,7 +266,7 @@ std::string ConsultarNFCe(foundation::SqlConnection& conexao, const std::string&
     bool xmlGravado = false;
     if (retorno.cStat == "101") {
         BuscarCancelamentoNaPasta(conexao, nota, pasta);
-        ReconciliarCancelamento(conexao, nota.codEmpresa, nota.chave, nota.serie, nota.numero);
+        ReconciliarCancelamento(conexao, nota);
     }
     if (retorno.cStat == "301" || retorno.cStat == "205") {
         GravarStatus(conexao, nota, "D", xmlDisco);

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "emission/config_ecf.h"
+#include "foundation/erp/identidade_nota.h"
 
 namespace foundation {
 class SqlConnection;
@@ -9,14 +10,8 @@ class SqlConnection;
 
 namespace emission {
 
-// The note a consultation is about: its complement row and access key.
-// `serie` in numeric form (the row is found by its stored form).
-struct NotaConsultada {
-    std::string codEmpresa;
-    std::string numero;
-    std::string serie;
-    std::string chave;
-};
+// The note a consultation is about, with its access key.
+using NotaConsultada = foundation::TIdentidadeNota;
 
 // The front end's consultation of one note: asks SEFAZ and applies the
 // answer to the note's COMPLNFCE row. Returns "Autorizada" when SEFAZ holds

@@ -21,7 +21,8 @@ void HabilitarContingencia(foundation::SqlConnection& conexao, const std::string
     }
     if (AtivarContingenciaOffline(conexao, codEmpresa, numeros.front(), series.front(), config)) return;
     if (config.Contingencia) resultado = "CONTINGENCIA";
-    GravarUltimaTransmissao(conexao, codEmpresa, "SEM COMUNICAÇÃO COM A SEFAZ", series.front(), numeros.front());
+    GravarUltimaTransmissao(conexao, foundation::TIdentidadeNota(codEmpresa, numeros.front(), series.front()),
+                            "SEM COMUNICAÇÃO COM A SEFAZ");
 }
 
 }  // namespace emission

@@ -62,13 +62,12 @@ std::string ExecutarConsultaSituacao(foundation::SqlConnection& conexao, const s
                                      RetornoConsultaSituacao& retorno, const std::string& codEmpresa,
                                      bool contingenciaVirtual, const TConfigECF& config) {
     retorno = {};
-    // The key holds the number with zeros in front; the consultation count
-    // finds the complement row whichever form the ERP stored it in.
-    const std::string numero = foundation::Copy(chave, 27, 8);
-    const std::string serie = foundation::Copy(chave, 24, 2);
+    // The note the key names; the consultation count finds its complement
+    // row whichever form the ERP stored the number in.
+    const auto nota = foundation::TIdentidadeNota::DaChave(codEmpresa, chave);
     auto controle = TConsumoIndevidoBO::getInstancia(&conexao);
     foundation::DateTime inicioJanela;
-    if (controle->quantidadeConsultas(numero, serie, inicioJanela) >= 5) {
+    if (nota && controle->quantidadeConsultas(*nota, inicioJanela) >= 5) {
         return "A consulta para validar se esta nota já se encontra no banco de dados da SEFAZ ficará "
                "temporariamente paralisada até " +
                foundation::DateTimeToStr(inicioJanela.AddHours(1)) + " pois foi identificado um número " +
@@ -106,7 +105,7 @@ std::string ExecutarConsultaSituacao(foundation::SqlConnection& conexao, const s
         const std::string cUF =
             std::to_string(TClassGerarXmlNfe::CodigoIBGEUF(TClassGerarXmlNfe::EstadoFilial(conexao, codEmpresa)));
         GravarIniAssinador(query, "", config, codEmpresa);
-        if (foundation::Copy(chave, 35, 1) == "9") controle->registrarConsulta(numero, serie);
+        if (nota && foundation::Copy(chave, 35, 1) == "9") controle->registrarConsulta(*nota);
 
         PExecutarWs(ComandoConsultaNota(url, cUF, versaoConsSit, pasta, momento, chave), resposta, a3, false);
 

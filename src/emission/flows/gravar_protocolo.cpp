@@ -8,7 +8,6 @@
 #include "emission/xml/gerar_xml_nfe.h"
 #include "foundation/database/sql_query.h"
 #include "foundation/logging/logs.h"
-#include "foundation/util/funcoes.h"
 #include "foundation/util/texto.h"
 #include "foundation/util/transacao.h"
 
@@ -28,8 +27,9 @@ struct Decisao {
 };
 
 // One note's decision in its own transaction; rolled back and raised on failure.
-void GravarDecisao(foundation::SqlConnection& conexao, const std::string& codEmpresa, const std::string& numero,
-                   const std::string& serie, const Decisao& d, const std::string& prefixoLog) {
+void GravarDecisao(foundation::SqlConnection& conexao, const foundation::TIdentidadeNota& nota, const Decisao& d,
+                   const std::string& prefixoLog) {
+    const std::string& numero = nota.Numero();
     const bool comProtocolo = Autorizado(d.cStat) || Denegado(d.cStat);
     const bool comMensagem = Autorizado(d.cStat) && !foundation::Trim(d.cMsg).empty();
     try {
@@ -59,9 +59,7 @@ void GravarDecisao(foundation::SqlConnection& conexao, const std::string& codEmp
         }
         query.ParamByName("PStatusProc").SetString(d.cStat);
         query.ParamByName("PDataHoraEmissao").SetDateTime(foundation::Clock::Now());
-        query.ParamByName("PCodEmpresa").SetString(codEmpresa);
-        query.ParamByName("PNumNfce").SetString(numero);
-        query.ParamByName("PSerie").SetString(foundation::TFuncoes::ConverterSerie(serie, true, false));
+        nota.Vincular(query, "PCodEmpresa", "PNumNfce", "PSerie");
         if (query.ExecSQL() == 0) throw foundation::Erro("A nota " + numero + " não foi encontrada para gravar o protocolo.");
         if (comProtocolo) GravarDataHoraSefaz(d.dhRecbto, conexao);
         foundation::ConfirmarTransacao(conexao, 1);
@@ -75,9 +73,10 @@ void GravarDecisao(foundation::SqlConnection& conexao, const std::string& codEmp
 // Records the decision of one note unless it is none (a duplicate) or an
 // authorisation that lacks its protocol; returns what the caller reports
 // for it ("" when recorded as given).
-std::string Registrar(foundation::SqlConnection& conexao, const std::string& codEmpresa, const std::string& numero,
-                      const std::string& serie, const std::string& chave, const Decisao& d, bool semNumero,
-                      const std::string& prefixoLog) {
+std::string Registrar(foundation::SqlConnection& conexao, const foundation::TIdentidadeNota& nota, const Decisao& d,
+                      bool semNumero, const std::string& prefixoLog) {
+    const std::string& numero = nota.Numero();
+    const std::string& chave = nota.Chave();
     if (Duplicidade(d.cStat)) {
         Log(prefixoLog + " Duplicidade Nota:" + numero);
         return {};
@@ -89,7 +88,7 @@ std::string Registrar(foundation::SqlConnection& conexao, const std::string& cod
             return falta;
         }
     }
-    GravarDecisao(conexao, codEmpresa, numero, serie, d, prefixoLog);
+    GravarDecisao(conexao, nota, d, prefixoLog);
     return {};
 }
 
@@ -140,11 +139,10 @@ std::string FGravaProtocolo(foundation::SqlConnection& conexao, const TXMLTRetCo
         for (size_t j = 0; j < notas.Quantidade(); ++j) {
             Log("FGravaProtocolo RetConsReciNFe:" + inf.chNFe() + " - " + notas.chaves[j]);
             if (inf.chNFe() != notas.chaves[j]) continue;
+            const foundation::TIdentidadeNota nota = notas.Nota(j, codEmpresa);
             Decisao d{inf.cStat(), inf.nProt(), inf.dhRecbto(), inf.cMsg(), inf.xMsg(), {}};
-            if (Autorizado(d.cStat) || Denegado(d.cStat))
-                d.proc = MontarNFeProc(conexao, codEmpresa, notas.numeros[j], notas.series[j], notas.chaves[j], retorno);
-            const std::string falta = Registrar(conexao, codEmpresa, notas.numeros[j], notas.series[j],
-                                                notas.chaves[j], d, false, "FGravaProtocolo");
+            if (Autorizado(d.cStat) || Denegado(d.cStat)) d.proc = MontarNFeProc(conexao, nota, retorno);
+            const std::string falta = Registrar(conexao, nota, d, false, "FGravaProtocolo");
             if (j == 0) resultado = falta.empty() ? ResultadoDaDecisao(d.cStat, inf.xMotivo(), true) : falta;
         }
     }
@@ -162,11 +160,10 @@ std::string FGravaProtocoloSincNFCE(foundation::SqlConnection& conexao, const In
     for (size_t j = 0; j < notas.Quantidade(); ++j) {
         Log("FGravaProtocoloSincNFCE RetConsReciNFe:" + inf.chNFe + " - " + notas.chaves[j]);
         if (inf.chNFe != notas.chaves[j]) continue;
+        const foundation::TIdentidadeNota nota = notas.Nota(j, codEmpresa);
         Decisao d{inf.cStat, inf.nProt, inf.dhRecbto, inf.cMsg, inf.xMsg, {}};
-        if (Autorizado(d.cStat) || Denegado(d.cStat))
-            d.proc = MontarNFeProcSincrono(conexao, codEmpresa, notas.numeros[j], notas.series[j], notas.chaves[j], inf);
-        const std::string falta = Registrar(conexao, codEmpresa, notas.numeros[j], notas.series[j], notas.chaves[j],
-                                            d, semNumero, "FGravaProtocoloSincNFCE");
+        if (Autorizado(d.cStat) || Denegado(d.cStat)) d.proc = MontarNFeProcSincrono(conexao, nota, inf);
+        const std::string falta = Registrar(conexao, nota, d, semNumero, "FGravaProtocoloSincNFCE");
         if (j == 0) resultado = falta.empty() ? ResultadoDaDecisao(d.cStat, inf.xMotivo, false) : falta;
     }
     Log("Fim FGravaProtocolo Nota:" + numero);

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "emission/flows/montar_nfe_proc.h"
+#include "foundation/erp/identidade_nota.h"
 
 namespace foundation {
 class SqlConnection;
@@ -13,13 +14,17 @@ namespace emission {
 
 class TXMLTRetConsReciNFe;
 
-// The notes of one batch: parallel lists of number, series (numeric form)
-// and access key; the first entry is the note transmitted.
+// The notes of one batch as the generation lists them: parallel lists of
+// number, series and access key; the first entry is the note transmitted.
 struct NotasLote {
     std::vector<std::string> numeros;
     std::vector<std::string> series;
     std::vector<std::string> chaves;
     size_t Quantidade() const { return std::min({numeros.size(), series.size(), chaves.size()}); }
+    // Entry i as a note of the company; raises when it names no valid note.
+    foundation::TIdentidadeNota Nota(size_t i, const std::string& codEmpresa) const {
+        return foundation::TIdentidadeNota(codEmpresa, numeros.at(i), series.at(i), chaves.at(i));
+    }
 };
 
 // Result of a recording that found and recorded the note's decision.

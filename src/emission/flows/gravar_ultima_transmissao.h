@@ -1,6 +1,8 @@
 #pragma once
 #include <string>
 
+#include "foundation/erp/identidade_nota.h"
+
 namespace foundation {
 class SqlConnection;
 }
@@ -8,10 +10,9 @@ class SqlConnection;
 namespace emission {
 
 // Records SEFAZ's last answer on the note: UltimaTransmissao = now,
-// UltimoRetornoSefaz = the first 100 characters of `texto`. `serie` in
-// numeric form (the row is found by its stored form). One statement,
+// UltimoRetornoSefaz = the first 100 characters of `texto`. One statement,
 // committed by the connection unless the caller holds a transaction.
-void GravarUltimaTransmissao(foundation::SqlConnection& conexao, const std::string& codEmpresa,
-                             const std::string& texto, const std::string& serie, const std::string& numero);
+void GravarUltimaTransmissao(foundation::SqlConnection& conexao, const foundation::TIdentidadeNota& nota,
+                             const std::string& texto);
 
 }  // namespace emission

@@ -5,7 +5,6 @@
 #include "emission/documents/texto.h"
 #include "emission/documents/textos_sefaz.h"
 #include "foundation/database/sql_query.h"
-#include "foundation/util/funcoes.h"
 
 namespace emission {
 
@@ -21,8 +20,8 @@ struct DadosNFeProc {
     std::string notaAssinada;
 };
 
-DadosNFeProc LerDados(foundation::SqlConnection& conexao, const std::string& codEmpresa, const std::string& numero,
-                      const std::string& serie) {
+DadosNFeProc LerDados(foundation::SqlConnection& conexao, const foundation::TIdentidadeNota& nota) {
+    const std::string& codEmpresa = nota.CodEmpresa();
     DadosNFeProc dados;
     foundation::SqlQuery query(conexao,
                                "Select VersaoProcDistXML, PortalFiscal From ParaNFCE Where CodEmpresa = :PCodEmpresa");
@@ -35,9 +34,7 @@ DadosNFeProc LerDados(foundation::SqlConnection& conexao, const std::string& cod
     query.SetSQL(
         "Select ChaveAcesso, NFCEAssinadaXML From ComplNFCe Where CodEmpresa = :PCodEmpresa And NumNFCe = :PNumNFCe "
         "And Serie = :PSerie");
-    query.ParamByName("PCodEmpresa").SetString(codEmpresa);
-    query.ParamByName("PNumNFCe").SetString(numero);
-    query.ParamByName("PSerie").SetString(foundation::TFuncoes::ConverterSerie(serie, true, false));
+    nota.Vincular(query, "PCodEmpresa", "PNumNFCe", "PSerie");
     query.Open();
     if (!query.Eof()) dados.notaAssinada = query.FieldByName("NFCEAssinadaXML").AsString();
     return dados;
@@ -65,18 +62,18 @@ std::string TextoNFeProc(const std::string& ns, const std::string& versao, const
            texto::EscaparXml(versao) + "\">\r\n" + NotaSemDeclaracao(notaAssinada) + protNFe + "\r\n</nfeProc>\r\n";
 }
 
-std::string MontarNFeProc(foundation::SqlConnection& conexao, const std::string& codEmpresa,
-                          const std::string& numero, const std::string& serie, const std::string& chave,
+std::string MontarNFeProc(foundation::SqlConnection& conexao, const foundation::TIdentidadeNota& nota,
                           const TXMLTRetConsReciNFe& retorno) {
-    const DadosNFeProc dados = LerDados(conexao, codEmpresa, numero, serie);
+    const std::string& chave = nota.Chave();
+    const DadosNFeProc dados = LerDados(conexao, nota);
     return TextoNFeProc(dados.portalFiscal, dados.versaoProcDist, dados.notaAssinada,
                         MontarProtNFe(chave, dados.portalFiscal, retorno));
 }
 
-std::string MontarNFeProcSincrono(foundation::SqlConnection& conexao, const std::string& codEmpresa,
-                                  const std::string& numero, const std::string& serie, const std::string& chave,
+std::string MontarNFeProcSincrono(foundation::SqlConnection& conexao, const foundation::TIdentidadeNota& nota,
                                   const InfProtLido& inf) {
-    const DadosNFeProc dados = LerDados(conexao, codEmpresa, numero, serie);
+    const std::string& chave = nota.Chave();
+    const DadosNFeProc dados = LerDados(conexao, nota);
     std::string prot = "---";
     if (inf.chNFe == chave && (inf.cStat == "100" || inf.cStat == "150")) {
         prot = "<protNFe xmlns=\"" + texto::EscaparXml(dados.portalFiscal) + "\" versao=\"" +

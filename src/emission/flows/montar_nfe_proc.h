@@ -1,6 +1,8 @@
 #pragma once
 #include <string>
 
+#include "foundation/erp/identidade_nota.h"
+
 namespace foundation {
 class SqlConnection;
 }
@@ -26,8 +28,7 @@ std::string NotaSemDeclaracao(const std::string& nota);
 // Reads VersaoProcDistXML and PortalFiscal of ParaNFCE and the note's
 // NFCEAssinadaXML; the protocol is the note's protNFe in the batch result
 // (MontarProtNFe: "---" when the answer has none for the key).
-std::string MontarNFeProc(foundation::SqlConnection& conexao, const std::string& codEmpresa,
-                          const std::string& numero, const std::string& serie, const std::string& chave,
+std::string MontarNFeProc(foundation::SqlConnection& conexao, const foundation::TIdentidadeNota& nota,
                           const TXMLTRetConsReciNFe& retorno);
 
 // The fields of one infProt as a synchronous answer gave them.
@@ -37,8 +38,7 @@ struct InfProtLido {
 
 // The same with the protocol built from the synchronous answer's fields:
 // "---" when it is for another key or not an authorisation.
-std::string MontarNFeProcSincrono(foundation::SqlConnection& conexao, const std::string& codEmpresa,
-                                  const std::string& numero, const std::string& serie, const std::string& chave,
+std::string MontarNFeProcSincrono(foundation::SqlConnection& conexao, const foundation::TIdentidadeNota& nota,
                                   const InfProtLido& inf);
 
 // The protNFe part of a situation answer (through the batch-result text of

@@ -13,8 +13,6 @@
 #include "emission/signer/comando_assinador.h"
 #include "foundation/database/sql_query.h"
 #include "foundation/util/errors.h"
-#include "foundation/util/funcoes.h"
-#include "foundation/util/funcoes_quorvix.h"
 #include "foundation/util/texto.h"
 
 namespace emission {
@@ -51,8 +49,9 @@ std::string MotivoDoEvento(const std::string& evento) {
 
 }  // namespace
 
-bool ReconciliarCancelamento(foundation::SqlConnection& conexao, const std::string& codEmpresa,
-                             const std::string& chave, const std::string& serie, const std::string& numero) {
+bool ReconciliarCancelamento(foundation::SqlConnection& conexao, const foundation::TIdentidadeNota& nota) {
+    const std::string& codEmpresa = nota.CodEmpresa();
+    const std::string& chave = nota.Chave();
     foundation::SqlQuery query(conexao,
                                "SELECT PARANFCE.DIRETORIOXML FROM PARANFCE WHERE PARANFCE.CODEMPRESA = :PCODEMPRESA");
     query.ParamByName("PCODEMPRESA").SetString(codEmpresa);
@@ -62,9 +61,7 @@ bool ReconciliarCancelamento(foundation::SqlConnection& conexao, const std::stri
     query.SetSQL(
         "SELECT CANCELAMENTOXML, CANCELASSINADAXML, MOTIVOCANC FROM COMPLNFCE WHERE CODEMPRESA = :CODEMPRESA AND "
         "NUMNFCE = :NUMNFCE AND SERIE = :SERIE");
-    query.ParamByName("CODEMPRESA").SetString(codEmpresa);
-    query.ParamByName("NUMNFCE").SetString(numero);
-    query.ParamByName("SERIE").SetString(foundation::TFuncoes::ConverterSerie(serie, true, false));
+    nota.Vincular(query, "CODEMPRESA", "NUMNFCE", "SERIE");
     query.Open();
     if (query.Eof()) return false;
     const std::string cancelamentoGravado = query.FieldByName("CANCELAMENTOXML").AsString();
@@ -90,7 +87,7 @@ bool ReconciliarCancelamento(foundation::SqlConnection& conexao, const std::stri
     const std::string parteEvento = Trecho(proc, "<evento", "<retEvento");
     const std::string parteResposta = Remover(Trecho(proc, "<retEvento"), "</procEventoNFe>");
 
-    const std::string numero8 = foundation::TFuncoesQuorvix::ZerosEsquerda(numero, 8);
+    const std::string numero8 = nota.NumeroFormatado();
     const std::string arquivoEvento = PastaArquivosAssinador(pasta) + "CANCELASSINADAXML" + numero8 + ".XML";
     const std::string arquivoResposta = PastaArquivosAssinador(pasta) + "CANCELAMENTOXML" + numero8 + ".XML";
 
@@ -114,7 +111,7 @@ bool ReconciliarCancelamento(foundation::SqlConnection& conexao, const std::stri
     std::string motivo = MotivoDoEvento(parteEvento);
     if (motivo.empty()) motivo = motivoGravado;
     if (motivo.empty()) motivo = "Desistiu da compra";
-    GravarRetornoCancelamento(conexao, codEmpresa, "1.00", arquivoEvento, arquivoResposta, motivo, serie, numero);
+    GravarRetornoCancelamento(conexao, nota, "1.00", arquivoEvento, arquivoResposta, motivo);
     return true;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 #include <string>
 
+#include "foundation/erp/identidade_nota.h"
+
 namespace foundation {
 class SqlConnection;
 }
@@ -15,9 +17,8 @@ namespace emission {
 // the reason the row holds, else "Desistiu da compra".
 // The event and its answer are left beside the answer as
 // CANCELASSINADAXML<number>.XML and CANCELAMENTOXML<number>.XML (number in
-// 8 digits). No row, no readable answer or no cancellation: nothing
+// 8 digits). `nota` carries its access key. No row, no readable answer or no cancellation: nothing
 // happens. True when a cancellation was stored. Storage failures raise.
-bool ReconciliarCancelamento(foundation::SqlConnection& conexao, const std::string& codEmpresa,
-                             const std::string& chave, const std::string& serie, const std::string& numero);
+bool ReconciliarCancelamento(foundation::SqlConnection& conexao, const foundation::TIdentidadeNota& nota);
 
 }  // namespace emission

@@ -161,9 +161,10 @@ public:
           empresa_(codEmpresa),
           notas_(notas),
           config_(config),
-          numero_(notas.numeros.at(0)),
-          serie_(notas.series.at(0)),
-          chave_(notas.chaves.at(0)) {}
+          nota_(notas.Nota(0, codEmpresa)),
+          numero_(nota_.Numero()),
+          serie_(nota_.Serie()),
+          chave_(nota_.Chave()) {}
 
     std::string Executar();
 
@@ -188,7 +189,9 @@ private:
     std::string empresa_;
     const NotasLote& notas_;
     const TConfigECF& config_;
-    std::string numero_, serie_, chave_;
+    const foundation::TIdentidadeNota nota_;
+    // The forms of the note's files and log lines.
+    const std::string numero_, serie_, chave_;
     std::string pasta_;
     std::string cUF_;
     std::string loteRecusado_;  // cStat of a batch the submission answer refused (asynchronous)
@@ -209,7 +212,7 @@ std::string Transmissao::Executar() {
         if (resultado.empty()) resultado = "Falha na transmissão da nota " + numero_ + ".";
         // The failure is the note's last answer too (when the database still takes it).
         try {
-            GravarUltimaTransmissao(conexao_, empresa_, resultado, serie_, numero_);
+            GravarUltimaTransmissao(conexao_, nota_, resultado);
         } catch (const std::exception&) {
         }
     }
@@ -229,7 +232,7 @@ std::string Transmissao::Enviar() {
         conectado = InternetConectada();
     }
     if (!config_.Contingencia && !conectado) {
-        GravarUltimaTransmissao(conexao_, empresa_, "SEM COMUNICAÇÃO COM A SEFAZ", serie_, numero_);
+        GravarUltimaTransmissao(conexao_, nota_, "SEM COMUNICAÇÃO COM A SEFAZ");
         return "Falha de comunicação com a internet.";
     }
     Log("FTransmitirXML Nota:" + numero_ + " ChaveAcesso:" + chave_);
@@ -244,7 +247,7 @@ std::string Transmissao::Enviar() {
         ComandoEnvia(url, cUF_, config_.VersaoCabecXML, pasta_, numero_, serie_), retEnvio,
         config_.UtilizaCertificadoA3, config_.GerarLog, [espera](const std::string& a) { return AguardarArquivo(a, espera); });
     if (!resultado.empty()) {
-        GravarUltimaTransmissao(conexao_, empresa_, resultado, serie_, numero_);
+        GravarUltimaTransmissao(conexao_, nota_, resultado);
         return resultado;
     }
 
@@ -252,7 +255,7 @@ std::string Transmissao::Enviar() {
     std::string nRec;
     std::tie(resultado, nRec) = TratarRetornoEnvio(retEnvio, sincrono);
     if (!resultado.empty() && config_.UFWS == "MT") {
-        const int ultima = TConsumoIndevidoBO::getInstancia(&conexao_)->ultimaRejeicao(numero_, serie_);
+        const int ultima = TConsumoIndevidoBO::getInstancia(&conexao_)->ultimaRejeicao(nota_);
         // SEFAZ-MT may have taken a note it answered with one of these.
         if ((ultima == 0 || ultima == 108 || ultima == 109 || ultima == 656 || ultima == 999) && Resgatar())
             return {};
@@ -262,7 +265,7 @@ std::string Transmissao::Enviar() {
         // every mode, as the synchronous answer records it: the front end
         // arms the excessive-use block (656) from that record.
         if (!loteRecusado_.empty()) RegistrarRejeicao(loteRecusado_);
-        GravarUltimaTransmissao(conexao_, empresa_, resultado, serie_, numero_);
+        GravarUltimaTransmissao(conexao_, nota_, resultado);
         return resultado;
     }
 
@@ -270,7 +273,7 @@ std::string Transmissao::Enviar() {
                          : FRetornoStatusLote(nRec);
     if (!resultado.empty() && Resgatar()) resultado.clear();
     resultado = DescreverItem(resultado);
-    if (!resultado.empty()) GravarUltimaTransmissao(conexao_, empresa_, resultado, serie_, numero_);
+    if (!resultado.empty()) GravarUltimaTransmissao(conexao_, nota_, resultado);
     return DicaGtin(resultado);
 }
 
@@ -298,9 +301,7 @@ bool Transmissao::AutorizacaoGravada() {
         foundation::SqlQuery query(conexao_,
                                    "Select Status From ComplNfce Where CodEmpresa = :PCodEmpresa And NumNfce = "
                                    ":PNumNfce And Serie = :PSerie");
-        query.ParamByName("PCodEmpresa").SetString(empresa_);
-        query.ParamByName("PNumNfce").SetString(numero_);
-        query.ParamByName("PSerie").SetString(foundation::TFuncoes::ConverterSerie(serie_, true, false));
+        nota_.Vincular(query, "PCodEmpresa", "PNumNfce", "PSerie");
         query.Open();
         return !query.Eof() && query.FieldByName("Status").AsString() == "A";
     } catch (const std::exception&) {
@@ -309,7 +310,7 @@ bool Transmissao::AutorizacaoGravada() {
 }
 
 bool Transmissao::Resgatar() {
-    return ConsultarAutorizacao(conexao_, NotaConsultada{empresa_, numero_, serie_, chave_}, config_);
+    return ConsultarAutorizacao(conexao_, nota_, config_);
 }
 
 void Transmissao::RefazerArquivosA3() {
@@ -343,7 +344,7 @@ void Transmissao::RefazerArquivosA3() {
 void Transmissao::RegistrarRejeicao(const std::string& cStat) {
     int valor = 0;
     if (foundation::TentarTextoParaInteiro(cStat, valor))
-        TConsumoIndevidoBO::getInstancia(&conexao_)->registrarRejeicao(valor, numero_, serie_);
+        TConsumoIndevidoBO::getInstancia(&conexao_)->registrarRejeicao(valor, nota_);
 }
 
 std::pair<std::string, std::string> Transmissao::TratarRetornoEnvio(const std::string& arquivo, bool sincrono) {
@@ -480,8 +481,8 @@ std::string Transmissao::FTratarMensagemStatusLoteSincrono(const std::string& ar
         inf.xMotivo = inf.cStat == "854"
                           ? mensagens.detalharRejeicao("854", inf.xMotivo, false, "", "", "") +
                                 (p > 0 ? " " + foundation::Copy(inf.xMotivo, p, foundation::Length(inf.xMotivo)) : "")
-                          : mensagens.detalharRejeicao("806", inf.xMotivo, false, numero_, empresa_,
-                                                       foundation::TFuncoes::ConverterSerie(serie_, true, false));
+                          : mensagens.detalharRejeicao("806", inf.xMotivo, false, nota_.Numero(),
+                                                       nota_.CodEmpresa(), nota_.SerieGravada());
     }
     if (cStat == "100" && xMotivo == "Autorizado o uso da NF-e") {
         cStat = "104";
@@ -508,7 +509,7 @@ std::string Transmissao::DescreverItem(const std::string& resultado) {
     int item = 0;
     if (!foundation::TentarTextoParaInteiro(resultado.substr(p + 7, fim - p - 7), item)) return resultado;
     try {
-        return resultado.substr(0, p) + ".\r\nItem: " + DescricaoItemRejeicao(numero_, serie_, conexao_, empresa_, item);
+        return resultado.substr(0, p) + ".\r\nItem: " + DescricaoItemRejeicao(nota_, conexao_, item);
     } catch (const std::exception& e) {
         foundation::GetLog().Erro(kClasse, e.what());
         return resultado;  // SEFAZ's own reason stays
@@ -547,15 +548,14 @@ void GerarXMLLote(foundation::SqlConnection& conexao, const std::string& codEmpr
                                "Select NFCeAssinadaXML From ComplNFCe Where CodEmpresa = :PCodEmpresa And NumNFCe = "
                                ":PNumNfce And Serie = :PSerie");
     for (size_t i = 0; i < notas.Quantidade(); ++i) {
-        query.ParamByName("PCodEmpresa").SetString(codEmpresa);
-        query.ParamByName("PNumNfce").SetString(notas.numeros[i]);
-        query.ParamByName("PSerie").SetString(foundation::TFuncoes::ConverterSerie(notas.series[i], true, false));
+        notas.Nota(i, codEmpresa).Vincular(query, "PCodEmpresa", "PNumNfce", "PSerie");
         query.Open();
         // A note inside the batch carries no declaration of its own.
         if (!query.Eof()) texto += NotaSemDeclaracao(query.FieldByName("NFCeAssinadaXML").AsString()) + "\r\n";
     }
     texto += "</enviNFe>\r\n";
-    GravarArquivo(ArquivoLote(pasta, notas.numeros[0], notas.series[0]), texto);
+    const foundation::TIdentidadeNota primeira = notas.Nota(0, codEmpresa);
+    GravarArquivo(ArquivoLote(pasta, primeira.Numero(), primeira.Serie()), texto);
 }
 
 }  // namespace emission

@@ -2,6 +2,7 @@
 
 #include "foundation/database/sql_connection.h"
 #include "foundation/database/sql_query.h"
+#include "foundation/erp/identidade_nota.h"
 #include "foundation/util/errors.h"
 #include "foundation/util/funcoes_quorvix.h"
 
@@ -38,8 +39,8 @@ void TClassDisponibilizaNFeWSZyn::adicionarNaFila(TDadosNFe& dados, bool comTran
             case TTipoNFe::tpNFCe:
                 query.SetSQL("UPDATE COMPLNFCE SET " + coluna + " = :PSITUACAOSINC" +
                              " WHERE CODEMPRESA = :PCODEMPRESA AND NUMNFCE = :pNUMNFCE AND SERIE = :PSERIE");
-                query.ParamByName("pNUMNFCE").SetString(dados.NumNF());
-                query.ParamByName("PSERIE").SetString(foundation::TFuncoesQuorvix::ZerosEsquerda(dados.Serie(), 2));
+                foundation::TIdentidadeNota(dados.CodEmpresa(), dados.NumNF(), dados.Serie())
+                    .Vincular(query, "", "pNUMNFCE", "PSERIE");
                 break;
             case TTipoNFe::tpNulo: break;
         }

@@ -12,7 +12,7 @@ class TComplnfceDao;
 
 // One row of COMPLNFCE: what the NFC-e adds to its sale (NFSAIDC). Keyed by
 // company, note number and series; `Serie` holds the numeric form of the
-// series (the table holds the stored form, see TFuncoes::ConverterSerie).
+// series (the table holds the stored form, see TIdentidadeNota).
 //
 // Status letters: "I" signed and stored, not yet transmitted; "T" waiting
 // for transmission in offline contingency; "E" batch sent, answer pending;

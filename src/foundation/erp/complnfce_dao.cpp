@@ -7,8 +7,8 @@
 
 #include "foundation/database/entity_rows.h"
 #include "foundation/database/sql_query.h"
+#include "foundation/erp/identidade_nota.h"
 #include "foundation/logging/logs.h"
-#include "foundation/util/funcoes.h"
 #include "foundation/util/errors.h"
 
 namespace foundation {
@@ -78,7 +78,7 @@ std::unique_ptr<TComplnfce> TComplnfceDao::MontarRegistro(const SqlQuery& consul
     LimparDataZero(c->DATAHORACONSULTA);
     auto leitura = std::make_shared<TComplnfce::Leitura>();
     leitura->serieGravada = c->Serie;
-    c->Serie = TFuncoes::ConverterSerie(c->Serie, false, false);
+    c->Serie = TIdentidadeNota::SerieMostradaDe(c->Serie);
     leitura->valores = ValoresDe(*c);
     c->lido_ = std::move(leitura);
     return c;
@@ -101,12 +101,9 @@ std::string TComplnfceDao::getSqlUpdate() {
     return sql + kWhereChave;
 }
 
-std::unique_ptr<TComplnfce> TComplnfceDao::buscaPorChave(const std::string& codEmpresa, const std::string& numNFCe,
-                                                         const std::string& serie) {
+std::unique_ptr<TComplnfce> TComplnfceDao::buscaPorChave(const TIdentidadeNota& nota) {
     SqlQuery consulta(conexao_, getSqlSelect());
-    consulta.ParamByName("CODEMPRESA").SetString(codEmpresa);
-    consulta.ParamByName("NUMNFCE").SetString(numNFCe);
-    consulta.ParamByName("SERIE").SetString(TFuncoes::ConverterSerie(serie, true, false));
+    nota.Vincular(consulta, "CODEMPRESA", "NUMNFCE", "SERIE");
     consulta.Open();
     if (consulta.Eof()) return nullptr;
     return MontarRegistro(consulta);
@@ -134,13 +131,25 @@ bool TComplnfceDao::atualiza(TComplnfce& complnfce) {
     // names the same stored series: "1" and "01"); otherwise the record's
     // key and an empty record, so only the columns the caller set are written.
     const TComplnfce::Leitura* lido = complnfce.lido_.get();
-    if (lido && (!MesmoValor(lido->valores[0], atuais[0]) || !MesmoValor(lido->valores[1], atuais[1]) ||
-                 (!MesmoValor(lido->valores[2], atuais[2]) &&
-                  TFuncoes::ConverterSerie(complnfce.Serie, true, false) != lido->serieGravada)))
-        lido = nullptr;
+    // A key that is no note's raises here: no row is looked for by it.
+    const bool mesmaChave = lido && MesmoValor(lido->valores[0], atuais[0]) && MesmoValor(lido->valores[1], atuais[1]) &&
+                            MesmoValor(lido->valores[2], atuais[2]);
+    std::string serieGravada;
+    if (mesmaChave) {
+        serieGravada = lido->serieGravada;
+    } else {
+        try {
+            serieGravada = TIdentidadeNota(complnfce.Codempresa, complnfce.Numnfce, complnfce.Serie).SerieGravada();
+        } catch (const std::exception& e) {
+            throw Erro(std::string("Ocorreu um erro ao tentar atualizar os dados da TComplnfceDao.") + "\r" +
+                       "Motivo: " + e.what());
+        }
+        if (lido && (!MesmoValor(lido->valores[0], atuais[0]) || !MesmoValor(lido->valores[1], atuais[1]) ||
+                     serieGravada != lido->serieGravada))
+            lido = nullptr;
+    }
     const std::vector<SqlValue> vazio = lido ? std::vector<SqlValue>() : ValoresDe(TComplnfce());
     const std::vector<SqlValue>& antes = lido ? lido->valores : vazio;
-    const std::string serieGravada = lido ? lido->serieGravada : TFuncoes::ConverterSerie(complnfce.Serie, true, false);
 
     std::vector<size_t> alteradas;
     for (size_t i = kPrimeiraNaoChave; i < colunas.size(); ++i)

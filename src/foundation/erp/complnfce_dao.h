@@ -3,6 +3,7 @@
 #include <string>
 
 #include "foundation/erp/complnfce.h"
+#include "foundation/erp/identidade_nota.h"
 
 namespace foundation {
 
@@ -15,10 +16,8 @@ class TComplnfceDao {
 public:
     explicit TComplnfceDao(SqlConnection& conexao) : conexao_(conexao) {}
 
-    // The row of the key, or null. `serie` in numeric form; the row is
-    // looked up by its stored form. Database errors propagate unchanged.
-    std::unique_ptr<TComplnfce> buscaPorChave(const std::string& codEmpresa, const std::string& numNFCe,
-                                              const std::string& serie);
+    // The note's row, or null. Database errors propagate unchanged.
+    std::unique_ptr<TComplnfce> buscaPorChave(const TIdentidadeNota& nota);
 
     // Writes back the columns the caller changed since the record was read
     // (for a record the caller built itself: the columns it set), so that

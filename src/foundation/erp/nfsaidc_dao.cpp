@@ -7,28 +7,24 @@
 #include "foundation/erp/filiais_dao.h"
 #include "foundation/erp/nfsaidi_dao.h"
 #include "foundation/erp/vendedor.h"
-#include "foundation/util/funcoes.h"
 
 namespace foundation {
 
 std::string TNfsaidcDao::getSqlSelect() { return "SELECT * FROM Nfsaidc"; }
 
-std::unique_ptr<TNfsaidc> TNfsaidcDao::buscaPorChave(const std::string& codEmpresa, const std::string& numNF,
-                                                     const std::string& serie, bool carregarItens) {
+std::unique_ptr<TNfsaidc> TNfsaidcDao::buscaPorChave(const TIdentidadeNota& identidade, bool carregarItens) {
     SqlUnitOfWork unidade(*conexao_);  // the sale with its items: statements prepared once
     std::unique_ptr<TNfsaidc> nota;
     {
         SqlQuery query(*conexao_, getSqlSelect());
         query.AddLine("WHERE CODEMPRESA = :CODEMPRESA AND NUMNF = :NUMNF AND SERIE = :SERIE");
-        query.ParamByName("CODEMPRESA").SetString(codEmpresa);
-        query.ParamByName("NUMNF").SetString(numNF);
-        query.ParamByName("SERIE").SetString(serie);
+        identidade.Vincular(query, "CODEMPRESA", "NUMNF", "SERIE");
         query.Open();
         if (query.IsEmpty()) return nullptr;
 
         nota = std::make_unique<TNfsaidc>();
         ReadRow(query, *nota, NullColumns::Clear);
-        nota->Serie = TFuncoes::ConverterSerie(nota->Serie, false, false);
+        nota->Serie = TIdentidadeNota::SerieMostradaDe(nota->Serie);
 
         const std::string empresa = query.FieldByName("CODEMPRESA").AsString();
         if (!empresa.empty()) {

@@ -3,10 +3,10 @@
 #include "foundation/database/entity_rows.h"
 #include "foundation/database/sql_query.h"
 #include "foundation/erp/filiais_dao.h"
+#include "foundation/erp/identidade_nota.h"
 #include "foundation/erp/parametro_texto.h"
 #include "foundation/erp/produto_dao.h"
 #include "foundation/util/errors.h"
-#include "foundation/util/funcoes.h"
 #include "foundation/util/texto.h"
 
 namespace foundation {
@@ -28,7 +28,8 @@ std::unique_ptr<TColNfsaidi> TNfsaidiDao::buscaItensDaNota(const TNfsaidc& nota)
                                " AND Numnf = " + ParametroTexto("NUMNF");
         if (!Trim(nota.Serie).empty()) {
             condicao += " and SERIE = " + ParametroTexto("SERIE");
-            parametros.emplace_back("SERIE", SqlValue::Text(TFuncoes::ConverterSerie(nota.Serie, true, false)));
+            TIdentidadeNota(nota.Codempresa ? nota.Codempresa->Codempresa : "", nota.Numnf, nota.Serie)
+                .Vincular(parametros, "", "", "SERIE");
         }
         condicao += "\nOrder By SEQUENCIA, ID_ITEM";
         return buscaItens(condicao, false, parametros);
@@ -60,7 +61,7 @@ std::unique_ptr<TColNfsaidi> TNfsaidiDao::buscaItens(const std::string& condicao
                 item->Codempresa->Codempresa = codEmpresa;
             }
         }
-        item->Serie = TFuncoes::ConverterSerie(item->Serie, false, false);
+        item->Serie = TIdentidadeNota::SerieMostradaDe(item->Serie);
         const std::string codProd = query.FieldByName("CODPROD").AsString();
         if (!codProd.empty()) item->Codprod = produtos.pesquisaProduto(codProd, "", true, true, false, false, false);
         itens->Add(std::move(item));
@@ -68,8 +69,7 @@ std::unique_ptr<TColNfsaidi> TNfsaidiDao::buscaItens(const std::string& condicao
     return itens;
 }
 
-double TNfsaidiDao::getTotalDescontoItem(const std::string& codEmpresa, const std::string& numNF,
-                                         const std::string& serie, const std::string& codProd,
+double TNfsaidiDao::getTotalDescontoItem(const TIdentidadeNota& nota, const std::string& codProd,
                                          const std::string& idItem) {
     try {
         // A NULL item discount counts as 0, so the wholesale discounts of the
@@ -98,9 +98,7 @@ double TNfsaidiDao::getTotalDescontoItem(const std::string& codEmpresa, const st
         if (!idItem.empty()) sql += "   AND NFSAIDI.ID_ITEM = :ID_ITEM\n";
         sql += "   AND NFSAIDC.CANCELADO = 'N'";
         SqlQuery query(*conexao_, sql);
-        query.ParamByName("CODEMPRESA").SetString(codEmpresa);
-        query.ParamByName("NUMNF").SetString(numNF);
-        query.ParamByName("SERIE").SetString(serie);
+        nota.Vincular(query, "CODEMPRESA", "NUMNF", "SERIE");
         query.ParamByName("CODPROD").SetString(codProd);
         if (!idItem.empty()) query.ParamByName("ID_ITEM").SetString(idItem);
         query.Open();
@@ -149,8 +147,7 @@ double TDescontosItensNota::Total(const std::string& codProd, const std::string&
     return it == totais_.end() ? 0 : it->second;
 }
 
-TDescontosItensNota TNfsaidiDao::getDescontosItensDaNota(const std::string& codEmpresa, const std::string& numNF,
-                                                         const std::string& serie, bool porItem) {
+TDescontosItensNota TNfsaidiDao::getDescontosItensDaNota(const TIdentidadeNota& nota, bool porItem) {
     try {
         // Each item's discount (NULL counts as 0) and its wholesale
         // discounts: those of its own item number, or of its product when
@@ -179,9 +176,7 @@ TDescontosItensNota TNfsaidiDao::getDescontosItensDaNota(const std::string& codE
             "   AND NFSAIDC.CANCELADO = 'N'\n"
             " ORDER BY NFSAIDI.ID_ITEM";
         SqlQuery query(*conexao_, sql);
-        query.ParamByName("CODEMPRESA").SetString(codEmpresa);
-        query.ParamByName("NUMNF").SetString(numNF);
-        query.ParamByName("SERIE").SetString(serie);
+        nota.Vincular(query, "CODEMPRESA", "NUMNF", "SERIE");
         TDescontosItensNota descontos;
         descontos.porItem_ = porItem;
         for (query.Open(); !query.Eof(); query.Next()) {

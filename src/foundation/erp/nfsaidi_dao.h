@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "foundation/database/generic_dao.h"
+#include "foundation/erp/identidade_nota.h"
 #include "foundation/erp/nfsaidc.h"
 #include "foundation/erp/nfsaidi.h"
 
@@ -45,13 +46,11 @@ public:
     // The item's discount plus its wholesale discounts (0 when no item
     // matches or the invoice is cancelled). An empty idItem sums every item
     // of the note with that product.
-    double getTotalDescontoItem(const std::string& codEmpresa, const std::string& numNF, const std::string& serie,
-                                const std::string& codProd, const std::string& idItem);
+    double getTotalDescontoItem(const TIdentidadeNota& nota, const std::string& codProd, const std::string& idItem);
 
     // The same for every item of a note at once: one query, looked up per
     // item afterwards. `porItem` false: by product alone (an empty idItem).
-    TDescontosItensNota getDescontosItensDaNota(const std::string& codEmpresa, const std::string& numNF,
-                                                const std::string& serie, bool porItem);
+    TDescontosItensNota getDescontosItensDaNota(const TIdentidadeNota& nota, bool porItem);
 
     static std::string getSqlSelect();
     static std::string getSqlSelectDistinto();

@@ -7,7 +7,6 @@
 #include "foundation/parameters/para_nfce_dao.h"
 #include "foundation/ui/user_interface.h"
 #include "foundation/util/errors.h"
-#include "foundation/util/funcoes.h"
 #include "foundation/util/transacao.h"
 #include "monitor/conexao/conexao_monitor.h"
 #include "monitor/configuracao/param_monitor.h"
@@ -19,21 +18,17 @@ namespace {
 
 constexpr const char* kFalhaParaNFCe = "Falha ao atualizar registro na PARANFCE. Erro: ";
 
-std::string SerieArmazenada(const std::string& serie) { return foundation::TFuncoes::ConverterSerie(serie, true, false); }
-
 }  // namespace
 
-void GravarStatusNota(foundation::SqlConnection& conexao, const std::string& status, const std::string& filial,
-                      const std::string& numero, const std::string& serie) {
+void GravarStatusNota(foundation::SqlConnection& conexao, const std::string& status,
+                      const foundation::TIdentidadeNota& nota) {
     try {
         foundation::IniciarTransacao(conexao, 1);
         foundation::SqlQuery query(conexao,
                                    "Update ComplNFCE Set Status = :PStatus Where CodEmpresa = :PCodEmpresa And "
                                    "NumNFCE = :PNumNFCE And Serie = :PSerie");
         query.ParamByName("PStatus").SetString(status);
-        query.ParamByName("PCodEmpresa").SetString(filial);
-        query.ParamByName("PNumNFCE").SetString(numero);
-        query.ParamByName("PSerie").SetString(SerieArmazenada(serie));
+        nota.Vincular(query, "PCodEmpresa", "PNumNFCE", "PSerie");
         query.ExecSQL();
         foundation::ConfirmarTransacao(conexao, 1);
     } catch (const std::exception& e) {
@@ -119,9 +114,9 @@ bool TransmissaoPermitida() {
     return false;
 }
 
-bool UltimoStatusImpedeEnvio(const std::string& numero, const std::string& serie) {
+bool UltimoStatusImpedeEnvio(const foundation::TIdentidadeNota& nota) {
     return UltimoStatusImpedeEnvio(
-        emission::TConsumoIndevidoBO::getInstancia(&GetConexaoMonitor().Conexao())->ultimaRejeicao(numero, serie));
+        emission::TConsumoIndevidoBO::getInstancia(&GetConexaoMonitor().Conexao())->ultimaRejeicao(nota));
 }
 
 bool UltimoStatusImpedeEnvio(int s) { return s >= 1 && s != 656 && s != 999; }

@@ -1,6 +1,8 @@
 #pragma once
 #include <string>
 
+#include "foundation/erp/identidade_nota.h"
+
 #include "foundation/util/date_time.h"
 
 namespace foundation {
@@ -17,9 +19,9 @@ namespace monitor {
 
 // Writes the note's status in a transaction of its own; a failure rolls
 // back and shows "Erro ao gravar ComplNFCE: " + its message (the caller
-// goes on). `serie` in either form (stored as its letter form).
-void GravarStatusNota(foundation::SqlConnection& conexao, const std::string& status, const std::string& filial,
-                      const std::string& numero, const std::string& serie);
+// goes on).
+void GravarStatusNota(foundation::SqlConnection& conexao, const std::string& status,
+                      const foundation::TIdentidadeNota& nota);
 
 // ParaNFCE.Contingencia of the branch, "S" or "N"; a failure is ignored
 // (false then; true when written).
@@ -46,7 +48,7 @@ bool TransmissaoPermitida();
 
 // An automatic run skips a note whose last recorded rejection is a status
 // other than 656 (excessive use) and 999.
-bool UltimoStatusImpedeEnvio(const std::string& numero, const std::string& serie);
+bool UltimoStatusImpedeEnvio(const foundation::TIdentidadeNota& nota);
 // The same rule on a last rejection already read (0: none).
 bool UltimoStatusImpedeEnvio(int ultimaRejeicao);
 

@@ -7,6 +7,7 @@
 #include "emission/documents/xml_nf_util.h"
 #include "foundation/database/sql_connection.h"
 #include "foundation/database/sql_query.h"
+#include "foundation/erp/identidade_nota.h"
 #include "foundation/logging/logs.h"
 #include "foundation/parameters/data_zero.h"
 #include "foundation/util/date_format.h"
@@ -140,9 +141,20 @@ std::vector<TNotaContingencia> CarregarNotas(foundation::SqlConnection& conexao,
     query.Open();
     for (; !query.Eof(); query.Next()) {
         TNotaContingencia nota;
-        nota.NumeroNF = query.FieldByName("NUMNFCE").AsString();
+        // The number and series are free text in COMPLNFCE: a row that names
+        // no note stays out of the list (its files and queries could go
+        // anywhere), and the log says which.
+        const std::string numero = query.FieldByName("NUMNFCE").AsString();
         const std::string serieArmazenada = query.FieldByName("SERIE").AsString();
-        nota.Serie = foundation::TFuncoes::ConverterSerie(serieArmazenada, false, false);
+        if (!foundation::TIdentidadeNota::Valida(filial, numero, serieArmazenada)) {
+            foundation::GetLogArquivo().Erro("TFTarvimel", "NFC-e de número \"" + numero + "\" e série \"" +
+                                                                serieArmazenada +
+                                                                "\" fora da lista: não é um número e uma série de nota.");
+            continue;
+        }
+        nota.Nota = foundation::TIdentidadeNota::DaLinha(filial, numero, serieArmazenada);
+        nota.NumeroNF = nota.Nota.Numero();
+        nota.Serie = nota.Nota.SerieMostrada();
         const foundation::SqlField& dtEmissao = query.FieldByName("DT_EMISSAO");
         nota.DataEmissao = foundation::DataDoBanco(dtEmissao.AsDateTime()).DateOnly();
         const foundation::SqlField& hora = query.FieldByName("HORASAIDA");
@@ -158,9 +170,7 @@ std::vector<TNotaContingencia> CarregarNotas(foundation::SqlConnection& conexao,
         std::string xmlAssinado;
         if (foundation::Pos(kMarcadorItem, retorno) > 0 && nota.NFCeAssinada == "S") {
             if (!xml) xml = std::make_unique<foundation::SqlQuery>(conexao, kSqlXmlAssinadoDaNota);
-            xml->ParamByName("PCODEMPRESA").SetString(filial);
-            xml->ParamByName("PNUMNFCE").SetString(nota.NumeroNF);
-            xml->ParamByName("PSERIE").SetString(serieArmazenada);
+            nota.Nota.Vincular(*xml, "PCODEMPRESA", "PNUMNFCE", "PSERIE");
             xml->Open();
             if (!xml->Eof()) xmlAssinado = xml->FieldByName("NFCEASSINADAXML").AsString();
             xml->Close();

@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "foundation/erp/identidade_nota.h"
 #include "foundation/util/date_time.h"
 
 namespace monitor {
@@ -16,6 +17,7 @@ inline constexpr const char* kNaoTransmitida = "Não Transmitida";
 // One row of the contingency list: what the grid shows and what a run or a
 // regeneration needs of the note.
 struct TNotaContingencia {
+    foundation::TIdentidadeNota Nota;  // the row's note, checked when the row was read
     std::string NumeroNF;
     std::string Serie;  // shown form ("001", "091"...)
     foundation::DateTime DataEmissao;

@@ -28,13 +28,14 @@ FimRegeneracao RegerarXML(foundation::SqlConnection& conexao, emission::TConfigE
             if (!nota.Marcada()) continue;
             const bool rejeitada704 = foundation::Pos("Status: 704", nota.UltimoRetorno) > 0;
             std::string erro;
-            gerar(conexao, nota.NumeroNF, nota.Serie, config, numeros, series, chaves, true, rejeitada704, erro);
+            gerar(conexao, nota.Nota.Numero(), nota.Nota.Serie(), config, numeros, series, chaves, true, rejeitada704,
+                  erro);
             if (!erro.empty()) {
                 falha = "Erro ao gerar XML da Nota: " + nota.NumeroNF + ", Série: " + nota.Serie +
                         ". Avaliar a mensagem abaixo." + "\r" + "\n" + erro;
                 break;
             }
-            gravarStatus(conexao, "T", config.CodEmpresa, nota.NumeroNF, nota.Serie);
+            gravarStatus(conexao, "T", nota.Nota);
         }
     }
     if (!falha.empty()) {

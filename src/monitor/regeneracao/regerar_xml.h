@@ -26,9 +26,8 @@ using GeradorXml = std::function<void(foundation::SqlConnection&, const std::str
                                       bool rejeitada704, std::string& erro)>;
 
 // Writes a note's status letter (the monitor's status writer).
-using GravadorStatus = std::function<void(foundation::SqlConnection&, const std::string& status,
-                                          const std::string& filial, const std::string& numero,
-                                          const std::string& serie)>;
+using GravadorStatus =
+    std::function<void(foundation::SqlConnection&, const std::string& status, const foundation::TIdentidadeNota& nota)>;
 
 enum class FimRegeneracao { SemCertificado, Concluida, Falhou };
 

@@ -51,18 +51,16 @@ public:
     DispositivoControleNFCe() { controle_.ConfigurarConexao(&GetConexaoMonitor().Conexao(), &ConfigNFCe()); }
     bool EnvioEmailConfigurado() override { return devices::TControleNFCe::EnvioEmailConfigurado(); }
     bool EmailValido(const std::string& endereco) override { return devices::TControleNFCe::EmailValido(endereco); }
-    void ImprimirDanfe(foundation::SqlConnection& conexao, const std::string& filial, const std::string& numero,
-                       const std::string& serie, const std::string& codPedido) override {
-        controle_.ImprimirDanfe(conexao, filial, numero, serie, codPedido, false, false, false, false, false);
+    void ImprimirDanfe(foundation::SqlConnection& conexao, const foundation::TIdentidadeNota& nota,
+                       const std::string& codPedido) override {
+        controle_.ImprimirDanfe(conexao, nota, codPedido, false, false, false, false, false);
     }
-    bool EnviarEmailNFCeConsumidor(foundation::SqlConnection& conexao, const std::string& filial,
-                                   const std::string& numero, const std::string& serie,
+    bool EnviarEmailNFCeConsumidor(foundation::SqlConnection& conexao, const foundation::TIdentidadeNota& nota,
                                    const std::string& arquivoXml) override {
-        return controle_.EnviarEmailNFCeConsumidor(conexao, filial, numero, serie, arquivoXml, false, false);
+        return controle_.EnviarEmailNFCeConsumidor(conexao, nota, arquivoXml, false, false);
     }
-    void EnviarEmailDenegacao(foundation::SqlConnection& conexao, const std::string& filial, const std::string& numero,
-                              const std::string& serie) override {
-        controle_.EnviarEmailDenegacao(conexao, filial, numero, serie);
+    void EnviarEmailDenegacao(foundation::SqlConnection& conexao, const foundation::TIdentidadeNota& nota) override {
+        controle_.EnviarEmailDenegacao(conexao, nota);
     }
 
 private:
@@ -89,17 +87,13 @@ public:
 
 std::string Maiusculas(std::string t) { return foundation::UpperCase(t); }
 
-std::string SerieArmazenada(const std::string& serie) { return foundation::TFuncoes::ConverterSerie(serie, true, false); }
-
 // Text of a blob column of the note's COMPLNFCE row ("" without a row).
-bool LerColunas(const std::string& filial, const std::string& numero, const std::string& serie,
-                const std::string& colunas, std::unique_ptr<foundation::SqlQuery>& query) {
+bool LerColunas(const foundation::TIdentidadeNota& nota, const std::string& colunas,
+                std::unique_ptr<foundation::SqlQuery>& query) {
     query = CriarQuery();
     query->SetSQL("Select " + colunas +
                   " From ComplNFCE Where CodEmpresa = :PCodEmpresa And NumNfCE = :PNumNF And Serie = :PSerie");
-    query->ParamByName("PCodEmpresa").SetString(filial);
-    query->ParamByName("PNumNF").SetString(numero);
-    query->ParamByName("PSerie").SetString(SerieArmazenada(serie));
+    nota.Vincular(*query, "PCodEmpresa", "PNumNF", "PSerie");
     query->Open();
     return !query->Eof();
 }
@@ -136,9 +130,9 @@ std::unique_ptr<DispositivoTransmissao> CriarDispositivoTransmissao() {
 
 TransmissaoNotas::TransmissaoNotas(JanelaTransmissao& janela, EstadoMonitor& estado) : janela_(janela), estado_(estado) {}
 
-std::string TransmissaoNotas::ArquivoXML(const std::string& prefixo, const std::string& numero,
-                                         const std::string& serie, const std::string& extensao) const {
-    return foundation::JoinPath(estado_.FDiretorioXML, prefixo + numero + "_" + serie + extensao);
+std::string TransmissaoNotas::ArquivoXML(const std::string& prefixo, const foundation::TIdentidadeNota& nota,
+                                         const std::string& extensao) const {
+    return foundation::JoinPath(estado_.FDiretorioXML, prefixo + nota.Numero() + "_" + nota.Serie() + extensao);
 }
 
 void TransmissaoNotas::VerificarValidadeCertificado() {
@@ -157,8 +151,7 @@ void TransmissaoNotas::VerificarValidadeCertificado() {
             texto + ".");
 }
 
-bool TransmissaoNotas::GravarArquivosXML(const std::string& filial, const std::string& numero,
-                                         const std::string& serie, std::string* motivo) {
+bool TransmissaoNotas::GravarArquivosXML(const foundation::TIdentidadeNota& nota, std::string* motivo) {
     std::string porque;
     bool gravou = false;
     std::unique_ptr<foundation::SqlQuery> query;
@@ -167,12 +160,12 @@ bool TransmissaoNotas::GravarArquivosXML(const std::string& filial, const std::s
     } else {
         porque = "sem XML assinado ou de lote.";
         try {
-            if (LerColunas(filial, numero, serie, "NFCEAssinadaXML, XMLLOTE, ProtNFEAssinadaXML", query)) {
+            if (LerColunas(nota, "NFCEAssinadaXML, XMLLOTE, ProtNFEAssinadaXML", query)) {
                 const std::string assinada = query->FieldByName("NFCEAssinadaXML").AsString();
                 const std::string lote = query->FieldByName("XMLLOTE").AsString();
                 if (!assinada.empty() && !lote.empty()) {
-                    GravarTexto(ArquivoXML("NFE_ASSINADA", numero, serie, ".XML"), assinada);
-                    GravarTexto(ArquivoXML("XML_LOTE", numero, serie, ".XML"), lote);
+                    GravarTexto(ArquivoXML("NFE_ASSINADA", nota, ".XML"), assinada);
+                    GravarTexto(ArquivoXML("XML_LOTE", nota, ".XML"), lote);
                     gravou = true;
                 }
             }
@@ -187,15 +180,14 @@ bool TransmissaoNotas::GravarArquivosXML(const std::string& filial, const std::s
     return gravou;
 }
 
-std::string TransmissaoNotas::GravarXMLNFCeProtocolado(const std::string& filial, const std::string& numero,
-                                                       const std::string& serie) {
+std::string TransmissaoNotas::GravarXMLNFCeProtocolado(const foundation::TIdentidadeNota& nota) {
     std::unique_ptr<foundation::SqlQuery> query;
     std::string caminho;
     try {
-        if (LerColunas(filial, numero, serie, "ProtNFEAssinadaXML", query)) {
+        if (LerColunas(nota, "ProtNFEAssinadaXML", query)) {
             const std::string xml = query->FieldByName("ProtNFEAssinadaXML").AsString();
             if (!xml.empty()) {
-                caminho = ArquivoXML("XML_NFCE_", numero, serie, ".XML");
+                caminho = ArquivoXML("XML_NFCE_", nota, ".XML");
                 GravarTexto(caminho, xml);
             }
         }
@@ -206,11 +198,10 @@ std::string TransmissaoNotas::GravarXMLNFCeProtocolado(const std::string& filial
     return caminho;
 }
 
-std::string TransmissaoNotas::BuscarEmailConsumidor(const std::string& filial, const std::string& numero,
-                                                    const std::string& serie) {
+std::string TransmissaoNotas::BuscarEmailConsumidor(const foundation::TIdentidadeNota& nota) {
     std::unique_ptr<foundation::SqlQuery> query;
     std::string email;
-    if (LerColunas(filial, numero, serie, "Email", query)) email = query->FieldByName("Email").AsString();
+    if (LerColunas(nota, "Email", query)) email = query->FieldByName("Email").AsString();
     LiberarQuery(query);
     return email;
 }
@@ -223,7 +214,7 @@ void TransmissaoNotas::ApagarArquivosEnvio(const std::string& caminho) {
 bool TransmissaoNotas::PassaFiltro(const LinhaNota& linha, bool somenteMarcadas, bool manual) {
     if (somenteMarcadas && linha.MARCADOR != "S") return false;
     if (linha.IndStatus == "D") return false;
-    if (!manual && UltimoStatusImpedeEnvio(ultimasRejeicoes_.Da(linha.NumeroNF, linha.Serie))) return false;
+    if (!manual && UltimoStatusImpedeEnvio(ultimasRejeicoes_.Da(linha.Nota))) return false;
     return true;
 }
 
@@ -295,7 +286,7 @@ void TransmissaoNotas::TransmitirNotas(bool somenteMarcadas, bool manual) {
                     fechar();
                     return;
                 }
-                if (consumo->excessoRejeicoes(linha.NumeroNF, linha.Serie)) {
+                if (consumo->excessoRejeicoes(linha.Nota)) {
                     const int resposta = GetUserInterface()->ShowMessage(
                         "Identificamos um número excessivo de uma mesma rejeição para a NFC-e número " + linha.NumeroNF +
                             " " + "série " + linha.Serie + ".\r" + "Caso continue tentando transmitir sem " +
@@ -344,12 +335,13 @@ void TransmissaoNotas::TransmitirNota(const LinhaNota& linha, DispositivoTransmi
     auto& log = foundation::GetLog();
     const std::string& filial = ParamMonitor().Filial;
     GravarAtividade(conexao, filial);
-    emission::NotasLote lote{{linha.NumeroNF}, {linha.Serie}, {linha.ChaveAcesso}};
+    const foundation::TIdentidadeNota& nota = linha.Nota;
+    emission::NotasLote lote{{nota.Numero()}, {nota.Serie()}, {linha.ChaveAcesso}};
 
     // A note that cannot go out is left for the next run, and the user is
     // told which and why: never a silent skip.
     std::string motivo;
-    if (!GravarArquivosXML(filial, linha.NumeroNF, linha.Serie, &motivo)) {
+    if (!GravarArquivosXML(nota, &motivo)) {
         const std::string texto =
             "NFC-e " + linha.NumeroNF + " série " + linha.Serie + " não transmitida: " + motivo;
         log.Erro(kRemetente, texto);
@@ -379,11 +371,11 @@ void TransmissaoNotas::TransmitirNota(const LinhaNota& linha, DispositivoTransmi
         try {
             const std::string resposta = [&] {
                 ChamadaMotor motor;
-                return emission::ConsultarNFCe(conexao, linha.IndStatus, linha.NFCeAssinada,
-                                               {filial, linha.NumeroNF, linha.Serie, chaves[i]}, ConfigNFCe());
+                return emission::ConsultarNFCe(conexao, linha.IndStatus, linha.NFCeAssinada, nota.ComChave(chaves[i]),
+                                               ConfigNFCe());
             }();
             log.Debug(kRemetente, resposta);
-            consumo->limparRejeicoes(linha.NumeroNF, linha.Serie);
+            consumo->limparRejeicoes(nota);
             return;
         } catch (const emission::ESefaz& e) {
             log.Erro(kRemetente, e.what());
@@ -411,7 +403,7 @@ void TransmissaoNotas::TransmitirNota(const LinhaNota& linha, DispositivoTransmi
     // left it authorised there: sent blind it comes back as a duplicate and
     // then waits for good. It waits for a run after the hour instead.
     foundation::DateTime inicioJanela;
-    if (!sefazRespondeu && consumo->quantidadeConsultas(linha.NumeroNF, linha.Serie, inicioJanela) >= 5) {
+    if (!sefazRespondeu && consumo->quantidadeConsultas(nota, inicioJanela) >= 5) {
         const std::string texto = "NFC-e " + linha.NumeroNF + " série " + linha.Serie +
                                   " não transmitida: sem consulta à SEFAZ até " +
                                   foundation::DateTimeToStr(inicioJanela.AddHours(1)) +
@@ -426,8 +418,8 @@ void TransmissaoNotas::TransmitirNota(const LinhaNota& linha, DispositivoTransmi
     // authorisation: the entry is on disk before, so a process killed
     // before the e-mail went leaves it to the next run.
     try {
-        if (EmailDevido(linha.NumeroNF, linha.Serie, dispositivo))
-            CaixaSaidaEmail::Registrar({filial, linha.NumeroNF, linha.Serie, linha.CodPedido});
+        if (EmailDevido(linha.Nota, dispositivo))
+            CaixaSaidaEmail::Registrar({filial, linha.Nota.Numero(), linha.Nota.SerieMostrada(), linha.CodPedido});
     } catch (const std::exception& e) {
         log.Erro(kRemetente, e.what());
         janela_.AdicionarAlerta(linha.NumeroNF, linha.Serie, e.what());
@@ -439,14 +431,14 @@ void TransmissaoNotas::TransmitirNota(const LinhaNota& linha, DispositivoTransmi
     }();
     if (!resultado.empty()) {
         log.Debug(kRemetente, resultado);
-        if (consumo->ultimaRejeicao(linha.NumeroNF, linha.Serie) == 656)
-            BloquearConsumoIndevido(linha.NumeroNF, linha.Serie, resultado);
-        GravarStatusNota(conexao, "T", filial, linha.NumeroNF, linha.Serie);
+        if (consumo->ultimaRejeicao(nota) == 656)
+            BloquearConsumoIndevido(nota.Numero(), nota.Serie(), resultado);
+        GravarStatusNota(conexao, "T", nota);
         const std::string maiusculo = Maiusculas(resultado);
         if (maiusculo.find("USO DENEGADO") != std::string::npos ||
             maiusculo.find("DENEGADA NA BASE DE DADOS DA SEFAZ") != std::string::npos) {
             try {
-                GravarStatusNota(conexao, "D", filial, linha.NumeroNF, linha.Serie);
+                GravarStatusNota(conexao, "D", nota);
                 log.Debug(kRemetente, "Atualiza Status NFCe D");
                 BloquearContingencia(0);
                 GravarContingencia(false, filial);
@@ -458,7 +450,7 @@ void TransmissaoNotas::TransmitirNota(const LinhaNota& linha, DispositivoTransmi
                     "automaticamente até que seja solucionado a situação. \rApós adequação basta transmitir a próxima "
                     "nota \rpelo \"Quorvix NFC-e\" que o Monitor retornará o envio. ");
                 try {
-                    dispositivo.EnviarEmailDenegacao(conexao, filial, linha.NumeroNF, linha.Serie);
+                    dispositivo.EnviarEmailDenegacao(conexao, nota);
                 } catch (const std::exception&) {
                 }
             } catch (const emission::ESefaz& e) {
@@ -480,45 +472,43 @@ void TransmissaoNotas::TransmitirNota(const LinhaNota& linha, DispositivoTransmi
 }
 
 void TransmissaoNotas::AposAutorizacao(const LinhaNota& linha, DispositivoTransmissao& dispositivo) {
-    EnviarEmailConsumidor(linha.NumeroNF, linha.Serie, linha.CodPedido, dispositivo);
+    EnviarEmailConsumidor(linha.Nota, linha.CodPedido, dispositivo);
 }
 
-bool TransmissaoNotas::EmailDevido(const std::string& numero, const std::string& serie,
-                                   DispositivoTransmissao& dispositivo) {
-    return dispositivo.EnvioEmailConfigurado() &&
-           dispositivo.EmailValido(BuscarEmailConsumidor(ParamMonitor().Filial, numero, serie));
+bool TransmissaoNotas::EmailDevido(const foundation::TIdentidadeNota& nota, DispositivoTransmissao& dispositivo) {
+    return dispositivo.EnvioEmailConfigurado() && dispositivo.EmailValido(BuscarEmailConsumidor(nota));
 }
 
-void TransmissaoNotas::EnviarEmailConsumidor(const std::string& numero, const std::string& serie,
-                                             const std::string& codPedido, DispositivoTransmissao& dispositivo) {
+void TransmissaoNotas::EnviarEmailConsumidor(const foundation::TIdentidadeNota& nota, const std::string& codPedido,
+                                             DispositivoTransmissao& dispositivo) {
     auto& conexao = GetConexaoMonitor().Conexao();
     const std::string& filial = ParamMonitor().Filial;
-    const std::string xml = ArquivoXML("XML_NFCE_", numero, serie, ".XML");
-    const std::string pdf = ArquivoXML("DANFE_NFCE", numero, serie, ".pdf");
-    emailsTentados_.push_back(numero + "_" + serie);
+    const std::string xml = ArquivoXML("XML_NFCE_", nota, ".XML");
+    const std::string pdf = ArquivoXML("DANFE_NFCE", nota, ".pdf");
+    emailsTentados_.push_back(nota.Numero() + "_" + nota.SerieMostrada());
     // The note is authorised whatever happens to its e-mail: a failure here
     // is this note's alone, and the notes after it are still sent.
     try {
-        if (EmailDevido(numero, serie, dispositivo)) {
+        if (EmailDevido(nota, dispositivo)) {
             // The DANFE is drawn from a copy of the signed XML it writes:
             // read once drawn.
             const auto desde = Desde();
             try {
-                dispositivo.ImprimirDanfe(conexao, filial, numero, serie, codPedido);
+                dispositivo.ImprimirDanfe(conexao, nota, codPedido);
             } catch (...) {
-                ApagarGravadoDesde(ArquivoXML("DANF", numero, serie, ".xml"), desde);
+                ApagarGravadoDesde(ArquivoXML("DANF", nota, ".xml"), desde);
                 throw;
             }
-            ApagarGravadoDesde(ArquivoXML("DANF", numero, serie, ".xml"), desde);
-            const std::string gravado = GravarXMLNFCeProtocolado(filial, numero, serie);
-            if (dispositivo.EnviarEmailNFCeConsumidor(conexao, filial, numero, serie, gravado.empty() ? xml : gravado))
-                CaixaSaidaEmail::Remover(filial, numero, serie);
+            ApagarGravadoDesde(ArquivoXML("DANF", nota, ".xml"), desde);
+            const std::string gravado = GravarXMLNFCeProtocolado(nota);
+            if (dispositivo.EnviarEmailNFCeConsumidor(conexao, nota, gravado.empty() ? xml : gravado))
+                CaixaSaidaEmail::Remover(filial, nota.Numero(), nota.SerieMostrada());
         } else {
-            CaixaSaidaEmail::Remover(filial, numero, serie);
+            CaixaSaidaEmail::Remover(filial, nota.Numero(), nota.SerieMostrada());
         }
     } catch (const std::exception& e) {
         foundation::GetLog().Erro(kRemetente, e.what());
-        janela_.AdicionarAlerta(numero, serie, e.what());
+        janela_.AdicionarAlerta(nota.Numero(), nota.SerieMostrada(), e.what());
     }
     ApagarArquivosEnvio(xml);
     ApagarArquivosEnvio(pdf);
@@ -534,9 +524,11 @@ void TransmissaoNotas::EnviarEmailsPendentes(DispositivoTransmissao& dispositivo
             emailsTentados_.end())
             continue;
         std::string status;
+        foundation::TIdentidadeNota nota;
         try {
+            nota = foundation::TIdentidadeNota(filial, e.numero, e.serie);
             std::unique_ptr<foundation::SqlQuery> query;
-            if (LerColunas(filial, e.numero, e.serie, "Status", query)) status = query->FieldByName("Status").AsString();
+            if (LerColunas(nota, "Status", query)) status = query->FieldByName("Status").AsString();
             LiberarQuery(query);
         } catch (const std::exception& erro) {
             foundation::GetLog().Erro(kRemetente, erro.what());
@@ -544,7 +536,7 @@ void TransmissaoNotas::EnviarEmailsPendentes(DispositivoTransmissao& dispositivo
         }
         status = foundation::Trim(status);
         if (status == "A")
-            EnviarEmailConsumidor(e.numero, e.serie, e.codPedido, dispositivo);
+            EnviarEmailConsumidor(nota, e.codPedido, dispositivo);
         else if (status != "T")
             CaixaSaidaEmail::Remover(filial, e.numero, e.serie);  // refused, denied or gone: nothing owed
     }

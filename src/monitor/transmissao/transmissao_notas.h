@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "emission/control/consumo_indevido_bo.h"
+#include "foundation/erp/identidade_nota.h"
 #include "monitor/estado_monitor.h"
 
 namespace foundation {
@@ -15,6 +16,7 @@ namespace monitor {
 
 // One row of the note list as a run sees it (taken at the run's set-up).
 struct LinhaNota {
+    foundation::TIdentidadeNota Nota;  // built once, when the list read the row
     std::string NumeroNF;
     std::string Serie;  // shown form
     std::string Status;
@@ -50,14 +52,12 @@ public:
     virtual ~DispositivoTransmissao() = default;
     virtual bool EnvioEmailConfigurado() = 0;
     virtual bool EmailValido(const std::string& endereco) = 0;
-    virtual void ImprimirDanfe(foundation::SqlConnection& conexao, const std::string& filial, const std::string& numero,
-                               const std::string& serie, const std::string& codPedido) = 0;
+    virtual void ImprimirDanfe(foundation::SqlConnection& conexao, const foundation::TIdentidadeNota& nota,
+                               const std::string& codPedido) = 0;
     // True once the SMTP server has taken the message.
-    virtual bool EnviarEmailNFCeConsumidor(foundation::SqlConnection& conexao, const std::string& filial,
-                                           const std::string& numero, const std::string& serie,
+    virtual bool EnviarEmailNFCeConsumidor(foundation::SqlConnection& conexao, const foundation::TIdentidadeNota& nota,
                                            const std::string& arquivoXml) = 0;
-    virtual void EnviarEmailDenegacao(foundation::SqlConnection& conexao, const std::string& filial,
-                                      const std::string& numero, const std::string& serie) = 0;
+    virtual void EnviarEmailDenegacao(foundation::SqlConnection& conexao, const foundation::TIdentidadeNota& nota) = 0;
 };
 
 // Makes the device of one run (the NFC-e device object of the program;
@@ -95,17 +95,16 @@ public:
     // the XML folder; false without a folder, a row or one of the two XMLs,
     // or when a file cannot be written (warning dialog), with the reason in
     // `motivo` when given.
-    bool GravarArquivosXML(const std::string& filial, const std::string& numero, const std::string& serie,
-                           std::string* motivo = nullptr);
+    bool GravarArquivosXML(const foundation::TIdentidadeNota& nota, std::string* motivo = nullptr);
     // Writes XML_NFCE_<n>_<s>.XML (the authorised XML); returns its path
     // ("" when nothing was written).
-    std::string GravarXMLNFCeProtocolado(const std::string& filial, const std::string& numero,
-                                         const std::string& serie);
-    static std::string BuscarEmailConsumidor(const std::string& filial, const std::string& numero,
-                                             const std::string& serie);
+    std::string GravarXMLNFCeProtocolado(const foundation::TIdentidadeNota& nota);
+    static std::string BuscarEmailConsumidor(const foundation::TIdentidadeNota& nota);
     static void ApagarArquivosEnvio(const std::string& caminho);
 
-    std::string ArquivoXML(const std::string& prefixo, const std::string& numero, const std::string& serie,
+    // <prefixo><number>_<series><extensao> in the XML folder, the note named
+    // as the list shows it.
+    std::string ArquivoXML(const std::string& prefixo, const foundation::TIdentidadeNota& nota,
                            const std::string& extensao) const;
 
 private:
@@ -113,10 +112,10 @@ private:
     void TransmitirNota(const LinhaNota& linha, DispositivoTransmissao& dispositivo, bool& falhou);
     void AposAutorizacao(const LinhaNota& linha, DispositivoTransmissao& dispositivo);
     // Whether the consumer of the note gets an e-mail (configured, valid address).
-    static bool EmailDevido(const std::string& numero, const std::string& serie, DispositivoTransmissao& dispositivo);
+    static bool EmailDevido(const foundation::TIdentidadeNota& nota, DispositivoTransmissao& dispositivo);
     // The DANFE, the authorised XML and the e-mail; the outbox entry goes
     // once the server took it. A failure is logged and listed.
-    void EnviarEmailConsumidor(const std::string& numero, const std::string& serie, const std::string& codPedido,
+    void EnviarEmailConsumidor(const foundation::TIdentidadeNota& nota, const std::string& codPedido,
                                DispositivoTransmissao& dispositivo);
     // What earlier runs still owe: sent for notes now authorised, dropped
     // for notes refused or denied (or gone), kept while a note waits.

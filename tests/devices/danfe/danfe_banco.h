@@ -15,6 +15,7 @@
 #include "emission/flows/transmitir_xml.h"
 #include "emission/xml/nfce/geracao_fixture.h"
 #include "emission/xml/nfce/gerar_xml_nfce.h"
+#include "foundation/erp/identidade_nota.h"
 #include "foundation/util/modulo.h"
 #include "pdf_ferramentas.h"
 
@@ -64,7 +65,7 @@ protected:
 
     // The monitor's call: every flag off but, when asked, contingency.
     bool Imprimir(const std::string& numero, bool contingencia = false) {
-        return controle_.ImprimirDanfe(conexao_, "01", numero, "01", "01" + numero, contingencia, false, false, false,
+        return controle_.ImprimirDanfe(conexao_, foundation::TIdentidadeNota("01", numero, "01"), "01" + numero, contingencia, false, false, false,
                                        false);
     }
 

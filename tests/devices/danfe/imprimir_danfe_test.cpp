@@ -9,6 +9,7 @@
 // branch whose settings name layout 3.10.
 #include <gtest/gtest.h>
 
+#include "foundation/erp/identidade_nota.h"
 #include "danfe_banco.h"
 #include "devices/base/contexto_pdv.h"
 #include "devices/danfe/dm_danfe.h"
@@ -140,7 +141,7 @@ TEST_F(ImprimirDanfeTest, ASpecialSeriesNoteKeepsItsItemDiscounts) {
         Executar(std::string("UPDATE ") + tabela + " SET SERIE = 'A0' WHERE CODEMPRESA = '01' AND NUMNF = '000372'");
     Executar("UPDATE COMPLNFCE SET SERIE = 'A0' WHERE CODEMPRESA = '01' AND NUMNFCE = '000372'");
 
-    ASSERT_FALSE(controle_.ImprimirDanfe(conexao_, "01", "000372", "910", "01000372", false, false, false, false,
+    ASSERT_FALSE(controle_.ImprimirDanfe(conexao_, foundation::TIdentidadeNota("01", "000372", "910"), "01000372", false, false, false, false,
                                          false));
     const auto pdf = xml_.path() / "DANFE_NFCE000372_910.pdf";
     ASSERT_TRUE(std::filesystem::exists(pdf));

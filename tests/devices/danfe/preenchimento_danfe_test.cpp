@@ -12,6 +12,7 @@
 #include "devices/danfe/nota_danfe.h"
 #include "devices/danfe/preenchimento_danfe.h"
 #include "devices/base/contexto_pdv.h"
+#include "foundation/erp/identidade_nota.h"
 #include "foundation/logging/logs.h"
 #include "support/temp_dir.h"
 
@@ -49,14 +50,14 @@ protected:
                  "DATAHORAPROTOCOLO, QRCODE, CODMENSAGEMSEFAZ, MENSAGEMSEFAZ) VALUES ('01', '000310', '01', 'A', "
                  "'35240511222333000181650010000003101876543210', '135240000012345', '2024-05-10 14:31:02', "
                  "'https://qr.example/?p=1', ' 200 ', ' MENSAGEM DA SEFAZ ')");
-        controle_.DefinirNotaImpressa("01", "000310", "01");
+        controle_.DefinirNotaImpressa(foundation::TIdentidadeNota("01", "000310", "01"));
     }
 
     std::unique_ptr<TNotaDanfe> Nota(bool layout400) {
         return CarregarNotaDanfe(Fixture(layout400 ? "nota_400.xml" : "nota_310.xml"), layout400);
     }
     bool Dados(const TNotaDanfe& nota, const std::string& relatorio, int via = 0, bool contingencia = false) {
-        return TPreenchimentoDanfe(controle_, dm_).PreencherDadosDanfe(conexao_, "01", "000310", "01", contingencia,
+        return TPreenchimentoDanfe(controle_, dm_).PreencherDadosDanfe(conexao_, foundation::TIdentidadeNota("01", "000310", "01"), contingencia,
                                                                          via, nota, *dm_.Relatorio(relatorio));
     }
 
@@ -115,7 +116,7 @@ TEST_F(PreenchimentoDanfeTest, ItemDiscountsOfANoteInALetteredSeriesEachOfItsOwn
              "1.10, '')");
     Executar("INSERT INTO VALORESDESCONTOATACADO (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CODPROD, CODGRADE, ID_ITEM, "
              "VLRDESCONTO) VALUES ('01', '56', '01000310', '000001', '', 1, 0.20)");
-    controle_.DefinirNotaImpressa("01", "000310", "910");
+    controle_.DefinirNotaImpressa(foundation::TIdentidadeNota("01", "000310", "910"));
     TPreenchimentoDanfe p(controle_, dm_);
     ASSERT_TRUE(p.PreencherItensDanfe(*Nota(true)));
     EXPECT_EQ(Linhas(dm_.cdsItensVenda, {"Item", "VlrDescontoItem", "VlrLiquido"}),

@@ -10,6 +10,7 @@
 #include "devices/nfce/banco_dispositivos.h"
 #include "devices/nfce/controle_nfce.h"
 #include "foundation/database/sql_query.h"
+#include "foundation/erp/identidade_nota.h"
 #include "foundation/logging/logs.h"
 #include "foundation/mail/config_email.h"
 #include "foundation/mail/enviar_email_nfce.h"
@@ -172,7 +173,7 @@ TEST_F(EmailNFCeTest, ConsumerReceivesXmlThenPdfAndThePdfIsDeleted) {
     WriteFile(Pdf("123", "01"), BytesPdf());
     ASSERT_TRUE(TControleNFCe::EnvioEmailConfigurado());
 
-    EXPECT_TRUE(controle_.EnviarEmailNFCeConsumidor(conexao_, "01", "123", "01", xml, false, false));
+    EXPECT_TRUE(controle_.EnviarEmailNFCeConsumidor(conexao_, foundation::TIdentidadeNota("01", "123", "01"), xml, false, false));
 
     auto m = Recebidas(1);
     ASSERT_EQ(m.size(), 1u);
@@ -202,7 +203,7 @@ TEST_F(EmailNFCeTest, ConsumerReceivesXmlThenPdfAndThePdfIsDeleted) {
 
 TEST_F(EmailNFCeTest, WithoutThePdfTheAuthorisedXmlStillGoes) {
     Nota("124", "01", "cliente@exemplo.com.br");
-    EXPECT_TRUE(controle_.EnviarEmailNFCeConsumidor(conexao_, "01", "124", "01", Xml("124"), false, false));
+    EXPECT_TRUE(controle_.EnviarEmailNFCeConsumidor(conexao_, foundation::TIdentidadeNota("01", "124", "01"), Xml("124"), false, false));
     auto m = Recebidas(1);
     ASSERT_EQ(m.size(), 1u);
     ASSERT_EQ(m[0]["attachments"].size(), 1u);
@@ -213,7 +214,7 @@ TEST_F(EmailNFCeTest, HomologationSentenceAndCancellationSubject) {
     Executar("UPDATE PARANFCE SET TIPOAMBIENTE = '2'");
     Nota("125", "01", "cliente@exemplo.com.br");
     WriteFile(Pdf("125", "01"), BytesPdf());
-    EXPECT_TRUE(controle_.EnviarEmailNFCeConsumidor(conexao_, "01", "125", "01", Xml("125"), true, false));
+    EXPECT_TRUE(controle_.EnviarEmailNFCeConsumidor(conexao_, foundation::TIdentidadeNota("01", "125", "01"), Xml("125"), true, false));
     auto m = Recebidas(1);
     ASSERT_EQ(m.size(), 1u);
     EXPECT_EQ(m[0]["subject"], "Cancelamento de Nota Fiscal ao Consumidor Eletrônica - Número: 125");
@@ -229,7 +230,7 @@ TEST_F(EmailNFCeTest, SpecialSeriesFoundInItsStoredForm) {
     WriteFile(Pdf("5", "920"), BytesPdf());
     for (const char* serie : {"920", "B0"}) {
         WriteFile(Pdf("5", "920"), BytesPdf());
-        EXPECT_TRUE(controle_.EnviarEmailNFCeConsumidor(conexao_, "01", "5", serie, "", false, false)) << serie;
+        EXPECT_TRUE(controle_.EnviarEmailNFCeConsumidor(conexao_, foundation::TIdentidadeNota("01", "5", serie), "", false, false)) << serie;
     }
     auto m = Recebidas(2);
     ASSERT_EQ(m.size(), 2u);
@@ -245,20 +246,20 @@ TEST_F(EmailNFCeTest, SpecialSeriesFoundInItsStoredForm) {
 TEST_F(EmailNFCeTest, NoConsumerAddressIsLoggedInTheMonitorAndShownElsewhere) {
     Nota("126", "01", "");
     WriteFile(Pdf("126", "01"), BytesPdf());
-    EXPECT_FALSE(controle_.EnviarEmailNFCeConsumidor(conexao_, "01", "126", "01", "", false, false));
+    EXPECT_FALSE(controle_.EnviarEmailNFCeConsumidor(conexao_, foundation::TIdentidadeNota("01", "126", "01"), "", false, false));
     EXPECT_TRUE(ui_->Chamadas().empty());
     EXPECT_EQ(Ocorrencias(devices::kSemEmailConsumidor), 1u);
     EXPECT_FALSE(std::filesystem::exists(Pdf("126", "01")));
 
     foundation::DefinirCodigoModulo("PDV");
-    EXPECT_FALSE(controle_.EnviarEmailNFCeConsumidor(conexao_, "01", "126", "01", "", false, false));
+    EXPECT_FALSE(controle_.EnviarEmailNFCeConsumidor(conexao_, foundation::TIdentidadeNota("01", "126", "01"), "", false, false));
     EXPECT_EQ(ui_->Textos(RecordingUserInterface::Tipo::Mensagem), std::vector<std::string>{devices::kSemEmailConsumidor});
     EXPECT_TRUE(Recebidas(0).empty());
 }
 
 TEST_F(EmailNFCeTest, ALineBreakInTheAddressNeverReachesAHeader) {
     Nota("127", "01", "ab@cd.com\r\nBcc: espiao@exemplo.com");
-    EXPECT_FALSE(controle_.EnviarEmailNFCeConsumidor(conexao_, "01", "127", "01", "", false, false));
+    EXPECT_FALSE(controle_.EnviarEmailNFCeConsumidor(conexao_, foundation::TIdentidadeNota("01", "127", "01"), "", false, false));
     EXPECT_TRUE(Recebidas(0).empty());
     EXPECT_EQ(Ocorrencias(foundation::mail::kQuebraNoDestino), 1u) << Log();
     EXPECT_TRUE(ui_->Chamadas().empty());
@@ -268,7 +269,7 @@ TEST_F(EmailNFCeTest, PdfDeletedAfterAFailedSendWithoutAnyBox) {
     ConfigurarEmail(testsupport::FreeLoopbackPort());  // nobody listens there
     Nota("128", "01", "cliente@exemplo.com.br");
     WriteFile(Pdf("128", "01"), BytesPdf());
-    EXPECT_FALSE(controle_.EnviarEmailNFCeConsumidor(conexao_, "01", "128", "01", Xml("128"), false, false));
+    EXPECT_FALSE(controle_.EnviarEmailNFCeConsumidor(conexao_, foundation::TIdentidadeNota("01", "128", "01"), Xml("128"), false, false));
     EXPECT_FALSE(std::filesystem::exists(Pdf("128", "01")));
     EXPECT_EQ(Ocorrencias("Não foi possível conectar ao servidor de e-mail."), 1u) << Log();
     EXPECT_TRUE(ui_->Chamadas().empty());
@@ -278,7 +279,7 @@ TEST_F(EmailNFCeTest, ThePdfCleanUpNeverRaises) {
     Nota("129", "01", "cliente@exemplo.com.br");
     WriteFile(Pdf("129", "01"), BytesPdf());
     ::chmod(xml_.path().c_str(), 0555);
-    EXPECT_NO_THROW(controle_.EnviarEmailNFCeConsumidor(conexao_, "01", "129", "01", "", false, false));
+    EXPECT_NO_THROW(controle_.EnviarEmailNFCeConsumidor(conexao_, foundation::TIdentidadeNota("01", "129", "01"), "", false, false));
     ::chmod(xml_.path().c_str(), 0755);
     EXPECT_NO_THROW(TControleNFCe::ApagarArquivo((xml_.path() / "nao-existe.pdf").string()));
     EXPECT_NO_THROW(TControleNFCe::ApagarArquivo(""));
@@ -290,12 +291,12 @@ TEST_F(EmailNFCeTest, TheSettingsDialogNeverStopsTheMonitor) {
     int exibicoes = 0;
     foundation::mail::DefinirExibidorConfiguracaoEmail([&](foundation::mail::TEnviarEmailNFCe&) { ++exibicoes; });
     Nota("134", "01", "cliente@exemplo.com.br");
-    EXPECT_FALSE(controle_.EnviarEmailNFCeConsumidor(conexao_, "01", "134", "01", "", false, false));
+    EXPECT_FALSE(controle_.EnviarEmailNFCeConsumidor(conexao_, foundation::TIdentidadeNota("01", "134", "01"), "", false, false));
     EXPECT_EQ(exibicoes, 0);
     EXPECT_TRUE(ui_->Chamadas().empty());
     // Elsewhere the user may complete the settings before the message goes.
     foundation::DefinirCodigoModulo("PDV");
-    controle_.EnviarEmailNFCeConsumidor(conexao_, "01", "134", "01", "", false, false);
+    controle_.EnviarEmailNFCeConsumidor(conexao_, foundation::TIdentidadeNota("01", "134", "01"), "", false, false);
     EXPECT_EQ(exibicoes, 1);
     foundation::mail::DefinirExibidorConfiguracaoEmail(nullptr);
 }
@@ -305,7 +306,7 @@ TEST_F(EmailNFCeTest, CompanyAddressesOneRefusedTheOthersStillReceive) {
     EmailFilial("gerencia@exemplo.com.br");
     EmailFilial("recusado@exemplo.com.br");
     EmailFilial("fiscal@exemplo.com.br");
-    EXPECT_TRUE(controle_.EnviarEmailNFCeConsumidor(conexao_, "01", "130", "01", "", false, true));
+    EXPECT_TRUE(controle_.EnviarEmailNFCeConsumidor(conexao_, foundation::TIdentidadeNota("01", "130", "01"), "", false, true));
     auto m = Recebidas(2);
     ASSERT_EQ(m.size(), 2u);
     EXPECT_EQ(m[0]["rcpt_tos"], nlohmann::json::array({"gerencia@exemplo.com.br"}));
@@ -321,7 +322,7 @@ TEST_F(EmailNFCeTest, DenialNoticeToEveryBranchAddress) {
     EmailFilial("");
     EmailFilial("fiscal@exemplo.com.br");
     EmailFilial("contador@exemplo.com.br");
-    EXPECT_TRUE(controle_.EnviarEmailDenegacao(conexao_, "01", "131", "920"));
+    EXPECT_TRUE(controle_.EnviarEmailDenegacao(conexao_, foundation::TIdentidadeNota("01", "131", "920")));
     auto m = Recebidas(3);
     ASSERT_EQ(m.size(), 3u);
     const std::vector<std::string> linhas = {
@@ -356,7 +357,7 @@ TEST_F(EmailNFCeTest, DenialNoticeToEveryBranchAddress) {
 
 TEST_F(EmailNFCeTest, DenialWithoutBranchAddressesSendsNothing) {
     Nota("132", "01", "cliente@exemplo.com.br");
-    EXPECT_FALSE(controle_.EnviarEmailDenegacao(conexao_, "01", "132", "01"));
+    EXPECT_FALSE(controle_.EnviarEmailDenegacao(conexao_, foundation::TIdentidadeNota("01", "132", "01")));
     EXPECT_TRUE(Recebidas(0).empty());
     EXPECT_TRUE(ui_->Chamadas().empty());
 }
@@ -374,12 +375,12 @@ TEST_F(EmailNFCeTest, PointOfSaleContactsAndProtocolledXml) {
     config->DiretorioXML = xml_.path().string();
     devices::SetConfigPDV(config);
 
-    auto caminho = controle_.GravarXMLProtocolado(conexao_, "01", "133", "1");
+    auto caminho = controle_.GravarXMLProtocolado(conexao_, foundation::TIdentidadeNota("01", "133", "1"));
     EXPECT_EQ(caminho, (xml_.path() / "XML_NFCE_133_01.XML").string());
     EXPECT_EQ(ReadFile(caminho), "<nfeProc>ok</nfeProc>\r\n");
-    EXPECT_EQ(controle_.GravarXMLProtocolado(conexao_, "01", "999", "1"), "");
+    EXPECT_EQ(controle_.GravarXMLProtocolado(conexao_, foundation::TIdentidadeNota("01", "999", "1")), "");
 
-    EXPECT_TRUE(controle_.EnviarEmailNFCeConsumidor(conexao_, "01", "133", "01", caminho, false, false));
+    EXPECT_TRUE(controle_.EnviarEmailNFCeConsumidor(conexao_, foundation::TIdentidadeNota("01", "133", "01"), caminho, false, false));
     auto m = Recebidas(2);
     ASSERT_EQ(m.size(), 2u);
     EXPECT_EQ(m[0]["rcpt_tos"], nlohmann::json::array({"cliente@exemplo.com.br"}));
@@ -388,7 +389,7 @@ TEST_F(EmailNFCeTest, PointOfSaleContactsAndProtocolledXml) {
     EXPECT_EQ(m[1]["attachments"].size(), 1u);
 
     devices::LimparContextoPDV();
-    EXPECT_EQ(controle_.GravarXMLProtocolado(conexao_, "01", "133", "1"), "");
+    EXPECT_EQ(controle_.GravarXMLProtocolado(conexao_, foundation::TIdentidadeNota("01", "133", "1")), "");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // ctest-label: devices
 // ctest-needs: firebird
 #include "devices/nfce/controle_nfce.h"
+#include "foundation/erp/identidade_nota.h"
 
 #include <gtest/gtest.h>
 
@@ -193,7 +194,7 @@ TEST_F(ControleNFCeTest, SignedXmlWrittenBesideTheFolderAsStored) {
         {{"5", "920"}, "<NFe>especial</NFe>"},  // the series in its stored form
     };
     for (const auto& [chave, conteudo] : casos) {
-        auto caminho = controle_.GravarXMLAssinado("01", chave[0], chave[1]);
+        auto caminho = controle_.GravarXMLAssinado(foundation::TIdentidadeNota("01", chave[0], chave[1]));
         EXPECT_EQ(caminho, (xml_.path() / ("DANF" + std::string(chave[0]) + "_" + chave[1] + ".xml")).string());
         EXPECT_EQ(ReadFile(caminho), conteudo + "\r\n");
     }
@@ -204,10 +205,10 @@ TEST_F(ControleNFCeTest, SignedXmlWrittenBesideTheFolderAsStored) {
 TEST_F(ControleNFCeTest, ANoteWithoutSignedXmlReplacesAnOlderFile) {
     WriteFile(xml_.path() / "DANF7_1.xml", "<NFe>nota anterior</NFe>");
     InserirNota("7", "01", std::nullopt);
-    auto caminho = controle_.GravarXMLAssinado("01", "7", "1");
+    auto caminho = controle_.GravarXMLAssinado(foundation::TIdentidadeNota("01", "7", "1"));
     EXPECT_EQ(ReadFile(caminho), "\r\n");
     std::filesystem::remove(caminho);
-    caminho = controle_.GravarXMLAssinado("01", "8", "1");  // no row at all
+    caminho = controle_.GravarXMLAssinado(foundation::TIdentidadeNota("01", "8", "1"));  // no row at all
     EXPECT_EQ(ReadFile(caminho), "\r\n");
 }
 
@@ -217,7 +218,7 @@ TEST_F(ControleNFCeTest, AFailedWriteRaisesInsteadOfReturningAStalePath) {
     std::filesystem::create_directories(xml_.path() / "DANF9_1.xml");
     const std::string caminho = (xml_.path() / "DANF9_1.xml").string();
     try {
-        controle_.GravarXMLAssinado("01", "9", "1");
+        controle_.GravarXMLAssinado(foundation::TIdentidadeNota("01", "9", "1"));
         ADD_FAILURE() << "no error";
     } catch (const foundation::Erro& e) {
         EXPECT_EQ(std::string(e.what()), "Erro ao salvar o arquivo de DANFE: \r" + caminho);
@@ -225,23 +226,23 @@ TEST_F(ControleNFCeTest, AFailedWriteRaisesInsteadOfReturningAStalePath) {
     EXPECT_NE(Log().find("Erro ao salvar o arquivo de DANFE: \r" + caminho), std::string::npos);
 
     Executar("UPDATE PARANFCE SET DIRETORIOXML = '" + (xml_.path() / "nao-existe").string() + "'");
-    EXPECT_THROW(controle_.GravarXMLAssinado("01", "9", "1"), foundation::Erro);
+    EXPECT_THROW(controle_.GravarXMLAssinado(foundation::TIdentidadeNota("01", "9", "1")), foundation::Erro);
 }
 
 TEST_F(ControleNFCeTest, TheCompanyCodeIsBoundAndAMissingFolderIsRefused) {
     InserirNota("9", "01", "<NFe/>");
     const std::string antes = std::filesystem::current_path();
-    for (const char* empresa : {"'OR''='", "99"}) {
-        try {
-            controle_.GravarXMLAssinado(empresa, "9", "1");
-            ADD_FAILURE() << empresa;
-        } catch (const foundation::Erro& e) {
-            EXPECT_STREQ(e.what(), emission::kErroDiretorioXMLVazio);
-        }
+    // A code that is no branch's names no note at all.
+    EXPECT_THROW(foundation::TIdentidadeNota("'OR''='", "9", "1"), foundation::Erro);
+    try {
+        controle_.GravarXMLAssinado(foundation::TIdentidadeNota("99", "9", "1"));
+        ADD_FAILURE() << "99";
+    } catch (const foundation::Erro& e) {
+        EXPECT_STREQ(e.what(), emission::kErroDiretorioXMLVazio);
     }
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(antes) / "DANF9_1.xml"));
     TControleNFCe semConexao;
-    EXPECT_THROW(semConexao.GravarXMLAssinado("01", "9", "1"), foundation::Erro);
+    EXPECT_THROW(semConexao.GravarXMLAssinado(foundation::TIdentidadeNota("01", "9", "1")), foundation::Erro);
 }
 
 TEST_F(ControleNFCeTest, MonitorPathsWithoutAnyPointOfSaleReference) {
@@ -255,7 +256,7 @@ TEST_F(ControleNFCeTest, MonitorPathsWithoutAnyPointOfSaleReference) {
     EXPECT_EQ(controle->Conexao(), &conexao_);
     EXPECT_EQ(controle->Configuracao(), &config_);
     InserirNota("1", "01", "<NFe/>");
-    EXPECT_FALSE(controle->GravarXMLAssinado("01", "1", "1").empty());
+    EXPECT_FALSE(controle->GravarXMLAssinado(foundation::TIdentidadeNota("01", "1", "1")).empty());
     EXPECT_TRUE(controle->ValidarNumeroNota());
     EXPECT_EQ(controle->AjustarDecimais(1.005), "1,01");
     EXPECT_TRUE(controle->LiberarDanfe());

@@ -8,6 +8,7 @@
 
 #include "devices/base/contexto_pdv.h"
 #include "devices/base/fakes_pdv.h"
+#include "devices/danfe/preparacao_danfe.h"
 #include "devices/nfce/controle_nfce.h"
 #include "devices/nfce/emitir_nfce.h"
 #include "devices/nfce/enviar_nfce.h"
@@ -17,6 +18,7 @@
 #include "emission/xml/gerar_xml_nfe.h"
 #include "emission/flows/internet_conectada.h"
 #include "foundation/database/sql_query.h"
+#include "foundation/erp/identidade_nota.h"
 #include "foundation/logging/logs.h"
 #include "foundation/mail/config_email.h"
 #include "foundation/mail/smtp.h"
@@ -44,13 +46,15 @@ const char* kSenha = "s3nha";
 class DispositivoNFCe : public devices::TControleNFCe {
 public:
     explicit DispositivoNFCe(std::string pasta) : pasta_(std::move(pasta)) { DefinirNumeroNota(123); }
-    bool ImprimirDanfe(foundation::SqlConnection&, const std::string& codEmpresa, const std::string& numero,
-                       const std::string& serie, const std::string&, bool contingencia, bool, bool imprimir, bool,
-                       bool) override {
+    bool ImprimirDanfe(foundation::SqlConnection&, const foundation::TIdentidadeNota& nota, const std::string&,
+                       bool contingencia, bool, bool imprimir, bool, bool) override {
+        const std::string& codEmpresa = nota.CodEmpresa();
+        const std::string& numero = nota.Numero();
+        const std::string& serie = nota.Serie();
         danfes.push_back(codEmpresa + " " + numero + "/" + serie + (contingencia ? " contingencia" : "") +
                          (imprimir ? " impressa" : " sem impressao"));
         pdf = (fs::path(pasta_) /
-               ("DANFE_NFCE" + numero + "_" + foundation::TFuncoes::ConverterSerie(serie, false, false) + ".pdf"))
+               devices::danfe::NomeArquivoPdfDanfe(nota))
                   .string();
         testsupport::WriteFile(pdf, "%PDF-1.4 danfe");
         return true;

@@ -14,6 +14,7 @@
 #include "devices/printers/bematech_nao_fiscal.h"
 #include "devices/printers/cis_nao_fiscal.h"
 #include "devices/printers/daruma_nao_fiscal.h"
+#include "foundation/erp/identidade_nota.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ TEST_F(DanfeDiretaTest, EachFamilyPrintsTheNoteAsText) {
         Instalar(c.pasta, c.arquivo);
         config_pdv_->ModeloImpressora = c.modelo;
         config_pdv_->LayoutEconomico = c.economico;
-        EXPECT_TRUE(controle_.ImprimirDanfe(conexao_, "01", "000310", "01", "01000310", false, false, true, false,
+        EXPECT_TRUE(controle_.ImprimirDanfe(conexao_, foundation::TIdentidadeNota("01", "000310", "01"), "01000310", false, false, true, false,
                                             false))
             << c.modelo << c.economico;
         const std::string journal = Journal();
@@ -82,7 +83,7 @@ TEST_F(DanfeDiretaTest, EachFamilyPrintsTheNoteAsText) {
     }
     // A model of no family prints nothing and says so.
     config_pdv_->ModeloImpressora = "EPSON TM";
-    EXPECT_FALSE(controle_.ImprimirDanfe(conexao_, "01", "000310", "01", "01000310", false, false, true, false, false));
+    EXPECT_FALSE(controle_.ImprimirDanfe(conexao_, foundation::TIdentidadeNota("01", "000310", "01"), "01000310", false, false, true, false, false));
     EXPECT_EQ(Journal(), "");
 }
 
@@ -128,7 +129,7 @@ TEST_F(DanfeDiretaTest, OnlyAPrintedDanfeIsMarkedPrinted) {
         if (c.portaFalha) ::setenv("IMPRESSORA_RET_regPortaComunicacao_DUAL_DarumaFramework", "0", 1);
         impressora->imprime = c.motorImprime;
         devices::relatorio::DefinirImpressaoRelatorio(c.motor ? impressora : nullptr);
-        EXPECT_EQ(controle_.ImprimirDanfe(conexao_, "01", "000310", "01", "01000310", false, c.visualizar, true, false,
+        EXPECT_EQ(controle_.ImprimirDanfe(conexao_, foundation::TIdentidadeNota("01", "000310", "01"), "01000310", false, c.visualizar, true, false,
                                           false),
                   c.impresso);
         EXPECT_EQ(Coluna("IMPDANFE", "000310"), c.impresso ? "S" : "N");

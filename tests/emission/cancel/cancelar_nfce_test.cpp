@@ -1,6 +1,7 @@
 // ctest-label: cancellation
 // ctest-needs: firebird
 #include "emission/cancel/cancelar_nfce.h"
+#include "foundation/erp/identidade_nota.h"
 
 #include <gtest/gtest.h>
 
@@ -368,8 +369,8 @@ TEST_F(CancelarNFCeTest, StoringTheAnswer) {
     EXPECT_THROW(
         {
             try {
-                GravarRetornoCancelamento(loja.conexao_, "01", "1.00", requisicao.string(),
-                                          (loja.xml_ / "nenhum.xml").string(), kMotivo, "1", "123");
+                GravarRetornoCancelamento(loja.conexao_, foundation::TIdentidadeNota("01", "123", "1"), "1.00",
+                                          requisicao.string(), (loja.xml_ / "nenhum.xml").string(), kMotivo);
             } catch (const foundation::Erro& e) {
                 EXPECT_EQ(std::string(e.what()).rfind("Erro ao gravar complnfe. Motivo: ", 0), 0u) << e.what();
                 throw;
@@ -379,8 +380,8 @@ TEST_F(CancelarNFCeTest, StoringTheAnswer) {
     EXPECT_EQ(loja.Coluna("MOTIVOCANC"), "<null>");
     EXPECT_FALSE(loja.conexao_.InTransaction());
 
-    GravarRetornoCancelamento(loja.conexao_, " 01 ", "1.00", requisicao.string(), resposta.string(), kMotivo, " 1 ",
-                              " 123 ");
+    GravarRetornoCancelamento(loja.conexao_, foundation::TIdentidadeNota(" 01 ", " 123 ", " 1 "), "1.00",
+                              requisicao.string(), resposta.string(), kMotivo);
     EXPECT_EQ(loja.Coluna("CANCELAMENTOXML"),
               "<?xml version=\"1.0\" encoding=\"UTF-8\"?><retEnvEvento versao=\"1.00\"><idLote>7</idLote>"
               "<tpAmb>2</tpAmb><cOrgao>35</cOrgao><verAplic>SEF</verAplic><cStat>128</cStat><xMotivo>Lote "

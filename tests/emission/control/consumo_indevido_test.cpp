@@ -11,6 +11,7 @@
 #include "emission/control/rejeicoes_emissao_dao.h"
 #include "foundation/database/sql_connection.h"
 #include "foundation/database/sql_query.h"
+#include "foundation/erp/identidade_nota.h"
 #include "foundation/session/sessao.h"
 #include "foundation/util/date_time.h"
 #include "foundation/util/errors.h"
@@ -26,6 +27,11 @@ namespace {
 
 const std::vector<std::string> kTabelas = {"schema/100_filiais.sql", "schema/110_paranfce.sql",
                                            "schema/450_rejeicoesemissao.sql", "test/450_control_erp.sql"};
+
+// A note of branch 01 (the service works on the session's branch).
+foundation::TIdentidadeNota Nota(const std::string& numero, const std::string& serie) {
+    return foundation::TIdentidadeNota("01", numero, serie);
+}
 
 foundation::ConnectionParams Parametros(const testsupport::TestDatabase& db) {
     foundation::ConnectionParams p;
@@ -50,7 +56,7 @@ protected:
     void Rejeitar(int cStat, int vezes, const std::string& numero = "00000123", const std::string& serie = "10",
                   const std::string& empresa = "01") {
         if (empresa != "01") Logar(empresa);
-        for (int i = 0; i < vezes; ++i) ASSERT_TRUE(bo().registrarRejeicao(cStat, numero, serie));
+        for (int i = 0; i < vezes; ++i) ASSERT_TRUE(bo().registrarRejeicao(cStat, Nota(numero, serie)));
         if (empresa != "01") Logar("01");
     }
 
@@ -116,7 +122,7 @@ TEST_F(ConsumoIndevido, ExcessoRejeicoesContaCadaStatusDaNotaSeparadamente) {
             Rejeitar(cStat, vezes, "00000123", "11", "01");
             Rejeitar(cStat, vezes, "00000123", "10", "02");
         }
-        EXPECT_EQ(bo().excessoRejeicoes("00000123", "10"), caso.excesso);
+        EXPECT_EQ(bo().excessoRejeicoes(Nota("00000123", "10")), caso.excesso);
     }
 }
 
@@ -136,7 +142,7 @@ TEST_F(ConsumoIndevido, RegistrarRejeicaoGravaUmaLinhaComIdDoGerador) {
 }
 
 TEST_F(ConsumoIndevido, UltimaRejeicaoEhADeMaiorIdQualquerQueSejaAOrdemFisica) {
-    EXPECT_EQ(bo().ultimaRejeicao("00000123", "10"), 0);
+    EXPECT_EQ(bo().ultimaRejeicao(Nota("00000123", "10")), 0);
     // Inserted out of ID order: the row stored last is not the newest.
     for (auto [id, cStat] : std::vector<std::pair<int, int>>{{7, 225}, {3, 539}, {12, 204}, {5, 778}}) {
         conexao_.ExecuteDirect("INSERT INTO REJEICOESEMISSAO (ID, CODEMPRESA, STATUS, NUMERO_DFE, SERIE_DFE) VALUES (" +
@@ -144,9 +150,9 @@ TEST_F(ConsumoIndevido, UltimaRejeicaoEhADeMaiorIdQualquerQueSejaAOrdemFisica) {
     }
     conexao_.ExecuteDirect(
         "INSERT INTO REJEICOESEMISSAO (ID, CODEMPRESA, STATUS, NUMERO_DFE, SERIE_DFE) VALUES (40, '01', 999, '00000999', '10')");
-    EXPECT_EQ(bo().ultimaRejeicao("00000123", "10"), 204);
+    EXPECT_EQ(bo().ultimaRejeicao(Nota("00000123", "10")), 204);
     Logar("02");
-    EXPECT_EQ(bo().ultimaRejeicao("00000123", "10"), 0);
+    EXPECT_EQ(bo().ultimaRejeicao(Nota("00000123", "10")), 0);
     Logar("01");
 }
 
@@ -154,8 +160,8 @@ TEST_F(ConsumoIndevido, LimparRejeicoesApagaSoAsDaNota) {
     Rejeitar(539, 3);
     Rejeitar(539, 2, "00000124");
     Rejeitar(539, 2, "00000123", "10", "02");
-    EXPECT_TRUE(bo().limparRejeicoes("00000123", "10"));
-    EXPECT_EQ(bo().ultimaRejeicao("00000123", "10"), 0);
+    EXPECT_TRUE(bo().limparRejeicoes(Nota("00000123", "10")));
+    EXPECT_EQ(bo().ultimaRejeicao(Nota("00000123", "10")), 0);
     EXPECT_EQ(Contar("SELECT COUNT(*) FROM REJEICOESEMISSAO"), 4);
 }
 
@@ -163,12 +169,12 @@ TEST_F(ConsumoIndevido, ValoresComAspasSaoDadosNuncaSql) {
     const std::string numero = "1' OR '1'='1";
     const std::string serie = "1'\"";
     Rejeitar(539, 15);  // another note, which a pasted filter would also reach
-    Rejeitar(225, 2, numero, serie);
-    EXPECT_FALSE(bo().excessoRejeicoes(numero, serie));
-    EXPECT_EQ(bo().ultimaRejeicao(numero, serie), 225);
-    EXPECT_TRUE(bo().limparRejeicoes(numero, serie));
+    // Such a text names no note: it is refused before any statement sees it.
+    EXPECT_THROW(Nota(numero, serie), foundation::Erro);
+    EXPECT_THROW(Nota(numero, "10"), foundation::Erro);
+    EXPECT_THROW(Nota("00000123", serie), foundation::Erro);
     EXPECT_EQ(Contar("SELECT COUNT(*) FROM REJEICOESEMISSAO"), 15);
-    EXPECT_TRUE(bo().excessoRejeicoes("00000123", "10"));
+    EXPECT_TRUE(bo().excessoRejeicoes(Nota("00000123", "10")));
 }
 
 TEST_F(ConsumoIndevido, CadaChamadaUsaAConexaoDeQuemChama) {
@@ -177,15 +183,15 @@ TEST_F(ConsumoIndevido, CadaChamadaUsaAConexaoDeQuemChama) {
     auto daOutra = [&] { return TConsumoIndevidoBO::getInstancia(&outra); };
     // Calls alternate between the two connections: each row lands where its caller works.
     for (int i = 0; i < 15; ++i) {
-        ASSERT_TRUE(daOutra()->registrarRejeicao(539, "00000123", "10"));
+        ASSERT_TRUE(daOutra()->registrarRejeicao(539, Nota("00000123", "10")));
         if (i < 2) {
-            ASSERT_TRUE(bo().registrarRejeicao(778, "00000123", "10"));
+            ASSERT_TRUE(bo().registrarRejeicao(778, Nota("00000123", "10")));
         }
     }
-    EXPECT_TRUE(daOutra()->excessoRejeicoes("00000123", "10"));
-    EXPECT_FALSE(bo().excessoRejeicoes("00000123", "10"));
-    EXPECT_EQ(bo().ultimaRejeicao("00000123", "10"), 778);
-    EXPECT_EQ(daOutra()->ultimaRejeicao("00000123", "10"), 539);
+    EXPECT_TRUE(daOutra()->excessoRejeicoes(Nota("00000123", "10")));
+    EXPECT_FALSE(bo().excessoRejeicoes(Nota("00000123", "10")));
+    EXPECT_EQ(bo().ultimaRejeicao(Nota("00000123", "10")), 778);
+    EXPECT_EQ(daOutra()->ultimaRejeicao(Nota("00000123", "10")), 539);
 }
 
 TEST(ConsumoIndevidoFalhas, MensagensDasFalhasDaTabela) {
@@ -204,9 +210,9 @@ TEST(ConsumoIndevidoFalhas, MensagensDasFalhasDaTabela) {
         }
         return "(nenhuma falha)";
     };
-    const std::string inserir = mensagem([&] { bo->registrarRejeicao(539, "00000123", "10"); });
-    const std::string excluir = mensagem([&] { bo->limparRejeicoes("00000123", "10"); });
-    const std::string contar = mensagem([&] { bo->excessoRejeicoes("00000123", "10"); });
+    const std::string inserir = mensagem([&] { bo->registrarRejeicao(539, Nota("00000123", "10")); });
+    const std::string excluir = mensagem([&] { bo->limparRejeicoes(Nota("00000123", "10")); });
+    const std::string contar = mensagem([&] { bo->excessoRejeicoes(Nota("00000123", "10")); });
     EXPECT_EQ(inserir.rfind("Falha ao inserir dados na tabela \"REJEICOESEMISSAO\".\rMotivo: ", 0), 0u) << inserir;
     EXPECT_EQ(excluir.rfind("Falha ao excluir dados na tabela \"REJEICOESEMISSAO\".\rMotivo: ", 0), 0u) << excluir;
     EXPECT_NE(contar.find("REJEICOESEMISSAO"), std::string::npos) << contar;
@@ -237,11 +243,11 @@ TEST_F(ConsumoIndevido, QuantidadeConsultasSoDentroDaJanelaDeUmaHora) {
         DateTime inicio = caso.inicioMinutosAtras ? kAgora.AddMinutes(-*caso.inicioMinutosAtras) : DateTime();
         Complemento(numero, "10", inicio, caso.conta);
         DateTime lido = DateTime::FromParts(2000, 1, 1);
-        EXPECT_EQ(bo().quantidadeConsultas(numero, "10", lido), caso.esperado);
+        EXPECT_EQ(bo().quantidadeConsultas(Nota(numero, "10"), lido), caso.esperado);
         EXPECT_EQ(lido, inicio);
     }
     DateTime lido = kAgora;
-    EXPECT_EQ(bo().quantidadeConsultas("00000999", "10", lido), 0);
+    EXPECT_EQ(bo().quantidadeConsultas(Nota("00000999", "10"), lido), 0);
     EXPECT_TRUE(lido.IsNull());
 }
 
@@ -266,12 +272,12 @@ TEST_F(ConsumoIndevido, RegistrarConsultaReiniciaAJanelaAoCompletarUmaHora) {
         const std::string numero = "00000" + std::to_string(++n);
         DateTime inicio = caso.inicioMinutosAtras ? kAgora.AddMinutes(-*caso.inicioMinutosAtras) : DateTime();
         Complemento(numero, "10", inicio, caso.conta);
-        EXPECT_TRUE(bo().registrarConsulta(numero, "10"));
+        EXPECT_TRUE(bo().registrarConsulta(Nota(numero, "10")));
         auto [depois, conta] = Janela(numero, "10");
         EXPECT_EQ(depois, caso.reinicia ? kAgora : inicio);
         EXPECT_EQ(conta, caso.contaDepois);
     }
-    EXPECT_FALSE(bo().registrarConsulta("00000999", "10"));
+    EXPECT_FALSE(bo().registrarConsulta(Nota("00000999", "10")));
 }
 
 TEST_F(ConsumoIndevido, CincoConsultasEm59MinutosEUmaDepoisDaHora) {
@@ -279,15 +285,15 @@ TEST_F(ConsumoIndevido, CincoConsultasEm59MinutosEUmaDepoisDaHora) {
     DateTime inicio;
     for (int minuto : {0, 10, 30, 45, 59}) {
         relogio_.SetNow(kAgora.AddMinutes(minuto));
-        ASSERT_TRUE(bo().registrarConsulta("00000123", "10"));
+        ASSERT_TRUE(bo().registrarConsulta(Nota("00000123", "10")));
     }
     relogio_.SetNow(kAgora.AddMinutes(59).AddSeconds(59));
-    EXPECT_EQ(bo().quantidadeConsultas("00000123", "10", inicio), 5);
+    EXPECT_EQ(bo().quantidadeConsultas(Nota("00000123", "10"), inicio), 5);
     EXPECT_EQ(inicio, kAgora);
     relogio_.SetNow(kAgora.AddMinutes(60));
-    EXPECT_EQ(bo().quantidadeConsultas("00000123", "10", inicio), 0);
-    ASSERT_TRUE(bo().registrarConsulta("00000123", "10"));
-    EXPECT_EQ(bo().quantidadeConsultas("00000123", "10", inicio), 1);
+    EXPECT_EQ(bo().quantidadeConsultas(Nota("00000123", "10"), inicio), 0);
+    ASSERT_TRUE(bo().registrarConsulta(Nota("00000123", "10")));
+    EXPECT_EQ(bo().quantidadeConsultas(Nota("00000123", "10"), inicio), 1);
     EXPECT_EQ(inicio, kAgora.AddMinutes(60));
 }
 
@@ -304,8 +310,8 @@ TEST_F(ConsumoIndevido, SerieDaNotaNaFormaGuardadaNoComplemento) {
         const std::string numero = "00000" + std::to_string(++n);
         Complemento(numero, caso.guardada, kAgora.AddMinutes(-5), 3);
         DateTime inicio;
-        EXPECT_EQ(bo().quantidadeConsultas(numero, caso.passada, inicio), 3);
-        EXPECT_TRUE(bo().registrarConsulta(numero, caso.passada));
+        EXPECT_EQ(bo().quantidadeConsultas(Nota(numero, caso.passada), inicio), 3);
+        EXPECT_TRUE(bo().registrarConsulta(Nota(numero, caso.passada)));
         EXPECT_EQ(Janela(numero, caso.guardada).second, 4);
     }
 }
@@ -320,21 +326,21 @@ TEST_F(ConsumoIndevido, NumeroDaNotaEmQualquerFormaGuardada) {
             const std::string s = std::to_string(serie++);
             Complemento(guardado, s, kAgora.AddMinutes(-10), 3);
             DateTime inicio;
-            EXPECT_EQ(bo().quantidadeConsultas(passado, s, inicio), 3);
-            EXPECT_TRUE(bo().registrarConsulta(passado, s));
+            EXPECT_EQ(bo().quantidadeConsultas(Nota(passado, s), inicio), 3);
+            EXPECT_TRUE(bo().registrarConsulta(Nota(passado, s)));
             EXPECT_EQ(Janela(guardado, s).second, 4);
         }
     }
     // Another number is not taken for this one.
     DateTime inicio;
-    EXPECT_EQ(bo().quantidadeConsultas("00001230", "20", inicio), 0);
-    EXPECT_FALSE(bo().registrarConsulta("1123", "20"));
+    EXPECT_EQ(bo().quantidadeConsultas(Nota("00001230", "20"), inicio), 0);
+    EXPECT_FALSE(bo().registrarConsulta(Nota("1123", "20")));
 }
 
 TEST_F(ConsumoIndevido, RegistrarConsultaNaoDesfazOQueOutraConexaoGravouNaLinha) {
     Complemento("00000123", "10", kAgora.AddMinutes(-10), 2);
     DateTime inicio;
-    ASSERT_EQ(bo().quantidadeConsultas("00000123", "10", inicio), 2);
+    ASSERT_EQ(bo().quantidadeConsultas(Nota("00000123", "10"), inicio), 2);
 
     // Meanwhile another connection records an authorisation in the same row.
     SqlConnection outra(Parametros(db_));
@@ -343,7 +349,7 @@ TEST_F(ConsumoIndevido, RegistrarConsultaNaoDesfazOQueOutraConexaoGravouNaLinha)
         "WHERE NUMNFCE = '00000123'");
     outra.Close();
 
-    ASSERT_TRUE(bo().registrarConsulta("00000123", "10"));
+    ASSERT_TRUE(bo().registrarConsulta(Nota("00000123", "10")));
     SqlQuery q(conexao_, "SELECT STATUS, ULTIMORETORNOSEFAZ, CONTACONSULTA FROM COMPLNFCE WHERE NUMNFCE = '00000123'");
     q.Open();
     EXPECT_EQ(q.FieldByName("STATUS").AsString(), "A");

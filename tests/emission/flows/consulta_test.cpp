@@ -194,7 +194,7 @@ TEST_F(ConsultaTest, NormalEmissionKeyIsNotCounted) {
 TEST_F(ConsultaTest, EmptyKey) {
     Loja loja;
     NotaConsultada nota = Nota();
-    nota.chave = "  ";
+    nota.DefinirChave("  ");
     EXPECT_THROW(
         {
             try {
@@ -261,7 +261,7 @@ TEST_F(ConsultaTest, ReconciledCancellationReason) {
                 "</infEvento></evento><retEvento versao=\"1.00\"><infEvento><tpAmb>2</tpAmb><verAplic>SEF</verAplic>"
                 "<cOrgao>23</cOrgao><cStat>135</cStat><xMotivo>Evento registrado e vinculado a NF-e</xMotivo><chNFe>" +
                 kChave + "</chNFe></infEvento></retEvento></procEventoNFe></retConsSitNFe>");
-        EXPECT_TRUE(ReconciliarCancelamento(loja.conexao_, "01", kChave, "1", "123"));
+        EXPECT_TRUE(ReconciliarCancelamento(loja.conexao_, foundation::TIdentidadeNota("01", "123", "1", kChave)));
         EXPECT_EQ(loja.Coluna("MOTIVOCANC"), c.esperado);
         EXPECT_EQ(loja.Coluna("SINCCANCELAMENTO"), "1");
     }

@@ -5,12 +5,13 @@
 #include <filesystem>
 #include <string>
 
+#include "erp_test_database.h"
 #include "foundation/database/entity_rows.h"
 #include "foundation/erp/complnfce_dao.h"
+#include "foundation/erp/identidade_nota.h"
 #include "foundation/logging/logs.h"
 #include "foundation/util/errors.h"
 #include "support/temp_dir.h"
-#include "erp_test_database.h"
 
 using foundation::DateTime;
 using foundation::SqlQuery;
@@ -66,7 +67,7 @@ protected:
 
 TEST_F(ComplnfceDao, ReadsEveryColumn) {
     NotaCompleta("1", "10", "01");
-    auto c = dao_.buscaPorChave("1", "10", "1");
+    auto c = dao_.buscaPorChave(foundation::TIdentidadeNota("1", "10", "1"));
     ASSERT_TRUE(c);
     EXPECT_EQ(c->Codempresa, "1");
     EXPECT_EQ(c->Numnfce, "10");
@@ -105,11 +106,11 @@ TEST_F(ComplnfceDao, ReadsEveryColumn) {
     EXPECT_EQ(c->DATAHORACONSULTA, DateTime::FromParts(2024, 1, 10, 11));
     EXPECT_EQ(c->CONTACONSULTA, 2);
 
-    EXPECT_FALSE(dao_.buscaPorChave("1", "10", "2"));
-    EXPECT_FALSE(dao_.buscaPorChave("2", "10", "1"));
-    EXPECT_FALSE(dao_.buscaPorChave("1", "0'OR'1'='1", "1"));  // bound, never pasted
+    EXPECT_FALSE(dao_.buscaPorChave(foundation::TIdentidadeNota("1", "10", "2")));
+    EXPECT_FALSE(dao_.buscaPorChave(foundation::TIdentidadeNota("2", "10", "1")));
+    EXPECT_THROW(foundation::TIdentidadeNota("1", "0'OR'1'='1", "1"), foundation::Erro);  // no note: refused
     // A key longer than its column cannot name a row: the database says so.
-    EXPECT_THROW(dao_.buscaPorChave("1", "12345678901", "1"), foundation::Erro);
+    EXPECT_THROW(dao_.buscaPorChave(foundation::TIdentidadeNota("1", "12345678901", "1")), foundation::Erro);
 }
 
 // A row whose optional columns are all NULL reads as empty texts, zeros and
@@ -117,7 +118,7 @@ TEST_F(ComplnfceDao, ReadsEveryColumn) {
 // 30/12/1899, no empty blob, no 0 where NULL was).
 TEST_F(ComplnfceDao, NullColumnsSurviveReadAndWriteBack) {
     NotaVazia("1", "10", "01");
-    auto c = dao_.buscaPorChave("1", "10", "01");
+    auto c = dao_.buscaPorChave(foundation::TIdentidadeNota("1", "10", "01"));
     ASSERT_TRUE(c);
     EXPECT_EQ(c->Status, "");
     EXPECT_EQ(c->Nfceassinadaxml, "");
@@ -138,7 +139,7 @@ TEST_F(ComplnfceDao, NullColumnsSurviveReadAndWriteBack) {
 
 TEST_F(ComplnfceDao, DatesWriteAsSetAndClearToNull) {
     NotaVazia("1", "10", "01");
-    auto c = dao_.buscaPorChave("1", "10", "01");
+    auto c = dao_.buscaPorChave(foundation::TIdentidadeNota("1", "10", "01"));
     ASSERT_TRUE(c);
     c->Datahoraprotocolo = DateTime::FromParts(2024, 2, 29, 23, 59, 58, 123);
     c->Datahoraemissao = DateTime::FromParts(2024, 2, 29, 23, 59, 0);
@@ -146,7 +147,7 @@ TEST_F(ComplnfceDao, DatesWriteAsSetAndClearToNull) {
     c->DATAHORACONSULTA = DateTime::FromParts(2024, 3, 1);
     ASSERT_TRUE(dao_.atualiza(*c));
 
-    auto lido = dao_.buscaPorChave("1", "10", "01");
+    auto lido = dao_.buscaPorChave(foundation::TIdentidadeNota("1", "10", "01"));
     EXPECT_EQ(lido->Datahoraprotocolo, c->Datahoraprotocolo);
     EXPECT_EQ(lido->Datahoraemissao, c->Datahoraemissao);
     EXPECT_EQ(lido->Ultimatransmissao, c->Ultimatransmissao);
@@ -164,7 +165,7 @@ TEST_F(ComplnfceDao, DatesWriteAsSetAndClearToNull) {
 TEST_F(ComplnfceDao, StoredDateZeroReadsAsUnset) {
     NotaVazia("1", "10", "01");
     banco_.Executar("UPDATE COMPLNFCE SET DATAHORAPROTOCOLO = '1899-12-30', DATAHORAEMISSAO = '1899-12-30'" + kOnde);
-    auto c = dao_.buscaPorChave("1", "10", "1");
+    auto c = dao_.buscaPorChave(foundation::TIdentidadeNota("1", "10", "1"));
     EXPECT_TRUE(c->Datahoraprotocolo.IsNull());
     EXPECT_TRUE(c->Datahoraemissao.IsNull());
     c->Status = "A";
@@ -182,13 +183,14 @@ TEST_F(ComplnfceDao, SeriesRoundTrip) {
     const Caso casos[] = {
         {"01", "1", "01"},     {"01", "001", "01"},  {"10", "010", "10"}, {"B0", "920", "920"},
         {"A5", "915", "915"},  {"G9", "979", "979"}, {"U", "U", "U"},     {"890", "890", "890"},
-        {"XYZ", "XYZ", "00"},  // not a series the letters explain: the row is still written back
     };
+    // A series the letters do not explain names no note: refused before any look-up.
+    EXPECT_THROW(foundation::TIdentidadeNota("1", "100", "XYZ"), foundation::Erro);
     int numero = 100;
     for (const Caso& caso : casos) {
         const std::string n = std::to_string(++numero);
         NotaVazia("1", n, caso.gravada);
-        auto c = dao_.buscaPorChave("1", n, caso.pedida);
+        auto c = dao_.buscaPorChave(foundation::TIdentidadeNota("1", n, caso.pedida));
         ASSERT_TRUE(c) << caso.gravada;
         EXPECT_EQ(c->Serie, caso.noRegistro) << caso.gravada;
 
@@ -204,7 +206,7 @@ TEST_F(ComplnfceDao, SeriesRoundTrip) {
 // survives: only the columns this caller changed are written.
 TEST_F(ComplnfceDao, ConcurrentChangeOnAnotherConnectionSurvives) {
     NotaCompleta("1", "10", "01");
-    auto c = dao_.buscaPorChave("1", "10", "1");
+    auto c = dao_.buscaPorChave(foundation::TIdentidadeNota("1", "10", "1"));
     ASSERT_TRUE(c);
 
     foundation::SqlConnection outra(erptest::Parametros(banco_.db()));
@@ -253,7 +255,7 @@ TEST_F(ComplnfceDao, RecordBuiltByTheCallerWritesOnlyWhatItSet) {
     EXPECT_FALSE(Nulo("DATAHORAPROTOCOLO"));
 
     // Another spelling of the same series is still the row that was read.
-    auto mesma = dao_.buscaPorChave("1", "10", "1");
+    auto mesma = dao_.buscaPorChave(foundation::TIdentidadeNota("1", "10", "1"));
     banco_.Executar("UPDATE COMPLNFCE SET NOME = 'Maria'" + kOnde);
     mesma->Serie = "001";
     mesma->Impdanfe = "S";
@@ -265,7 +267,7 @@ TEST_F(ComplnfceDao, RecordBuiltByTheCallerWritesOnlyWhatItSet) {
     // A record read under one key and moved to another by the caller is
     // written as a record of its own under the new key.
     NotaCompleta("1", "11", "01");
-    auto movido = dao_.buscaPorChave("1", "10", "1");
+    auto movido = dao_.buscaPorChave(foundation::TIdentidadeNota("1", "10", "1"));
     movido->Numnfce = "11";
     movido->Email = "outro@example.com";
     ASSERT_TRUE(dao_.atualiza(*movido));
@@ -285,7 +287,7 @@ TEST_F(ComplnfceDao, UpdateOfAKeyWithoutRowReturnsFalseAndLogs) {
 
     // A record read from a row that was deleted meanwhile.
     NotaVazia("1", "10", "01");
-    auto lido = dao_.buscaPorChave("1", "10", "1");
+    auto lido = dao_.buscaPorChave(foundation::TIdentidadeNota("1", "10", "1"));
     banco_.Executar("DELETE FROM COMPLNFCE" + kOnde);
     EXPECT_FALSE(dao_.atualiza(*lido));  // unchanged
     lido->Status = "A";
@@ -317,7 +319,7 @@ TEST_F(ComplnfceDao, RefusedUpdateReportsTheReasonAndChangesNothing) {
          "transliterate"},
     };
     for (const Caso& caso : casos) {
-        auto c = dao_.buscaPorChave("1", "10", "1");
+        auto c = dao_.buscaPorChave(foundation::TIdentidadeNota("1", "10", "1"));
         c->Status = "A";
         c->Email = "novo@example.com";
         caso.estragar(*c);
@@ -350,12 +352,12 @@ TEST_F(ComplnfceDao, LongXmlWithAccentsRoundTrips) {
     while (xml.size() < 1024 * 1024) xml += "<xProd>CAFÉ TORRADO Ação Pão Ç ñ º ª € “aspas”</xProd>";
     xml += "</NFe>";
 
-    auto c = dao_.buscaPorChave("1", "10", "1");
+    auto c = dao_.buscaPorChave(foundation::TIdentidadeNota("1", "10", "1"));
     c->Nfceassinadaxml = xml;
     c->Protnfeassinadaxml = xml + "<protNFe/>";
     ASSERT_TRUE(dao_.atualiza(*c));
 
-    auto lido = dao_.buscaPorChave("1", "10", "1");
+    auto lido = dao_.buscaPorChave(foundation::TIdentidadeNota("1", "10", "1"));
     EXPECT_EQ(lido->Nfceassinadaxml.size(), xml.size());
     EXPECT_TRUE(lido->Nfceassinadaxml == xml);
     EXPECT_TRUE(lido->Protnfeassinadaxml == xml + "<protNFe/>");
@@ -415,7 +417,7 @@ TEST_F(ComplnfceDao, SqlTexts) {
               std::string::npos);
 
     NotaCompleta("1", "10", "01");
-    auto c = dao_.buscaPorChave("1", "10", "1");
+    auto c = dao_.buscaPorChave(foundation::TIdentidadeNota("1", "10", "1"));
     c->Status = "A";
     SqlQuery q(banco_.conexao(), update);
     for (const auto& nome : q.ParamNames()) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/database/sql_connection.h"
+#include "foundation/erp/identidade_nota.h"
 #include "foundation/erp/nfsaidc_dao.h"
 #include "foundation/erp/nfsaidi_dao.h"
 #include "foundation/parameters/parametros_bo.h"
@@ -63,7 +64,7 @@ protected:
     void TearDown() override { TParametrosBO::DestroyInstancia(); }
 
     std::unique_ptr<TNfsaidc> Nota(const std::string& numero, const std::string& serie, bool itens = true) {
-        return TNfsaidcDao(&conn_).buscaPorChave(numero == "000203" ? "77" : "01", numero, serie, itens);
+        return TNfsaidcDao(&conn_).buscaPorChave(foundation::TIdentidadeNota(numero == "000203" ? "77" : "01", numero, serie), itens);
     }
 
     testsupport::TestDatabase db_;
@@ -144,7 +145,7 @@ TEST_F(NfsaidDaoTest, LetterSeriesAndItemOrder) {
 
 TEST_F(NfsaidDaoTest, MissingRowsAndNullColumns) {
     EXPECT_EQ(Nota("999999", "01"), nullptr);
-    EXPECT_EQ(Nota("000123", "1"), nullptr);  // the series goes in as stored
+    EXPECT_NE(Nota("000123", "1"), nullptr);  // "1" names the series stored as "01"
 
     auto semItens = Nota("000201", "01");
     ASSERT_NE(semItens, nullptr);
@@ -200,7 +201,7 @@ TEST_F(NfsaidDaoTest, DiscountTotalOfAnItem) {
         {"series in numeric form is another note", "000200", "920", "000001", "", 0},
     };
     for (const auto& c : casos) {
-        EXPECT_NEAR(dao.getTotalDescontoItem("01", c.numero, c.serie, c.produto, c.idItem), c.esperado, 1e-9)
+        EXPECT_NEAR(dao.getTotalDescontoItem(foundation::TIdentidadeNota("01", c.numero, c.serie), c.produto, c.idItem), c.esperado, 1e-9)
             << c.nome;
     }
 
@@ -208,11 +209,11 @@ TEST_F(NfsaidDaoTest, DiscountTotalOfAnItem) {
     conn_.ExecuteDirect(
         "INSERT INTO NFSAIDI (CODEMPRESA, NUMNF, SERIE, ID_ITEM, SEQUENCIA, CODPROD, TIPOPEDIDO, CODPEDIDO, "
         "QUANTIDADE, DESCONTOVLR, CODGRADE) VALUES ('01', '000123', '01', 6, 6, '000001', '56', '01000123', 1, 1, '')");
-    EXPECT_NEAR(dao.getTotalDescontoItem("01", "000123", "01", "000001", ""), 3.50 + 2.50, 1e-9);
-    EXPECT_NEAR(dao.getTotalDescontoItem("01", "000123", "01", "000001", "6"), 1.00, 1e-9);
+    EXPECT_NEAR(dao.getTotalDescontoItem(foundation::TIdentidadeNota("01", "000123", "01"), "000001", ""), 3.50 + 2.50, 1e-9);
+    EXPECT_NEAR(dao.getTotalDescontoItem(foundation::TIdentidadeNota("01", "000123", "01"), "000001", "6"), 1.00, 1e-9);
 
     try {
-        dao.getTotalDescontoItem("01", "000123", "01", "000001", "abc");
+        dao.getTotalDescontoItem(foundation::TIdentidadeNota("01", "000123", "01"), "000001", "abc");
         ADD_FAILURE() << "no error";
     } catch (const Erro& e) {
         const std::string texto = e.what();
@@ -254,7 +255,7 @@ TEST(NfsaidEsquemaAntigo, OptionalColumnsKeepTheirInitialValues) {
     SqlConnection conn(ParamsOf(db));
     TParametrosBO::DestroyInstancia();
     TSessao::getInstancia().setFilialLogada("01", &conn);
-    auto nota = TNfsaidcDao(&conn).buscaPorChave("01", "000123", "01", true);
+    auto nota = TNfsaidcDao(&conn).buscaPorChave(foundation::TIdentidadeNota("01", "000123", "01"), true);
     TParametrosBO::DestroyInstancia();
     ASSERT_NE(nota, nullptr);
     EXPECT_EQ(nota->EMITIDACONTINGTEF, "N");  // the row holds "N" too, but the column is gone

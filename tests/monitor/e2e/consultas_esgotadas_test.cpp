@@ -24,6 +24,7 @@ class JanelaDeUmaNota : public monitor::JanelaTransmissao {
 public:
     std::vector<monitor::LinhaNota> LinhasNotas() override {
         monitor::LinhaNota l;
+        l.Nota = foundation::TIdentidadeNota("01", "123", "1");
         l.NumeroNF = "123";
         l.Serie = "1";
         l.IndStatus = "T";
@@ -71,7 +72,7 @@ TEST(ConsultasEsgotadas, ANoteSefazAlreadyHoldsIsNotSentBlindWhenItCannotBeConsu
     EXPECT_EQ(loja.Vezes("envia"), enviosAntes);
     EXPECT_EQ(loja.Coluna("STATUS"), "T");
     EXPECT_EQ(emission::TConsumoIndevidoBO::getInstancia(&monitor::GetConexaoMonitor().Conexao())
-                  ->ultimaRejeicao("123", "1"),
+                  ->ultimaRejeicao(foundation::TIdentidadeNota("01", "123", "1")),
               0);
 
     // Past the hour the run asks SEFAZ first and records what it holds.

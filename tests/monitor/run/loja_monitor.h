@@ -51,19 +51,17 @@ public:
     explicit DispositivoGravador(std::vector<std::string>& chamadas, bool falhar) : chamadas_(chamadas), falhar_(falhar) {}
     bool EnvioEmailConfigurado() override { return true; }
     bool EmailValido(const std::string& e) override { return devices::TControleNFCe::EmailValido(e); }
-    void ImprimirDanfe(foundation::SqlConnection&, const std::string&, const std::string& n, const std::string&,
-                       const std::string&) override {
-        chamadas_.push_back("danfe " + n);
+    void ImprimirDanfe(foundation::SqlConnection&, const foundation::TIdentidadeNota& nota, const std::string&) override {
+        chamadas_.push_back("danfe " + nota.Numero());
     }
-    bool EnviarEmailNFCeConsumidor(foundation::SqlConnection&, const std::string&, const std::string& n,
-                                   const std::string&, const std::string& xml) override {
-        chamadas_.push_back("email " + n + (std::filesystem::exists(xml) ? " com xml" : " sem xml"));
+    bool EnviarEmailNFCeConsumidor(foundation::SqlConnection&, const foundation::TIdentidadeNota& nota,
+                                   const std::string& xml) override {
+        chamadas_.push_back("email " + nota.Numero() + (std::filesystem::exists(xml) ? " com xml" : " sem xml"));
         if (falhar_) throw foundation::Erro("Não foi possível conectar ao servidor de e-mail.");
         return true;
     }
-    void EnviarEmailDenegacao(foundation::SqlConnection&, const std::string&, const std::string& n,
-                              const std::string&) override {
-        chamadas_.push_back("denegacao " + n);
+    void EnviarEmailDenegacao(foundation::SqlConnection&, const foundation::TIdentidadeNota& nota) override {
+        chamadas_.push_back("denegacao " + nota.Numero());
     }
 
 private:
@@ -104,6 +102,7 @@ protected:
     }
     static monitor::LinhaNota Linha(const std::string& numero) {
         monitor::LinhaNota l;
+        l.Nota = foundation::TIdentidadeNota("01", numero, "1");
         l.NumeroNF = numero;
         l.Serie = "1";
         l.IndStatus = "T";

@@ -183,9 +183,9 @@ class DispositivoComGancho : public testrun::DispositivoGravador {
 public:
     DispositivoComGancho(std::vector<std::string>& chamadas, std::function<void()> gancho)
         : DispositivoGravador(chamadas, false), gancho_(std::move(gancho)) {}
-    void ImprimirDanfe(foundation::SqlConnection& c, const std::string& f, const std::string& n, const std::string& s,
+    void ImprimirDanfe(foundation::SqlConnection& c, const foundation::TIdentidadeNota& nota,
                        const std::string& p) override {
-        DispositivoGravador::ImprimirDanfe(c, f, n, s, p);
+        DispositivoGravador::ImprimirDanfe(c, nota, p);
         gancho_();
     }
 

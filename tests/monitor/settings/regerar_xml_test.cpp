@@ -56,14 +56,11 @@ protected:
         };
     }
     GravadorStatus Gravador() {
-        return [](foundation::SqlConnection& conexao, const std::string& status, const std::string& filial,
-                  const std::string& numero, const std::string& serie) {
+        return [](foundation::SqlConnection& conexao, const std::string& status, const foundation::TIdentidadeNota& nota) {
             foundation::SqlQuery q(conexao, "Update ComplNFCE Set Status = :PStatus Where CodEmpresa = :PCodEmpresa And "
                                             "NumNFCE = :PNumNFCE And Serie = :PSerie");
             q.ParamByName("PStatus").SetString(status);
-            q.ParamByName("PCodEmpresa").SetString(filial);
-            q.ParamByName("PNumNFCE").SetString(numero);
-            q.ParamByName("PSerie").SetString(foundation::TFuncoes::ConverterSerie(serie, true, false));
+            nota.Vincular(q, "PCodEmpresa", "PNumNFCE", "PSerie");
             q.ExecSQL();
         };
     }

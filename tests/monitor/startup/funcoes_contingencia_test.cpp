@@ -3,6 +3,7 @@
 // The monitor's writes of a note's status, the contingency flags and the
 // excessive-use block; the permission and automatic-skip rules; the
 // heartbeat in its own transaction.
+#include "foundation/erp/identidade_nota.h"
 #include "monitor/contingencia/funcoes_contingencia.h"
 #include "monitor/monitor_fixture.h"
 #include "monitor/temporizadores/atividade.h"
@@ -53,15 +54,15 @@ TEST_F(FuncoesContingenciaTest, NoteStatusIsWrittenInItsTransactionAndALetterSer
     Nota("000310", "R", "2024-05-10", "10:00");
     Nota("000312", "T", "2024-05-10", "10:00", "A0");
     auto& conexao = monitor::GetConexaoMonitor().Conexao();
-    monitor::GravarStatusNota(conexao, "T", "01", "000310", "001");
-    monitor::GravarStatusNota(conexao, "D", "01", "000312", "910");  // shown form of the letter series "A0"
+    monitor::GravarStatusNota(conexao, "T", foundation::TIdentidadeNota("01", "000310", "001"));
+    monitor::GravarStatusNota(conexao, "D", foundation::TIdentidadeNota("01", "000312", "910"));  // shown form of the letter series "A0"
     EXPECT_EQ(Status("000310"), "T");
     EXPECT_EQ(Status("000312", "A0"), "D");
     EXPECT_FALSE(conexao.InTransaction());
     EXPECT_TRUE(ui_->Chamadas().empty());
 
     // A failing write rolls back, says so, and the caller goes on.
-    monitor::GravarStatusNota(conexao, "XX", "01", "000310", "01");
+    monitor::GravarStatusNota(conexao, "XX", foundation::TIdentidadeNota("01", "000310", "01"));
     EXPECT_FALSE(conexao.InTransaction());
     EXPECT_EQ(Status("000310"), "T");
     ASSERT_EQ(ui_->Chamadas().size(), 1u);
@@ -155,7 +156,7 @@ TEST_F(FuncoesContingenciaTest, AutomaticRunsSkipANoteByItsLastRejection) {
     for (const auto& [rejeicoes, pula] : casos) {
         const std::string numero = "000" + std::to_string(++n);
         Rejeicoes(numero, rejeicoes);
-        EXPECT_EQ(monitor::UltimoStatusImpedeEnvio(numero, "01"), pula) << numero;
+        EXPECT_EQ(monitor::UltimoStatusImpedeEnvio(foundation::TIdentidadeNota("01", numero, "01")), pula) << numero;
     }
     // Rows that are not the note's: another company, another series, a
     // number in another form; and a number stored with trailing spaces.
@@ -170,12 +171,12 @@ TEST_F(FuncoesContingenciaTest, AutomaticRunsSkipANoteByItsLastRejection) {
     for (const std::string numero : {"000401", "000402", "000403", "000404", "000405", "000406", "000407", "403",
                                      "000499", "000499 ", "000500"})
         for (const std::string serie : {"01", "1"}) {
-            EXPECT_EQ(ultimas.Da(numero, serie), consumo->ultimaRejeicao(numero, serie)) << numero << " " << serie;
-            EXPECT_EQ(monitor::UltimoStatusImpedeEnvio(ultimas.Da(numero, serie)),
-                      monitor::UltimoStatusImpedeEnvio(numero, serie))
+            const foundation::TIdentidadeNota nota("01", numero, serie);
+            EXPECT_EQ(ultimas.Da(nota), consumo->ultimaRejeicao(nota)) << numero << " " << serie;
+            EXPECT_EQ(monitor::UltimoStatusImpedeEnvio(ultimas.Da(nota)), monitor::UltimoStatusImpedeEnvio(nota))
                 << numero << " " << serie;
         }
-    EXPECT_EQ(ultimas.Da("000499", "01"), 301);
+    EXPECT_EQ(ultimas.Da(foundation::TIdentidadeNota("01", "000499", "01")), 301);
 }
 
 TEST_F(FuncoesContingenciaTest, TheHeartbeatCommitsItsOwnWorkAndNeverSomeoneElses) {

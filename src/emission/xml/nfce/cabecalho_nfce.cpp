@@ -7,6 +7,7 @@
 #include "emission/xml/nfce/portas_leiaute.h"
 #include "foundation/database/sql_connection.h"
 #include "foundation/database/sql_query.h"
+#include "foundation/erp/identidade_nota.h"
 #include "foundation/parameters/parametros_bo.h"
 #include "foundation/session/sessao.h"
 #include "foundation/util/date_format.h"
@@ -305,9 +306,7 @@ void GrupoCabecalhoNFCe::GerarGrupoDest(const std::string& numero, const std::st
         SqlQuery complemento(conexao,
                              "Select CPFCNPJ, Nome, IdEstrangeiro From ComplNFCe Where CodEmpresa = :PCodEmpresa "
                              "And NumNFCe = :PNumNF And Serie = :PSerie");
-        complemento.ParamByName("PCodEmpresa").SetString(codEmpresa);
-        complemento.ParamByName("PNumNF").SetString(numero);
-        complemento.ParamByName("PSerie").SetString(foundation::TFuncoes::ConverterSerie(serie, true, false));
+        foundation::TIdentidadeNota(codEmpresa, numero, serie).Vincular(complemento, "PCodEmpresa", "PNumNF", "PSerie");
         complemento.Open();
         if (!complemento.Eof()) {
             documentoConsumidor = Trim(Campo(complemento, "CPFCNPJ"));

@@ -19,9 +19,10 @@
 #include "emission/xml/nfce/gravar_nfce_assinada.h"
 #include "emission/xml/nfce/gravar_xml_lote.h"
 #include "emission/xml/nfce/grupos_nfce.h"
-#include "foundation/database/sql_connection.h"
 #include "emission/xml/nfce/item_nfce.h"
+#include "foundation/database/sql_connection.h"
 #include "foundation/database/sql_query.h"
+#include "foundation/erp/identidade_nota.h"
 #include "foundation/logging/logs.h"
 #include "foundation/parameters/para_nfce.h"
 #include "foundation/parameters/parametros_bo.h"
@@ -322,9 +323,7 @@ void TClassGerarXmlNFCe::GerarNFCe(foundation::SqlConnection& conexao, foundatio
         TransacaoMontagem transacao(conexao);
         const std::string& codEmpresa = contexto.codEmpresa;
         query.SetSQL(kSqlCabecalho);
-        query.ParamByName("PCODEMPRESA").SetString(codEmpresa);
-        query.ParamByName("PNUMNF").SetString(numero);
-        query.ParamByName("PSERIE").SetString(foundation::TFuncoes::ConverterSerie(serie, true, false));
+        foundation::TIdentidadeNota(codEmpresa, numero, serie).Vincular(query, "PCODEMPRESA", "PNUMNF", "PSERIE");
         query.Open();
 
         foundation::SqlQuery operacao(conexao, kSqlOperacao);
@@ -336,7 +335,7 @@ void TClassGerarXmlNFCe::GerarNFCe(foundation::SqlConnection& conexao, foundatio
         filial.Open();
 
         foundation::SqlQuery itens(conexao);
-        GrupoDet::AbrirItens(itens, codEmpresa, numero, foundation::TFuncoes::ConverterSerie(serie, true, false));
+        GrupoDet::AbrirItens(itens, codEmpresa, numero, foundation::TIdentidadeNota(codEmpresa, numero, serie).SerieGravada());
 
         foundation::SqlQuery pagamento(conexao, kSqlPagamento);
         pagamento.ParamByName("PCODEMPRESA").SetString(codEmpresa);
@@ -352,7 +351,7 @@ void TClassGerarXmlNFCe::GerarNFCe(foundation::SqlConnection& conexao, foundatio
         const std::string serieCabecalho = foundation::Trim(Campo(query, "SERIE"));
         const std::string serieNota =
             serieCabecalho.empty() ? std::string()
-                                   : SerieDocumento(foundation::TFuncoes::ConverterSerie(serieCabecalho, false, false));
+                                   : SerieDocumento(foundation::TIdentidadeNota::SerieMostradaDe(serieCabecalho));
         if (serieNota.empty()) {
             erro = kErroSerie;
             return;

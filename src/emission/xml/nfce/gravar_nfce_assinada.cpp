@@ -10,6 +10,7 @@
 #include "emission/xml/nfce/gerar_xml_nfce.h"
 #include "emission/xml/nfce/grupos_nfce.h"
 #include "foundation/database/sql_query.h"
+#include "foundation/erp/identidade_nota.h"
 #include "foundation/logging/logs.h"
 #include "foundation/parameters/para_nfce.h"
 #include "foundation/parameters/parametros_bo.h"
@@ -36,9 +37,7 @@ foundation::TLog& Log() { return foundation::GetLog(); }
 // Binds the note's key (series in its stored form) to :PCodEmpresa, :PNumNF and :PSerie.
 void VincularNota(foundation::SqlQuery& query, const std::string& codEmpresa, const std::string& numero,
                   const std::string& serie) {
-    query.ParamByName("PCodEmpresa").SetString(codEmpresa);
-    query.ParamByName("PNumNF").SetString(numero);
-    query.ParamByName("PSerie").SetString(foundation::TFuncoes::ConverterSerie(serie, true, false));
+    foundation::TIdentidadeNota(codEmpresa, numero, serie).Vincular(query, "PCodEmpresa", "PNumNF", "PSerie");
 }
 
 bool Layout400(foundation::SqlConnection& conexao, const std::string& codEmpresa) {

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "foundation/database/sql_query.h"
+#include "foundation/erp/identidade_nota.h"
 #include "foundation/logging/logs.h"
 #include "foundation/util/funcoes.h"
 #include "foundation/util/texto.h"
@@ -24,9 +25,7 @@ std::string FGravarXMLLote(foundation::SqlConnection& conexao, const std::string
                                    "Update ComplNfce Set XMLLote = :PXMLLote Where CodEmpresa = :PCodEmpresa And "
                                    "NumNFCe = :PNumNFCe And Serie = :PSerie");
         query.ParamByName("PXMLLote").SetBlobText(texto);
-        query.ParamByName("PCodEmpresa").SetString(codEmpresa);
-        query.ParamByName("PNumNFCe").SetString(numero);
-        query.ParamByName("PSerie").SetString(foundation::TFuncoes::ConverterSerie(serie, true, false));
+        foundation::TIdentidadeNota(codEmpresa, numero, serie).Vincular(query, "PCodEmpresa", "PNumNFCe", "PSerie");
         query.ExecSQL();
     } catch (const std::exception& e) {
         foundation::GetLog().Erro(kClasse, "FGravarXMLLote " + std::string(e.what()));

@@ -7,6 +7,7 @@
 #include "emission/xml/gerar_xml_nfe.h"
 #include "foundation/database/sql_connection.h"
 #include "foundation/database/sql_query.h"
+#include "foundation/erp/identidade_nota.h"
 #include "foundation/erp/pedido.h"
 #include "foundation/util/date_time.h"
 #include "foundation/util/funcoes.h"
@@ -145,7 +146,7 @@ std::string GrupoPagNFCe310::NumeroDocumentoReceber(foundation::SqlConnection& c
                                                     const foundation::TPedido& pedido, const std::string& numero,
                                                     const std::string& serie) {
     if (!PedidoGeraReceber(conexao, pedido)) {
-        return "56" + foundation::TFuncoes::ConverterSerie(serie, true, false) + numero;
+        return "56" + foundation::TIdentidadeNota(pedido.CodEmpresa, numero, serie).SerieGravada() + numero;
     }
     foundation::SqlQuery ordem(
         conexao,
@@ -189,6 +190,7 @@ void GrupoPagNFCe310::GerarGrupoPagNFCe(foundation::SqlConnection& conexao, pugi
     if (cheque > 0 || chequePre > 0) AdicionarPag(documento, infNFe, "02", cheque + chequePre);
 
     if (convenio > 0 || cartao > 0) {
+        const foundation::TIdentidadeNota nota(contexto.codEmpresa, numero, serie);
         foundation::TPedido pedido;
         pedido.CodEmpresa = contexto.codEmpresa;
         pedido.TipoPedido = texto("TipoPedidoImportado");
@@ -198,10 +200,9 @@ void GrupoPagNFCe310::GerarGrupoPagNFCe(foundation::SqlConnection& conexao, pugi
         try {
             numeroDocumento = NumeroDocumentoReceber(conexao, pedido, numero, serie);
         } catch (const std::exception&) {
-            numeroDocumento = "56" + foundation::TFuncoes::ConverterSerie(serie, true, false) + numero;
+            numeroDocumento = "56" + nota.SerieGravada() + numero;
         }
-        const std::string codPedidoNota =
-            foundation::TFuncoes::ConverterSerie(serie, true, false) + foundation::Copy(numero, foundation::Length(numero) - 5, 6);
+        const std::string codPedidoNota = nota.SerieGravada() + foundation::Copy(numero, foundation::Length(numero) - 5, 6);
         const auto documentos = DocumentosCartao(conexao, contexto.codEmpresa, codPedidoNota, numeroDocumento);
         const foundation::DateTime inicioIntegracao = foundation::DateTime::FromParts(2016, 1, 1);
         const bool gravarIntegracao =

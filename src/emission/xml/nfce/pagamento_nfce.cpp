@@ -8,6 +8,7 @@
 #include "emission/xml/nfce/portas_leiaute.h"
 #include "foundation/database/sql_connection.h"
 #include "foundation/database/sql_query.h"
+#include "foundation/erp/identidade_nota.h"
 #include "foundation/parameters/parametros_bo.h"
 #include "foundation/session/sessao.h"
 #include "foundation/util/decimal_format.h"
@@ -452,16 +453,15 @@ Chaves ChavesDe(const EntradaPagamento& e) {
 // notes that billed the same orders, else the order it was imported from.
 std::vector<EntradaPagamento> DocumentosRelacionados(SqlConnection& conexao, const EntradaPagamento& e) {
     std::vector<EntradaPagamento> docs;
-    {
+    // An entry that names no note (an imported order) has no other notes.
+    if (foundation::TIdentidadeNota::Valida(e.codEmpresa, e.numeroNota, e.serie)) {
         SqlQuery q(conexao,
                    "SELECT DISTINCT R.NUMNF, R.SERIE, R.CODEMPRESAPEDIDO, S.CODCLIENTE FROM NFEPEDI N "
                    "JOIN NFEPEDI R ON R.CODEMPRESAPEDIDO = N.CODEMPRESAPEDIDO AND R.TIPOPEDIDO = N.TIPOPEDIDO "
                    "AND R.CODPEDIDO = N.CODPEDIDO "
                    "JOIN NFSAIDC S ON S.CODEMPRESA = R.CODEMPRESA AND S.NUMNF = R.NUMNF AND S.SERIE = R.SERIE "
                    "WHERE N.CODEMPRESA = :CODEMPRESA AND N.NUMNF = :NUMNF AND N.SERIE = :SERIE");
-        q.ParamByName("CODEMPRESA").SetString(e.codEmpresa);
-        q.ParamByName("NUMNF").SetString(e.numeroNota);
-        q.ParamByName("SERIE").SetString(foundation::ZerosEsquerda(foundation::Trim(e.serie), 2));
+        foundation::TIdentidadeNota(e.codEmpresa, e.numeroNota, e.serie).Vincular(q, "CODEMPRESA", "NUMNF", "SERIE");
         q.Open();
         for (; !q.Eof(); q.Next()) {
             EntradaPagamento d = e;

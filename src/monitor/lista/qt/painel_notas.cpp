@@ -268,6 +268,7 @@ std::vector<LinhaNota> TPainelNotas::LinhasNotas() {
     std::vector<LinhaNota> linhas;
     for (const auto& nota : lista_.Notas()) {
         LinhaNota linha;
+        linha.Nota = nota.Nota;
         linha.NumeroNF = nota.NumeroNF;
         linha.Serie = nota.Serie;
         linha.Status = nota.Status;

@@ -118,11 +118,11 @@ TEST_F(GerarNFCeTest, TheStoredKeyOfTheSaleIsKeptOrRebuiltWith704) {
 }
 
 TEST_F(GerarNFCeTest, TheHeaderLookUpBindsItsValues) {
-    // A number that would end the quoted literal finds no sale instead of
-    // changing the statement.
+    // A number that would end the quoted literal names no note: it is
+    // refused before any statement sees it.
     std::string erro;
     EXPECT_EQ(Gerar("1'OR'1'='1", false, false, erro), "");
-    EXPECT_EQ(erro, "Série da NFC-e inválida.");
+    EXPECT_NE(erro.find("Nota inválida: empresa \"01\", número \"1'OR'1'='1\""), std::string::npos) << erro;
     EXPECT_EQ(Gerar("999999", false, false, erro), "");
     EXPECT_EQ(erro, "Série da NFC-e inválida.");
 }

@@ -1,0 +1,102 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "foundation/database/generic_dao.h"
+
+namespace foundation {
+
+class SqlQuery;
+
+// Who a note is: its branch, number and series, and its access key once
+// known. The ERP keeps the series of a note in a stored form (920 as "B0")
+// and shows another; it keeps the number with or without zeros in front.
+// Which form goes where is decided here and nowhere else: a query binds a
+// note through Vincular, a file name or a text shown to a person takes the
+// form it needs from the methods below.
+//
+// An identity is built only from a valid note: a number of 1 to 10 digits
+// and a series of the ERP's forms (1 to 3 digits, or a letter A to G and a
+// digit, or the single series "U"). Anything else (a free-text NUMNFCE
+// such as "1/../../x") is refused with foundation::Erro where it enters,
+// so a file name made from an identity never leaves its folder and a query
+// never looks for a note in another form than the one stored.
+class TIdentidadeNota {
+public:
+    TIdentidadeNota() = default;
+
+    // A note as the ERP holds or shows it: `numero` as stored (or as the
+    // sale carries it), `serie` in any of its forms. Raises on an invalid one.
+    TIdentidadeNota(const std::string& codEmpresa, const std::string& numero, const std::string& serie,
+                    const std::string& chave = "");
+
+    // A note as a table row holds it (the series in its stored form); it
+    // enters in the form it is shown in, so the files named after it are
+    // those of the note as the list shows it. Raises on an invalid one.
+    static TIdentidadeNota DaLinha(const std::string& codEmpresa, const std::string& numero,
+                                   const std::string& serieGravada);
+
+    // The note an access key names (series: characters 23 to 25, number:
+    // 26 to 34), with the key; none when the key is not 44 digits. The
+    // number is in the key's form: a query finds the row among
+    // FormasNumero().
+    static std::optional<TIdentidadeNota> DaChave(const std::string& codEmpresa, const std::string& chave);
+
+    // The same check without raising.
+    static bool Valida(const std::string& codEmpresa, const std::string& numero, const std::string& serie);
+
+    bool Vazia() const { return numero_.empty(); }
+
+    const std::string& CodEmpresa() const { return codEmpresa_; }
+    // The access key (44 digits), "" when not known.
+    const std::string& Chave() const { return chave_; }
+    // Sets the key once known; raises unless it is 44 digits ("" clears it).
+    void DefinirChave(const std::string& chave);
+    TIdentidadeNota ComChave(const std::string& chave) const;
+
+    // The number as the ERP stores it for this note ("000123").
+    const std::string& Numero() const { return numero_; }
+    // Without zeros in front ("123"), as nNF and the DANFE show it.
+    std::string NumeroSemZeros() const;
+    // Zero-padded to 8 digits ("00000123"), as the device object formats it.
+    std::string NumeroFormatado() const;
+    // Every form the ERP may have stored the number in ("123" to
+    // "0000000123"), shortest first.
+    std::vector<std::string> FormasNumero() const;
+
+    // The series as the note entered with it ("1", "01", "910", "A0"): the
+    // files the engine and the signer exchange for a note are named with it.
+    const std::string& Serie() const { return serie_; }
+    // The series as the tables store it ("A0" for 910, "01" for 1).
+    std::string SerieGravada() const;
+    // The series as it is shown and written into file names ("910", "01").
+    std::string SerieMostrada() const;
+
+    // Fills the named parameters (an empty name is skipped) with the
+    // branch, the number and the series in their stored forms.
+    void Vincular(SqlQuery& query, const std::string& parametroEmpresa, const std::string& parametroNumero,
+                  const std::string& parametroSerie) const;
+    void Vincular(SqlParametros& parametros, const std::string& parametroEmpresa,
+                  const std::string& parametroNumero, const std::string& parametroSerie) const;
+
+    // The shown form of a series read from a table (a record keeps it so);
+    // a text that is no ERP series comes back as it is.
+    static std::string SerieMostradaDe(const std::string& serieLida);
+    // The stored form of a series held apart from a note (the point of
+    // sale's current series); a text that is no ERP series comes back as it is.
+    static std::string SerieGravadaDe(const std::string& serie);
+
+    // "<number>/<series>" for messages and logs.
+    std::string Descricao() const;
+
+    bool operator==(const TIdentidadeNota& outra) const;
+
+private:
+    std::string codEmpresa_;
+    std::string numero_;
+    std::string serie_;  // as it entered
+    std::string chave_;
+};
+
+}  // namespace foundation
