@@ -69,13 +69,12 @@ std::unique_ptr<TColNfsaidi> TNfsaidiDao::buscaItens(const std::string& condicao
     return itens;
 }
 
-double TNfsaidiDao::getTotalDescontoItem(const TIdentidadeNota& nota, const std::string& codProd,
-                                         const std::string& idItem) {
-    try {
-        // A NULL item discount counts as 0, so the wholesale discounts of the
-        // item are summed all the same.
-        std::string sql =
-            "SELECT COALESCE(SUM(COALESCE(NFSAIDI.DESCONTOVLR, 0) +\n"
+namespace {
+
+// The wholesale discounts of an item (of its own item number, or of its
+// product when repeated items are grouped), as a subquery of NFSAIDI.
+std::string DescontosAtacadoDoItem(bool porItem) {
+    std::string sql =
             "         (SELECT COALESCE(SUM(VLRDESCONTO), 0)\n"
             "            FROM VALORESDESCONTOATACADO\n"
             "           WHERE VALORESDESCONTOATACADO.CODEMPRESA = NFSAIDI.CODEMPRESA\n"
@@ -84,16 +83,30 @@ double TNfsaidiDao::getTotalDescontoItem(const TIdentidadeNota& nota, const std:
             "                  OR VALORESDESCONTOATACADO.CODPEDIDO = SUBSTRING(NFSAIDI.CODPEDIDO FROM 3 FOR 6))\n"
             "             AND VALORESDESCONTOATACADO.CODPROD = NFSAIDI.CODPROD\n"
             "             AND VALORESDESCONTOATACADO.CODGRADE = NFSAIDI.CODGRADE\n";
-        if (!idItem.empty()) sql += "             AND VALORESDESCONTOATACADO.ID_ITEM = NFSAIDI.ID_ITEM\n";
-        sql +=
-            "         )), 0) AS DESCONTOITEM\n"
+    if (porItem) sql += "             AND VALORESDESCONTOATACADO.ID_ITEM = NFSAIDI.ID_ITEM\n";
+    return sql;
+}
+
+// The items of one note not cancelled (joined to its header), by its key.
+const char kItensDaNota[] =
             "  FROM NFSAIDI\n"
             " INNER JOIN NFSAIDC ON NFSAIDC.CODEMPRESA = NFSAIDI.CODEMPRESA\n"
             "                   AND NFSAIDC.NUMNF = NFSAIDI.NUMNF\n"
             "                   AND NFSAIDC.SERIE = NFSAIDI.SERIE\n"
             " WHERE NFSAIDI.CODEMPRESA = :CODEMPRESA\n"
             "   AND NFSAIDI.NUMNF = :NUMNF\n"
-            "   AND NFSAIDI.SERIE = :SERIE\n"
+            "   AND NFSAIDI.SERIE = :SERIE\n";
+
+}  // namespace
+
+double TNfsaidiDao::getTotalDescontoItem(const TIdentidadeNota& nota, const std::string& codProd,
+                                         const std::string& idItem) {
+    try {
+        // A NULL item discount counts as 0, so the wholesale discounts of the
+        // item are summed all the same.
+        std::string sql =
+            "SELECT COALESCE(SUM(COALESCE(NFSAIDI.DESCONTOVLR, 0) +\n" +
+            DescontosAtacadoDoItem(!idItem.empty()) + "         )), 0) AS DESCONTOITEM\n" + kItensDaNota +
             "   AND NFSAIDI.CODPROD = :CODPROD\n";
         if (!idItem.empty()) sql += "   AND NFSAIDI.ID_ITEM = :ID_ITEM\n";
         sql += "   AND NFSAIDC.CANCELADO = 'N'";
@@ -153,25 +166,8 @@ TDescontosItensNota TNfsaidiDao::getDescontosItensDaNota(const TIdentidadeNota& 
         // discounts: those of its own item number, or of its product when
         // repeated items are grouped. Summed here in item order.
         std::string sql =
-            "SELECT NFSAIDI.CODPROD, NFSAIDI.ID_ITEM, COALESCE(NFSAIDI.DESCONTOVLR, 0) +\n"
-            "         (SELECT COALESCE(SUM(VLRDESCONTO), 0)\n"
-            "            FROM VALORESDESCONTOATACADO\n"
-            "           WHERE VALORESDESCONTOATACADO.CODEMPRESA = NFSAIDI.CODEMPRESA\n"
-            "             AND VALORESDESCONTOATACADO.TIPOPEDIDO = NFSAIDI.TIPOPEDIDO\n"
-            "             AND (VALORESDESCONTOATACADO.CODPEDIDO = NFSAIDI.CODPEDIDO\n"
-            "                  OR VALORESDESCONTOATACADO.CODPEDIDO = SUBSTRING(NFSAIDI.CODPEDIDO FROM 3 FOR 6))\n"
-            "             AND VALORESDESCONTOATACADO.CODPROD = NFSAIDI.CODPROD\n"
-            "             AND VALORESDESCONTOATACADO.CODGRADE = NFSAIDI.CODGRADE\n";
-        if (porItem) sql += "             AND VALORESDESCONTOATACADO.ID_ITEM = NFSAIDI.ID_ITEM\n";
-        sql +=
-            "         ) AS DESCONTOITEM\n"
-            "  FROM NFSAIDI\n"
-            " INNER JOIN NFSAIDC ON NFSAIDC.CODEMPRESA = NFSAIDI.CODEMPRESA\n"
-            "                   AND NFSAIDC.NUMNF = NFSAIDI.NUMNF\n"
-            "                   AND NFSAIDC.SERIE = NFSAIDI.SERIE\n"
-            " WHERE NFSAIDI.CODEMPRESA = :CODEMPRESA\n"
-            "   AND NFSAIDI.NUMNF = :NUMNF\n"
-            "   AND NFSAIDI.SERIE = :SERIE\n"
+            "SELECT NFSAIDI.CODPROD, NFSAIDI.ID_ITEM, COALESCE(NFSAIDI.DESCONTOVLR, 0) +\n" +
+            DescontosAtacadoDoItem(porItem) + "         ) AS DESCONTOITEM\n" + kItensDaNota +
             "   AND NFSAIDI.CODPROD IS NOT NULL\n"
             "   AND NFSAIDC.CANCELADO = 'N'\n"
             " ORDER BY NFSAIDI.ID_ITEM";
