@@ -23,6 +23,8 @@ public:
     }
     // The field read as a number (decimal comma or point); 0 when it is none.
     double Numero(const std::string& nome) const;
+    // Every field, by its name in folded case.
+    const std::map<std::string, std::string>& Campos() const { return campos_; }
 
 private:
     std::map<std::string, std::string> campos_;

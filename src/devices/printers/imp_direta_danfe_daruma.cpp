@@ -27,7 +27,17 @@ void ImprimirEmPedacos(TDarumaNaoFiscalUtil& util, const std::string& texto) {
     for (const auto& pedaco : T::Pedacos(foundation::Utf8ToWin1252(texto), 2000)) util.imprimirTexto(pedaco);
 }
 
+// A text from outside the layout (the exchange document's arguments) made safe for the library.
+std::string Seguro(const std::string& texto) { return T::SemMarcacaoDaruma(T::SemControles(texto)); }
+
 }  // namespace
+
+TImpDiretaDanfeDaruma::TImpDiretaDanfeDaruma(const TTabelaDados& filial, const TTabelaDados& itens,
+                                             const TTabelaDados& pagamentos, const TTabelaDados& infoNota)
+    : filial_(T::DadosSeguros(filial, true)),
+      itens_(T::DadosSeguros(itens, true)),
+      pagamentos_(T::DadosSeguros(pagamentos, true)),
+      infoNota_(T::DadosSeguros(infoNota, true)) {}
 
 std::string TImpDiretaDanfeDaruma::AlinharDireita(const std::string& texto, int largura) {
     return T::AlinharDireita(texto, largura);
@@ -172,7 +182,8 @@ bool TImpDiretaDanfeDaruma::ImprimirComprovante(const TTabelaDados& tef) {
     if (tef.empty()) return false;
     GarantirPorta();
     auto& util = TDarumaNaoFiscalUtil::getInstancia();
-    if (!util.imprimirTexto(foundation::Utf8ToWin1252(tef.front().Texto("COMPROVANTE") + "<sl>2</sl>"))) return false;
+    const std::string comprovante = T::DadosSeguros(tef, true).front().Texto("COMPROVANTE");
+    if (!util.imprimirTexto(foundation::Utf8ToWin1252(comprovante + "<sl>2</sl>"))) return false;
     util.acionarGuilhotina();
     return true;
 }
@@ -184,7 +195,7 @@ void TImpDiretaDanfeDaruma::ImprimirDocumentoTroca(const std::string& dataVenda,
     GarantirPorta();
     std::string t;
     if (linhas) {
-        for (const auto& linha : T::SepararLinhas(*linhas)) t += L(linha);
+        for (const auto& linha : T::SepararLinhas(*linhas)) t += L(Seguro(linha));
     } else {
         const auto& f = filial_.front();
         t += L(f.Texto("RAZAOSOCIAL"));
@@ -193,8 +204,8 @@ void TImpDiretaDanfeDaruma::ImprimirDocumentoTroca(const std::string& dataVenda,
         t += L(f.Texto("ENDERECO"));
         t += L(f.Texto("CIDADE"));
         t += L("<tc>-</tc><ce>DOCUMENTO DE TROCA</ce>");
-        t += L("<tc>-</tc>DATA DA VENDA: " + dataVenda);
-        t += L("DOCUMENTO FISCAL: " + documento + AlinharDireita("SERIE: " + serie, 20));
+        t += L("<tc>-</tc>DATA DA VENDA: " + Seguro(dataVenda));
+        t += L("DOCUMENTO FISCAL: " + Seguro(documento) + AlinharDireita("SERIE: " + Seguro(serie), 20));
         t += L("<tc>-</tc>Item Descricao                      Un    Qtde ");
         std::string prefixo = "<tc>-</tc>";
         for (const auto& item : itens_) {
@@ -202,7 +213,7 @@ void TImpDiretaDanfeDaruma::ImprimirDocumentoTroca(const std::string& dataVenda,
             t += L(AlinharDireita(item.Texto("UNIDADE"), 39) + AlinharDireita(T::Quantidade(item.Numero("QUANTIDADE")), 9));
             prefixo.clear();
         }
-        t += L("<tc>-</tc><ce>" + mensagem + "</ce>");
+        t += L("<tc>-</tc><ce>" + Seguro(mensagem) + "</ce>");
     }
     t += "<tc>-</tc><sl>2</sl>";
     auto& util = TDarumaNaoFiscalUtil::getInstancia();

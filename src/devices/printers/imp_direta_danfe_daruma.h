@@ -12,9 +12,9 @@ inline constexpr const char* kFalhaComunicacaoImpressora = "Não foi possível c
 // as text with the library's markup tags. Made for one print.
 class TImpDiretaDanfeDaruma {
 public:
+    // Keeps copies of the data sets with every text made safe for the library.
     TImpDiretaDanfeDaruma(const TTabelaDados& filial, const TTabelaDados& itens, const TTabelaDados& pagamentos,
-                          const TTabelaDados& infoNota)
-        : filial_(filial), itens_(itens), pagamentos_(pagamentos), infoNota_(infoNota) {}
+                          const TTabelaDados& infoNota);
 
     // False, with nothing printed, when the port does not open.
     bool ImprimirDanfe(bool homologacao, bool contingencia, int via);
@@ -37,10 +37,10 @@ public:
 private:
     void GarantirPorta();
 
-    const TTabelaDados& filial_;
-    const TTabelaDados& itens_;
-    const TTabelaDados& pagamentos_;
-    const TTabelaDados& infoNota_;
+    const TTabelaDados filial_;
+    const TTabelaDados itens_;
+    const TTabelaDados pagamentos_;
+    const TTabelaDados infoNota_;
 };
 
 }  // namespace devices

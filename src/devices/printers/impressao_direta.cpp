@@ -63,6 +63,68 @@ std::vector<std::string> TTextoDireto::Pedacos(const std::string& texto, size_t 
     return pedacos;
 }
 
+std::string TTextoDireto::SemControles(const std::string& texto, bool variasLinhas) {
+    std::string saida;
+    saida.reserve(texto.size());
+    for (size_t i = 0; i < texto.size(); ++i) {
+        const auto c = static_cast<unsigned char>(texto[i]);
+        const auto seguinte = i + 1 < texto.size() ? static_cast<unsigned char>(texto[i + 1]) : 0u;
+        // U+0080 to U+009F, the C1 controls, are C2 80 to C2 9F in UTF-8.
+        if (c == 0xC2 && seguinte >= 0x80 && seguinte <= 0x9F) {
+            ++i;
+            continue;
+        }
+        if (c >= 0x20 && c != 0x7F) {
+            saida += texto[i];
+            continue;
+        }
+        const bool quebra = c == '\r' || c == '\n';
+        if (variasLinhas && quebra) {
+            const bool crlf = c == '\r' && seguinte == '\n';
+            saida += crlf ? "\r\n" : "\n";
+            i += crlf ? 1 : 0;
+            continue;
+        }
+        const bool espaco = quebra || c == '\t' || c == '\v' || c == '\f';
+        if (espaco && !saida.empty() && saida.back() != ' ') saida += ' ';
+    }
+    return saida;
+}
+
+std::string TTextoDireto::SemMarcacaoDaruma(const std::string& texto) {
+    std::string saida;
+    saida.reserve(texto.size());
+    for (size_t i = 0; i < texto.size(); ++i) {
+        saida += texto[i];
+        if (texto[i] != '<') continue;
+        // A '<' at the end too: the layout's own text follows it.
+        if (i + 1 == texto.size()) {
+            saida += ' ';
+            continue;
+        }
+        const char seguinte = texto[i + 1];
+        const char minuscula = static_cast<char>(seguinte | 0x20);
+        if (seguinte == '/' || (minuscula >= 'a' && minuscula <= 'z')) saida += ' ';
+    }
+    return saida;
+}
+
+TTabelaDados TTextoDireto::DadosSeguros(const TTabelaDados& tabela, bool daruma) {
+    static const std::string kComprovante = foundation::FoldCase("COMPROVANTE");
+    static const std::string kMensagem = foundation::FoldCase("MsgInteresseContribuinte");
+    TTabelaDados seguras;
+    seguras.reserve(tabela.size());
+    for (const auto& linha : tabela) {
+        TLinhaDados segura;
+        for (const auto& [nome, valor] : linha.Campos()) {
+            const std::string texto = SemControles(valor, nome == kComprovante || nome == kMensagem);
+            segura.Definir(nome, daruma ? SemMarcacaoDaruma(texto) : texto);
+        }
+        seguras.push_back(std::move(segura));
+    }
+    return seguras;
+}
+
 namespace {
 
 using T = TTextoDireto;
@@ -291,9 +353,11 @@ void DocumentoTroca(const TDadosImpressaoDireta& d, SaidaLinhas& s, const std::s
                     const std::string& documento, const std::vector<std::string>* linhas, const std::string& mensagem,
                     const std::string& serie) {
     if (linhas) {
-        for (const auto& linha : T::SepararLinhas(*linhas)) s.Linha(T::Centralizar(linha));
+        for (const auto& linha : T::SepararLinhas(*linhas)) s.Linha(T::Centralizar(T::SemControles(linha)));
         return;
     }
+    const std::string data = T::SemControles(dataVenda), numero = T::SemControles(documento),
+                      aviso = T::SemControles(mensagem), numeroSerie = T::SemControles(serie);
     const auto& f = d.Filial.front();
     s.Linha(f.Texto("RAZAOSOCIAL"));
     s.Linha("CNPJ: " + f.Texto("CNPJ"));
@@ -303,9 +367,9 @@ void DocumentoTroca(const TDadosImpressaoDireta& d, SaidaLinhas& s, const std::s
     s.Linha(kSeparadorDireto, 2, true);
     s.Linha(T::Centralizar("DOCUMENTO DE TROCA"));
     s.Linha(kSeparadorDireto);
-    s.Linha("DATA DA VENDA: " + dataVenda, 2, true);
-    s.Parte("DOCUMENTO FISCAL: " + documento, 2, true);
-    s.Linha(T::AlinharDireita("SERIE: " + serie, 20), 2, true);
+    s.Linha("DATA DA VENDA: " + data, 2, true);
+    s.Parte("DOCUMENTO FISCAL: " + numero, 2, true);
+    s.Linha(T::AlinharDireita("SERIE: " + numeroSerie, 20), 2, true);
     s.Linha(kSeparadorDireto);
     s.Linha("Item Descricao                      Un    Qtde ");
     s.Linha(kSeparadorDireto);
@@ -316,13 +380,18 @@ void DocumentoTroca(const TDadosImpressaoDireta& d, SaidaLinhas& s, const std::s
         s.Parte(T::AlinharDireita(T::Quantidade(item.Numero("QUANTIDADE")), 9));
     }
     s.Linha(kSeparadorDireto);
-    s.Linha(T::Centralizar(mensagem));
+    s.Linha(T::Centralizar(aviso));
     s.Linha(kSeparadorDireto);
 }
 
 int LinhasCorteCIS() { return Modelo() == "CIS PR1800" ? 10 : 40; }
 
 }  // namespace
+
+TImpressaoDireta::TImpressaoDireta(const TDadosImpressaoDireta& dados)
+    : dados_{T::DadosSeguros(dados.Filial, false), T::DadosSeguros(dados.ItensVenda, false),
+             T::DadosSeguros(dados.FormasPagto, false), T::DadosSeguros(dados.InfoNota, false),
+             T::DadosSeguros(dados.TEF, false)} {}
 
 TImpressaoDireta::Familia TImpressaoDireta::FamiliaConfigurada() {
     const std::string modelo = Modelo();

@@ -23,6 +23,22 @@ struct TTextoDireto {
     static std::string Quantidade(double valor);
     // The text cut into consecutive pieces of at most `tamanho` bytes.
     static std::vector<std::string> Pedacos(const std::string& texto, size_t tamanho);
+
+    // Texts from the note, the database or the TEF go into a printer's text
+    // only through these, so that none of their bytes acts as a command: the
+    // control characters (below 0x20, DEL, the C1 range) are dropped, and a
+    // line break or tab becomes one blank between words; a text of several
+    // lines keeps its line breaks (LF or CR LF; a lone CR becomes LF).
+    // Letters outside ASCII stay as they are.
+    static std::string SemControles(const std::string& texto, bool variasLinhas = false);
+    // For the Daruma library, which reads "<tag>" anywhere in its text as a
+    // command: a '<' that opens a tag gets a blank after it, so the tag is
+    // printed, not obeyed.
+    static std::string SemMarcacaoDaruma(const std::string& texto);
+    // Every field of the rows passed through SemControles (the TEF receipt
+    // and the message of interest keep their lines), and on Daruma through
+    // SemMarcacaoDaruma as well.
+    static TTabelaDados DadosSeguros(const TTabelaDados& tabela, bool daruma);
 };
 
 // The DANFE, the TEF receipt and the exchange document printed as text
@@ -31,7 +47,8 @@ struct TTextoDireto {
 // Texts go to the printer in its 8-bit code page (Windows-1252).
 class TImpressaoDireta {
 public:
-    explicit TImpressaoDireta(const TDadosImpressaoDireta& dados) : dados_(dados) {}
+    // Keeps a copy of the data with every text made safe for the printer.
+    explicit TImpressaoDireta(const TDadosImpressaoDireta& dados);
 
     // True once the DANFE was handed to the printer; false when the port
     // did not open, nothing was printed or the model is of no family.
@@ -62,7 +79,7 @@ private:
     enum class Familia { Nenhuma, Bematech, CIS, Daruma };
     static Familia FamiliaConfigurada();
 
-    const TDadosImpressaoDireta& dados_;
+    const TDadosImpressaoDireta dados_;
 };
 
 }  // namespace devices

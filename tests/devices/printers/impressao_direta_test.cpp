@@ -37,6 +37,32 @@ TEST(TextoDireto, Operations) {
     EXPECT_EQ(pedacos[2].size(), 90u);
 }
 
+TEST(TextoDireto, DataTextsLoseWhatActsAsACommand) {
+    using namespace std::string_literals;
+    struct Caso {
+        std::string texto;
+        bool variasLinhas;
+        std::string esperado;
+    };
+    const Caso casos[] = {
+        {"CAFÉ 500G", false, "CAFÉ 500G"},  // ordinary text unchanged
+        {"A\0B\x1B@C\x1DV\x01\x1Bp0\x19\x19\x07\x7F"s, false, "AB@CVp0"},
+        {"CONSUMIDOR \rNAO IDENTIFICADO", false, "CONSUMIDOR NAO IDENTIFICADO"},  // the report's memo break
+        {"CPF: 1\rJOAO\r\n\tSILVA", false, "CPF: 1 JOAO SILVA"},
+        {"\r\nX\n", false, "X "},
+        {"L1\r\nL2\nL3\rL4\x1B", true, "L1\r\nL2\nL3\nL4"},
+        {"A\xC2\x9B" "B\xC2\xA0", false, "AB\xC2\xA0"},  // the C1 range goes; a no-break space stays
+    };
+    for (const auto& [texto, variasLinhas, esperado] : casos)
+        EXPECT_EQ(TTextoDireto::SemControles(texto, variasLinhas), esperado) << texto;
+    const std::pair<const char*, const char*> marcados[] = {
+        {"<gui></gui>", "< gui>< /gui>"}, {"<SL>3</SL>", "< SL>3< /SL>"},
+        {"A<5 E B>2", "A<5 E B>2"},       {"x<", "x< "},
+        {"<<b>>", "<< b>>"},              {"", ""},
+    };
+    for (const auto& [texto, esperado] : marcados) EXPECT_EQ(TTextoDireto::SemMarcacaoDaruma(texto), esperado);
+}
+
 // The journals of the stand-in libraries, with one note's data sets.
 class ImpressaoDiretaTest : public testdevices::ImpressoraStandinTest {
 protected:
@@ -310,3 +336,72 @@ TEST_F(ImpressaoDiretaTest, TextsOutsideTheCodePageAreReplaced) {
 }
 
 }  // namespace
+
+// Texts from the note, the database and the TEF that carry printer commands:
+// ESC @ (reset), GS V (cut), ESC p (drawer), BEL, a DEL, line breaks and a tab
+// in a one-line text, and Daruma tags. On every family the library gets them
+// as plain text, while the layout's own commands still reach it.
+TEST_F(ImpressaoDiretaTest, TextsFromTheDataReachNoLibraryAsCommands) {
+    // "\x7F" "FIM": a hex escape would swallow the F's.
+    const std::string hostil = "\x1B@\x1DV1\x1Bp0\x19\x07<gui></gui><sl>9</sl>\xC3\x89\r\n\t\x7F" "FIM";
+    struct Campo {
+        TTabelaDados TDadosImpressaoDireta::*tabela;
+        const char* nome;
+        const char* marca;
+        bool variasLinhas;  // keeps its line breaks
+    };
+    const Campo campos[] = {
+        {&TDadosImpressaoDireta::ItensVenda, "Descricao", "ITEM", false},
+        {&TDadosImpressaoDireta::Filial, "RAZAOSOCIAL", "RAZAO", false},
+        {&TDadosImpressaoDireta::Filial, "ENDERECO", "ENDERECO", false},
+        {&TDadosImpressaoDireta::Filial, "CIDADE", "CIDADE", false},
+        {&TDadosImpressaoDireta::InfoNota, "CPFCNPJCONSUMIDOR", "CONSUMIDOR", false},
+        {&TDadosImpressaoDireta::FormasPagto, "FORMAPAGAMENTO", "PAGAMENTO", false},
+        {&TDadosImpressaoDireta::InfoNota, "ENDERECOENTREGA", "ENTREGA", false},
+        {&TDadosImpressaoDireta::InfoNota, "MsgInteresseContribuinte", "MENSAGEM", true},
+        {&TDadosImpressaoDireta::TEF, "COMPROVANTE", "COMPROVANTE", true},
+    };
+    dados_.TEF = {TLinhaDados{}};
+    for (const auto& c : campos) (dados_.*c.tabela)[0].Definir(c.nome, c.marca + hostil);
+    const Linhas troca = {"TROCA" + hostil};
+
+    struct Familia {
+        const char* modelo;
+        bool daruma;
+        std::vector<std::string> comandosDoLayout;
+    };
+    const Familia familias[] = {
+        {"MP 4200 TH", false, {"ComandoTX(1D F9 20 00 1B 74 08,7)", "AcionaGuilhotina(0)", ",2,0,0,1,1)"}},
+        {"CIS PR2000", false, {"CIS_ComandoTX(1B 33 0B,3)", "CIS_AcionaGuilhotina(0)", ",2,0,0,1,1)"}},
+        {"DARUMA DR800", true, {"<ce>CHAVE DE ACESSO</ce>", "<c>ITEM", "<sl>3</sl>", "(<gui></gui>,0)"}},
+    };
+    for (const auto& f : familias) {
+        Reiniciar();
+        config_->ModeloImpressora = f.modelo;
+        EXPECT_TRUE(TImpressaoDireta(dados_).ImprimirDanfeDireto(false, false, 0)) << f.modelo;
+        EXPECT_TRUE(TImpressaoDireta(dados_).ImprimirComprovanteDireto()) << f.modelo;
+        TImpressaoDireta(dados_).ImprimirDocumentoTrocaDireto("01/06/2024", "123", &troca, "", "1");
+        std::string tudo;
+        for (const auto& l : Chamadas()) tudo += l + "\n";
+
+        // What is left of the commands reads as text; on Daruma a tag loses its meaning by a blank after '<'.
+        const std::string marcacao = f.daruma ? "< gui>< /gui>< sl>9< /sl>" : "<gui></gui><sl>9</sl>";
+        for (const auto& c : campos) {
+            const std::string esperado = std::string(c.marca) + "@V1p0" + marcacao + "\\xC9" +
+                                         (c.variasLinhas ? "\\x0D\\x0A FIM" : " FIM");
+            EXPECT_NE(tudo.find(esperado), std::string::npos) << f.modelo << " " << c.nome << ": " << esperado;
+        }
+        EXPECT_NE(tudo.find("TROCA@V1p0" + marcacao + "\\xC9"), std::string::npos) << f.modelo;
+        for (const char* controle : {"\\x1B", "\\x1D", "\\x19", "\\x07", "\\x09", "\\x7F"})
+            EXPECT_EQ(tudo.find(controle), std::string::npos) << f.modelo << " " << controle;
+        if (f.daruma) {
+            // Only the layout's own cuts (DANFE, receipt, exchange document) and line skips.
+            EXPECT_EQ(Contar(Linhas{tudo}, "<sl>9"), 0u);
+            size_t cortes = 0;
+            for (size_t p = 0; (p = tudo.find("<gui>", p)) != std::string::npos; ++p) ++cortes;
+            EXPECT_EQ(cortes, 3u);
+        }
+        for (const auto& comando : f.comandosDoLayout)
+            EXPECT_NE(tudo.find(comando), std::string::npos) << f.modelo << " " << comando;
+    }
+}
