@@ -121,6 +121,9 @@ bool TControleNFCe::ImprimirDanfe(foundation::SqlConnection& conexao, const foun
         try {
             foundation::GetLogArquivo().Debug(kRemetente, "Imprimindo " + std::to_string(via + 1) + "ª/" +
                                                               std::to_string(copias) + " via [1211]");
+            // Each copy starts from the layout as designed: the smaller fonts
+            // and the taller delivery band of one copy must not add up in the next.
+            if (via > 0) danfe::LiberarDmDANFE();
             danfe::TdmDANFE& dm = danfe::CriarDmDANFE();
             relatorio::TRelatorio& rel = *dm.Relatorio(danfe::NomeRelatorioDanfe(configImpressao));
             rel.LimparVariaveis();

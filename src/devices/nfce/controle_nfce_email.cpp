@@ -55,6 +55,18 @@ std::string Juntar(const std::vector<std::string>& linhas) {
     return texto;
 }
 
+// The e-mail service sends its body as HTML, where line breaks are mere
+// blanks: each line of a plain-text notice becomes a line of its own, its
+// texts (the company's name) escaped as the consumer e-mail does.
+std::string CorpoHtml(const std::vector<std::string>& linhas) {
+    std::string html = "<html><body>";
+    for (size_t i = 0; i < linhas.size(); ++i) {
+        if (i) html += "<br>\r\n";
+        html += emission::texto::EscaparXml(linhas[i]);
+    }
+    return html + "</body></html>";
+}
+
 struct DadosEmpresa {
     std::string nome, estado;
 };
@@ -254,7 +266,7 @@ bool TControleNFCe::EnviarEmailDenegacao(foundation::SqlConnection& conexao, con
     if (destinatarios.empty()) return false;
 
     const std::string corpo =
-        Juntar(MontarCorpoEmailDenegacao(empresa.nome, numeroNota, serie, para.tipoAmbiente, chave, url));
+        CorpoHtml(MontarCorpoEmailDenegacao(empresa.nome, numeroNota, serie, para.tipoAmbiente, chave, url));
     const std::string assunto = "Nota Fiscal ao Consumidor Eletrônica - Número: " + numeroNota;
     std::string falhas;
     return EnviarParaDestinatarios(destinatarios, assunto, corpo, "", falhas);

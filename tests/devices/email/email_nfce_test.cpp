@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTextDocument>
+
 #include "devices/base/contexto_pdv.h"
 #include "devices/base/fakes_pdv.h"
 #include "devices/nfce/banco_dispositivos.h"
@@ -19,6 +21,7 @@
 #include "foundation/ui/recording_user_interface.h"
 #include "foundation/util/date_time.h"
 #include "foundation/util/modulo.h"
+#include "support/ambiente_qt.h"
 #include "support/smtp_test_server.h"
 #include "support/temp_dir.h"
 
@@ -33,6 +36,8 @@ const char* kUsuario = "loja@exemplo.com.br";
 const char* kSenha = "s3nha";
 const char* kUrl = "https://www.homologacao.nfce.fazenda.sp.gov.br/consulta";
 const char* kChave = "35240611222333000181650010000001231000001236";
+// The denial notice is read back through a rich-text document, which wants an application.
+const auto* const kAmbiente = testing::AddGlobalTestEnvironment(new testsupport::AmbienteQt);
 
 std::string Base64(const std::string& texto) {
     std::string saida(texto.size() * 3 / 4 + 3, '\0');
@@ -353,6 +358,37 @@ TEST_F(EmailNFCeTest, DenialNoticeToEveryBranchAddress) {
     // Production without an address of the service: the optional lines go.
     auto curto = devices::MontarCorpoEmailDenegacao("X", "1", "01", "1", kChave, "");
     EXPECT_EQ(curto.size(), 11u);
+}
+
+// The notice goes as HTML: what the shop reads must keep each line of the
+// notice apart (blank lines too) and the company's name as written.
+TEST_F(EmailNFCeTest, DenialNoticeReadsLineByLineAsSent) {
+    const std::string empresa = "CASA & CIA <LOJA 1>";
+    Executar("UPDATE FILIAIS SET NOMEEMPRESA = '" + empresa + "' WHERE CODEMPRESA = '01'");
+    Nota("134", "01", "cliente@exemplo.com.br");
+    EmailFilial("gerencia@exemplo.com.br");
+    const bool enviado = controle_.EnviarEmailDenegacao(conexao_, foundation::TIdentidadeNota("01", "134", "01"));
+    Executar("UPDATE FILIAIS SET NOMEEMPRESA = 'LOJA MODELO' WHERE CODEMPRESA = '01'");
+    ASSERT_TRUE(enviado);
+    auto m = Recebidas(1);
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0]["body_type"], "text/html");
+
+    // The body as a mail reader shows it, line by line (blanks at line ends aside).
+    QTextDocument documento;
+    documento.setHtml(QString::fromStdString(m[0]["body"].get<std::string>()));
+    auto semBrancosAoFim = [](std::string linha) {
+        while (!linha.empty() && linha.back() == ' ') linha.pop_back();
+        return linha;
+    };
+    std::vector<std::string> vistas;
+    for (const QString& linha : documento.toPlainText().split(QChar('\n')))
+        vistas.push_back(semBrancosAoFim(linha.toStdString()));
+    std::vector<std::string> esperadas;
+    for (const auto& linha : devices::MontarCorpoEmailDenegacao(empresa, "134", "01", "1", kChave, kUrl))
+        esperadas.push_back(semBrancosAoFim(linha));
+    ASSERT_EQ(esperadas.size(), 12u);
+    EXPECT_EQ(vistas, esperadas) << m[0]["body"].get<std::string>();
 }
 
 TEST_F(EmailNFCeTest, DenialWithoutBranchAddressesSendsNothing) {
