@@ -314,15 +314,25 @@ std::string TPreenchimentoDanfe::BuscarEnderecoEntrega(const std::string& codCli
             "COMPLEMENTO, CLIENTE.BAIRROENT AS BAIRRO, CLIENTE.ESTADOENT AS ESTADO, CIDADES.CODMUNICIPIO, "
             "CIDADES.CIDADE FROM CLIENTE LEFT JOIN CIDADES ON CIDADES.CODCIDADE = CLIENTE.CODCIDADEENT "
             "WHERE CLIENTE.CODCLIENTE = :CODCLIENTE");
-        if (endereco.empty())
-            endereco = ler(std::string("SELECT COMPCLIE.ENDERECONFE AS ENDERECO, COMPCLIE.NUMERONFE AS NUMERO, "
-                                       "COMPCLIE.COMPLEMENTONFE AS COMPLEMENTO, COMPCLIE.BAIRRONFE AS BAIRRO, "
-                                       "COMPCLIE.ESTADONFE AS ESTADO, CIDADES.CODMUNICIPIO, CIDADES.CIDADE "
-                                       "FROM COMPCLIE LEFT JOIN CLIENTE ON CLIENTE.CODCLIENTE = COMPCLIE.CODCLIENTE "
-                                       "LEFT JOIN CIDADES ON CIDADES.CODCIDADE = ") +
-                           (layout400 ? "COMPCLIE.CODCIDADENFE" : "CLIENTE.CODCIDADENFE") +
-                           " WHERE COMPCLIE.CODCLIENTE = :CODCLIENTE");
-        return endereco;
+        if (!endereco.empty()) return endereco;
+        auto daNfe = [&](const char* cidade) {
+            return ler(std::string("SELECT COMPCLIE.ENDERECONFE AS ENDERECO, COMPCLIE.NUMERONFE AS NUMERO, "
+                                   "COMPCLIE.COMPLEMENTONFE AS COMPLEMENTO, COMPCLIE.BAIRRONFE AS BAIRRO, "
+                                   "COMPCLIE.ESTADONFE AS ESTADO, CIDADES.CODMUNICIPIO, CIDADES.CIDADE "
+                                   "FROM COMPCLIE LEFT JOIN CLIENTE ON CLIENTE.CODCLIENTE = COMPCLIE.CODCLIENTE "
+                                   "LEFT JOIN CIDADES ON CIDADES.CODCIDADE = ") +
+                       cidade + " WHERE COMPCLIE.CODCLIENTE = :CODCLIENTE");
+        };
+        if (!layout400) {
+            // The 3.10 look-up takes the city from the customer's row; an ERP
+            // whose customer table has no such column keeps it beside the
+            // invoice address, as the 4.00 look-up reads it.
+            try {
+                return daNfe("CLIENTE.CODCIDADENFE");
+            } catch (const std::exception&) {
+            }
+        }
+        return daNfe("COMPCLIE.CODCIDADENFE");
     } catch (const std::exception&) {
         return {};
     }

@@ -297,6 +297,26 @@ TEST_F(PreenchimentoDanfeTest, TheSalesReferencedDocumentsAndSellerAtThePointOfS
     devices::LimparContextoPDV();
 }
 
+// A delivery sale whose customer has no delivery address of her own shows
+// the address of her electronic invoices on both layouts; the ERP's customer
+// table keeps no city of that address, so the 3.10 look-up takes it where
+// the 4.00 one does.
+TEST_F(PreenchimentoDanfeTest, TheInvoiceAddressOfADeliveryOnBothLayouts) {
+    auto pdv = std::make_shared<devices::TConfigPDV>();
+    pdv->EnderecoEntregaCliente = true;
+    devices::SetConfigPDV(pdv);
+    Executar("UPDATE NFSAIDC SET ENTREGADOMICILIO = 'S', CODCLIENTE = '000002' WHERE CODEMPRESA = '01' AND "
+             "NUMNF = '000310'");
+    Executar("UPDATE CLIENTE SET ENDERECOENT = NULL WHERE CODCLIENTE = '000002'");
+    for (bool layout400 : {true, false}) {
+        ASSERT_TRUE(Dados(*Nota(layout400), "DANFE")) << layout400;
+        EXPECT_EQ(dm_.cdsInfoNota.Valor("EnderecoEntrega"),
+                  "AV PAULISTA N°: 1000 Compl.: SALA 5 Bairro: BELA VISTA Cidade: SAO PAULO UF: SP")
+            << layout400;
+    }
+    devices::LimparContextoPDV();
+}
+
 TEST_F(PreenchimentoDanfeTest, WithoutSefazMessage200TheMessageIsTheNotesOwn) {
     Executar("UPDATE COMPLNFCE SET CODMENSAGEMSEFAZ = '100' WHERE NUMNFCE = '000310'");
     ASSERT_TRUE(Dados(*Nota(true), "DANFE"));
