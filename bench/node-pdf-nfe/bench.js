@@ -1,6 +1,7 @@
 // The Node peer of the DANFE benchmark: @alexssmusica/node-pdf-nfe renders
 // the DANFE NFC-e of the same authorised nfeProc files that our benchmark
-// renders (nfeproc_10.xml and nfeproc_100.xml in the samples folder).
+// renders (nfeproc_10.xml, nfeproc_100.xml and nfeproc_500.xml in the samples
+// folder).
 // Prints one JSON line per size: {"itens": n, "ms_pdf": ms per PDF}.
 //
 //   node bench.js <folder with node_modules> <samples folder> <PDFs per size>
@@ -23,7 +24,7 @@ async function umPdf(xml) {
 }
 
 (async () => {
-  for (const n of [10, 100]) {
+  for (const n of [10, 100, 500]) {
     const xml = fs.readFileSync(path.join(amostras, `nfeproc_${n}.xml`), "utf8");
     const amostra = await umPdf(xml);  // warm-up, and a file to look at
     fs.writeFileSync(path.join(amostras, `node_${n}.pdf`), amostra);
