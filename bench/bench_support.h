@@ -59,8 +59,12 @@ inline void CriarBanco(const std::filesystem::path& arquivo, const std::string& 
     const fs::path script = arquivo.parent_path() / "criar.sql";
     Gravar(script, texto);
     const std::string log = (arquivo.parent_path() / "criar.log").string();
-    if (std::system(("isql-fb -q -user SYSDBA -i '" + script.string() + "' >'" + log + "' 2>&1").c_str()) != 0)
-        throw std::runtime_error("isql-fb could not create " + arquivo.string() + " (see " + log + ")");
+    if (std::system(("isql-fb -q -user SYSDBA -i '" + script.string() + "' >'" + log + "' 2>&1").c_str()) != 0) {
+        // The run's folder goes at the end, the log with it: its end goes into the message.
+        std::string saida = Ler(log);
+        if (saida.size() > 2000) saida = "..." + saida.substr(saida.size() - 2000);
+        throw std::runtime_error("isql-fb could not create " + arquivo.string() + ":\n" + saida);
+    }
 }
 
 // Branch 01 (SP, homologation) emitting NFC-e: the QR version, the state's

@@ -1,4 +1,4 @@
-// Rendering the DANFE NFC-e of an authorised note of 10 and of 100 items to
+// Rendering the DANFE NFC-e of an authorised note of 10, 100 and 500 items to
 // a PDF file, as the monitor does after an authorisation: the NFC-e device
 // object's ImprimirDanfe with every flag off and ConfigMail.ini present
 // (signed XML written and read back, data sets filled from the XML and the
@@ -7,8 +7,8 @@
 // Set-up runs the project's own road: the sales (branch 01, SP,
 // homologation, walk-in consumer paying cash) are generated, signed and
 // authorised through the signer stand-in; their nfeProc files are left in
-// $DANFE_BENCH_AMOSTRAS (nfeproc_10.xml, nfeproc_100.xml, with our PDFs)
-// for scripts/bench-danfe, which renders them with a Node DANFE library.
+// $DANFE_BENCH_AMOSTRAS (nfeproc_10.xml, nfeproc_100.xml, nfeproc_500.xml,
+// with our PDFs) for scripts/bench-danfe, which renders them with a Node DANFE library.
 //
 //   cmake -S . -B build/rel -G Ninja -DCMAKE_BUILD_TYPE=Release -DNFCE_BENCH=ON -DNFCE_TESTS=OFF
 //   cmake --build build/rel --target danfe_bench && build/rel/bench/danfe_bench
@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -49,7 +50,15 @@ using namespace emission;
 
 namespace {
 
-std::string Numero(int itens) { return itens == 10 ? "000920" : "000921"; }
+// The sizes measured, each sale on its own note number (NFSAIDC's key):
+// a size sharing another's number made the sample database fail to build.
+constexpr int kTamanhos[] = {10, 100, 500};
+
+std::string Numero(int itens) {
+    for (size_t i = 0; i < std::size(kTamanhos); ++i)
+        if (kTamanhos[i] == itens) return "000" + std::to_string(920 + i);
+    throw std::invalid_argument("no sample sale of " + std::to_string(itens) + " items");
+}
 
 std::string ChaveVenda(const std::string& numero) {
     return TClassGerarXmlNfe::RecalcularChave("3524051122233300018165001000" + numero + "1" + "87654321" + "0", "1");
@@ -82,7 +91,7 @@ void Preparar(Ambiente& a) {
     bench::Gravar(programa / "ConfigMail.ini", "[Email]\r\nSMTP=localhost\r\n");
 
     std::string sql = bench::ParametrosNFCeSP(a.pastaXml);
-    for (int itens : {10, 100}) sql += bench::VendaAmostra(Numero(itens), itens, ChaveVenda(Numero(itens)));
+    for (int itens : kTamanhos) sql += bench::VendaAmostra(Numero(itens), itens, ChaveVenda(Numero(itens)));
     const fs::path banco = a.raiz / "banco.fdb";
     bench::CriarBanco(banco, sql);
     a.config = bench::AbrirLoja(banco, a.conexao, a.ui);
@@ -91,7 +100,7 @@ void Preparar(Ambiente& a) {
         []() -> std::unique_ptr<foundation::SqlConnection> { throw foundation::Erro("sem banco no benchmark"); });
 
     // Each sale through the whole road to its authorisation.
-    for (int itens : {10, 100}) {
+    for (int itens : kTamanhos) {
         const std::string numero = Numero(itens);
         std::vector<std::string> numeros, series, chaves;
         std::string erro;
@@ -131,7 +140,7 @@ void BM_Danfe(benchmark::State& state) {
                   fs::copy_options::overwrite_existing);
 }
 
-BENCHMARK(BM_Danfe)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_Danfe)->Arg(10)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 }  // namespace
 

@@ -9,11 +9,13 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPdfWriter>
+#include <QPen>
 #include <QTextLayout>
 #include <QTextOption>
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <unordered_map>
 
 #include "devices/danfe/report/codigo_barras.h"
 #include "devices/danfe/report/fontes.h"
@@ -62,6 +64,8 @@ public:
                 if (!linha.isValid()) break;
                 linha.setLineWidth(largura);
                 linha.setPosition(QPointF(0, y));
+                esquerda_ = std::min(esquerda_, linha.x());
+                direita_ = std::max(direita_, linha.x() + linha.naturalTextWidth());
                 y += fm.lineSpacing();
             }
             layout->endLayout();
@@ -70,6 +74,11 @@ public:
         }
     }
     double Altura() const { return altura_; }
+    // Whether every line drawn at `origem` stays inside `area`.
+    bool Cabe(QPointF origem, const QRectF& area) const {
+        return origem.y() >= area.top() && origem.y() + altura_ <= area.bottom() &&
+               origem.x() + esquerda_ >= area.left() && origem.x() + direita_ <= area.right();
+    }
     void Desenhar(QPainter& p, QPointF origem) const {
         for (const auto& l : paragrafos_) l->draw(&p, origem);
     }
@@ -77,12 +86,63 @@ public:
 private:
     std::vector<std::unique_ptr<QTextLayout>> paragrafos_;
     double altura_ = 0;
+    double esquerda_ = 0, direita_ = 0;
 };
 
+}  // namespace
+
+// The fonts and laid-out texts of one layout or one page. A QFont made
+// once keeps the font engine it found, and a text that repeats (units,
+// prices, quantities of the items) is shaped and broken into lines once.
+class CacheTextos {
+public:
+    explicit CacheTextos(double pontosPorMm) : k_(pontosPorMm) {}
+
+    const QFont& Fonte(const relatorio::Fonte& f) {
+        std::string chave;
+        Acrescentar(chave, f);
+        auto [it, nova] = fontes_.try_emplace(std::move(chave));
+        if (nova) it->second = FonteQt(f, k_);
+        return it->second;
+    }
+
+    // The memo's text laid out at `largura` device units.
+    const TextoDiagramado& Texto(const TObjeto& o, double largura) {
+        std::string chave = o.Texto;
+        chave += '\0';
+        Acrescentar(chave, o.fonte);
+        Acrescentar(chave, largura);
+        chave += static_cast<char>(o.alinhamentoH);
+        chave += static_cast<char>(o.QuebraPalavras);
+        auto [it, novo] = textos_.try_emplace(std::move(chave));
+        if (novo) it->second = std::make_unique<TextoDiagramado>(o, Fonte(o.fonte), largura);
+        return *it->second;
+    }
+
+private:
+    template <class T>
+    static void Acrescentar(std::string& chave, const T& valor) {
+        chave.append(reinterpret_cast<const char*>(&valor), sizeof valor);
+    }
+    static void Acrescentar(std::string& chave, const relatorio::Fonte& f) {
+        Acrescentar(chave, f.familia);
+        Acrescentar(chave, f.pontos);
+        Acrescentar(chave, f.negrito);
+    }
+
+    double k_;
+    std::unordered_map<std::string, QFont> fontes_;
+    std::unordered_map<std::string, std::unique_ptr<TextoDiagramado>> textos_;
+};
+
+namespace {
+
+// The width in device units that a memo's text is laid out at.
+double LarguraTexto(const TObjeto& o, double k) { return std::max(0.1, o.Largura - 2 * kFolgaX) * k; }
+
 // The height in millimetres that the memo's text needs at its width.
-double AlturaTexto(const TObjeto& o) {
-    const double largura = std::max(0.1, o.Largura - 2 * kFolgaX) * kPontosPorMm;
-    return TextoDiagramado(o, FonteQt(o.fonte, kPontosPorMm), largura).Altura() / kPontosPorMm + 2 * kFolgaY;
+double AlturaTexto(const TObjeto& o, CacheTextos& cache) {
+    return cache.Texto(o, LarguraTexto(o, kPontosPorMm)).Altura() / kPontosPorMm + 2 * kFolgaY;
 }
 
 std::string DuasCasas(const std::string& texto) {
@@ -95,6 +155,7 @@ class Diagramador {
 public:
     Diagramador(TRelatorio& r, double alturaMaxima) : r_(r), alturaMaxima_(alturaMaxima) {
         res_.largura = r.LarguraPagina;
+        res_.textos = std::make_shared<CacheTextos>(kPontosPorMm);
         NovaPagina();
     }
 
@@ -158,7 +219,7 @@ private:
                 if (o.DuasCasas) o.Texto = DuasCasas(o.Texto);
             }
             if (o.Tipo == TipoObjeto::Memo && o.Cresce) {
-                const double necessaria = AlturaTexto(o);
+                const double necessaria = AlturaTexto(o, *res_.textos);
                 if (necessaria > o.Altura) {
                     item.crescimento = necessaria - o.Altura;
                     o.Altura = necessaria;
@@ -216,18 +277,28 @@ QRectF Retangulo(const TObjeto& o, double k) { return QRectF(o.X * k, o.Y * k, o
 
 QColor Cor(unsigned rgb) { return QColor((rgb >> 16) & 0xff, (rgb >> 8) & 0xff, rgb & 0xff); }
 
-void PintarMemo(QPainter& p, const TObjeto& o, double k) {
+void PintarMemo(QPainter& p, const TObjeto& o, double k, CacheTextos& cache) {
     if (o.Texto.empty()) return;
     const QRectF r = Retangulo(o, k);
     const QRectF interno = r.adjusted(kFolgaX * k, kFolgaY * k, -kFolgaX * k, -kFolgaY * k);
-    const TextoDiagramado texto(o, FonteQt(o.fonte, k), interno.width());
+    const TextoDiagramado& texto = cache.Texto(o, LarguraTexto(o, k));
     double y = interno.top();
     if (o.alinhamentoV == AlinhamentoV::Centro) y += (interno.height() - texto.Altura()) / 2;
     if (o.alinhamentoV == AlinhamentoV::Base) y += interno.height() - texto.Altura();
+    const QPointF origem(interno.left(), std::max(y, r.top()));
+    const QColor cor = Cor(o.fonte.cor);
+    // Only a text that passes its place's edges is clipped: one that fits
+    // draws the same without it, and the PDF stays free of a clipping path
+    // and a saved state per memo.
+    if (o.Cresce || texto.Cabe(origem, r)) {
+        if (p.pen() != QPen(cor)) p.setPen(cor);
+        texto.Desenhar(p, origem);
+        return;
+    }
     p.save();
-    if (!o.Cresce) p.setClipRect(r);
-    p.setPen(Cor(o.fonte.cor));
-    texto.Desenhar(p, QPointF(interno.left(), std::max(y, r.top())));
+    p.setClipRect(r);
+    p.setPen(cor);
+    texto.Desenhar(p, origem);
     p.restore();
 }
 
@@ -324,11 +395,13 @@ RelatorioPreparado Preparar(TRelatorio& relatorio, double alturaMaximaPagina) {
     return preparado;
 }
 
-void PintarPagina(QPainter& p, const PaginaPreparada& pagina, double k) {
+namespace {
+
+void Pintar(QPainter& p, const PaginaPreparada& pagina, double k, CacheTextos& textos) {
     for (const ObjetoPosicionado& item : pagina.objetos) {
         const TObjeto& o = item.objeto;
         switch (o.Tipo) {
-            case TipoObjeto::Memo: PintarMemo(p, o, k); break;
+            case TipoObjeto::Memo: PintarMemo(p, o, k, textos); break;
             case TipoObjeto::MarcaDagua: PintarMarcaDagua(p, o, k); break;
             case TipoObjeto::Linha:
                 p.fillRect(QRectF(o.X * k, o.Y * k, o.Largura * k, std::max(o.Espessura, 0.05) * k), Qt::black);
@@ -338,6 +411,13 @@ void PintarPagina(QPainter& p, const PaginaPreparada& pagina, double k) {
             case TipoObjeto::CodigoBarras: PintarCodigoBarras(p, o, k); break;
         }
     }
+}
+
+}  // namespace
+
+void PintarPagina(QPainter& p, const PaginaPreparada& pagina, double k) {
+    CacheTextos textos(k);
+    Pintar(p, pagina, k, textos);
 }
 
 namespace {
@@ -377,6 +457,7 @@ void ExportarPdf(const RelatorioPreparado& preparado, const std::string& arquivo
     writer.setPageMargins(QMarginsF(0, 0, 0, 0));
     const auto& paginas = preparado.paginas;
     writer.setPageSize(TamanhoPagina(preparado.largura, paginas.empty() ? 1.0 : paginas.front().altura));
+    const auto textos = preparado.textos ? preparado.textos : std::make_shared<CacheTextos>(kPontosPorMm);
     QPainter painter;
     if (!painter.begin(&writer)) throw foundation::Erro("Não foi possível criar o arquivo " + arquivo + ".");
     for (size_t i = 0; i < paginas.size(); ++i) {
@@ -384,7 +465,7 @@ void ExportarPdf(const RelatorioPreparado& preparado, const std::string& arquivo
             writer.setPageSize(TamanhoPagina(preparado.largura, paginas[i].altura));
             writer.newPage();
         }
-        PintarPagina(painter, paginas[i], kPontosPorMm);
+        Pintar(painter, paginas[i], kPontosPorMm, *textos);
     }
     if (!painter.end()) throw foundation::Erro("Não foi possível criar o arquivo " + arquivo + ".");
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,11 +25,16 @@ struct PaginaPreparada {
     std::vector<ObjetoPosicionado> objetos;
 };
 
+class CacheTextos;
+
 struct RelatorioPreparado {
     double largura = 0;  // millimetres
     std::vector<PaginaPreparada> paginas;
     // Names of the bands in the order they were printed (one entry per row).
     std::vector<std::string> bandasImpressas;
+    // The texts the layout measured, laid out at the PDF's resolution: the
+    // PDF export draws them without laying them out again.
+    std::shared_ptr<CacheTextos> textos;
 };
 
 // Runs the start script and lays the bands out. Needs a GUI application
