@@ -3,16 +3,20 @@
 // ten rejected with an item named in SEFAZ's answer. Measures the list query
 // with the rows built (CarregarNotas) and the whole reload of the window's
 // list (rows, grid model, labels), and reports the program's resident
-// memory; goals: 10,000 notes under 100 ms, linear to 50,000, under 80 MB
-// resident at 50,000. The raw queries at the end compare the list's query
-// with the one it replaced (the signed XML on every row, sorted by the
-// engine).
+// memory and the heap it holds (lista_heap_MB: the list's rows alone);
+// goals: 10,000 notes under 100 ms, linear to 50,000, under 80 MB resident
+// at 50,000. Each size is warmed up first, so that 10,000 and 50,000 are
+// both reloads of a running window, not a first reload against repeated
+// ones. The raw queries at the end compare the list's query with the one it
+// replaced (the signed XML on every row, sorted by the engine).
 //
 //   cmake -S . -B build/rel -G Ninja -DCMAKE_BUILD_TYPE=Release -DNFCE_BENCH=ON -DNFCE_TESTS=OFF
 //   cmake --build build/rel --target lista_notas_bench && build/rel/bench/lista_notas_bench
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+
+#include <malloc.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -51,6 +55,13 @@ double ResidenteMB() {
     while (std::getline(status, linha))
         if (linha.rfind("VmRSS:", 0) == 0) return std::stod(linha.substr(6)) / 1024.0;
     return 0;
+}
+
+// Heap bytes in use (malloc'd and not freed) in megabytes: what the
+// program holds, apart from the freed memory the allocator keeps resident.
+double HeapEmUsoMB() {
+    const struct mallinfo2 info = ::mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
 }
 
 struct Ambiente {
@@ -115,17 +126,20 @@ Ambiente& Banco() {
 
 void CarregarNotasLista(benchmark::State& state) {
     Ambiente& banco = Banco();
-    size_t linhas = 0;
+    const double heapAntes = HeapEmUsoMB();
+    std::vector<monitor::TNotaContingencia> notas;
     for (auto _ : state) {
-        auto notas = monitor::CarregarNotas(*banco.conexao, Filial(state.range(0)));
-        linhas = notas.size();
+        notas.clear();
+        notas.shrink_to_fit();
+        notas = monitor::CarregarNotas(*banco.conexao, Filial(state.range(0)));
         benchmark::DoNotOptimize(notas);
     }
-    if (linhas != static_cast<size_t>(state.range(0))) state.SkipWithError("wrong row count");
-    state.counters["linhas"] = static_cast<double>(linhas);
+    if (notas.size() != static_cast<size_t>(state.range(0))) state.SkipWithError("wrong row count");
+    state.counters["linhas"] = static_cast<double>(notas.size());
     state.counters["residente_MB"] = ResidenteMB();
+    state.counters["lista_heap_MB"] = HeapEmUsoMB() - heapAntes;
 }
-BENCHMARK(CarregarNotasLista)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(CarregarNotasLista)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(2.0)->MinTime(4.0);
 
 void RecarregarListaDaJanela(benchmark::State& state) {
     Ambiente& banco = Banco();
@@ -149,11 +163,12 @@ void RecarregarListaDaJanela(benchmark::State& state) {
     }
     if (painel.Lista().Quantidade() != state.range(0)) state.SkipWithError("wrong row count");
     state.counters["residente_MB"] = ResidenteMB();
+    state.counters["heap_MB"] = HeapEmUsoMB();
 }
-BENCHMARK(RecarregarListaDaJanela)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(RecarregarListaDaJanela)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(2.0)->MinTime(4.0);
 
 }  // namespace
-// Where the reload's time goes, on 10,000 notes: the list's query, the one
+// Where the reload's time goes: the list's query, the one
 // it replaced (the signed XML on every row, sorted by the engine), and the
 // list's query without the IIF on the XML.
 namespace {
@@ -175,14 +190,14 @@ void ConsultaCrua(benchmark::State& state, const char* sql) {
     Ambiente& banco = Banco();
     for (auto _ : state) {
         foundation::SqlQuery q(*banco.conexao, sql);
-        q.ParamByName("PCODEMPRESA").SetString("07");
+        q.ParamByName("PCODEMPRESA").SetString(Filial(state.range(0)));
         q.Open();
         size_t n = 0;
         for (; !q.Eof(); q.Next()) n += q.Fields().size();
         benchmark::DoNotOptimize(n);
     }
 }
-BENCHMARK_CAPTURE(ConsultaCrua, lista, monitor::kSqlNotasContingencia)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(ConsultaCrua, anterior, kConsultaAnterior)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(ConsultaCrua, lista_sem_iif, kSemIif)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(ConsultaCrua, lista, monitor::kSqlNotasContingencia)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(ConsultaCrua, anterior, kConsultaAnterior)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(ConsultaCrua, lista_sem_iif, kSemIif)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
 }  // namespace

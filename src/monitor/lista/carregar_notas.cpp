@@ -1,6 +1,7 @@
 #include "monitor/lista/carregar_notas.h"
 
 #include <algorithm>
+#include <deque>
 #include <memory>
 #include <optional>
 
@@ -89,7 +90,11 @@ bool AntesNaLista(const ChaveOrdem& a, const ChaveOrdem& b) {
     return false;
 }
 
-std::vector<TNotaContingencia> Ordenadas(std::vector<TNotaContingencia> notas, std::vector<ChaveOrdem>& ordem) {
+// The rows are read into a deque: it grows without moving them, and the
+// list's vector is allocated once, at its final size, as they go into it in
+// order (a vector grown row by row moved every row about three times and
+// faulted in fresh pages at every doubling).
+std::vector<TNotaContingencia> Ordenadas(std::deque<TNotaContingencia>& notas, std::vector<ChaveOrdem>& ordem) {
     std::stable_sort(ordem.begin(), ordem.end(), AntesNaLista);
     std::vector<TNotaContingencia> ordenadas;
     ordenadas.reserve(notas.size());
@@ -131,42 +136,54 @@ std::string RetornoLegivel(const std::string& retorno, const std::string& status
 }
 
 std::vector<TNotaContingencia> CarregarNotas(foundation::SqlConnection& conexao, const std::string& filial) {
-    std::vector<TNotaContingencia> notas;
-    if (filial.empty()) return notas;
+    if (filial.empty()) return {};
     foundation::SqlUnitOfWork unidade(conexao);  // one reload: the signed-XML statement prepared once
     foundation::SqlQuery query(conexao, kSqlNotasContingencia);
     query.ParamByName("PCODEMPRESA").SetString(filial);
     std::unique_ptr<foundation::SqlQuery> xml;  // a note's signed XML, only for a rejection naming an item
+    std::deque<TNotaContingencia> notas;
     std::vector<ChaveOrdem> ordem;
     query.Open();
+    // The row's columns, looked up once: they stay the same objects from row to row.
+    const foundation::SqlField& fNumero = query.FieldByName("NUMNFCE");
+    const foundation::SqlField& fSerie = query.FieldByName("SERIE");
+    const foundation::SqlField& fDtEmissao = query.FieldByName("DT_EMISSAO");
+    const foundation::SqlField& fHora = query.FieldByName("HORASAIDA");
+    const foundation::SqlField& fStatus = query.FieldByName("STATUS");
+    const foundation::SqlField& fUltimaTransmissao = query.FieldByName("ULTIMATRANSMISSAO");
+    const foundation::SqlField& fAssinada = query.FieldByName("NFCEASSINADA");
+    const foundation::SqlField& fRetorno = query.FieldByName("ULTIMORETORNOSEFAZ");
+    const foundation::SqlField& fStatusProc = query.FieldByName("STATUSPROC");
+    const foundation::SqlField& fChave = query.FieldByName("CHAVEACESSO");
+    const foundation::SqlField& fCodPedido = query.FieldByName("CODPEDIDO");
+    const foundation::SqlField& fChaveOriginal = query.FieldByName("CHAVEACESSOORIGINAL");
     for (; !query.Eof(); query.Next()) {
-        TNotaContingencia nota;
         // The number and series are free text in COMPLNFCE: a row that names
         // no note stays out of the list (its files and queries could go
         // anywhere), and the log says which.
-        const std::string numero = query.FieldByName("NUMNFCE").AsString();
-        const std::string serieArmazenada = query.FieldByName("SERIE").AsString();
+        const std::string numero = fNumero.AsString();
+        const std::string serieArmazenada = fSerie.AsString();
         if (!foundation::TIdentidadeNota::Valida(filial, numero, serieArmazenada)) {
             foundation::GetLogArquivo().Erro("TFTarvimel", "NFC-e de número \"" + numero + "\" e série \"" +
                                                                 serieArmazenada +
                                                                 "\" fora da lista: não é um número e uma série de nota.");
             continue;
         }
+        TNotaContingencia& nota = notas.emplace_back();
         nota.Nota = foundation::TIdentidadeNota::DaLinha(filial, numero, serieArmazenada);
         nota.NumeroNF = nota.Nota.Numero();
         nota.Serie = nota.Nota.SerieMostrada();
-        const foundation::SqlField& dtEmissao = query.FieldByName("DT_EMISSAO");
-        nota.DataEmissao = foundation::DataDoBanco(dtEmissao.AsDateTime()).DateOnly();
-        const foundation::SqlField& hora = query.FieldByName("HORASAIDA");
-        const std::string horaSaida = hora.AsString();
-        ordem.push_back({dtEmissao.IsNull(), dtEmissao.AsDateTime().Ticks(), hora.IsNull(), SemEspacosAoFim(horaSaida),
-                         notas.size()});
+        const foundation::DateTime dtEmissao = fDtEmissao.AsDateTime();
+        nota.DataEmissao = foundation::DataDoBanco(dtEmissao).DateOnly();
+        std::string horaSaida = fHora.AsString();
         nota.HoraEmissao = foundation::Copy(horaSaida, 1, 5);
-        nota.IndStatus = query.FieldByName("STATUS").AsString();
+        nota.IndStatus = fStatus.AsString();
         nota.Status = TextoStatus(nota.IndStatus, TempoDesdeEmissao(MomentoEmissao(nota.DataEmissao, horaSaida)));
-        nota.UltimaTentativa = TextoUltimaTentativa(query.FieldByName("ULTIMATRANSMISSAO").AsDateTime());
-        nota.NFCeAssinada = query.FieldByName("NFCEASSINADA").AsString();
-        const std::string retorno = query.FieldByName("ULTIMORETORNOSEFAZ").AsString();
+        ordem.push_back({fDtEmissao.IsNull(), dtEmissao.Ticks(), fHora.IsNull(), SemEspacosAoFim(horaSaida),
+                         notas.size() - 1});
+        nota.UltimaTentativa = TextoUltimaTentativa(fUltimaTransmissao.AsDateTime());
+        nota.NFCeAssinada = fAssinada.AsString();
+        const std::string retorno = fRetorno.AsString();
         std::string xmlAssinado;
         if (foundation::Pos(kMarcadorItem, retorno) > 0 && nota.NFCeAssinada == "S") {
             if (!xml) xml = std::make_unique<foundation::SqlQuery>(conexao, kSqlXmlAssinadoDaNota);
@@ -175,14 +192,13 @@ std::vector<TNotaContingencia> CarregarNotas(foundation::SqlConnection& conexao,
             if (!xml->Eof()) xmlAssinado = xml->FieldByName("NFCEASSINADAXML").AsString();
             xml->Close();
         }
-        nota.UltimoRetorno = RetornoLegivel(retorno, query.FieldByName("STATUSPROC").AsString(), xmlAssinado);
-        nota.ChaveAcesso = query.FieldByName("CHAVEACESSO").AsString();
-        nota.CodPedido = query.FieldByName("CODPEDIDO").AsString();
-        nota.ChaveAcessoOriginal = query.FieldByName("CHAVEACESSOORIGINAL").AsString();
-        notas.push_back(std::move(nota));
+        nota.UltimoRetorno = RetornoLegivel(retorno, fStatusProc.AsString(), xmlAssinado);
+        nota.ChaveAcesso = fChave.AsString();
+        nota.CodPedido = fCodPedido.AsString();
+        nota.ChaveAcessoOriginal = fChaveOriginal.AsString();
     }
     query.Close();
-    return Ordenadas(std::move(notas), ordem);
+    return Ordenadas(notas, ordem);
 }
 
 }  // namespace monitor
