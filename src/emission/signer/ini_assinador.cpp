@@ -88,7 +88,9 @@ void GravarIniAssinador(foundation::SqlQuery& query, const std::string& numeroLo
     std::string nomeCertificado = ValorEntreTags("nomeCertificado=", "senhaCertificado", certificado);
     if (nomeCertificado.empty()) nomeCertificado = ValorEntreTags("nomeCertificado=", "nomeCSP", certificado);
 
-    foundation::TIniFile ini(foundation::ResolveFileNoCase(platform::ProgramFolder(), kIniAssinador));
+    // Every key changed in memory and the file written once (the same
+    // text as writing each key through, without sixteen rewrites).
+    foundation::TMemIniFile ini(foundation::ResolveFileNoCase(platform::ProgramFolder(), kIniAssinador));
     auto gravar = [&ini](const char* chave, const std::string& valor) { ini.WriteString(kSecao, chave, UmaLinha(valor)); };
     if (!numeroLote.empty()) gravar("NumeroLote", numeroLote);
     gravar("TipoAmbiente", tipoAmbiente);
@@ -106,6 +108,7 @@ void GravarIniAssinador(foundation::SqlQuery& query, const std::string& numeroLo
     gravar("proxyUsuario", ValorEntreTags("proxyUsuario=", "proxySenha", certificado));
     gravar("proxySenha", ValorEntreTags("proxySenha=", "serieCertificado", certificado));
     gravar("arquivosXSD.NFe", arquivosXSD);
+    ini.UpdateFile();
 }
 
 }  // namespace emission

@@ -80,6 +80,44 @@ struct OutputColumn {
     bool from_win1252 = false;  // text in WIN1252: converted to UTF-8 when read
 };
 
+// A statement's column positions by name, ASCII case ignored (the first
+// of a repeated name wins). Built once when the statement is prepared and
+// shared by every query that runs it, so opening a query builds no map; a
+// query keeps it after letting the statement go (its row stays readable).
+class ColumnIndex {
+public:
+    explicit ColumnIndex(const std::vector<std::string>& names);
+    ColumnIndex(const ColumnIndex&) = delete;
+    ColumnIndex& operator=(const ColumnIndex&) = delete;
+    // The column's position, or -1.
+    long Find(std::string_view name) const;
+
+private:
+    // ASCII folding inline: column names are identifiers, and the C
+    // library's locale-aware toupper per character dominated the look-ups.
+    static unsigned char Fold(char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u >= 'a' && u <= 'z' ? static_cast<unsigned char>(u - ('a' - 'A')) : u;
+    }
+    struct Hash {
+        size_t operator()(std::string_view s) const {
+            size_t h = 1469598103934665603ULL;
+            for (char c : s) h = (h ^ Fold(c)) * 1099511628211ULL;
+            return h;
+        }
+    };
+    struct Equal {
+        bool operator()(std::string_view a, std::string_view b) const {
+            if (a.size() != b.size()) return false;
+            for (size_t i = 0; i < a.size(); ++i)
+                if (Fold(a[i]) != Fold(b[i])) return false;
+            return true;
+        }
+    };
+    std::vector<std::string> names_;  // the keys below point into these
+    std::unordered_map<std::string_view, size_t, Hash, Equal> positions_;
+};
+
 // A prepared statement with what a query needs to run it again. A query
 // holds one while it uses it; during a unit of work it then goes back to
 // the connection's cache for the next query of the same SQL text.
@@ -93,6 +131,7 @@ struct PreparedStatement {
     Firebird::IMessageMetadata* out_meta = nullptr;
     std::vector<OutputColumn> columns;
     std::vector<std::string> names;  // column aliases
+    std::shared_ptr<const ColumnIndex> index;  // positions of `names`
     unsigned out_length = 0;
     // Input message shape built for the last execution's values.
     Firebird::IMessageMetadata* in_meta = nullptr;

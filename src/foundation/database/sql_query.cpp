@@ -30,21 +30,19 @@ std::string Upper(std::string_view s) {
     return out;
 }
 
-struct CaseInsensitiveHash {
-    size_t operator()(std::string_view s) const {
-        size_t h = 1469598103934665603ULL;
-        for (char c : s) h = (h ^ static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(c)))) * 1099511628211ULL;
-        return h;
-    }
-};
-struct CaseInsensitiveEqual {
-    bool operator()(std::string_view a, std::string_view b) const {
-        if (a.size() != b.size()) return false;
-        for (size_t i = 0; i < a.size(); ++i)
-            if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
-        return true;
-    }
-};
+}  // namespace
+
+ColumnIndex::ColumnIndex(const std::vector<std::string>& names) : names_(names) {
+    positions_.reserve(names_.size());
+    for (size_t i = 0; i < names_.size(); ++i) positions_.emplace(names_[i], i);  // first of a name wins
+}
+
+long ColumnIndex::Find(std::string_view name) const {
+    const auto it = positions_.find(name);
+    return it == positions_.end() ? -1 : static_cast<long>(it->second);
+}
+
+namespace {
 
 // Milliseconds of ISC_DATE 0 (17/11/1858) on DateTime's scale.
 int64_t IscEpochTicks() {
@@ -118,7 +116,7 @@ struct SqlQuery::Impl final : SqlConnectionClient, detail::DeferredValueSource {
     bool eof = true;
     bool empty = true;
     std::vector<SqlField> fields;
-    std::unordered_map<std::string_view, size_t, CaseInsensitiveHash, CaseInsensitiveEqual> index;
+    std::shared_ptr<const ColumnIndex> index;  // the statement's, kept with the row
 
     // Rows kept (KeepRows): read at Open, walked by position.
     bool keep_rows = false;
@@ -331,6 +329,7 @@ struct SqlQuery::Impl final : SqlConnectionClient, detail::DeferredValueSource {
             const char* alias = out_meta->getAlias(&st, i);
             p.names[i] = alias ? alias : "";
         }
+        p.index = std::make_shared<const ColumnIndex>(p.names);
         p.out_length = out_meta->getMessageLength(&st);
     }
 
@@ -343,8 +342,7 @@ struct SqlQuery::Impl final : SqlConnectionClient, detail::DeferredValueSource {
         out_buffer.assign(prep->out_length, 0);
         deferred_ids.assign(prep->columns.size(), ISC_QUAD{});
         deferred_win1252.assign(prep->columns.size(), 0);
-        index.clear();
-        for (size_t i = 0; i < fields.size(); ++i) index.emplace(fields[i].name(), i);  // first of a name wins
+        index = prep->index;
     }
 
     // Builds the input message from the parameters' values.
@@ -852,12 +850,12 @@ void SqlQuery::GoTo(size_t row) {
 }
 
 const SqlField& SqlQuery::FieldByName(const std::string& name) const {
-    auto it = impl_->index.find(name);
-    if (it == impl_->index.end()) throw Erro("Campo '" + name + "' não encontrado.");
-    return impl_->fields[it->second];
+    const long i = impl_->index ? impl_->index->Find(name) : -1;
+    if (i < 0) throw Erro("Campo '" + name + "' não encontrado.");
+    return impl_->fields[static_cast<size_t>(i)];
 }
 
-bool SqlQuery::HasColumn(const std::string& name) const { return impl_->index.count(name) != 0; }
+bool SqlQuery::HasColumn(const std::string& name) const { return impl_->index && impl_->index->Find(name) >= 0; }
 
 const std::vector<SqlField>& SqlQuery::Fields() const { return impl_->fields; }
 

@@ -30,13 +30,15 @@ std::mutex g_escritaNFCe;
 
 // A file of the program folder found without regard to case. The folder
 // is listed again only when its entries change, not for every log line: a
-// result is kept while the folder's time stays that of a folder that had
-// been still for a second when it was listed (a change within the clock's
-// tick would otherwise go unseen).
+// result is kept while the folder's time stays the same. A folder changed
+// less than a second before it was listed may change again within the
+// clock's tick without its time moving, so such a result is kept for one
+// second only (the folder beside a generation changes with every note).
 std::filesystem::path ArquivoDoPrograma(const std::string& nome) {
     using Tempo = std::filesystem::file_time_type;
     struct Achado {
         Tempo pasta_alterada;
+        Tempo valido_ate;
         std::filesystem::path caminho;
     };
     static std::mutex mutex;
@@ -47,11 +49,13 @@ std::filesystem::path ArquivoDoPrograma(const std::string& nome) {
     if (ec) return ResolveFileNoCase(pasta, nome);
     std::lock_guard lock(mutex);
     const auto chave = std::make_pair(pasta, nome);
-    if (auto it = achados.find(chave); it != achados.end() && it->second.pasta_alterada == alterada)
+    const Tempo agora = Tempo::clock::now();
+    if (auto it = achados.find(chave);
+        it != achados.end() && it->second.pasta_alterada == alterada && agora < it->second.valido_ate)
         return it->second.caminho;
     std::filesystem::path caminho = ResolveFileNoCase(pasta, nome);
-    if (Tempo::clock::now() - alterada > std::chrono::seconds(1)) achados[chave] = {alterada, caminho};
-    else achados.erase(chave);
+    const bool parada = agora - alterada > std::chrono::seconds(1);
+    achados[chave] = {alterada, parada ? Tempo::max() : agora + std::chrono::seconds(1), caminho};
     return caminho;
 }
 
