@@ -40,10 +40,13 @@ public:
     void MarcarTransmitindo(const std::string&, const std::string&) override {}
     void Habilitar(Controle, bool) override {}
     void CarregarNotas() override {}
-    void AdicionarAlerta(const std::string&, const std::string&, const std::string&) override { ++alertas; }
+    void AdicionarAlerta(const std::string&, const std::string&, const std::string& texto) override {
+        if (alertas++ == 0) primeiroAlerta = texto;
+    }
     void ExibirAlertas() override {}
     void ExibirAlertaBandeja(const std::string&, int) override {}
     int alertas = 0;
+    std::string primeiroAlerta;
 };
 
 // CPU time of this process, every thread, in seconds.
@@ -96,6 +99,7 @@ void ExecucaoAutomatica1000(benchmark::State& state) {
 
     Medida run;
     int autorizadas = 0, alertas = 0;
+    std::string primeiroAlerta;
     for (auto _ : state) {
         monitor::EstadoMonitor estado;
         monitor::DescartarConexaoMonitor();
@@ -106,9 +110,12 @@ void ExecucaoAutomatica1000(benchmark::State& state) {
         monitor::CarregarConfigNFCe();
         JanelaSemTela janela;
         for (const emission::NotasLote& nota : ambiente.notas) {
+            // As the list reads the row: the note's identity from its stored
+            // number and series, and the forms the list shows.
             monitor::LinhaNota l;
-            l.NumeroNF = nota.numeros[0];
-            l.Serie = "1";
+            l.Nota = foundation::TIdentidadeNota::DaLinha("01", nota.numeros[0], "01");
+            l.NumeroNF = l.Nota.Numero();
+            l.Serie = l.Nota.SerieMostrada();
             l.IndStatus = "T";
             l.ChaveAcesso = nota.chaves[0];
             l.ChaveAcessoOriginal = nota.chaves[0];
@@ -118,12 +125,13 @@ void ExecucaoAutomatica1000(benchmark::State& state) {
         run = Medir([&] { monitor::TransmissaoNotas(janela, estado).TransmitirNotas(false, false); });
         autorizadas = ambiente.Autorizadas();
         alertas = janela.alertas;
+        primeiroAlerta = janela.primeiroAlerta;
         monitor::DescartarConexaoMonitor();
     }
     fs::current_path(anterior);
     if (autorizadas != kNotas)
         state.SkipWithError(
-            ("authorised: " + std::to_string(autorizadas) + ", alerts " + std::to_string(alertas)).c_str());
+            ("authorised: " + std::to_string(autorizadas) + ", alerts " + std::to_string(alertas) + ", first: " + primeiroAlerta).c_str());
     auto porNota = [](double s) { return 1000 * s / kNotas; };
     state.counters["notas"] = kNotas;
     state.counters["chamadas_motor"] = run.chamadasMotor;
