@@ -11,6 +11,10 @@
 // calls. Reported per note: wall time, the run's CPU, the engine calls'
 // CPU, the monitor's own CPU (goal 2 ms), the signer's processes' CPU
 // (RUSAGE_CHILDREN), and the resident memory after the run (goal 80 MB).
+// The engine's calls are timed on the process clock, so CPU that the
+// database engine's own threads spend meanwhile counts as the engine's and
+// the rest as ours; the same split on the run's thread alone is printed
+// beside it, with the other threads' CPU apart.
 //
 //   cmake -S . -B build/rel -G Ninja -DCMAKE_BUILD_TYPE=Release -DNFCE_BENCH=ON -DNFCE_TESTS=OFF
 //   cmake --build build/rel --target monitor_run_bench && build/rel/bench/monitor_run_bench
@@ -40,21 +44,29 @@ public:
     void MarcarTransmitindo(const std::string&, const std::string&) override {}
     void Habilitar(Controle, bool) override {}
     void CarregarNotas() override {}
-    void AdicionarAlerta(const std::string&, const std::string&, const std::string&) override { ++alertas; }
+    void AdicionarAlerta(const std::string&, const std::string&, const std::string& texto) override {
+        if (alertas++ == 0) primeiroAlerta = texto;
+    }
     void ExibirAlertas() override {}
     void ExibirAlertaBandeja(const std::string&, int) override {}
     int alertas = 0;
+    std::string primeiroAlerta;
 };
 
-// CPU time of this process, every thread, in seconds.
-double CpuProcesso() {
+double CpuRelogio(clockid_t relogio) {
     timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    clock_gettime(relogio, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
+// CPU time of this process, every thread, in seconds.
+double CpuProcesso() { return CpuRelogio(CLOCK_PROCESS_CPUTIME_ID); }
+// CPU time of the calling thread (the run's), in seconds.
+double CpuThread() { return CpuRelogio(CLOCK_THREAD_CPUTIME_ID); }
 
 struct Medida {
     double parede = 0, processo = 0, motor = 0, assinador = 0;
+    // The run's thread alone: its CPU and that of the engine's calls on it.
+    double thread = 0, motorThread = 0;
     int chamadasMotor = 0;
     long rssKb = 0;
 };
@@ -63,20 +75,23 @@ struct Medida {
 template <typename F>
 Medida Medir(F&& trabalho) {
     Medida m;
-    double inicioChamada = 0;
+    double inicioChamada = 0, inicioChamadaThread = 0;
     monitor::DefinirMedidorMotor([&](bool inicio) {
         if (inicio) {
             inicioChamada = CpuProcesso();
+            inicioChamadaThread = CpuThread();
         } else {
+            m.motorThread += CpuThread() - inicioChamadaThread;
             m.motor += CpuProcesso() - inicioChamada;
             ++m.chamadasMotor;
         }
     });
-    const double cpu0 = CpuProcesso(), filhos0 = Cpu(RUSAGE_CHILDREN);
+    const double cpu0 = CpuProcesso(), thread0 = CpuThread(), filhos0 = Cpu(RUSAGE_CHILDREN);
     const auto t0 = std::chrono::steady_clock::now();
     trabalho();
     m.parede = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     m.processo = CpuProcesso() - cpu0;
+    m.thread = CpuThread() - thread0;
     m.assinador = Cpu(RUSAGE_CHILDREN) - filhos0;
     m.rssKb = bench::RssKb();
     monitor::DefinirMedidorMotor({});
@@ -96,6 +111,7 @@ void ExecucaoAutomatica1000(benchmark::State& state) {
 
     Medida run;
     int autorizadas = 0, alertas = 0;
+    std::string primeiroAlerta;
     for (auto _ : state) {
         monitor::EstadoMonitor estado;
         monitor::DescartarConexaoMonitor();
@@ -106,9 +122,12 @@ void ExecucaoAutomatica1000(benchmark::State& state) {
         monitor::CarregarConfigNFCe();
         JanelaSemTela janela;
         for (const emission::NotasLote& nota : ambiente.notas) {
+            // As the list reads the row: the note's identity from its stored
+            // number and series, and the forms the list shows.
             monitor::LinhaNota l;
-            l.NumeroNF = nota.numeros[0];
-            l.Serie = "1";
+            l.Nota = foundation::TIdentidadeNota::DaLinha("01", nota.numeros[0], "01");
+            l.NumeroNF = l.Nota.Numero();
+            l.Serie = l.Nota.SerieMostrada();
             l.IndStatus = "T";
             l.ChaveAcesso = nota.chaves[0];
             l.ChaveAcessoOriginal = nota.chaves[0];
@@ -118,12 +137,13 @@ void ExecucaoAutomatica1000(benchmark::State& state) {
         run = Medir([&] { monitor::TransmissaoNotas(janela, estado).TransmitirNotas(false, false); });
         autorizadas = ambiente.Autorizadas();
         alertas = janela.alertas;
+        primeiroAlerta = janela.primeiroAlerta;
         monitor::DescartarConexaoMonitor();
     }
     fs::current_path(anterior);
     if (autorizadas != kNotas)
         state.SkipWithError(
-            ("authorised: " + std::to_string(autorizadas) + ", alerts " + std::to_string(alertas)).c_str());
+            ("authorised: " + std::to_string(autorizadas) + ", alerts " + std::to_string(alertas) + ", first: " + primeiroAlerta).c_str());
     auto porNota = [](double s) { return 1000 * s / kNotas; };
     state.counters["notas"] = kNotas;
     state.counters["chamadas_motor"] = run.chamadasMotor;
@@ -132,6 +152,12 @@ void ExecucaoAutomatica1000(benchmark::State& state) {
     state.counters["ms_cpu_motor_nota"] = porNota(run.motor);
     state.counters["ms_cpu_proprio_nota"] = porNota(run.processo - run.motor);
     state.counters["meta_ms_cpu_proprio_nota"] = 2;
+    // The same split on the run's thread alone, and the CPU of the other
+    // threads (the database engine's own, the publication thread), which
+    // the process figures give to whichever side was running meanwhile.
+    state.counters["ms_cpu_proprio_thread_nota"] = porNota(run.thread - run.motorThread);
+    state.counters["ms_cpu_motor_thread_nota"] = porNota(run.motorThread);
+    state.counters["ms_cpu_outros_threads_nota"] = porNota(run.processo - run.thread);
     state.counters["ms_cpu_assinador_nota"] = porNota(run.assinador);
     state.counters["rss_MB"] = static_cast<double>(run.rssKb) / 1024.0;
     state.counters["rss_pico_MB"] = static_cast<double>(bench::StatusKb("VmHWM")) / 1024.0;

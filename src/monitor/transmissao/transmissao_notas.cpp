@@ -272,6 +272,7 @@ void TransmissaoNotas::TransmitirNotas(bool somenteMarcadas, bool manual) {
         // A note's own rejections change only while the run works on it.
         ultimasRejeicoes_ = manual ? emission::UltimasRejeicoes() : consumo->ultimasRejeicoes();
         contingenciaGravada_ = false;
+        atividadeGravada_ = false;
         emailsTentados_.clear();
         // Pass 1: the questions of a manual run, and the rows' status text.
         for (const LinhaNota& linha : linhas) {
@@ -334,7 +335,16 @@ void TransmissaoNotas::TransmitirNota(const LinhaNota& linha, DispositivoTransmi
     auto& conexao = GetConexaoMonitor().Conexao();
     auto& log = foundation::GetLog();
     const std::string& filial = ParamMonitor().Filial;
-    GravarAtividade(conexao, filial);
+    // The heartbeat tells the ERP the monitor is alive. Each write is a
+    // commit of its own; within a run one every few seconds says that as
+    // well as one per note. A failed write is tried at the next note.
+    const auto agora = std::chrono::steady_clock::now();
+    if (!atividadeGravada_ || agora - ultimaAtividade_ >= kIntervaloAtividadeRun) {
+        if (GravarAtividade(conexao, filial)) {
+            atividadeGravada_ = true;
+            ultimaAtividade_ = agora;
+        }
+    }
     const foundation::TIdentidadeNota& nota = linha.Nota;
     emission::NotasLote lote{{nota.Numero()}, {nota.Serie()}, {linha.ChaveAcesso}};
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -73,6 +74,10 @@ std::unique_ptr<DispositivoTransmissao> CriarDispositivoTransmissao();
 using MedidorMotor = std::function<void(bool inicio)>;
 void DefinirMedidorMotor(MedidorMotor medidor);
 
+// Within a run the heartbeat is written at its first note and then at most
+// this often (the heartbeat timer writes it every minute).
+inline constexpr std::chrono::seconds kIntervaloAtividadeRun{10};
+
 inline constexpr const char* kFalhaTransmissaoBandeja =
     "Não foi possível transmitir uma ou mais notas em contingência. Favor verificar.";
 
@@ -125,6 +130,8 @@ private:
     EstadoMonitor& estado_;
     emission::UltimasRejeicoes ultimasRejeicoes_;  // of an automatic run, read at its start
     bool contingenciaGravada_ = false;             // Contingencia "N" written in this run
+    bool atividadeGravada_ = false;                // the heartbeat written in this run
+    std::chrono::steady_clock::time_point ultimaAtividade_;
     std::vector<std::string> emailsTentados_;      // notes whose e-mail this run tried already
 };
 

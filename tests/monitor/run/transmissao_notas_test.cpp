@@ -220,6 +220,35 @@ TEST_F(TransmissaoNotasTest, TheRunsFirstAuthorisationTakesTheErpOutOfContingenc
     EXPECT_NO_THROW(loja_.Executar("DROP TABLE PARANFCE"));
 }
 
+TEST_F(TransmissaoNotasTest, ARunWritesTheHeartbeatAtItsFirstNoteNotAtEveryNote) {
+    // Every write of FlagMonitor counted (the clock of the tests stands
+    // still, so each write is kept apart by storing none).
+    loja_.Executar("UPDATE PARANFCE SET FLAGMONITOR = NULL WHERE CODEMPRESA = '01'");
+    loja_.Executar("CREATE TABLE BATIMENTOS (N INTEGER)");
+    loja_.Executar("CREATE TRIGGER PARANFCE_BATIMENTO FOR PARANFCE BEFORE UPDATE AS BEGIN "
+                   "IF (NEW.FLAGMONITOR IS NOT NULL) THEN BEGIN INSERT INTO BATIMENTOS VALUES (1); "
+                   "NEW.FLAGMONITOR = NULL; END END");
+    // The monitor's connection attached before the trigger existed: it
+    // attaches again so that its writes fire it.
+    monitor::DescartarConexaoMonitor();
+    ASSERT_TRUE(monitor::CriarConexao().BancoDisponivel());
+    // Three rows worked on within seconds: the transmission, then two
+    // consultations that find the note authorised.
+    janela_.linhas = {Linha("123"), Linha("123"), Linha("123")};
+    monitor::TransmissaoNotas(janela_, estado_).TransmitirNotas(true, true);
+    foundation::SqlQuery q(loja_.conexao_, "SELECT COUNT(*) AS N FROM BATIMENTOS");
+    q.Open();
+    EXPECT_EQ(q.FieldByName("N").AsInt64(), 1);
+    // The next run writes it again at its own first note.
+    const size_t antes = loja_.assinador_.Invocations().size();
+    janela_.linhas = {Linha("123")};
+    monitor::TransmissaoNotas(janela_, estado_).TransmitirNotas(true, true);
+    EXPECT_EQ(VerbosDesde(antes), (std::vector<std::string>{"consultanota"}));
+    foundation::SqlQuery depois(loja_.conexao_, "SELECT COUNT(*) AS N FROM BATIMENTOS");
+    depois.Open();
+    EXPECT_EQ(depois.FieldByName("N").AsInt64(), 2);
+}
+
 TEST_F(TransmissaoNotasTest, RunsThatDoNotStart) {
     // A run under way: no second run over it.
     estado_.FEmTransmissao = true;
