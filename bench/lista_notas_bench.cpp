@@ -17,11 +17,15 @@
 #include <QApplication>
 
 #include <malloc.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "bench_support.h"
@@ -69,6 +73,31 @@ struct Ambiente {
         pasta = fs::temp_directory_path() / ("lista_notas_bench_" + std::to_string(::getpid()));
         fs::create_directories(pasta);
         const fs::path banco = pasta / "ERP.FDB";
+        // The 60,000 notes are written by a child process: the memory the
+        // engine takes for writing them is not the list's, and stayed
+        // resident in this one (the window only reads).
+        const pid_t filho = ::fork();
+        if (filho < 0) throw std::runtime_error("fork failed");
+        if (filho == 0) {
+            int codigo = 0;
+            try {
+                Preencher(banco);
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "lista_notas_bench: %s\n", e.what());
+                codigo = 1;
+            }
+            std::fflush(nullptr);
+            ::_exit(codigo);
+        }
+        int estado = 0;
+        if (::waitpid(filho, &estado, 0) != filho || !WIFEXITED(estado) || WEXITSTATUS(estado) != 0)
+            throw std::runtime_error("could not fill the benchmark's database");
+        conexao = std::make_unique<foundation::SqlConnection>(
+            foundation::ConnectionParams{banco.string(), "SYSDBA", "masterkey", ""});
+        conexao->Open();
+        residenteInicialMB = ResidenteMB();
+    }
+    void Preencher(const fs::path& banco) {
         bench::CriarBanco(banco);
         conexao = std::make_unique<foundation::SqlConnection>(
             foundation::ConnectionParams{banco.string(), "SYSDBA", "masterkey", ""});
@@ -78,6 +107,7 @@ struct Ambiente {
                                    "VALUES ('" + filial + "', 'S', 1, 30)");
             Inserir(filial, quantidade);
         }
+        conexao.reset();
     }
     void Inserir(const std::string& filial, int quantidade) {
         conexao->StartTransaction();
@@ -117,6 +147,7 @@ struct Ambiente {
     }
     fs::path pasta;
     std::unique_ptr<foundation::SqlConnection> conexao;
+    double residenteInicialMB = 0;  // the program and the engine, the database attached, nothing read
 };
 
 Ambiente& Banco() {
@@ -137,6 +168,7 @@ void CarregarNotasLista(benchmark::State& state) {
     if (notas.size() != static_cast<size_t>(state.range(0))) state.SkipWithError("wrong row count");
     state.counters["linhas"] = static_cast<double>(notas.size());
     state.counters["residente_MB"] = ResidenteMB();
+    state.counters["residente_inicial_MB"] = banco.residenteInicialMB;
     state.counters["lista_heap_MB"] = HeapEmUsoMB() - heapAntes;
 }
 BENCHMARK(CarregarNotasLista)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(2.0)->MinTime(4.0);

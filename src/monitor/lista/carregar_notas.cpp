@@ -1,7 +1,8 @@
 #include "monitor/lista/carregar_notas.h"
 
+#include <malloc.h>
+
 #include <algorithm>
-#include <deque>
 #include <memory>
 #include <optional>
 
@@ -90,16 +91,28 @@ bool AntesNaLista(const ChaveOrdem& a, const ChaveOrdem& b) {
     return false;
 }
 
-// The rows are read into a deque: it grows without moving them, and the
-// list's vector is allocated once, at its final size, as they go into it in
-// order (a vector grown row by row moved every row about three times and
-// faulted in fresh pages at every doubling).
-std::vector<TNotaContingencia> Ordenadas(std::deque<TNotaContingencia>& notas, std::vector<ChaveOrdem>& ordem) {
+// The rows are read into one vector and put in order in place: its earlier
+// sizes are a few large blocks, which the allocator can give back. Rows
+// read apart (a deque holds one such row per block) and then moved into
+// the list left a hole per row between the rows' texts, which it could
+// neither reuse nor give back: about the list's own size stayed resident.
+void Ordenar(std::vector<TNotaContingencia>& notas, std::vector<ChaveOrdem>& ordem) {
     std::stable_sort(ordem.begin(), ordem.end(), AntesNaLista);
-    std::vector<TNotaContingencia> ordenadas;
-    ordenadas.reserve(notas.size());
-    for (const ChaveOrdem& chave : ordem) ordenadas.push_back(std::move(notas[chave.linha]));
-    return ordenadas;
+    // ordem[i].linha is the row that goes to position i: each cycle of that
+    // permutation is walked once, a row moved at a time.
+    for (size_t inicio = 0; inicio < ordem.size(); ++inicio) {
+        if (ordem[inicio].linha == inicio) continue;
+        TNotaContingencia guardada = std::move(notas[inicio]);
+        size_t destino = inicio;
+        while (ordem[destino].linha != inicio) {
+            const size_t origem = ordem[destino].linha;
+            notas[destino] = std::move(notas[origem]);
+            ordem[destino].linha = destino;
+            destino = origem;
+        }
+        notas[destino] = std::move(guardada);
+        ordem[destino].linha = destino;
+    }
 }
 
 }  // namespace
@@ -141,7 +154,7 @@ std::vector<TNotaContingencia> CarregarNotas(foundation::SqlConnection& conexao,
     foundation::SqlQuery query(conexao, kSqlNotasContingencia);
     query.ParamByName("PCODEMPRESA").SetString(filial);
     std::unique_ptr<foundation::SqlQuery> xml;  // a note's signed XML, only for a rejection naming an item
-    std::deque<TNotaContingencia> notas;
+    std::vector<TNotaContingencia> notas;
     std::vector<ChaveOrdem> ordem;
     query.Open();
     // The row's columns, looked up once: they stay the same objects from row to row.
@@ -198,7 +211,16 @@ std::vector<TNotaContingencia> CarregarNotas(foundation::SqlConnection& conexao,
         nota.ChaveAcessoOriginal = fChaveOriginal.AsString();
     }
     query.Close();
-    return Ordenadas(notas, ordem);
+    Ordenar(notas, ordem);
+    std::vector<ChaveOrdem>().swap(ordem);
+#if defined(__GLIBC__)
+    // The reload's passing buffers (the vector's smaller sizes, the order's
+    // keys, the XML read for a rejection) lie freed between the rows' texts,
+    // where the allocator keeps them resident, about half the rows' size
+    // again at 50,000 notes: they go back to the system.
+    ::malloc_trim(0);
+#endif
+    return notas;
 }
 
 }  // namespace monitor
