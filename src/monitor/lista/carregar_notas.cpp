@@ -1,8 +1,7 @@
 #include "monitor/lista/carregar_notas.h"
 
-#include <malloc.h>
-
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -91,6 +90,9 @@ bool AntesNaLista(const ChaveOrdem& a, const ChaveOrdem& b) {
     return false;
 }
 
+// How many rows the last reload read, with some room to grow.
+std::atomic<size_t> gQuantidadeAnterior{0};
+
 // The rows are read into one vector and put in order in place: its earlier
 // sizes are a few large blocks, which the allocator can give back. Rows
 // read apart (a deque holds one such row per block) and then moved into
@@ -156,6 +158,10 @@ std::vector<TNotaContingencia> CarregarNotas(foundation::SqlConnection& conexao,
     std::unique_ptr<foundation::SqlQuery> xml;  // a note's signed XML, only for a rejection naming an item
     std::vector<TNotaContingencia> notas;
     std::vector<ChaveOrdem> ordem;
+    // The window reloads the list for the program's life: sized as the last
+    // reload, the vector is allocated once and leaves no smaller sizes behind.
+    notas.reserve(gQuantidadeAnterior.load());
+    ordem.reserve(gQuantidadeAnterior.load());
     query.Open();
     // The row's columns, looked up once: they stay the same objects from row to row.
     const foundation::SqlField& fNumero = query.FieldByName("NUMNFCE");
@@ -212,14 +218,7 @@ std::vector<TNotaContingencia> CarregarNotas(foundation::SqlConnection& conexao,
     }
     query.Close();
     Ordenar(notas, ordem);
-    std::vector<ChaveOrdem>().swap(ordem);
-#if defined(__GLIBC__)
-    // The reload's passing buffers (the vector's smaller sizes, the order's
-    // keys, the XML read for a rejection) lie freed between the rows' texts,
-    // where the allocator keeps them resident, about half the rows' size
-    // again at 50,000 notes: they go back to the system.
-    ::malloc_trim(0);
-#endif
+    gQuantidadeAnterior.store(notas.size() + notas.size() / 16);
     return notas;
 }
 
