@@ -5,10 +5,17 @@
 namespace foundation {
 
 void ReadRow(const SqlQuery& query, const PropertyTable& table, void* entity, NullColumns nulls) {
-    for (const auto& p : table.properties()) {
+    // The statement's column of each property, found once for all its rows.
+    const std::vector<long>* columns = query.PropertyColumns(table);
+    const std::vector<SqlField>& fields = query.Fields();
+    const std::vector<PropertyInfo>& properties = table.properties();
+    for (size_t k = 0; k < properties.size(); ++k) {
+        const PropertyInfo& p = properties[k];
         if (!p.set || p.kind == PropertyKind::Object || p.kind == PropertyKind::ObjectList) continue;
-        if (p.optional && !query.HasColumn(p.name)) continue;
-        const SqlField& field = query.FieldByName(p.name);
+        const long column = columns ? (*columns)[k] : -1;
+        if (column < 0 && p.optional) continue;
+        // A missing mandatory column: FieldByName raises the query's error.
+        const SqlField& field = column >= 0 ? fields[static_cast<size_t>(column)] : query.FieldByName(p.name);
         if (field.IsNull()) {
             if (nulls == NullColumns::Clear) p.set(entity, SqlValue());
             continue;

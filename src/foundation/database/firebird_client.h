@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -61,6 +62,8 @@ void ReleaseRef(T*& ref) {
 
 namespace foundation {
 
+class PropertyTable;
+
 // Firebird's numbers of the character sets the layer deals with.
 inline constexpr unsigned kCharsetNone = 0;
 inline constexpr unsigned kCharsetOctets = 1;
@@ -91,6 +94,11 @@ public:
     ColumnIndex& operator=(const ColumnIndex&) = delete;
     // The column's position, or -1.
     long Find(std::string_view name) const;
+    // The column of each property of the table, in the table's order (-1
+    // for a property without one): found on the first request and kept for
+    // every later row of the statement, so reading a row into an entity
+    // looks no name up.
+    const std::vector<long>& PropertyColumns(const PropertyTable& table) const;
 
 private:
     // ASCII folding inline: column names are identifiers, and the C
@@ -116,6 +124,16 @@ private:
     };
     std::vector<std::string> names_;  // the keys below point into these
     std::unordered_map<std::string_view, size_t, Hash, Equal> positions_;
+
+    struct TableColumns {
+        uint64_t table_id;
+        std::vector<long> columns;
+    };
+    // Queries sharing the statement may read their rows on different
+    // threads (a shared connection): the tables found so far are guarded.
+    // Entries are never removed, so a reference handed out stays valid.
+    mutable std::mutex tables_mutex_;
+    mutable std::vector<std::unique_ptr<const TableColumns>> tables_;
 };
 
 // A prepared statement with what a query needs to run it again. A query

@@ -1,5 +1,6 @@
 #include "foundation/database/property_table.h"
 
+#include <atomic>
 #include <cctype>
 
 #include "foundation/util/errors.h"
@@ -38,6 +39,8 @@ const char* PropertyKindName(PropertyKind kind) {
 
 PropertyTable::PropertyTable(std::string class_name, std::vector<PropertyInfo> properties)
     : class_name_(std::move(class_name)), properties_(std::move(properties)) {
+    static std::atomic<uint64_t> last_id{0};
+    id_ = ++last_id;
     for (size_t i = 0; i < properties_.size(); ++i) index_.emplace(Upper(properties_[i].name), i);  // first wins
 }
 

@@ -111,6 +111,10 @@ public:
     const std::vector<PropertyInfo>& properties() const { return properties_; }
     // By name, without regard to case; null when the class has none of that name.
     const PropertyInfo* Find(std::string_view name) const;
+    // Never the same for two tables of one process, even when one table is
+    // freed and another made at its address: the key of what is worked out
+    // once per table elsewhere (a statement's column of each property).
+    uint64_t id() const { return id_; }
 
     // Makes and frees an instance (for mappers that build elements by table).
     void* (*create)() = nullptr;
@@ -120,6 +124,7 @@ private:
     std::string class_name_;
     std::vector<PropertyInfo> properties_;
     std::unordered_map<std::string, size_t> index_;  // upper-cased names
+    uint64_t id_;
 };
 
 // ---- reading and writing by name (the untyped core) ----

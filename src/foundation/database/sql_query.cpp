@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "foundation/database/firebird_client.h"
+#include "foundation/database/property_table.h"
 #include "foundation/database/sql_text.h"
 #include "foundation/util/charset.h"
 #include "foundation/util/errors.h"
@@ -40,6 +41,18 @@ ColumnIndex::ColumnIndex(const std::vector<std::string>& names) : names_(names) 
 long ColumnIndex::Find(std::string_view name) const {
     const auto it = positions_.find(name);
     return it == positions_.end() ? -1 : static_cast<long>(it->second);
+}
+
+const std::vector<long>& ColumnIndex::PropertyColumns(const PropertyTable& table) const {
+    std::lock_guard<std::mutex> lock(tables_mutex_);
+    for (const auto& t : tables_)
+        if (t->table_id == table.id()) return t->columns;
+    auto made = std::make_unique<TableColumns>();
+    made->table_id = table.id();
+    made->columns.reserve(table.properties().size());
+    for (const auto& p : table.properties()) made->columns.push_back(Find(p.name));
+    tables_.push_back(std::move(made));
+    return tables_.back()->columns;
 }
 
 namespace {
@@ -856,6 +869,10 @@ const SqlField& SqlQuery::FieldByName(const std::string& name) const {
 }
 
 bool SqlQuery::HasColumn(const std::string& name) const { return impl_->index && impl_->index->Find(name) >= 0; }
+
+const std::vector<long>* SqlQuery::PropertyColumns(const PropertyTable& table) const {
+    return impl_->index ? &impl_->index->PropertyColumns(table) : nullptr;
+}
 
 const std::vector<SqlField>& SqlQuery::Fields() const { return impl_->fields; }
 

@@ -10,6 +10,7 @@
 
 namespace foundation {
 
+class PropertyTable;
 class SqlConnection;
 class SqlField;
 namespace detail {
@@ -171,6 +172,11 @@ public:
 
     const SqlField& FieldByName(const std::string& name) const;  // raises when the column does not exist
     bool HasColumn(const std::string& name) const;
+    // The column of each property of the table, in the table's order (-1:
+    // the result has none of that name); null before the query first ran.
+    // Found once per prepared statement and table, and kept with the row
+    // after the statement is let go.
+    const std::vector<long>* PropertyColumns(const PropertyTable& table) const;
     const std::vector<SqlField>& Fields() const;  // columns of the current row, in order
 
     int ExecSQL();

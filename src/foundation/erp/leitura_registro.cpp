@@ -36,23 +36,39 @@ int64_t InteiroOuZero(const SqlValue& valor) {
 
 void LerRegistro(const SqlQuery& query, const PropertyTable& tabela, void* registro,
                  std::initializer_list<ColunaEspecial> especiais) {
-    for (const auto& p : tabela.properties()) {
+    // The statement's column of each property of its own name, found once for all its rows.
+    const std::vector<long>* posicoes = query.PropertyColumns(tabela);
+    const std::vector<SqlField>& campos = query.Fields();
+    const std::vector<PropertyInfo>& propriedades = tabela.properties();
+    for (size_t k = 0; k < propriedades.size(); ++k) {
+        const PropertyInfo& p = propriedades[k];
         if (!p.set || p.kind == PropertyKind::Object || p.kind == PropertyKind::ObjectList) continue;
         const ColunaEspecial* especial = Especial(especiais, p.name);
         LeituraColuna leitura = especial ? especial->leitura : LeituraColuna::Normal;
         if (leitura == LeituraColuna::NaoLida) continue;
-        std::string coluna = especial && !especial->coluna.empty() ? std::string(especial->coluna) : p.name;
-        if (p.optional && !query.HasColumn(coluna)) continue;
-        const SqlField& campo = query.FieldByName(coluna);
-        if (campo.IsNull()) {
+        std::string outra;  // a column of another name, looked up by that name
+        if (especial && !especial->coluna.empty()) outra = especial->coluna;
+        const std::string& coluna = outra.empty() ? p.name : outra;
+        const SqlField* campo = nullptr;
+        if (outra.empty()) {
+            const long posicao = posicoes ? (*posicoes)[k] : -1;
+            if (posicao < 0 && p.optional) continue;
+            // A missing mandatory column: FieldByName raises the query's error.
+            campo = posicao >= 0 ? &campos[static_cast<size_t>(posicao)] : &query.FieldByName(coluna);
+        } else {
+            if (p.optional && !query.HasColumn(coluna)) continue;
+            campo = &query.FieldByName(coluna);
+        }
+        if (campo->IsNull()) {
             p.set(registro, SqlValue());
             continue;
         }
-        SqlValue valor = leitura == LeituraColuna::InteiroOuZero ? SqlValue::Integer(InteiroOuZero(campo.value()))
-                                                                 : campo.value();
-        if (!p.set(registro, valor))
+        const bool aceito = leitura == LeituraColuna::InteiroOuZero
+                                ? p.set(registro, SqlValue::Integer(InteiroOuZero(campo->value())))
+                                : p.set(registro, campo->value());
+        if (!aceito)
             throw Erro("Valor inválido no campo " + coluna + " de " + tabela.class_name() + ": '" +
-                       campo.AsString() + "'");
+                       campo->AsString() + "'");
     }
 }
 

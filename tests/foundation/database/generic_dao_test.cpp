@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "foundation/database/entity_rows.h"
 #include "foundation/database/funcoes_bd.h"
 #include "foundation/database/query_bde_dbexpress.h"
@@ -137,6 +139,69 @@ TEST_F(GenericDaoTest, ReadRowKeepsDefaultsForNullAndMissingOptionalColumns) {
     SqlQuery parcial(conn_, "SELECT CODEMPRESA FROM PARAMVELHO");
     parcial.Open();
     EXPECT_THROW(ReadRow(parcial, antigo), Erro);
+}
+
+// A row is read into an entity through the column of each property that
+// the statement found once for the entity's table. Those positions belong
+// to one statement and one table: two tables on one row, a table made
+// where a freed one was, the same SQL text prepared again after the table
+// changed, and a row read in a unit of work after the unit let its
+// statement go.
+TEST_F(GenericDaoTest, ReadRowFindsEachPropertysColumnPerStatementAndTable) {
+    struct Par {
+        std::string A;
+        std::string B;
+        int N = -1;
+    };
+    // Every table lives in this one slot, so each new one sits where the last was.
+    std::optional<EntityTable<Par>> tabela;
+    auto ler = [&](const SqlQuery& q, const char* a, const char* b, const char* n) {
+        tabela.reset();
+        tabela.emplace("TPar", std::vector<PropertyInfo>{Prop<&Par::A>(a), Prop<&Par::B>(b),
+                                                         Prop<&Par::N>(n).Optional()});
+        Par par;
+        ReadRow(q, *tabela, &par, NullColumns::Clear);
+        return par;
+    };
+    auto esperar = [](const Par& par, const std::string& a, const std::string& b, int n) {
+        EXPECT_EQ(par.A, a);
+        EXPECT_EQ(par.B, b);
+        EXPECT_EQ(par.N, n);
+    };
+    const std::string sql = "SELECT * FROM CLIENTE WHERE CODCLIE = :C";
+    SqlQuery q(conn_, sql);
+    q.ParamByName("C").SetString("001");
+    {
+        SqlUnitOfWork unidade(conn_);
+        q.Open();
+        esperar(ler(q, "CODCLIE", "NOME", "NOVA"), "001", "Ana", -1);  // no NOVA column: kept
+        esperar(ler(q, "nome", "CodClie", "ATIVO"), "Ana", "001", 1);
+        SqlQuery outra(conn_, sql);  // the same text in the same unit
+        outra.ParamByName("C").SetString("003");
+        outra.Open();
+        esperar(ler(outra, "NOME", "CODCLIE", "ATIVO"), "Carla", "003", 2);
+    }
+    // The unit has let its statements go; the row read stays readable, by tables old and new.
+    esperar(ler(q, "CODCLIE", "NOME", "NOVA"), "001", "Ana", -1);
+    esperar(ler(q, "EXTRA", "CODCLIE", "LIMITE"), "x", "001", 100);
+
+    // The table gains a column: the same text prepared again finds it.
+    q.Close();
+    conn_.ExecuteDirect("ALTER TABLE CLIENTE ADD NOVA INTEGER");
+    conn_.ExecuteDirect("UPDATE CLIENTE SET NOVA = 7 WHERE CODCLIE = \"001\"");
+    q.Open();
+    esperar(ler(q, "CODCLIE", "NOME", "NOVA"), "001", "Ana", 7);
+
+    // A mandatory column the result lacks, or a query not run yet: the query's own error.
+    SqlQuery naoAberta(conn_, sql);
+    for (const SqlQuery* consulta : {&q, &naoAberta}) {
+        try {
+            ler(*consulta, "FALTA", "CODCLIE", "NOVA");
+            ADD_FAILURE() << "no error";
+        } catch (const Erro& e) {
+            EXPECT_STREQ(e.what(), "Campo 'FALTA' não encontrado.");
+        }
+    }
 }
 
 TEST_F(GenericDaoTest, BindParamsWritesTheEntity) {
