@@ -23,6 +23,16 @@ const std::string kChaveOutra = "23240112345678000195650010000001249123456781";
 using TransmissaoNotasTest = testrun::LojaMonitor;
 using testrun::JanelaGravadora;
 
+// The shop's e-mail settings pointing at the loopback server, its certificate trusted.
+void UsarServidorSmtp(const testsupport::SmtpTestServer& servidor) {
+    foundation::mail::OpcoesSmtp opcoes;
+    opcoes.tempo_limite_ms = 10000;
+    opcoes.arquivo_ca = servidor.certificate().string();
+    foundation::mail::DefinirOpcoesSmtp(opcoes);
+    foundation::mail::GravarConfigEmail({"Loja Modelo", "loja@example.com", "127.0.0.1", std::to_string(servidor.port()),
+                                         true, true, foundation::mail::kEnvioSmtp, "loja", "segredo"});
+}
+
 TEST_F(TransmissaoNotasTest, EachWayANoteGoesLeavesItsTraces) {
     struct Caso {
         const char* nome;
@@ -314,12 +324,7 @@ TEST_F(TransmissaoNotasTest, ARunRefusedForAMissingSettingsRowSaysSo) {
 
 TEST_F(TransmissaoNotasTest, ARunRefusedForTheCertificateMailsTheAlertWhenAlertsAreOn) {
     testsupport::SmtpTestServer servidor("loja", "segredo");
-    foundation::mail::OpcoesSmtp opcoes;
-    opcoes.tempo_limite_ms = 10000;
-    opcoes.arquivo_ca = servidor.certificate().string();
-    foundation::mail::DefinirOpcoesSmtp(opcoes);
-    foundation::mail::GravarConfigEmail({"Loja Modelo", "loja@example.com", "127.0.0.1", std::to_string(servidor.port()),
-                                         true, true, foundation::mail::kEnvioSmtp, "loja", "segredo"});
+    UsarServidorSmtp(servidor);
     monitor::ParamMonitor().EmailAlerta = "gerente@example.com";
     struct Caso {
         std::string prazo;
@@ -422,12 +427,7 @@ TEST_F(TransmissaoNotasTest, TheDeviceObjectMailsTheAuthorisedNoteToTheConsumer)
     WriteFile(fs::path(loja_.Pasta()) / "DANF999_1.xml", "<NFe/>");
     WriteFile(fs::path(loja_.Pasta()) / "RetConsulta00000000000000000000000000000000000000000999.xml", "<x/>");
     testsupport::SmtpTestServer servidor("loja", "segredo");
-    foundation::mail::OpcoesSmtp opcoes;
-    opcoes.tempo_limite_ms = 10000;
-    opcoes.arquivo_ca = servidor.certificate().string();
-    foundation::mail::DefinirOpcoesSmtp(opcoes);
-    foundation::mail::GravarConfigEmail({"Loja Modelo", "loja@example.com", "127.0.0.1", std::to_string(servidor.port()),
-                                         true, true, foundation::mail::kEnvioSmtp, "loja", "segredo"});
+    UsarServidorSmtp(servidor);
     monitor::TransmissaoNotas(janela_, estado_).TransmitirNotas(true, true);
     foundation::mail::DefinirOpcoesSmtp({});
     EXPECT_EQ(loja_.Coluna("STATUS"), "A");
