@@ -22,6 +22,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -119,13 +120,20 @@ void Preparar(Ambiente& a) {
     }
 }
 
-void BM_Danfe(benchmark::State& state) {
+// One DANFE after another as the monitor draws them in a transmission run:
+// the run is one unit of work on the monitor's connection, so a DANFE's
+// statements are prepared by the run's first note and reused by the next.
+// `sozinha`: a DANFE on its own (the point of sale's after a sale, the first
+// of a run), whose own unit of work prepares every statement it runs.
+void Renderizar(benchmark::State& state, bool sozinha) {
     Ambiente& a = *g_ambiente;
     const int itens = static_cast<int>(state.range(0));
     const std::string numero = Numero(itens);
     const fs::path pdf = a.pastaXml / devices::danfe::NomeArquivoPdfDanfe(numero, "01");
     devices::TControleNFCe controle;
     controle.ConfigurarConexao(a.conexao.get(), &a.config);
+    std::optional<foundation::SqlUnitOfWork> corrida;
+    if (!sozinha) corrida.emplace(*a.conexao);
     for (auto _ : state) {
         fs::remove(pdf);
         controle.ImprimirDanfe(*a.conexao, foundation::TIdentidadeNota("01", numero, "01"), "01" + numero, false, false, false, false, false);
@@ -134,13 +142,18 @@ void BM_Danfe(benchmark::State& state) {
             break;
         }
     }
+    corrida.reset();
     state.counters["itens"] = itens;
     state.counters["bytes_pdf"] = static_cast<double>(fs::file_size(pdf));
-    fs::copy_file(pdf, a.amostras / ("nosso_" + std::to_string(itens) + ".pdf"),
+    fs::copy_file(pdf, a.amostras / ((sozinha ? "nosso_sozinha_" : "nosso_") + std::to_string(itens) + ".pdf"),
                   fs::copy_options::overwrite_existing);
 }
 
+void BM_Danfe(benchmark::State& state) { Renderizar(state, false); }
+void BM_DanfeSozinha(benchmark::State& state) { Renderizar(state, true); }
+
 BENCHMARK(BM_Danfe)->Arg(10)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_DanfeSozinha)->Arg(10)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 }  // namespace
 

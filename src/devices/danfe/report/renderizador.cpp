@@ -57,6 +57,9 @@ public:
         for (const QString& paragrafo : TextoQt(o.Texto).split('\n')) {
             auto layout = std::make_unique<QTextLayout>(paragrafo, fonte);
             layout->setTextOption(opcao);
+            // The glyphs shaped for the lines are kept for drawing: without
+            // the cache, endLayout lets them go and every draw shapes again.
+            layout->setCacheEnabled(true);
             layout->beginLayout();
             double y = altura_;
             for (;;) {
