@@ -152,8 +152,8 @@ void Renderizar(benchmark::State& state, bool sozinha) {
 void BM_Danfe(benchmark::State& state) { Renderizar(state, false); }
 void BM_DanfeSozinha(benchmark::State& state) { Renderizar(state, true); }
 
-BENCHMARK(BM_Danfe)->Arg(10)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_DanfeSozinha)->Arg(10)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_Danfe)->Arg(10)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_DanfeSozinha)->Arg(10)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->MinTime(2.0);
 
 }  // namespace
 
