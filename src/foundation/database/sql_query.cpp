@@ -304,6 +304,7 @@ struct SqlQuery::Impl final : SqlConnectionClient, detail::DeferredValueSource {
                 tra = own ? conn->StartTransaction() : conn->ReadTransaction();
             }
             sql_for_engine = conn->SqlToEngine(p.text);
+            ++conn->counts.prepared;
             made->statement = conn->attachment->prepare(&st, tra, static_cast<unsigned>(sql_for_engine.size()),
                                                         sql_for_engine.c_str(),
                                                         static_cast<unsigned>(conn->dialect),
@@ -698,6 +699,7 @@ struct SqlQuery::Impl final : SqlConnectionClient, detail::DeferredValueSource {
             try {
                 ITransaction* tra = RunTransaction(st);
                 BuildInput(st, tra);
+                ++conn->counts.executed;
                 active = true;
                 if (prep->has_cursor) {
                     cursor = prep->statement->openCursor(&st, tra, prep->in_meta, in_buffer.data(), prep->out_meta, 0);
@@ -778,6 +780,7 @@ struct SqlQuery::Impl final : SqlConnectionClient, detail::DeferredValueSource {
             try {
                 if (!tra) tra = own_transaction = conn->StartTransaction();
                 BuildInput(st, tra);
+                ++conn->counts.executed;
                 if (prep->has_cursor) {
                     IResultSet* rs =
                         prep->statement->openCursor(&st, tra, prep->in_meta, in_buffer.data(), prep->out_meta, 0);
