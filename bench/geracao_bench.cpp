@@ -152,10 +152,9 @@ void Preparar(Ambiente& a) {
 struct Contagem {
     uint64_t preparadas = 0;
     uint64_t executadas = 0;
-    void Somar(const foundation::SqlConnection::StatementCounts& antes,
-               const foundation::SqlConnection::StatementCounts& depois) {
-        preparadas += depois.prepared - antes.prepared;
-        executadas += depois.executed - antes.executed;
+    void Somar(const bench::Instrucoes& antes, const bench::Instrucoes& depois) {
+        preparadas += depois.preparadas - antes.preparadas;
+        executadas += depois.executadas - antes.executadas;
     }
     void Publicar(benchmark::State& state) const {
         const double n = static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
@@ -181,7 +180,7 @@ void BM_Montar(benchmark::State& state) {
         const int64_t antes = bench::ProximaTransacao(*a.conexao);
         if (emTransacao) a.conexao->StartTransaction();
         bool construido = false;
-        const auto contagemAntes = a.conexao->Counts();
+        const auto contagemAntes = bench::ContarInstrucoes(*a.conexao);
         {
             foundation::SqlUnitOfWork nota(*a.conexao);  // assembly and QR step of one note, as GerarXMLNFe runs them
             const std::string chave = Montar(a, numero);
@@ -190,7 +189,7 @@ void BM_Montar(benchmark::State& state) {
             construido = TClassGerarXmlNFCe::GerarQRCodeNFCe(*a.conexao, NovoContexto(a.config), "01", numero, "01",
                                                              chave, assinada, arquivoAssinada, qrCode, xml);
         }
-        contagem.Somar(contagemAntes, a.conexao->Counts());
+        contagem.Somar(contagemAntes, bench::ContarInstrucoes(*a.conexao));
         if (emTransacao) a.conexao->Commit();
         transacoes = bench::ProximaTransacao(*a.conexao) - antes;
         if (!construido) {
@@ -234,7 +233,7 @@ void Gerar(benchmark::State& state, int notasPorUnidade) {
     const int itens = static_cast<int>(state.range(0));
     const std::string numero = Numero(itens);
     Contagem contagem;
-    const auto contagemAntes = a.conexao->Counts();
+    const auto contagemAntes = bench::ContarInstrucoes(*a.conexao);
     std::unique_ptr<foundation::SqlUnitOfWork> lote;
     int noLote = 0;
     for (auto _ : state) {
@@ -253,7 +252,7 @@ void Gerar(benchmark::State& state, int notasPorUnidade) {
         }
     }
     lote.reset();
-    contagem.Somar(contagemAntes, a.conexao->Counts());
+    contagem.Somar(contagemAntes, bench::ContarInstrucoes(*a.conexao));
     contagem.Publicar(state);
     state.counters["itens"] = itens;
 }
