@@ -3,6 +3,7 @@
 // program folder's signer.
 #pragma once
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -189,6 +190,23 @@ inline void InstalarAssinador(const std::filesystem::path& standin, const std::f
     Gravar(programa.parent_path() / "signer-standin.ini",
            "[standin]\ncertificate=" + (pasta / "cert.pem").string() + "\nkey=" + (pasta / "key.pem").string() +
                "\nstate=" + (pasta / "estado").string() + "\n");
+}
+
+// Statements a connection has prepared and run so far. The connection of
+// an older source tree (scripts/bench-geracao's before column) counts
+// none: zeros.
+struct Instrucoes {
+    uint64_t preparadas = 0;
+    uint64_t executadas = 0;
+};
+template <class Conexao>
+Instrucoes ContarInstrucoes(const Conexao& conexao) {
+    if constexpr (requires { conexao.Counts(); }) {
+        const auto n = conexao.Counts();
+        return {n.prepared, n.executed};
+    } else {
+        return {};
+    }
 }
 
 // The engine's next transaction number: the difference over a run counts

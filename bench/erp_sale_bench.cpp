@@ -2,9 +2,10 @@
 // engine's callers load one: the header with its branch, customer and
 // seller, then every item with its branch and its product (one product
 // look-up per item, with details, units, special prices and fiscal
-// classification). Reports the time per sale and the statements per sale
-// (counted from the engine's transaction counter: a statement outside an
-// explicit transaction runs in transactions of its own).
+// classification). Reports the time per sale and the statements the
+// connection ran per sale (counted by the connection itself: the sale's
+// load is one unit of work, whose reads share one transaction, so the
+// engine's transaction counter no longer tells them apart).
 //
 //   cmake -S . -B build/rel -G Ninja -DCMAKE_BUILD_TYPE=Release -DNFCE_BENCH=ON -DNFCE_TESTS=OFF
 //   cmake --build build/rel --target erp_sale_bench && build/rel/bench/erp_sale_bench
@@ -76,38 +77,24 @@ void CarregarVenda(benchmark::State& state, bool emTransacao) {
     conexao.Open();
     TSessao::getInstancia().setFilialLogada("01", &conexao);
 
-    // Transactions that one counter reading adds by itself, and that one
-    // statement of the wrapper takes (prepare and execute each run in a
-    // transaction of their own when none is active).
-    const int64_t a = bench::ProximaTransacao(conexao);
-    const int64_t b = bench::ProximaTransacao(conexao);
-    const int64_t porLeitura = b - a;
-    {
-        SqlQuery q(conexao, "SELECT 1 AS X FROM RDB$DATABASE");
-        q.Open();
-    }
-    const int64_t porConsulta = std::max<int64_t>(1, bench::ProximaTransacao(conexao) - b - porLeitura);
     // The settings the product look-up keeps for the process are read before the measurement.
     TNfsaidcDao(&conexao).buscaPorChave(foundation::TIdentidadeNota("01", "000123", "01"), true);
 
-    int64_t consultas = 0;
+    uint64_t consultas = 0;
     int itens = 0;
     for (auto _ : state) {
-        const int64_t antes = bench::ProximaTransacao(conexao);
+        const bench::Instrucoes antes = bench::ContarInstrucoes(conexao);
         if (emTransacao) conexao.StartTransaction();
         auto nota = TNfsaidcDao(&conexao).buscaPorChave(foundation::TIdentidadeNota("01", "009000", "01"), true);
         if (emTransacao) conexao.Commit();
-        const int64_t depois = bench::ProximaTransacao(conexao);
-        if (!emTransacao) consultas = (depois - antes - porLeitura) / porConsulta;
+        consultas = bench::ContarInstrucoes(conexao).executadas - antes.executadas;
         itens = nota && nota->Itens ? nota->Itens->Count() : 0;
         benchmark::DoNotOptimize(nota);
     }
     if (itens != kItens) state.SkipWithError("the sale did not load its 200 items");
     state.counters["itens"] = itens;
-    if (!emTransacao) {
-        state.counters["consultas/venda"] = static_cast<double>(consultas);
-        state.counters["consultas/item"] = static_cast<double>(consultas) / kItens;
-    }
+    state.counters["consultas/venda"] = static_cast<double>(consultas);
+    state.counters["consultas/item"] = static_cast<double>(consultas) / kItens;
 }
 
 void BM_CarregarVenda(benchmark::State& state) { CarregarVenda(state, false); }

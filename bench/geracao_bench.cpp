@@ -14,9 +14,17 @@
 //   Assinar  the signer program's run on the assembled note (FAssinaNFCe,
 //            the signer stand-in signing with xmlsec1 in a process of its own).
 //   Completa the whole GerarXMLNFe: support files, assembly, signing,
-//            storing with the QR code, schema check and the batch.
+//            storing with the QR code, schema check and the batch. A note
+//            generated at the point of sale: its own unit of work, so its
+//            statements are prepared for it alone.
+//   Lote     the same GerarXMLNFe for a note within a batch: the notes run
+//            in one unit of work of `notas` notes, as the regeneration runs
+//            the notes marked (statements prepared once for the batch).
+//            Each iteration is one note; every `notas` notes the unit ends
+//            and a new one begins, so the batch's set-up is in the figure.
 //
-// Times are wall time per note. scripts/bench-geracao runs this program
+// Times are wall time per note. Every benchmark also counts the statements
+// prepared and run per note. scripts/bench-geracao runs this program
 // together with a Node NF-e library building and signing the same notes.
 //
 //   cmake -S . -B build/rel -G Ninja -DCMAKE_BUILD_TYPE=Release -DNFCE_BENCH=ON -DNFCE_TESTS=OFF
@@ -25,6 +33,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -139,6 +148,21 @@ void Preparar(Ambiente& a) {
     if (!a.ui->Chamadas().empty()) throw std::runtime_error("message during set-up: " + a.ui->Chamadas().front().texto);
 }
 
+// Statements prepared and run per note: the generation's alone.
+struct Contagem {
+    uint64_t preparadas = 0;
+    uint64_t executadas = 0;
+    void Somar(const bench::Instrucoes& antes, const bench::Instrucoes& depois) {
+        preparadas += depois.preparadas - antes.preparadas;
+        executadas += depois.executadas - antes.executadas;
+    }
+    void Publicar(benchmark::State& state) const {
+        const double n = static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+        state.counters["preparadas_nota"] = static_cast<double>(preparadas) / n;
+        state.counters["executadas_nota"] = static_cast<double>(executadas) / n;
+    }
+};
+
 // range(1): the mode (see the top of the file).
 void BM_Montar(benchmark::State& state) {
     Ambiente& a = *g_ambiente;
@@ -151,10 +175,12 @@ void BM_Montar(benchmark::State& state) {
     const std::string arquivoAssinada = ArquivoNFeAssinada(a.config.DiretorioXMLComBarra(), numero, "01");
     std::string qrCode, xml;
     int64_t transacoes = 0;
+    Contagem contagem;
     for (auto _ : state) {
         const int64_t antes = bench::ProximaTransacao(*a.conexao);
         if (emTransacao) a.conexao->StartTransaction();
         bool construido = false;
+        const auto contagemAntes = bench::ContarInstrucoes(*a.conexao);
         {
             foundation::SqlUnitOfWork nota(*a.conexao);  // assembly and QR step of one note, as GerarXMLNFe runs them
             const std::string chave = Montar(a, numero);
@@ -163,6 +189,7 @@ void BM_Montar(benchmark::State& state) {
             construido = TClassGerarXmlNFCe::GerarQRCodeNFCe(*a.conexao, NovoContexto(a.config), "01", numero, "01",
                                                              chave, assinada, arquivoAssinada, qrCode, xml);
         }
+        contagem.Somar(contagemAntes, bench::ContarInstrucoes(*a.conexao));
         if (emTransacao) a.conexao->Commit();
         transacoes = bench::ProximaTransacao(*a.conexao) - antes;
         if (!construido) {
@@ -173,6 +200,7 @@ void BM_Montar(benchmark::State& state) {
     }
     if (qrCode.rfind("https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode?p=" + ChaveVenda(numero) + "|2|2|", 0) != 0)
         state.SkipWithError(("unexpected QR code: " + qrCode).c_str());
+    contagem.Publicar(state);
     state.counters["itens"] = itens;
     state.counters["bytes_nota"] = static_cast<double>(xml.size());
     state.counters["transacoes_nota"] = static_cast<double>(transacoes);
@@ -198,28 +226,46 @@ void BM_Assinar(benchmark::State& state) {
     state.counters["itens"] = itens;
 }
 
-void BM_Completa(benchmark::State& state) {
+// notasPorUnidade 0: each note its own unit of work (Completa); N: units
+// of N notes (Lote).
+void Gerar(benchmark::State& state, int notasPorUnidade) {
     Ambiente& a = *g_ambiente;
     const int itens = static_cast<int>(state.range(0));
     const std::string numero = Numero(itens);
+    Contagem contagem;
+    const auto contagemAntes = bench::ContarInstrucoes(*a.conexao);
+    std::unique_ptr<foundation::SqlUnitOfWork> lote;
+    int noLote = 0;
     for (auto _ : state) {
+        if (notasPorUnidade > 0 && noLote == 0) lote = std::make_unique<foundation::SqlUnitOfWork>(*a.conexao);
         std::vector<std::string> numeros, series, chaves;
         std::string erro;
         TClassGerarXmlNFCe::GerarXMLNFe(*a.conexao, numero, "01", a.config, numeros, series, chaves, false, false,
                                         erro);
+        if (notasPorUnidade > 0 && ++noLote == notasPorUnidade) {
+            lote.reset();
+            noLote = 0;
+        }
         if (!erro.empty()) {
             state.SkipWithError(erro.c_str());
             break;
         }
     }
+    lote.reset();
+    contagem.Somar(contagemAntes, bench::ContarInstrucoes(*a.conexao));
+    contagem.Publicar(state);
     state.counters["itens"] = itens;
 }
+
+void BM_Completa(benchmark::State& state) { Gerar(state, 0); }
+void BM_Lote(benchmark::State& state) { Gerar(state, static_cast<int>(state.range(1))); }
 
 // CPU times are the whole process's (every thread of ours, the embedded
 // engine's included; the signer program, a child process, is not in them).
 BENCHMARK(BM_Montar)->ArgNames({"itens", "modo"})->ArgsProduct({{10, 100}, {0, 1, 2}})->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_Assinar)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_Completa)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_Lote)->ArgNames({"itens", "notas"})->ArgsProduct({{10, 100}, {20}})->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->MinTime(2.0);
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "emission/documents/validar_xml.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -15,6 +16,7 @@
 
 #include "emission/config_ecf.h"
 #include "emission/xml/gerar_xml_nfe.h"
+#include "foundation/database/sql_connection.h"
 #include "foundation/database/sql_query.h"
 #include "foundation/logging/logs.h"
 #include "foundation/util/paths.h"
@@ -135,24 +137,37 @@ std::string EstadoDasPastas(const std::vector<std::string>& arquivos) {
     return estado;
 }
 
+//
+// `unidade` names the caller's unit of work (0: none): within one unit (a
+// regeneration's batch of notes) the folders are looked at once, by its
+// first note, and its later notes take the set found then.
 std::shared_ptr<xmlSchema> SchemasCompilados(const std::vector<std::string>& arquivos, const std::string& ns,
-                                             PrimeiroErro& erro) {
+                                             uint64_t unidade, PrimeiroErro& erro) {
     struct Compilado {
         std::string estado;
+        uint64_t unidade = 0;  // the unit of work that last found the folders unchanged
         std::shared_ptr<xmlSchema> schema;
     };
     static std::mutex mutex;
     static std::map<std::pair<std::vector<std::string>, std::string>, Compilado> compilados;
+    if (unidade != 0) {
+        std::lock_guard lock(mutex);
+        auto it = compilados.find({arquivos, ns});
+        if (it != compilados.end() && it->second.unidade == unidade) return it->second.schema;
+    }
     const std::string estado = EstadoDasPastas(arquivos);
     {
         std::lock_guard lock(mutex);
         auto it = compilados.find({arquivos, ns});
-        if (it != compilados.end() && it->second.estado == estado) return it->second.schema;
+        if (it != compilados.end() && it->second.estado == estado) {
+            it->second.unidade = unidade;
+            return it->second.schema;
+        }
     }
     std::shared_ptr<xmlSchema> schema(CarregarSchemas(arquivos, ns, erro).release(), LiberarSchema{});
     if (schema) {
         std::lock_guard lock(mutex);
-        compilados[{arquivos, ns}] = {estado, schema};
+        compilados[{arquivos, ns}] = {estado, unidade, schema};
     }
     return schema;
 }
@@ -210,7 +225,7 @@ std::string FValidarXML(foundation::SqlConnection& conexao, const std::string& t
     std::shared_ptr<xmlSchema> schema;
     {
         ErrosDaThread desvio(erroSchema);
-        schema = SchemasCompilados(schemas, portalFiscal, erroSchema);
+        schema = SchemasCompilados(schemas, portalFiscal, conexao.UnitOfWorkId(), erroSchema);
     }
     if (!schema) {
         const std::string resultado = "Erro ao carregar os XSD's: " + erroSchema.mensagem;

@@ -324,6 +324,7 @@ void TClassGerarXmlNfe::RemoverXmlnsVazio(const std::filesystem::path& arquivo) 
     for (size_t achado; (achado = conteudo.find(vazio, pos)) != std::string::npos; pos = achado + vazio.size()) {
         saida.append(conteudo, pos, achado - pos);
     }
+    if (pos == 0) return;  // none: the file stays as it is, unwritten
     saida.append(conteudo, pos, std::string::npos);
     std::ofstream saidaArquivo(arquivo, std::ios::binary | std::ios::trunc);
     if (!saidaArquivo || !saidaArquivo.write(saida.data(), static_cast<std::streamsize>(saida.size()))) {

@@ -214,6 +214,7 @@ struct SqlConnection::Impl {
     StatementCache cache;
     Firebird::ITransaction* read_transaction = nullptr;
     std::optional<std::set<std::string>> routines;  // procedure, function and package names of this attachment
+    SqlConnection::StatementCounts counts;
 
     ~Impl();
     void Attach();  // in the database's character set (found on the first attachment)

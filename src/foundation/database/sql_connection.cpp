@@ -529,6 +529,8 @@ void SqlConnection::ExecuteDirect(const std::string& sql) {
         ITransaction* tra = own ? impl_->StartTransaction() : impl_->transaction;
         Status st;
         try {
+            ++impl_->counts.prepared;  // the engine prepares the text for this one run
+            ++impl_->counts.executed;
             impl_->attachment->execute(&st, tra, static_cast<unsigned>(text.size()), text.c_str(), static_cast<unsigned>(impl_->dialect), nullptr,
                                        nullptr, nullptr, nullptr);
             if (own) tra->commit(&st);
@@ -547,6 +549,8 @@ void SqlConnection::ExecuteDirect(const std::string& sql) {
 bool SqlConnection::InUnitOfWork() const { return impl_->unit_depth > 0; }
 
 uint64_t SqlConnection::UnitOfWorkId() const { return impl_->unit_id; }
+
+SqlConnection::StatementCounts SqlConnection::Counts() const { return impl_->counts; }
 
 SqlUnitOfWork::SqlUnitOfWork(SqlConnection& connection) : connection_(connection) { connection_.impl().BeginUnit(); }
 

@@ -81,6 +81,15 @@ public:
     // unit reads once can be kept under it.
     uint64_t UnitOfWorkId() const;
 
+    // Statements this connection object has prepared and run so far (a
+    // statement taken from a unit of work's kept ones is run, not prepared
+    // again): what the benchmarks count per note or sale.
+    struct StatementCounts {
+        uint64_t prepared = 0;
+        uint64_t executed = 0;
+    };
+    StatementCounts Counts() const;
+
     struct Impl;
     Impl& impl() { return *impl_; }
 

@@ -136,6 +136,11 @@ struct SqlQuery::Impl final : SqlConnectionClient, detail::DeferredValueSource {
     bool rows_kept = false;
     std::vector<std::vector<SqlField>> kept;
     size_t position = 0;
+    size_t shown = 0;  // the kept row the columns read: the last one stood on
+
+    // The current row's columns: with rows kept, the kept row itself (a
+    // walk over them copies no row).
+    const std::vector<SqlField>& Row() const { return rows_kept && !kept.empty() ? kept[shown] : fields; }
 
     Impl(SqlQuery* q, SqlConnection::Impl* c) : owner(q), conn(c) { conn->clients.insert(this); }
     ~Impl() override {
@@ -304,6 +309,7 @@ struct SqlQuery::Impl final : SqlConnectionClient, detail::DeferredValueSource {
                 tra = own ? conn->StartTransaction() : conn->ReadTransaction();
             }
             sql_for_engine = conn->SqlToEngine(p.text);
+            ++conn->counts.prepared;
             made->statement = conn->attachment->prepare(&st, tra, static_cast<unsigned>(sql_for_engine.size()),
                                                         sql_for_engine.c_str(),
                                                         static_cast<unsigned>(conn->dialect),
@@ -698,6 +704,7 @@ struct SqlQuery::Impl final : SqlConnectionClient, detail::DeferredValueSource {
             try {
                 ITransaction* tra = RunTransaction(st);
                 BuildInput(st, tra);
+                ++conn->counts.executed;
                 active = true;
                 if (prep->has_cursor) {
                     cursor = prep->statement->openCursor(&st, tra, prep->in_meta, in_buffer.data(), prep->out_meta, 0);
@@ -748,10 +755,11 @@ struct SqlQuery::Impl final : SqlConnectionClient, detail::DeferredValueSource {
     void GoTo(size_t row) {
         position = row;
         eof = row >= kept.size();
-        if (!eof) fields = kept[row];
+        if (!eof) shown = row;
     }
 
     void Close() {
+        if (rows_kept && !kept.empty()) fields = std::move(kept[shown]);  // the row stays readable
         kept.clear();
         rows_kept = false;
         CloseCursor();
@@ -778,6 +786,7 @@ struct SqlQuery::Impl final : SqlConnectionClient, detail::DeferredValueSource {
             try {
                 if (!tra) tra = own_transaction = conn->StartTransaction();
                 BuildInput(st, tra);
+                ++conn->counts.executed;
                 if (prep->has_cursor) {
                     IResultSet* rs =
                         prep->statement->openCursor(&st, tra, prep->in_meta, in_buffer.data(), prep->out_meta, 0);
@@ -865,7 +874,7 @@ void SqlQuery::GoTo(size_t row) {
 const SqlField& SqlQuery::FieldByName(const std::string& name) const {
     const long i = impl_->index ? impl_->index->Find(name) : -1;
     if (i < 0) throw Erro("Campo '" + name + "' não encontrado.");
-    return impl_->fields[static_cast<size_t>(i)];
+    return impl_->Row()[static_cast<size_t>(i)];
 }
 
 bool SqlQuery::HasColumn(const std::string& name) const { return impl_->index && impl_->index->Find(name) >= 0; }
@@ -874,7 +883,7 @@ const std::vector<long>* SqlQuery::PropertyColumns(const PropertyTable& table) c
     return impl_->index ? &impl_->index->PropertyColumns(table) : nullptr;
 }
 
-const std::vector<SqlField>& SqlQuery::Fields() const { return impl_->fields; }
+const std::vector<SqlField>& SqlQuery::Fields() const { return impl_->Row(); }
 
 int SqlQuery::ExecSQL() { return impl_->Exec(); }
 

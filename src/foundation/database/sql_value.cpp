@@ -202,6 +202,17 @@ std::string Decimal::ToString() const {
 Decimal Decimal::FromDouble(double value, int scale) {
     if (!std::isfinite(value)) throw Erro("Valor numérico inválido.");
     Pow10(scale);  // checks the scale
+    // Most values read are the nearest double to a decimal of `scale`
+    // places and at most 15 digits (a NUMERIC of a dialect-1 database):
+    // that decimal is the one the digits below give, found without text.
+    {
+        const double potencia = static_cast<double>(Pow10(scale));  // exact up to 10^22
+        const double escalado = value * potencia;
+        if (std::fabs(escalado) < 1e15) {
+            const int64_t units = std::llround(escalado);
+            if (static_cast<double>(units) / potencia == value) return Decimal{units, scale};
+        }
+    }
     // The value as text with 15 significant digits, then rounded on the digits.
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.14e", value);

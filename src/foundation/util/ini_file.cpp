@@ -118,6 +118,17 @@ void TIniFile::Save() const {
         text += line;
         text += "\r\n";
     }
+    // A file that already holds these bytes is left as it is: the signer's
+    // ini is written before every note with the same text, and a new file
+    // each time cost more than the rest of writing it.
+    {
+        std::error_code ec;
+        if (fs::file_size(path_, ec) == text.size() && !ec) {
+            std::ifstream in(path_, std::ios::binary);
+            std::string atual(text.size(), '\0');
+            if (in.read(atual.data(), static_cast<std::streamsize>(atual.size())) && atual == text) return;
+        }
+    }
     fs::path tmp = path_;
     tmp += ".tmp" + std::to_string(::getpid());
     {

@@ -190,6 +190,28 @@ TEST_F(SqlUnitOfWorkTest, StatementsAreReusedDuringAUnitAndLetGoAtItsEnd) {
     EXPECT_NE(Transaction(), Transaction());
 }
 
+// The connection's own count of statements (what the benchmarks report per
+// note): a statement kept by the unit is run again without a prepare.
+TEST_F(SqlUnitOfWorkTest, TheConnectionCountsWhatItPreparesAndRuns) {
+    const auto antes = conn_.Counts();
+    for (int i = 0; i < 3; ++i) Count(conn_);
+    Insert(1, "");
+    auto agora = conn_.Counts();
+    EXPECT_EQ(agora.prepared - antes.prepared, 4u);
+    EXPECT_EQ(agora.executed - antes.executed, 4u);
+    {
+        SqlUnitOfWork unidade(conn_);
+        for (int i = 0; i < 3; ++i) Count(conn_);
+        Insert(2, "");
+        Insert(3, "x");
+    }
+    const auto depois = conn_.Counts();
+    EXPECT_EQ(depois.prepared - agora.prepared, 2u);
+    EXPECT_EQ(depois.executed - agora.executed, 5u);
+    conn_.ExecuteDirect("DELETE FROM NOTA");
+    EXPECT_EQ(conn_.Counts().executed - depois.executed, 1u);
+}
+
 TEST_F(SqlUnitOfWorkTest, ManyDistinctStatementsStayBounded) {
     SqlUnitOfWork unidade(conn_);
     for (int i = 0; i < 300; ++i) {

@@ -1,6 +1,13 @@
 // ctest-label: database
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <iomanip>
+#include <random>
+#include <string>
+
 #include "foundation/database/sql_query.h"
 #include "foundation/util/errors.h"
 
@@ -22,6 +29,46 @@ TEST(Decimal, FromDoubleRoundsOnFifteenSignificantDigits) {
     }
     EXPECT_THROW(Decimal::FromDouble(1e30, 2), Erro);
     EXPECT_THROW(Decimal::FromDouble(1.0 / 0.0, 2), Erro);
+}
+
+// Reading a scaled double takes a short way when the double is the
+// nearest one to a decimal of the scale: it must give what the digits give
+// for every value, near such decimals and between them.
+TEST(Decimal, FromDoubleShortWayAgreesWithTheDigits) {
+    const auto pelosDigitos = [](double value, int scale) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.14e", value);
+        std::string text(buf);
+        const bool negative = text[0] == '-';
+        if (negative) text.erase(0, 1);
+        const size_t e = text.find('e');
+        const long keep = std::atol(text.c_str() + e + 1) + 1 + scale;
+        const std::string digits = text.substr(0, 1) + text.substr(2, e - 2);
+        int64_t units = 0;
+        if (keep < 0 || value == 0) return Decimal{0, scale};
+        for (long k = 0; k < keep; ++k)
+            units = units * 10 + (k < static_cast<long>(digits.size()) ? digits[static_cast<size_t>(k)] - '0' : 0);
+        if (keep < static_cast<long>(digits.size()) && digits[static_cast<size_t>(keep)] >= '5') ++units;
+        return Decimal{negative ? -units : units, scale};
+    };
+    std::mt19937_64 aleatorio(40);
+    int conferidos = 0;
+    for (int scale = 0; scale <= 6; ++scale) {
+        const double potencia = std::pow(10.0, scale);
+        for (int64_t limite : {int64_t{1000}, int64_t{10'000'000}, int64_t{999'999'999'999'999}}) {
+            std::uniform_int_distribution<int64_t> sorteio(-limite, limite);
+            for (int i = 0; i < 3000; ++i) {
+                const double base = static_cast<double>(sorteio(aleatorio)) / potencia;
+                for (double value : {base, std::nextafter(base, 1e300), std::nextafter(base, -1e300),
+                                     base + 0.5 / potencia, base / 3, base * 1.0000001}) {
+                    ASSERT_EQ(Decimal::FromDouble(value, scale), pelosDigitos(value, scale))
+                        << std::setprecision(17) << value << " @" << scale;
+                    ++conferidos;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(conferidos, 7 * 3 * 3000 * 6);
 }
 
 TEST(Decimal, TextForm) {

@@ -1,6 +1,8 @@
 // ctest-label: utils
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "foundation/util/errors.h"
 #include "foundation/util/ini_file.h"
 #include "support/temp_dir.h"
@@ -159,6 +161,31 @@ TEST(IniFile, WriteThroughSeesOtherWritersAndMemIniWaitsForUpdateFile) {
     EXPECT_EQ(mem.ReadString("A", "k"), "changed");
     mem.Reload();
     EXPECT_EQ(mem.ReadString("A", "k"), "again");
+}
+
+// Writing the text a file already holds leaves the file itself in place
+// (the same inode, not a new file renamed over it); any other text, of the
+// same length too, is written.
+TEST(IniFile, TheSameTextIsNotWrittenAgain) {
+    TempDir dir;
+    WriteFile(dir / "z.ini", "[NFe]\r\nA=1\r\n");
+    const auto inode = [&] {
+        struct stat st {};
+        return ::stat((dir / "z.ini").c_str(), &st) == 0 ? st.st_ino : 0;
+    };
+    const auto antes = inode();
+    TMemIniFile mem(dir / "z.ini");
+    mem.WriteString("NFe", "A", "1");
+    mem.UpdateFile();
+    EXPECT_EQ(inode(), antes);
+    TIniFile(dir / "z.ini").WriteString("NFe", "A", "1");
+    EXPECT_EQ(inode(), antes);
+    mem.WriteString("NFe", "A", "2");
+    mem.UpdateFile();
+    EXPECT_EQ(ReadFile(dir / "z.ini"), "[NFe]\r\nA=2\r\n");
+    WriteFile(dir / "z.ini", "[NFe]\nA=1\n\n");  // the same keys, other line ends
+    TMemIniFile(dir / "z.ini").UpdateFile();
+    EXPECT_EQ(ReadFile(dir / "z.ini"), "[NFe]\r\nA=1\r\n\r\n");
 }
 
 TEST(IniFile, UnwritableFolderRaises) {

@@ -386,6 +386,12 @@ void GrupoDet::GerarGrupoDet(foundation::SqlConnection& conexao, pugi::xml_docum
         const bool leiaute400 = contexto.versaoLayout == "4.00";
         const bool gerarComb = paranfce && paranfce->GERARGRUPOCOMBUSTIVEL == 1;
 
+        // The logs' switches once per note, not per item (the point-of-sale
+        // log's is an ini file looked for on disk), and no line built for a
+        // log that writes nothing.
+        const bool logNFCe = foundation::LogECFHabilitado();
+        foundation::TLog& log = foundation::GetLog();
+
         int numeroItens = 0;
         for (itens.First(); !itens.Eof(); itens.Next()) ++numeroItens;
         itens.First();
@@ -540,9 +546,11 @@ void GrupoDet::GerarGrupoDet(foundation::SqlConnection& conexao, pugi::xml_docum
             adicional = foundation::Trim(adicional);
             if (!adicional.empty()) X::AdicionarTag(det, "infAdProd", foundation::Copy(adicional, 1, 500));
 
-            foundation::GravarLogNFCe("Quantidade do item " + codProd + " tag McqCom: " +
-                                      foundation::FloatToStr(quantidade));
-            foundation::GetLog().Info("TClassGerarXmlNFCe", "Produto: " + codProd + "; McqCom: " +
+            if (logNFCe)
+                foundation::GravarLogNFCe("Quantidade do item " + codProd + " tag McqCom: " +
+                                          foundation::FloatToStr(quantidade));
+            if (log.Habilitado())
+                log.Info("TClassGerarXmlNFCe", "Produto: " + codProd + "; McqCom: " +
                                                    foundation::FloatToStr(quantidade) + "; McvUnCom: " +
                                                    foundation::FloatToStr(precoUnit) + "; McvProd: " +
                                                    foundation::FloatToStr(valorProduto) + "; McqTrib: " +

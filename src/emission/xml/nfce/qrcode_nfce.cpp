@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstring>
 #include <exception>
 
 #include "foundation/parameters/parametros_bo.h"
@@ -33,6 +34,38 @@ std::string IdentificadorV2(const std::string& idToken) {
     auto [ptr, ec] = std::from_chars(texto.data(), fim, valor);
     if (texto.empty() || ec != std::errc() || ptr != fim) return "0";
     return std::to_string(valor);
+}
+
+// What the QR code reads of the signed note: an element's name and the
+// name its parent must have ("" for any).
+struct Alvo {
+    const char* nome;
+    const char* pai;
+};
+constexpr size_t kMaxAlvos = 8;
+
+// BuscarValorNo for several names in one walk of the tree: each name's
+// value follows the same rules (the last match in document order, a match
+// not descended for its own name, an empty value found deeper not kept),
+// so a note of many items is walked once instead of once per name.
+void BuscarValores(pugi::xml_node no, const Alvo* alvos, size_t quantos, unsigned ativos, std::string* valores) {
+    for (pugi::xml_node filho = no.first_child(); filho; filho = filho.next_sibling()) {
+        if (filho.type() != pugi::node_element) continue;
+        const char* nome = filho.name();
+        unsigned descer = 0;
+        for (size_t k = 0; k < quantos; ++k) {
+            if (!(ativos & (1u << k))) continue;
+            if (std::strcmp(alvos[k].nome, nome) == 0 && (!*alvos[k].pai || std::strcmp(alvos[k].pai, no.name()) == 0))
+                valores[k] = filho.text().get();
+            else
+                descer |= 1u << k;
+        }
+        if (!descer || !filho.first_child()) continue;
+        std::string internos[kMaxAlvos];
+        BuscarValores(filho, alvos, quantos, descer, internos);
+        for (size_t k = 0; k < quantos; ++k)
+            if ((descer & (1u << k)) && !internos[k].empty()) valores[k] = std::move(internos[k]);
+    }
 }
 
 std::string Maiusculas(std::string texto) {
@@ -69,13 +102,18 @@ DadosQRCode TQRCodeNFCe::LerDadosQRCode(const std::string& xmlAssinado) {
         pugi::xml_document documento;
         const pugi::xml_parse_result lido = documento.load_string(xmlAssinado.c_str());
         if (!lido) throw foundation::Erro(lido.description());
-        dados.dhEmi = BuscarValorXML(documento, "dhEmi");
-        dados.tpAmb = BuscarValorXML(documento, "tpAmb");
-        dados.documentoConsumidor = BuscarValorXML(documento, "CPF", "dest");
-        if (dados.documentoConsumidor.empty()) dados.documentoConsumidor = BuscarValorXML(documento, "CNPJ", "dest");
-        dados.vICMS = BuscarValorXML(documento, "vICMS");
-        dados.vNF = BuscarValorXML(documento, "vNF");
-        dados.digestValue = BuscarValorXML(documento, "DigestValue");
+        static constexpr Alvo kAlvos[] = {{"dhEmi", ""}, {"tpAmb", ""}, {"CPF", "dest"}, {"CNPJ", "dest"},
+                                          {"vICMS", ""}, {"vNF", ""}, {"DigestValue", ""}};
+        constexpr size_t kQuantos = sizeof kAlvos / sizeof kAlvos[0];
+        static_assert(kQuantos <= kMaxAlvos);
+        std::string valores[kMaxAlvos];
+        BuscarValores(documento.document_element(), kAlvos, kQuantos, (1u << kQuantos) - 1, valores);
+        dados.dhEmi = std::move(valores[0]);
+        dados.tpAmb = std::move(valores[1]);
+        dados.documentoConsumidor = valores[2].empty() ? std::move(valores[3]) : std::move(valores[2]);
+        dados.vICMS = std::move(valores[4]);
+        dados.vNF = std::move(valores[5]);
+        dados.digestValue = std::move(valores[6]);
     } catch (const std::exception& e) {
         foundation::ExibirMensagem(std::string("Erro ao processar emissão de DANFE!\r") + e.what(),
                                    foundation::ui::TipoMensagem::Erro, foundation::ui::BotoesMensagem::Ok);

@@ -67,6 +67,37 @@ TEST(QRCodeNFCe, ReadsTheLastMatchAndTheConsumerOnlyUnderDest) {
     EXPECT_EQ(TQRCodeNFCe::LerDadosQRCode(NotaAssinada("")).documentoConsumidor, "");
 }
 
+// The note is read in one walk for all its values: each must be what the
+// search by name gives, also where a name repeats at several depths, a
+// match holds the name again, or the last match is empty.
+TEST(QRCodeNFCe, OneWalkGivesWhatTheSearchByNameGives) {
+    const std::string documentos[] = {
+        NotaAssinada("<dest><CNPJ>11222333000181</CNPJ></dest>"),
+        NotaAssinada("<dest><CPF></CPF><CNPJ>11222333000181</CNPJ></dest>"),
+        NotaAssinada("<dest><CPF>12345678909</CPF></dest><dest><CPF/></dest>"),
+        "<NFe><a><vNF>1</vNF><b><vNF>2</vNF></b><vNF></vNF></a><vNF><vNF>3</vNF></vNF>"
+        "<c><tpAmb>2</tpAmb></c><tpAmb/><d><dest><x><CPF>9</CPF></x><CPF>8</CPF></dest></d>"
+        "<vICMS>1<x/></vICMS><e><vICMS><![CDATA[4.50]]></vICMS></e><dhEmi>x</dhEmi><f><dhEmi/></f></NFe>",
+        "<NFe><DigestValue>a</DigestValue><g><h><DigestValue>b</DigestValue></h><DigestValue/></g></NFe>",
+    };
+    for (const std::string& xml : documentos) {
+        SCOPED_TRACE(xml);
+        pugi::xml_document documento;
+        ASSERT_TRUE(documento.load_string(xml.c_str()));
+        const DadosQRCode dados = TQRCodeNFCe::LerDadosQRCode(xml);
+        const auto busca = [&](const char* nome, const char* pai = "") {
+            return TQRCodeNFCe::BuscarValorXML(documento, nome, pai);
+        };
+        EXPECT_EQ(dados.dhEmi, busca("dhEmi"));
+        EXPECT_EQ(dados.tpAmb, busca("tpAmb"));
+        EXPECT_EQ(dados.vICMS, busca("vICMS"));
+        EXPECT_EQ(dados.vNF, busca("vNF"));
+        EXPECT_EQ(dados.digestValue, busca("DigestValue"));
+        const std::string cpf = busca("CPF", "dest");
+        EXPECT_EQ(dados.documentoConsumidor, cpf.empty() ? busca("CNPJ", "dest") : cpf);
+    }
+}
+
 // Online and offline version 2, and the older form, built from the note.
 struct CasoQR {
     const char* nome;
