@@ -131,7 +131,6 @@ void ExecucaoAutomatica1000(benchmark::State& state) {
             l.IndStatus = "T";
             l.ChaveAcesso = nota.chaves[0];
             l.ChaveAcessoOriginal = nota.chaves[0];
-            l.NFCeAssinada = "S";
             janela.linhas.push_back(l);
         }
         run = Medir([&] { monitor::TransmissaoNotas(janela, estado).TransmitirNotas(false, false); });

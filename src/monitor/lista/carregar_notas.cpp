@@ -20,9 +20,9 @@ namespace monitor {
 
 const char* const kSqlNotasContingencia =
     "SELECT NUMNFCE, SERIE, CODPEDIDO, DT_EMISSAO, HORASAIDA, STATUS, CHAVEACESSO, CHAVEACESSOORIGINAL, "
-    "ULTIMATRANSMISSAO, ULTIMORETORNOSEFAZ, IIF(COMPLNFCE.NFCEASSINADAXML <> \"\", \"S\", \"N\" ) AS NFCEASSINADA, "
-    "STATUSPROC FROM COMPLNFCE INNER JOIN NFSAIDC ON (NFSAIDC.CODEMPRESA = COMPLNFCE.CODEMPRESA) "
-    "AND (NFSAIDC.NUMNF = COMPLNFCE.NUMNFCE) AND (NFSAIDC.SERIE = COMPLNFCE.SERIE) WHERE CODEMPRESA = :PCODEMPRESA "
+    "ULTIMATRANSMISSAO, ULTIMORETORNOSEFAZ, STATUSPROC FROM COMPLNFCE INNER JOIN NFSAIDC ON "
+    "(NFSAIDC.CODEMPRESA = COMPLNFCE.CODEMPRESA) AND (NFSAIDC.NUMNF = COMPLNFCE.NUMNFCE) AND "
+    "(NFSAIDC.SERIE = COMPLNFCE.SERIE) WHERE CODEMPRESA = :PCODEMPRESA "
     "AND ((STATUS = 'T') OR (STATUS = 'R') OR ((STATUS = 'D') AND COALESCE(NFSAIDC.CANCELADO,'N')= 'N')) AND "
     "STATUSCONTINGENCIA = 'S'";
 
@@ -170,7 +170,6 @@ std::vector<TNotaContingencia> CarregarNotas(foundation::SqlConnection& conexao,
     const foundation::SqlField& fHora = query.FieldByName("HORASAIDA");
     const foundation::SqlField& fStatus = query.FieldByName("STATUS");
     const foundation::SqlField& fUltimaTransmissao = query.FieldByName("ULTIMATRANSMISSAO");
-    const foundation::SqlField& fAssinada = query.FieldByName("NFCEASSINADA");
     const foundation::SqlField& fRetorno = query.FieldByName("ULTIMORETORNOSEFAZ");
     const foundation::SqlField& fStatusProc = query.FieldByName("STATUSPROC");
     const foundation::SqlField& fChave = query.FieldByName("CHAVEACESSO");
@@ -201,10 +200,12 @@ std::vector<TNotaContingencia> CarregarNotas(foundation::SqlConnection& conexao,
         ordem.push_back({fDtEmissao.IsNull(), dtEmissao.Ticks(), fHora.IsNull(), SemEspacosAoFim(horaSaida),
                          notas.size() - 1});
         nota.UltimaTentativa = TextoUltimaTentativa(fUltimaTransmissao.AsDateTime());
-        nota.NFCeAssinada = fAssinada.AsString();
         const std::string retorno = fRetorno.AsString();
         std::string xmlAssinado;
-        if (foundation::Pos(kMarcadorItem, retorno) > 0 && nota.NFCeAssinada == "S") {
+        // Only a rejection naming an item needs the note's XML; whether it
+        // holds one is RetornoLegivel's to tell (a test of every row's XML
+        // in the query would make the engine open every row's blob).
+        if (foundation::Pos(kMarcadorItem, retorno) > 0) {
             if (!xml) xml = std::make_unique<foundation::SqlQuery>(conexao, kSqlXmlAssinadoDaNota);
             nota.Nota.Vincular(*xml, "PCODEMPRESA", "PNUMNFCE", "PSERIE");
             xml->Open();

@@ -39,6 +39,13 @@ namespace {
 
 constexpr const char* kRemetente = "TFTarvimel";
 
+// The engine compares the text blob with '' as it compares texts, blanks
+// at the end not counting: a blob of blanks reads "N", as NULL and empty do.
+// Only this note's blob is opened.
+constexpr const char* kSqlNFCeAssinada =
+    "SELECT IIF(NFCEASSINADAXML <> '', 'S', 'N') AS NFCEASSINADA FROM COMPLNFCE WHERE CODEMPRESA = :PCODEMPRESA "
+    "AND NUMNFCE = :PNUMNFCE AND SERIE = :PSERIE";
+
 FabricaDispositivo& Fabrica() {
     static FabricaDispositivo fabrica;
     return fabrica;
@@ -204,6 +211,16 @@ std::string TransmissaoNotas::BuscarEmailConsumidor(const foundation::TIdentidad
     if (LerColunas(nota, "Email", query)) email = query->FieldByName("Email").AsString();
     LiberarQuery(query);
     return email;
+}
+
+std::string TransmissaoNotas::NFCeAssinada(foundation::SqlConnection& conexao, const foundation::TIdentidadeNota& nota) {
+    // Within a run's unit of work the statement is prepared once for all its notes.
+    foundation::SqlQuery query(conexao, kSqlNFCeAssinada);
+    nota.Vincular(query, "PCODEMPRESA", "PNUMNFCE", "PSERIE");
+    query.Open();
+    const std::string assinada = query.Eof() ? std::string("N") : query.FieldByName("NFCEASSINADA").AsString();
+    query.Close();
+    return assinada;
 }
 
 void TransmissaoNotas::ApagarArquivosEnvio(const std::string& caminho) {
@@ -378,10 +395,14 @@ void TransmissaoNotas::TransmitirNota(const LinhaNota& linha, DispositivoTransmi
         } retorno{foundation::Trim(estado_.FDiretorioXML).empty() || foundation::Trim(chaves[i]).empty()
                       ? std::string()
                       : emission::ArquivoRetConsulta(estado_.FDiretorioXML, chaves[i])};
+        // What is stored now, not what the list saw: the XML may have been
+        // stored or cleared since the reload, or by the consultation before.
+        // A database failure here ends the run, as any other on a note.
+        const std::string assinada = NFCeAssinada(conexao, nota);
         try {
             const std::string resposta = [&] {
                 ChamadaMotor motor;
-                return emission::ConsultarNFCe(conexao, linha.IndStatus, linha.NFCeAssinada, nota.ComChave(chaves[i]),
+                return emission::ConsultarNFCe(conexao, linha.IndStatus, assinada, nota.ComChave(chaves[i]),
                                                ConfigNFCe());
             }();
             log.Debug(kRemetente, resposta);

@@ -26,7 +26,6 @@ struct LinhaNota {
     std::string ChaveAcesso;
     std::string CodPedido;
     std::string ChaveAcessoOriginal;
-    std::string NFCeAssinada = "N";
 };
 
 // What a run uses of the main window: its list, controls, alerts list and
@@ -105,6 +104,12 @@ public:
     // ("" when nothing was written).
     std::string GravarXMLNFCeProtocolado(const foundation::TIdentidadeNota& nota);
     static std::string BuscarEmailConsumidor(const foundation::TIdentidadeNota& nota);
+    // Whether the note's signed XML is stored, as the consultation takes it:
+    // "S" when NFCEASSINADAXML holds more than blanks, "N" when it is NULL,
+    // empty or blanks, or the note has no row ("N" makes the engine take the
+    // signed XML from disk). Read when the note is consulted, not when the
+    // list was loaded: the XML may have been stored or cleared since.
+    static std::string NFCeAssinada(foundation::SqlConnection& conexao, const foundation::TIdentidadeNota& nota);
     static void ApagarArquivosEnvio(const std::string& caminho);
 
     // <prefixo><number>_<series><extensao> in the XML folder, the note named

@@ -29,7 +29,6 @@ public:
         l.Serie = "1";
         l.IndStatus = "T";
         l.ChaveAcesso = kChave;
-        l.NFCeAssinada = "S";
         return {l};
     }
     void MarcarTransmitindo(const std::string&, const std::string&) override {}

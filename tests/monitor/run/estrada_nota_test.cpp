@@ -185,7 +185,6 @@ protected:
         linha.ChaveAcesso = nota.ChaveAcesso;
         linha.CodPedido = nota.CodPedido;
         linha.ChaveAcessoOriginal = nota.ChaveAcessoOriginal;
-        linha.NFCeAssinada = nota.NFCeAssinada;
         return linha;
     }
 

@@ -108,7 +108,6 @@ protected:
         l.IndStatus = "T";
         l.MARCADOR = "S";
         l.ChaveAcesso = kChave;
-        l.NFCeAssinada = "S";
         return l;
     }
     // The verbs the signer ran since it had run `antes` times.

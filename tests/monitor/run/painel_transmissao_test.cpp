@@ -13,6 +13,9 @@
 #include <QTableWidget>
 #include <QTimer>
 
+#include "emission/signer/comando_assinador.h"
+#include "foundation/database/sql_query.h"
+#include "foundation/parameters/parametros_bo.h"
 #include "foundation/ui/pending_events.h"
 #include "monitor/alertas/qt/frm_alerta.h"
 #include "monitor/alertas/qt/frm_alerta_informacao.h"
@@ -25,6 +28,7 @@
 #include "monitor/run/loja_monitor.h"
 #include "monitor/window/banco_lista.h"
 #include "support/ambiente_qt.h"
+#include "support/temp_dir.h"
 
 using namespace testrun;
 
@@ -138,6 +142,75 @@ TEST_F(PainelTransmissao, AClickOnTransmitRunsOverTheMarkedRowsAndTheListShowsTh
     EXPECT_EQ(loja_.Coluna("STATUS"), "A");
     EXPECT_EQ(Linhas(), std::vector<std::string>{"124: Aguardando transmissão"});
     EXPECT_EQ(dispositivo_, (std::vector<std::string>{"danfe 123", "email 123 com xml"}));
+}
+
+// Whether the note's signed XML is stored is read when the run consults
+// the note, not taken from the list: the XML may have been stored or
+// cleared since the list was loaded. The flag decides what the engine
+// records with an authorisation: "S" the stored XML, "N" the generation's
+// copy on disk (PARANFE's XML folder, NFE_ASSINADA/), here told apart by
+// the order of its attributes.
+TEST_F(PainelTransmissao, TheRunTakesTheSignedXmlAsStoredWhenItConsultsNotAsListed) {
+    const std::string assinado = loja_.Coluna("NFCEASSINADAXML");
+    // The generation writes the key first among infNFe's attributes, which
+    // is how the engine knows the copy on disk for this note's.
+    const std::string abertura = "<infNFe versao=\"4.00\" Id=\"NFe" + kChave + "\">";
+    ASSERT_NE(assinado.find(abertura), std::string::npos);
+    std::string doDisco = assinado;
+    doDisco.replace(doDisco.find(abertura), abertura.size(), "<infNFe Id=\"NFe" + kChave + "\" versao=\"4.00\">");
+    testsupport::TempDir pastaNFe;
+    loja_.Executar("UPDATE PARANFE SET DIRETORIOXML = '" + pastaNFe.path().string() + "' WHERE CODEMPRESA = '01'");
+    foundation::TParametrosBO::DestroyInstancia();  // read again with the folder
+    loja_.Executar("DELETE FROM COMPLNFCE WHERE NUMNFCE = '124'");
+    loja_.assinador_.SetScenario("* consultanota autoriza 100\n");
+
+    struct {
+        const char* caso;
+        std::string naLista;  // NFCEASSINADAXML when the list is loaded
+        std::string naRun;    // ... when the run consults the note
+        std::string gravado;  // ... once the note is authorised
+    } casos[] = {
+        {"stored after the reload", "", assinado, assinado},
+        {"cleared (to blanks) after the reload", assinado, "   ", doDisco},
+    };
+    auto gravarXml = [&](const std::string& xml) {
+        foundation::SqlQuery q(loja_.conexao_, "UPDATE COMPLNFCE SET NFCEASSINADAXML = :X WHERE NUMNFCE = '123'");
+        if (xml.empty()) q.ParamByName("X").Clear();
+        else q.ParamByName("X").SetBlobText(xml);
+        q.ExecSQL();
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        loja_.Executar("UPDATE COMPLNFCE SET STATUS = 'T', PROTNFEASSINADAXML = NULL, PROTOCOLO = NULL "
+                       "WHERE NUMNFCE = '123'");
+        gravarXml(c.naLista);
+        janela_.CarregarNotas();
+        ASSERT_EQ(Linhas(), std::vector<std::string>{"123: Aguardando transmissão"});
+        const foundation::TIdentidadeNota nota = Painel().Lista().Nota(0).Nota;
+        std::filesystem::create_directories(pastaNFe.path() / "NFE_ASSINADA");
+        WriteFile(emission::ArquivoNFeAssinada((pastaNFe.path() / "NFE_ASSINADA").string(), nota.Numero(), nota.Serie()),
+                  doDisco);
+        gravarXml(c.naRun);
+
+        // No alert is expected; one that comes is closed so the run ends.
+        std::vector<std::string> modais;
+        QTimer vigia;
+        QObject::connect(&vigia, &QTimer::timeout, [&] {
+            if (QWidget* dialogo = QApplication::activeModalWidget()) {
+                modais.push_back(dialogo->windowTitle().toStdString());
+                dialogo->close();
+            }
+        });
+        vigia.start(10);
+        Painel().ckMarcarTodas->click();
+        ASSERT_TRUE(Painel().btTransmissao->isEnabled());
+        Painel().btTransmissao->click();
+        vigia.stop();
+        EXPECT_TRUE(modais.empty());
+        EXPECT_EQ(loja_.Coluna("STATUS"), "A");
+        EXPECT_EQ(loja_.Coluna("NFCEASSINADAXML"), c.gravado);
+        EXPECT_EQ(loja_.Vezes("envia"), 0) << "authorised at the consultation, never sent";
+    }
 }
 
 TEST_F(PainelTransmissao, RegenerateThenTransmitSendsTheRegeneratedNote) {

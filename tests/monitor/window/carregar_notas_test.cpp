@@ -10,6 +10,7 @@
 #include "foundation/logging/logs.h"
 #include "foundation/util/date_format.h"
 #include "monitor/lista/tempo_emissao.h"
+#include "monitor/transmissao/transmissao_notas.h"
 #include "support/temp_dir.h"
 
 using foundation::DateTime;
@@ -228,7 +229,8 @@ TEST_F(ListaContingencia, RowTextsOfEveryKindOfNote) {
         EXPECT_EQ(n.IndStatus, c.indStatus);
         EXPECT_EQ(n.UltimaTentativa, c.tentativa);
         EXPECT_EQ(n.UltimoRetorno, c.retorno);
-        EXPECT_EQ(n.NFCeAssinada, c.assinada);
+        // The signed-XML flag is no longer the list's: the run reads it.
+        EXPECT_EQ(TransmissaoNotas::NFCeAssinada(banco_.conexao(), n.Nota), c.assinada);
         EXPECT_EQ(n.ChaveAcesso, std::string("CHAVE") + c.numero);
         EXPECT_EQ(n.ChaveAcessoOriginal, std::string("ORIGINAL") + c.numero);
         EXPECT_EQ(n.CodPedido, "P1");

@@ -1,7 +1,9 @@
 // ctest-label: speed
 // ctest-needs: firebird
 // The list reads no signed XML and sorts in memory: it must give the rows,
-// order and texts the engine gave when it sorted rows carrying the XML.
+// order and texts the engine gave when it sorted rows carrying the XML. The
+// signed-XML flag that query gave each row is now the run's own read, which
+// must give the same.
 #include <gtest/gtest.h>
 
 #include "banco_lista.h"
@@ -12,6 +14,7 @@
 #include "foundation/util/texto.h"
 #include "monitor/lista/carregar_notas.h"
 #include "monitor/lista/tempo_emissao.h"
+#include "monitor/transmissao/transmissao_notas.h"
 #include "support/temp_dir.h"
 
 using foundation::DateTime;
@@ -31,8 +34,14 @@ const char* const kConsultaAnterior =
     "AND ((STATUS = 'T') OR (STATUS = 'R') OR ((STATUS = 'D') AND COALESCE(NFSAIDC.CANCELADO,'N')= 'N')) AND "
     "STATUSCONTINGENCIA = 'S' ORDER BY DT_EMISSAO DESC, HORASAIDA DESC";
 
-std::vector<TNotaContingencia> ListaAnterior(foundation::SqlConnection& conexao, const std::string& filial) {
-    std::vector<TNotaContingencia> notas;
+// A row of the earlier list, with the flag its query gave.
+struct LinhaAnterior {
+    TNotaContingencia nota;
+    std::string assinada;  // NFCEASSINADA
+};
+
+std::vector<LinhaAnterior> ListaAnterior(foundation::SqlConnection& conexao, const std::string& filial) {
+    std::vector<LinhaAnterior> notas;
     foundation::SqlQuery query(conexao, kConsultaAnterior);
     query.ParamByName("PCODEMPRESA").SetString(filial);
     for (query.Open(); !query.Eof(); query.Next()) {
@@ -51,8 +60,7 @@ std::vector<TNotaContingencia> ListaAnterior(foundation::SqlConnection& conexao,
         nota.ChaveAcesso = query.FieldByName("CHAVEACESSO").AsString();
         nota.CodPedido = query.FieldByName("CODPEDIDO").AsString();
         nota.ChaveAcessoOriginal = query.FieldByName("CHAVEACESSOORIGINAL").AsString();
-        nota.NFCeAssinada = query.FieldByName("NFCEASSINADA").AsString();
-        notas.push_back(std::move(nota));
+        notas.push_back({std::move(nota), query.FieldByName("NFCEASSINADA").AsString()});
     }
     return notas;
 }
@@ -61,7 +69,7 @@ std::string Linha(const TNotaContingencia& n) {
     const std::string data = n.DataEmissao.IsNull() ? "<nula>" : std::to_string(n.DataEmissao.Ticks());
     return n.NumeroNF + "|" + n.Serie + "|" + data + "|" + n.HoraEmissao + "|" + n.Status + "|" + n.UltimaTentativa +
            "|" + n.UltimoRetorno + "|" + n.MARCADOR + "|" + n.IndStatus + "|" + n.ChaveAcesso + "|" + n.CodPedido +
-           "|" + n.ChaveAcessoOriginal + "|" + n.NFCeAssinada;
+           "|" + n.ChaveAcessoOriginal;
 }
 
 class ListaIgual : public ::testing::Test {
@@ -89,6 +97,8 @@ TEST_F(ListaIgual, RowsOrderAndTextsAreThoseOfTheEngineSortedQueryWithTheXml) {
         Nota("2", "R", h(10, 8)).Retorno("Rejeição - [nItem:9]").Xml(xml),
         Nota("3", "R", h(10, 7)).Retorno("Rejeição - [nItem:1]"),
         Nota("4", "R", h(10, 6)).Retorno("Rejeição - [nItem:1]").Xml("   "),
+        Nota("25", "R", h(10, 5)).Retorno("Rejeição - [nItem:1]").Xml("\r\n\t"),
+        Nota("26", "R", h(10, 4)).Retorno("Rejeição - [nItem:1]"),  // an empty blob, set below
         Nota("5", "R", h(9, 23, 59)).Serie("91").Retorno("Rejeição: 999 - [nItem:3]").Xml(xml),
         // The other readable answers and the plain ones.
         Nota("6", "D", h(9, 20)).Retorno("Rejeição: Uso Denegado", "301").Xml(xml),
@@ -96,6 +106,12 @@ TEST_F(ListaIgual, RowsOrderAndTextsAreThoseOfTheEngineSortedQueryWithTheXml) {
         Nota("8", "T", h(9, 18)).Retorno("Não foi possível conectar-se ao servidor remoto").Xml(xml),
         Nota("9", "T", h(9, 17)).Retorno("Não foi possível criar um canal seguro para SSL/TLS."),
         Nota("10", "T", h(8, 10)).UltimaTransmissao(h(8, 10, 5, 7)).Xml("\r\n"),
+        // For the flag alone: blanks before text, a single blank, text
+        // followed by blanks, an empty blob.
+        Nota("27", "T", h(8, 9)).Xml("  <NFe/>"),
+        Nota("28", "T", h(8, 8)).Xml(" "),
+        Nota("29", "T", h(8, 7)).Xml("<NFe/>   "),
+        Nota("30", "T", h(8, 6)),
         // The order: times written as the ERP writes them ("9:00" after
         // "10:00" as texts), trailing spaces, seconds, empty and NULL times,
         // NULL dates, a day's midnight.
@@ -120,12 +136,24 @@ TEST_F(ListaIgual, RowsOrderAndTextsAreThoseOfTheEngineSortedQueryWithTheXml) {
     // A NULL exit time on a dated sale, an exit time on an undated one.
     banco_.Executar("UPDATE NFSAIDC SET HORASAIDA = NULL WHERE NUMNF = '15'");
     banco_.Executar("UPDATE NFSAIDC SET HORASAIDA = '08:00' WHERE NUMNF = '18'");
+    banco_.Executar("UPDATE COMPLNFCE SET NFCEASSINADAXML = '' WHERE NUMNFCE IN ('26', '30')");
 
     const auto anterior = ListaAnterior(banco_.conexao(), "07");
     const auto agora = CarregarNotas(banco_.conexao(), "07");
-    ASSERT_EQ(anterior.size(), 20u);
+    ASSERT_EQ(anterior.size(), 26u);
     ASSERT_EQ(agora.size(), anterior.size());
-    for (size_t i = 0; i < anterior.size(); ++i) EXPECT_EQ(Linha(agora[i]), Linha(anterior[i])) << "row " << i;
+    std::string flags;
+    for (size_t i = 0; i < anterior.size(); ++i) {
+        EXPECT_EQ(Linha(agora[i]), Linha(anterior[i].nota)) << "row " << i;
+        // The flag the run reads for the note when it consults it.
+        const std::string assinada = TransmissaoNotas::NFCeAssinada(banco_.conexao(), agora[i].Nota);
+        EXPECT_EQ(assinada, anterior[i].assinada) << "note " << agora[i].NumeroNF;
+        flags += agora[i].NumeroNF + "=" + assinada + " ";
+    }
+    // Both kinds are in the table: S for text, N for NULL, empty and blanks.
+    EXPECT_EQ(flags,
+              "1=S 2=S 3=N 4=N 25=S 26=N 5=S 6=S 7=N 8=S 9=N 10=S 27=S 28=N 29=S 30=N 11=N 14=N 13=N 12=N 16=N "
+              "15=N 19=N 24=N 18=S 17=N ");
     // The rejection naming an item still shows the item.
     EXPECT_EQ(agora[0].UltimoRetorno, "Rejeição: 778 - NCM inexistente.\r\nCódigo/Referência: 222 - FEIJÃO PRETO");
 }

@@ -277,7 +277,6 @@ std::vector<LinhaNota> TPainelNotas::LinhasNotas() {
         linha.ChaveAcesso = nota.ChaveAcesso;
         linha.CodPedido = nota.CodPedido;
         linha.ChaveAcessoOriginal = nota.ChaveAcessoOriginal;
-        linha.NFCeAssinada = nota.NFCeAssinada;
         linhas.push_back(std::move(linha));
     }
     return linhas;
