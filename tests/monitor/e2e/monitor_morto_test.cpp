@@ -92,7 +92,9 @@ TEST(MonitorMorto, KilledDuringRunsItLosesDuplicatesAndHalfWritesNoNote) {
                        std::none_of(esperadas.begin(), esperadas.end(),
                                     [&](const std::string& n) { return aguardando.count(n) > 0; });
             },
-            std::chrono::seconds(90)));
+            // A bound, not a speed: on a loaded machine under the sanitizers
+            // the last run can take minutes, and the wait ends as soon as it is done.
+            std::chrono::seconds(300)));
         EXPECT_TRUE(ultimo.Vivo());
         // Its run ends with the last note's e-mail.
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
