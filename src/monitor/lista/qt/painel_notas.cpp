@@ -268,15 +268,15 @@ std::vector<LinhaNota> TPainelNotas::LinhasNotas() {
     std::vector<LinhaNota> linhas;
     for (const auto& nota : lista_.Notas()) {
         LinhaNota linha;
-        linha.Nota = nota.Nota;
-        linha.NumeroNF = nota.NumeroNF;
-        linha.Serie = nota.Serie;
-        linha.Status = nota.Status;
-        linha.MARCADOR = nota.MARCADOR;
-        linha.IndStatus = nota.IndStatus;
-        linha.ChaveAcesso = nota.ChaveAcesso;
-        linha.CodPedido = nota.CodPedido;
-        linha.ChaveAcessoOriginal = nota.ChaveAcessoOriginal;
+        linha.Nota = nota.Nota();
+        linha.NumeroNF = nota.NumeroNF();
+        linha.Serie = nota.Serie();
+        linha.Status = nota.Status();
+        linha.MARCADOR = nota.MARCADOR();
+        linha.IndStatus = nota.IndStatus();
+        linha.ChaveAcesso = nota.ChaveAcesso();
+        linha.CodPedido = nota.CodPedido();
+        linha.ChaveAcessoOriginal = nota.ChaveAcessoOriginal();
         linhas.push_back(std::move(linha));
     }
     return linhas;
@@ -285,7 +285,7 @@ std::vector<LinhaNota> TPainelNotas::LinhasNotas() {
 void TPainelNotas::MarcarTransmitindo(const std::string& numero, const std::string& serie) {
     for (int i = 0; i < lista_.Quantidade(); ++i) {
         const auto& nota = lista_.Nota(i);
-        if (nota.NumeroNF == numero && nota.Serie == serie) {
+        if (nota.Mostra(numero, serie)) {
             lista_.DefinirStatus(i, kStatusTransmitindo);
             modelo_->LinhaAlterada(i);
             return;
