@@ -30,9 +30,12 @@ TNotaContingencia::TNotaContingencia(const TCamposNota& campos)
             break;
         }
     status_ = SituacaoDoTexto(campos.Status);
+    // Until a note is regenerated under another key its original key is
+    // its key: the row keeps it once.
+    chaveOriginalIgual_ = !campos.ChaveAcesso.empty() && campos.ChaveAcessoOriginal == campos.ChaveAcesso;
     Montar({campos.CodEmpresa, campos.NumeroNF, campos.SerieNota, campos.Serie, campos.HoraEmissao,
             status_ == Situacao::Outra ? campos.Status : std::string_view(), campos.IndStatus, campos.ChaveAcesso,
-            campos.CodPedido, campos.ChaveAcessoOriginal, retorno});
+            campos.CodPedido, chaveOriginalIgual_ ? std::string_view() : campos.ChaveAcessoOriginal, retorno});
 }
 
 TNotaContingencia::Situacao TNotaContingencia::SituacaoDoTexto(std::string_view status) {

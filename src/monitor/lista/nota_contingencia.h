@@ -67,7 +67,9 @@ public:
     std::string IndStatus() const { return std::string(Campo(cIndStatus)); }
     std::string ChaveAcesso() const { return std::string(Campo(cChaveAcesso)); }
     std::string CodPedido() const { return std::string(Campo(cCodPedido)); }
-    std::string ChaveAcessoOriginal() const { return std::string(Campo(cChaveAcessoOriginal)); }
+    std::string ChaveAcessoOriginal() const {
+        return std::string(Campo(chaveOriginalIgual_ ? cChaveAcesso : cChaveAcessoOriginal));
+    }
 
     // The row shows this number and series (as NumeroNF and Serie give them).
     bool Mostra(std::string_view numero, std::string_view serie) const {
@@ -114,6 +116,7 @@ private:
     bool dataEmissaoNula_ = true;
     bool ultimaTransmissaoNula_ = true;
     bool marcada_ = false;
+    bool chaveOriginalIgual_ = false;  // the original key is the key (kept once)
     Situacao status_ = Situacao::Aguardando;
     uint8_t retornoFixo_ = 0;  // 1.. one of the program's own answer texts, 0 the stored text
 };

@@ -79,6 +79,26 @@ TEST(NotaContingencia, ColumnsReadBackAsGivenAndSurviveChanges) {
     }
 }
 
+// The original key is kept once when it is the key; both read back, also
+// after a change rebuilt the row, and an empty key is not "equal".
+TEST(NotaContingencia, AnOriginalKeyThatIsTheKeyReadsBack) {
+    const std::string chave = "35261200000000000000650910000001241000001240";
+    struct {
+        std::string chave, original;
+    } casos[] = {{chave, chave}, {chave, ""}, {"", ""}, {"", chave}, {chave, chave.substr(0, 43) + "1"}};
+    for (const auto& c : casos) {
+        TCamposNota campos = Campos(monitor::kStatusAguardando, "");
+        campos.ChaveAcesso = c.chave;
+        campos.ChaveAcessoOriginal = c.original;
+        TNotaContingencia nota(campos);
+        nota.DefinirStatus("outro");
+        const TNotaContingencia copia = nota;
+        EXPECT_EQ(copia.ChaveAcesso(), c.chave);
+        EXPECT_EQ(copia.ChaveAcessoOriginal(), c.original);
+        EXPECT_EQ(copia.CodPedido(), "");
+    }
+}
+
 TEST(NotaContingencia, NullMomentsAndAnEmptyRow) {
     TCamposNota campos = Campos(monitor::kStatusAguardando, "");
     campos.DataEmissao = DateTime();

@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <malloc.h>
+
 #include "emission/consultas_para_nfce.h"
 #include "foundation/ui/user_interface.h"
 #include "foundation/util/date_format.h"
@@ -178,6 +180,9 @@ void TPainelNotas::CarregarNotas() {
         return;
     }
     modelo_->Recarregado();
+    // The old rows and the reload's temporaries are free now; without this
+    // the heap keeps their pages resident for the program's life.
+    ::malloc_trim(0);
     AtualizarBotoesMarcacao();
     try {
         AtualizarRotulos();
