@@ -170,6 +170,7 @@ void CarregarNotasLista(benchmark::State& state) {
     state.counters["residente_MB"] = ResidenteMB();
     state.counters["residente_inicial_MB"] = banco.residenteInicialMB;
     state.counters["lista_heap_MB"] = HeapEmUsoMB() - heapAntes;
+    state.counters["bytes_por_linha"] = (HeapEmUsoMB() - heapAntes) * 1024.0 * 1024.0 / static_cast<double>(notas.size());
 }
 BENCHMARK(CarregarNotasLista)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(2.0)->MinTime(4.0);
 
@@ -200,9 +201,8 @@ void RecarregarListaDaJanela(benchmark::State& state) {
 BENCHMARK(RecarregarListaDaJanela)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(2.0)->MinTime(4.0);
 
 }  // namespace
-// Where the reload's time goes: the list's query, the one
-// it replaced (the signed XML on every row, sorted by the engine), and the
-// list's query without the IIF on the XML.
+// Where the reload's time goes: the list's query and the one it replaced
+// (the signed XML on every row, sorted by the engine).
 namespace {
 const char* const kConsultaAnterior =
     "SELECT NUMNFCE, SERIE, CODPEDIDO, DT_EMISSAO, HORASAIDA, STATUS, CHAVEACESSO, CHAVEACESSOORIGINAL, "
@@ -211,13 +211,6 @@ const char* const kConsultaAnterior =
     "AND (NFSAIDC.NUMNF = COMPLNFCE.NUMNFCE) AND (NFSAIDC.SERIE = COMPLNFCE.SERIE) WHERE CODEMPRESA = :PCODEMPRESA "
     "AND ((STATUS = 'T') OR (STATUS = 'R') OR ((STATUS = 'D') AND COALESCE(NFSAIDC.CANCELADO,'N')= 'N')) AND "
     "STATUSCONTINGENCIA = 'S' ORDER BY DT_EMISSAO DESC, HORASAIDA DESC";
-const char* const kSemIif =
-    "SELECT NUMNFCE, SERIE, CODPEDIDO, DT_EMISSAO, HORASAIDA, STATUS, CHAVEACESSO, CHAVEACESSOORIGINAL, "
-    "ULTIMATRANSMISSAO, ULTIMORETORNOSEFAZ, STATUSPROC FROM COMPLNFCE INNER JOIN NFSAIDC ON (NFSAIDC.CODEMPRESA = "
-    "COMPLNFCE.CODEMPRESA) AND (NFSAIDC.NUMNF = COMPLNFCE.NUMNFCE) AND (NFSAIDC.SERIE = COMPLNFCE.SERIE) WHERE "
-    "CODEMPRESA = :PCODEMPRESA AND ((STATUS = 'T') OR (STATUS = 'R') OR ((STATUS = 'D') AND "
-    "COALESCE(NFSAIDC.CANCELADO,'N')= 'N')) AND STATUSCONTINGENCIA = 'S'";
-
 void ConsultaCrua(benchmark::State& state, const char* sql) {
     Ambiente& banco = Banco();
     for (auto _ : state) {
@@ -231,5 +224,4 @@ void ConsultaCrua(benchmark::State& state, const char* sql) {
 }
 BENCHMARK_CAPTURE(ConsultaCrua, lista, monitor::kSqlNotasContingencia)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(ConsultaCrua, anterior, kConsultaAnterior)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(ConsultaCrua, lista_sem_iif, kSemIif)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
 }  // namespace

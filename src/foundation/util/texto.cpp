@@ -1,7 +1,6 @@
 #include "foundation/util/texto.h"
 
 #include <algorithm>
-#include <vector>
 
 #include "foundation/util/charset.h"
 #include "foundation/util/errors.h"
@@ -23,18 +22,25 @@ size_t CharSize(std::string_view s, size_t i) {
     return n;
 }
 
-// Byte offset of each character start, plus the end.
-std::vector<size_t> CharStarts(std::string_view s) {
-    std::vector<size_t> starts;
-    starts.reserve(s.size() + 1);
-    for (size_t i = 0; i < s.size(); i += CharSize(s, i)) starts.push_back(i);
-    starts.push_back(s.size());
-    return starts;
+// Byte offset just past `count` characters from the character start
+// `from` (or the text's end, whichever comes first); `walked` gets how many
+// characters were passed. Positions are walked, never tabled: these
+// helpers run on every cell of a list.
+size_t Advance(std::string_view s, size_t from, int64_t count, int64_t& walked) {
+    walked = 0;
+    size_t i = from;
+    while (walked < count && i < s.size()) {
+        i += CharSize(s, i);
+        ++walked;
+    }
+    return i;
 }
 
-int CharIndexOfByte(std::string_view s, size_t byte) {
+// Number of characters that start in [from, byte), `from` being a
+// character start.
+int CharsBetween(std::string_view s, size_t from, size_t byte) {
     int index = 0;
-    for (size_t i = 0; i < byte; i += CharSize(s, i)) ++index;
+    for (size_t i = from; i < byte; i += CharSize(s, i)) ++index;
     return index;
 }
 
@@ -74,28 +80,28 @@ size_t FindFrom(std::string_view text, std::string_view part, size_t from, bool 
 
 }  // namespace
 
-int Length(std::string_view text) { return static_cast<int>(CharStarts(text).size() - 1); }
+int Length(std::string_view text) { return CharsBetween(text, 0, text.size()); }
 
 std::string Copy(std::string_view text, int index, int count) {
     if (count <= 0) return "";
     if (index < 1) index = 1;
-    const auto starts = CharStarts(text);
-    const int length = static_cast<int>(starts.size()) - 1;
-    if (index > length) return "";
-    const int64_t last = std::min<int64_t>(int64_t{index} - 1 + count, length);
-    const size_t from = starts[static_cast<size_t>(index - 1)];
-    return std::string(text.substr(from, starts[static_cast<size_t>(last)] - from));
+    int64_t passados = 0;
+    const size_t from = Advance(text, 0, int64_t{index} - 1, passados);
+    if (from >= text.size()) return "";
+    const size_t to = Advance(text, from, count, passados);
+    return std::string(text.substr(from, to - from));
 }
 
 int Pos(std::string_view part, std::string_view text) { return PosEx(part, text, 1); }
 
 int PosEx(std::string_view part, std::string_view text, int offset) {
     if (part.empty() || offset < 1) return 0;
-    const auto starts = CharStarts(text);
-    if (offset > static_cast<int>(starts.size()) - 1) return 0;
-    size_t found = text.find(part, starts[static_cast<size_t>(offset - 1)]);
+    int64_t antes = 0;
+    const size_t from = Advance(text, 0, int64_t{offset} - 1, antes);
+    if (from >= text.size()) return 0;
+    const size_t found = text.find(part, from);
     if (found == std::string_view::npos) return 0;
-    return CharIndexOfByte(text, found) + 1;
+    return static_cast<int>(antes) + CharsBetween(text, from, found) + 1;
 }
 
 std::string TrimLeft(std::string_view text) {

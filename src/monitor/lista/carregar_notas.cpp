@@ -63,6 +63,41 @@ std::string ComItemDoXml(const std::string& retorno, const std::string& xmlAssin
 }
 
 
+// The status text of a note (TextoStatus).
+const char* StatusDaNota(std::string_view letra, std::optional<double> diasDesdeEmissao) {
+    if (diasDesdeEmissao && *diasDesdeEmissao >= 1.0) return kStatusPrazoExpirado;
+    if (letra == "R") return kStatusRejeitada;
+    if (letra == "D") return kStatusDenegada;
+    return kStatusAguardando;
+}
+
+// Something in the text besides blanks and control characters (what Trim
+// leaves), without copying a signed XML to find out.
+bool TemTexto(std::string_view texto) {
+    return std::any_of(texto.begin(), texto.end(), [](char c) { return static_cast<unsigned char>(c) > ' '; });
+}
+
+bool NomeiaItem(std::string_view retorno) { return retorno.find(kMarcadorItem) != std::string_view::npos; }
+
+// The readable answers that come before the item's (RetornoLegivel): a
+// denial, a missing CEST. Only a denial code needs the answer upper-cased.
+const char* RetornoAntesDoItem(const std::string& retorno, const std::string& status) {
+    if (status == "301" || status == "205") {
+        const std::string maiusculo = foundation::AnsiUpperCase(retorno);
+        if (foundation::Pos("USO DENEGADO", maiusculo) > 0 || foundation::Pos("DENEGADA", maiusculo) > 0)
+            return kRetornoDenegada;
+    }
+    if (status == "806") return kRetornoSemCest;
+    return nullptr;
+}
+
+// The readable answers that come after the item's.
+const char* RetornoDepoisDoItem(std::string_view retorno) {
+    if (retorno.find("conectar-se ao servidor remoto") != std::string_view::npos) return kRetornoSefazIndisponivel;
+    if (retorno.find("criar um canal seguro para SSL/TLS.") != std::string_view::npos) return kRetornoFalhaCanalSeguro;
+    return nullptr;
+}
+
 // The list's order, ORDER BY DT_EMISSAO DESC, HORASAIDA DESC as the engine
 // sorts: NULL below every value (so last), texts compared without their
 // trailing spaces. Sorted here, not by the engine: its sort would carry
@@ -88,6 +123,22 @@ bool AntesNaLista(const ChaveOrdem& a, const ChaveOrdem& b) {
     if (a.horaNula != b.horaNula) return b.horaNula;
     if (!a.horaNula && a.hora != b.hora) return a.hora > b.hora;
     return false;
+}
+
+// The forms of a stored series, found once for all the rows that carry it.
+struct FormaSerie {
+    std::string armazenada;
+    std::string codEmpresa;  // the branch as the note's identity holds it
+    std::string daNota;      // the series the identity enters with
+    std::string mostrada;
+};
+
+const FormaSerie& FormasDaSerie(std::vector<FormaSerie>& series, const std::string& filial, const std::string& numero,
+                                const std::string& serieArmazenada) {
+    for (const auto& serie : series)
+        if (serie.armazenada == serieArmazenada) return serie;
+    const auto nota = foundation::TIdentidadeNota::DaLinha(filial, numero, serieArmazenada);
+    return series.emplace_back(FormaSerie{serieArmazenada, nota.CodEmpresa(), nota.Serie(), nota.SerieMostrada()});
 }
 
 // How many rows the last reload read, with some room to grow.
@@ -120,10 +171,7 @@ void Ordenar(std::vector<TNotaContingencia>& notas, std::vector<ChaveOrdem>& ord
 }  // namespace
 
 std::string TextoStatus(const std::string& letra, std::optional<double> diasDesdeEmissao) {
-    if (diasDesdeEmissao && *diasDesdeEmissao >= 1.0) return kStatusPrazoExpirado;
-    if (letra == "R") return kStatusRejeitada;
-    if (letra == "D") return kStatusDenegada;
-    return kStatusAguardando;
+    return StatusDaNota(letra, diasDesdeEmissao);
 }
 
 std::string TextoUltimaTentativa(const foundation::DateTime& ultimaTransmissao) {
@@ -134,19 +182,9 @@ std::string TextoUltimaTentativa(const foundation::DateTime& ultimaTransmissao) 
 
 std::string RetornoLegivel(const std::string& retorno, const std::string& statusProc, const std::string& xmlAssinado) {
     const std::string status = foundation::Trim(statusProc);
-    const std::string maiusculo = foundation::AnsiUpperCase(retorno);
-    if ((foundation::Pos("USO DENEGADO", maiusculo) > 0 || foundation::Pos("DENEGADA", maiusculo) > 0) &&
-        (status == "301" || status == "205"))
-        return "NFC-e denegada, irregularidade fiscal do emitente junto à SEFAZ.";
-    if (status == "806")
-        return "Status: 806 - Rejeição: Operação com ICMS-ST sem informação do CEST. Existem produtos sem CEST; a "
-               "SEFAZ não retornou quais os itens. Favor verificar os itens dessa venda.";
-    if (foundation::Pos(kMarcadorItem, retorno) > 0 && !foundation::Trim(xmlAssinado).empty())
-        return ComItemDoXml(retorno, xmlAssinado);
-    if (foundation::Pos("conectar-se ao servidor remoto", retorno) > 0)
-        return "A SEFAZ está indisponível no momento tente mais tarde.";
-    if (foundation::Pos("criar um canal seguro para SSL/TLS.", retorno) > 0)
-        return "Falha na comunicação com a SEFAZ. Verifique o certificado digital e suas cadeias.";
+    if (const char* fixo = RetornoAntesDoItem(retorno, status)) return fixo;
+    if (NomeiaItem(retorno) && TemTexto(xmlAssinado)) return ComItemDoXml(retorno, xmlAssinado);
+    if (const char* fixo = RetornoDepoisDoItem(retorno)) return fixo;
     return retorno;
 }
 
@@ -175,6 +213,8 @@ std::vector<TNotaContingencia> CarregarNotas(foundation::SqlConnection& conexao,
     const foundation::SqlField& fChave = query.FieldByName("CHAVEACESSO");
     const foundation::SqlField& fCodPedido = query.FieldByName("CODPEDIDO");
     const foundation::SqlField& fChaveOriginal = query.FieldByName("CHAVEACESSOORIGINAL");
+    const foundation::DateTime agora = foundation::Clock::Now();  // one moment for every row's age
+    std::vector<FormaSerie> series;
     for (; !query.Eof(); query.Next()) {
         // The number and series are free text in COMPLNFCE: a row that names
         // no note stays out of the list (its files and queries could go
@@ -187,35 +227,52 @@ std::vector<TNotaContingencia> CarregarNotas(foundation::SqlConnection& conexao,
                                                                 "\" fora da lista: não é um número e uma série de nota.");
             continue;
         }
-        TNotaContingencia& nota = notas.emplace_back();
-        nota.Nota = foundation::TIdentidadeNota::DaLinha(filial, numero, serieArmazenada);
-        nota.NumeroNF = nota.Nota.Numero();
-        nota.Serie = nota.Nota.SerieMostrada();
+        const FormaSerie& serie = FormasDaSerie(series, filial, numero, serieArmazenada);
         const foundation::DateTime dtEmissao = fDtEmissao.AsDateTime();
-        nota.DataEmissao = foundation::DataDoBanco(dtEmissao).DateOnly();
-        std::string horaSaida = fHora.AsString();
-        nota.HoraEmissao = foundation::Copy(horaSaida, 1, 5);
-        nota.IndStatus = fStatus.AsString();
-        nota.Status = TextoStatus(nota.IndStatus, TempoDesdeEmissao(MomentoEmissao(nota.DataEmissao, horaSaida)));
-        ordem.push_back({fDtEmissao.IsNull(), dtEmissao.Ticks(), fHora.IsNull(), SemEspacosAoFim(horaSaida),
-                         notas.size() - 1});
-        nota.UltimaTentativa = TextoUltimaTentativa(fUltimaTransmissao.AsDateTime());
+        const foundation::DateTime dataEmissao = foundation::DataDoBanco(dtEmissao).DateOnly();
+        const std::string horaSaida = fHora.AsString();
+        const std::string hora = foundation::Copy(horaSaida, 1, 5);
+        const std::string indStatus = fStatus.AsString();
+        const char* status = StatusDaNota(indStatus, TempoDesdeEmissao(MomentoEmissao(dataEmissao, horaSaida), agora));
         const std::string retorno = fRetorno.AsString();
-        std::string xmlAssinado;
+        const std::string statusProc = foundation::Trim(fStatusProc.AsString());
+        std::optional<std::string> comItem;
+        const char* fixo = RetornoAntesDoItem(retorno, statusProc);
         // Only a rejection naming an item needs the note's XML; whether it
-        // holds one is RetornoLegivel's to tell (a test of every row's XML
-        // in the query would make the engine open every row's blob).
-        if (foundation::Pos(kMarcadorItem, retorno) > 0) {
+        // holds one is told here (a test of every row's XML in the query
+        // would make the engine open every row's blob).
+        if (!fixo && NomeiaItem(retorno)) {
             if (!xml) xml = std::make_unique<foundation::SqlQuery>(conexao, kSqlXmlAssinadoDaNota);
-            nota.Nota.Vincular(*xml, "PCODEMPRESA", "PNUMNFCE", "PSERIE");
+            foundation::TIdentidadeNota(filial, numero, serie.daNota).Vincular(*xml, "PCODEMPRESA", "PNUMNFCE", "PSERIE");
             xml->Open();
+            std::string xmlAssinado;
             if (!xml->Eof()) xmlAssinado = xml->FieldByName("NFCEASSINADAXML").AsString();
             xml->Close();
+            if (TemTexto(xmlAssinado)) comItem = ComItemDoXml(retorno, xmlAssinado);
         }
-        nota.UltimoRetorno = RetornoLegivel(retorno, fStatusProc.AsString(), xmlAssinado);
-        nota.ChaveAcesso = fChave.AsString();
-        nota.CodPedido = fCodPedido.AsString();
-        nota.ChaveAcessoOriginal = fChaveOriginal.AsString();
+        if (!fixo && !comItem) fixo = RetornoDepoisDoItem(retorno);
+        const std::string numeroNota = foundation::Trim(numero);  // as the note's identity holds it
+        const std::string chave = fChave.AsString();
+        const std::string codPedido = fCodPedido.AsString();
+        const std::string chaveOriginal = fChaveOriginal.AsString();
+        const TCamposNota campos{
+            .CodEmpresa = serie.codEmpresa,
+            .NumeroNF = numeroNota,
+            .SerieNota = serie.daNota,
+            .Serie = serie.mostrada,
+            .DataEmissao = dataEmissao,
+            .HoraEmissao = hora,
+            .Status = status,
+            .UltimaTransmissao = fUltimaTransmissao.AsDateTime(),
+            .UltimoRetorno = fixo ? std::string_view(fixo) : comItem ? std::string_view(*comItem) : retorno,
+            .IndStatus = indStatus,
+            .ChaveAcesso = chave,
+            .CodPedido = codPedido,
+            .ChaveAcessoOriginal = chaveOriginal,
+        };
+        ordem.push_back({fDtEmissao.IsNull(), dtEmissao.Ticks(), fHora.IsNull(), SemEspacosAoFim(horaSaida),
+                         notas.size()});
+        notas.emplace_back(campos);
     }
     query.Close();
     Ordenar(notas, ordem);

@@ -8,13 +8,13 @@ void TListaNotas::Substituir(std::vector<TNotaContingencia> notas) { notas_ = st
 
 void TListaNotas::AlternarMarca(int linha) {
     auto& nota = notas_.at(linha);
-    nota.MARCADOR = nota.Marcada() ? "N" : "S";
+    nota.Marcar(!nota.Marcada());
 }
 
 bool TListaNotas::MarcarTodas(bool marcar) {
     if (notas_.empty()) return false;
     for (auto& nota : notas_)
-        if (!nota.Denegada()) nota.MARCADOR = marcar ? "S" : "N";
+        if (!nota.Denegada()) nota.Marcar(marcar);
     return true;
 }
 
@@ -29,10 +29,10 @@ bool TListaNotas::AcoesMarcadasPermitidas() const {
 }
 
 int TListaNotas::ContarNotasPendentes() const {
-    return static_cast<int>(std::count_if(notas_.begin(), notas_.end(), [](const auto& n) { return n.IndStatus == "T"; }));
+    return static_cast<int>(std::count_if(notas_.begin(), notas_.end(), [](const auto& n) { return n.Pendente(); }));
 }
 
-void TListaNotas::DefinirStatus(int linha, const std::string& status) { notas_.at(linha).Status = status; }
+void TListaNotas::DefinirStatus(int linha, const std::string& status) { notas_.at(linha).DefinirStatus(status); }
 
 std::vector<TNotaContingencia> TListaNotas::Instantaneo(bool somenteMarcadas) const {
     std::vector<TNotaContingencia> copia;

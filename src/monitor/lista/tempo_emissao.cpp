@@ -23,7 +23,12 @@ std::optional<double> TempoDesdeEmissao(std::string_view dataHora) {
 
 std::optional<double> TempoDesdeEmissao(const foundation::DateTime& momento) {
     if (momento.IsNull()) return std::nullopt;
-    return static_cast<double>(foundation::Clock::Now().MillisecondsSince(momento)) / 86400000.0;
+    return TempoDesdeEmissao(momento, foundation::Clock::Now());
+}
+
+std::optional<double> TempoDesdeEmissao(const foundation::DateTime& momento, const foundation::DateTime& agora) {
+    if (momento.IsNull()) return std::nullopt;
+    return static_cast<double>(agora.MillisecondsSince(momento)) / 86400000.0;
 }
 
 }  // namespace monitor

@@ -18,5 +18,7 @@ foundation::DateTime MomentoEmissao(const foundation::DateTime& dia, std::string
 std::optional<double> TempoDesdeEmissao(std::string_view dataHora);
 // The same from a moment; nullopt for a null one.
 std::optional<double> TempoDesdeEmissao(const foundation::DateTime& momento);
+// The same up to `agora` (a list reads the clock once for all its rows).
+std::optional<double> TempoDesdeEmissao(const foundation::DateTime& momento, const foundation::DateTime& agora);
 
 }  // namespace monitor

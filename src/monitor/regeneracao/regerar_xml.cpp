@@ -26,16 +26,17 @@ FimRegeneracao RegerarXML(foundation::SqlConnection& conexao, emission::TConfigE
         std::vector<std::string> numeros, series, chaves;
         for (const auto& nota : notas) {
             if (!nota.Marcada()) continue;
-            const bool rejeitada704 = foundation::Pos("Status: 704", nota.UltimoRetorno) > 0;
+            const bool rejeitada704 = foundation::Pos("Status: 704", nota.UltimoRetorno()) > 0;
             std::string erro;
-            gerar(conexao, nota.Nota.Numero(), nota.Nota.Serie(), config, numeros, series, chaves, true, rejeitada704,
+            const foundation::TIdentidadeNota identidade = nota.Nota();
+            gerar(conexao, identidade.Numero(), identidade.Serie(), config, numeros, series, chaves, true, rejeitada704,
                   erro);
             if (!erro.empty()) {
-                falha = "Erro ao gerar XML da Nota: " + nota.NumeroNF + ", Série: " + nota.Serie +
+                falha = "Erro ao gerar XML da Nota: " + nota.NumeroNF() + ", Série: " + nota.Serie() +
                         ". Avaliar a mensagem abaixo." + "\r" + "\n" + erro;
                 break;
             }
-            gravarStatus(conexao, "T", nota.Nota);
+            gravarStatus(conexao, "T", identidade);
         }
     }
     if (!falha.empty()) {

@@ -39,6 +39,42 @@ TEST(Texto, CopyAndPosClampLikeTheOriginalPlatform) {
     EXPECT_EQ(PosEx("ç", "çaç", 2), 3);
 }
 
+// Characters of two to four bytes, and bytes that start no valid sequence
+// (a cut sequence, a stray continuation byte, an overlong lead): each
+// counts as one character wherever the position falls.
+TEST(Texto, PositionsCountMultiByteAndStrayBytesAsOneCharacterEach) {
+    struct {
+        const char* texto;
+        int comprimento;
+    } comprimentos[] = {
+        {"€", 1}, {"😀a", 2}, {"\xe2\x82", 2}, {"a\xa7" "b", 3}, {"\xc0\x80", 2}, {"ç€😀", 3},
+    };
+    for (const auto& c : comprimentos) EXPECT_EQ(Length(c.texto), c.comprimento) << c.texto;
+
+    struct {
+        const char* texto;
+        int indice, quantidade;
+        const char* esperado;
+    } copias[] = {
+        {"a€😀b", 2, 2, "€😀"}, {"a€😀b", 3, 5, "😀b"},         {"😀😀", 3, 1, ""},
+        {"\xe2\x82" "a", 2, 1, "\x82"}, {"ação", 0, 3, "açã"}, {"€\xff😀", 2, 1, "\xff"},
+    };
+    for (const auto& c : copias)
+        EXPECT_EQ(Copy(c.texto, c.indice, c.quantidade), c.esperado) << c.texto << " " << c.indice << " " << c.quantidade;
+
+    struct {
+        const char* parte;
+        const char* texto;
+        int inicio, esperado;
+    } posicoes[] = {
+        {"b", "a€😀b", 1, 4}, {"b", "a€😀b", 4, 4}, {"b", "a€😀b", 5, 0}, {"€", "€€", 2, 2},
+        {"ã", "ação", 4, 0},  {"😀", "\xff😀", 2, 2},
+        {"\xa7", "ação", 1, 3},  // a match inside "ç" is after the characters that start before it
+    };
+    for (const auto& c : posicoes)
+        EXPECT_EQ(PosEx(c.parte, c.texto, c.inicio), c.esperado) << c.parte << " in " << c.texto << " from " << c.inicio;
+}
+
 TEST(Texto, TrimCaseAndReplace) {
     EXPECT_EQ(Trim(" \t a b \r\n"), "a b");
     EXPECT_EQ(TrimLeft("  a "), "a ");

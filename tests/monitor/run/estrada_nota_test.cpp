@@ -171,20 +171,20 @@ protected:
     }
 
     emission::NotaConsultada Consultada(const monitor::TNotaContingencia& nota) const {
-        return {"01", nota.NumeroNF, nota.Serie, nota.ChaveAcesso};
+        return {"01", nota.NumeroNF(), nota.Serie(), nota.ChaveAcesso()};
     }
 
     static monitor::LinhaNota Linha(const monitor::TNotaContingencia& nota) {
         monitor::LinhaNota linha;
-        linha.Nota = nota.Nota;
-        linha.NumeroNF = nota.NumeroNF;
-        linha.Serie = nota.Serie;
-        linha.Status = nota.Status;
+        linha.Nota = nota.Nota();
+        linha.NumeroNF = nota.NumeroNF();
+        linha.Serie = nota.Serie();
+        linha.Status = nota.Status();
         linha.MARCADOR = "S";
-        linha.IndStatus = nota.IndStatus;
-        linha.ChaveAcesso = nota.ChaveAcesso;
-        linha.CodPedido = nota.CodPedido;
-        linha.ChaveAcessoOriginal = nota.ChaveAcessoOriginal;
+        linha.IndStatus = nota.IndStatus();
+        linha.ChaveAcesso = nota.ChaveAcesso();
+        linha.CodPedido = nota.CodPedido();
+        linha.ChaveAcessoOriginal = nota.ChaveAcessoOriginal();
         return linha;
     }
 
@@ -231,10 +231,10 @@ TEST_P(EstradaNota, EveryStepFindsTheNote) {
     // The list shows it in the forms a person reads.
     auto notas = monitor::CarregarNotas(conexao_, "01");
     ASSERT_EQ(notas.size(), 1u);
-    EXPECT_EQ(notas[0].NumeroNF, caso.numero);
-    EXPECT_EQ(notas[0].Serie, caso.serieMostrada);
-    EXPECT_EQ(notas[0].CodPedido, caso.codPedido);
-    notas[0].MARCADOR = "S";
+    EXPECT_EQ(notas[0].NumeroNF(), caso.numero);
+    EXPECT_EQ(notas[0].Serie(), caso.serieMostrada);
+    EXPECT_EQ(notas[0].CodPedido(), caso.codPedido);
+    notas[0].Marcar(true);
 
     // A consultation SEFAZ knows nothing of is counted on this note; the
     // fifth of the hour stops the next one before it goes out.
@@ -253,9 +253,8 @@ TEST_P(EstradaNota, EveryStepFindsTheNote) {
     Executar("UPDATE COMPLNFCE SET CONTACONSULTA = 0, DATAHORACONSULTA = NULL WHERE CODEMPRESA = '01'");
 
     // Regeneration re-signs it and puts it back to waiting, keeping its key.
-    const std::string chave = notas[0].ChaveAcesso;
+    const std::string chave = notas[0].ChaveAcesso();
     Executar("UPDATE COMPLNFCE SET STATUS = 'R' WHERE CODEMPRESA = '01'");
-    notas[0].IndStatus = "R";
     EXPECT_EQ(monitor::RegerarXML(conexao_, config_, notas, monitor::GravarStatusNota), monitor::FimRegeneracao::Concluida)
         << (ui_->Chamadas().empty() ? "" : ui_->Chamadas().back().texto);
     EXPECT_EQ(Coluna("STATUS"), "T");
@@ -342,9 +341,9 @@ TEST(NotaInvalida, ARowThatNamesNoNoteStaysOutOfTheList) {
     foundation::ScopedClock relogio(dia.AddHours(1));
     const auto notas = monitor::CarregarNotas(banco.conexao(), "07");
     ASSERT_EQ(notas.size(), 1u);
-    EXPECT_EQ(notas[0].NumeroNF, "000124");
-    EXPECT_EQ(notas[0].Serie, "910");
-    EXPECT_EQ(notas[0].Nota.SerieGravada(), "A0");
+    EXPECT_EQ(notas[0].NumeroNF(), "000124");
+    EXPECT_EQ(notas[0].Serie(), "910");
+    EXPECT_EQ(notas[0].Nota().SerieGravada(), "A0");
     const std::string log = ReadFile(foundation::GetLogArquivo().NomeArquivo());
     EXPECT_NE(log.find("NFC-e de número \"1/../../x\" e série \"01\" fora da lista"), std::string::npos) << log;
     EXPECT_NE(log.find("NFC-e de número \"2\" e série \"../\" fora da lista"), std::string::npos) << log;

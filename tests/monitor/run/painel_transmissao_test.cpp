@@ -55,7 +55,7 @@ protected:
     std::vector<std::string> Linhas() {
         std::vector<std::string> linhas;
         for (int i = 0; i < Painel().Lista().Quantidade(); ++i)
-            linhas.push_back(Painel().Lista().Nota(i).NumeroNF + ": " + Painel().Lista().Nota(i).Status);
+            linhas.push_back(Painel().Lista().Nota(i).NumeroNF() + ": " + Painel().Lista().Nota(i).Status());
         return linhas;
     }
     // Marks every row and clicks Transmit; `modal` sees the alerts list,
@@ -119,7 +119,7 @@ TEST_F(PainelTransmissao, AClickOnTransmitRunsOverTheMarkedRowsAndTheListShowsTh
     EXPECT_EQ(bandeja->LbMensagem->text().toStdString(), monitor::kFalhaTransmissaoBandeja);
     // The list was reloaded: both notes wait again, 123 with SEFAZ's answer.
     EXPECT_EQ(Linhas(), (std::vector<std::string>{"124: Aguardando transmissão", "123: Aguardando transmissão"}));
-    EXPECT_NE(Painel().Lista().Nota(1).UltimoRetorno.find("Falha no Schema XML"), std::string::npos);
+    EXPECT_NE(Painel().Lista().Nota(1).UltimoRetorno().find("Falha no Schema XML"), std::string::npos);
     EXPECT_TRUE(Painel().btTransmissao->isEnabled());
     EXPECT_TRUE(Painel().BtConfig->isEnabled());
     EXPECT_TRUE(Painel().BtAtualizar->isEnabled());
@@ -186,7 +186,7 @@ TEST_F(PainelTransmissao, TheRunTakesTheSignedXmlAsStoredWhenItConsultsNotAsList
         gravarXml(c.naLista);
         janela_.CarregarNotas();
         ASSERT_EQ(Linhas(), std::vector<std::string>{"123: Aguardando transmissão"});
-        const foundation::TIdentidadeNota nota = Painel().Lista().Nota(0).Nota;
+        const foundation::TIdentidadeNota nota = Painel().Lista().Nota(0).Nota();
         std::filesystem::create_directories(pastaNFe.path() / "NFE_ASSINADA");
         WriteFile(emission::ArquivoNFeAssinada((pastaNFe.path() / "NFE_ASSINADA").string(), nota.Numero(), nota.Serie()),
                   doDisco);
@@ -226,7 +226,7 @@ TEST_F(PainelTransmissao, RegenerateThenTransmitSendsTheRegeneratedNote) {
                                                std::string&) { regeneradas.push_back(numero); });
     janela_.CarregarNotas();
     ASSERT_EQ(Linhas().size(), 2u);
-    ASSERT_EQ(Painel().Lista().Nota(1).NumeroNF, "123");
+    ASSERT_EQ(Painel().Lista().Nota(1).NumeroNF(), "123");
     EXPECT_NE(Linhas()[1], "123: Aguardando transmissão");
     Painel().GridNotas->setCurrentIndex(Painel().Modelo().index(1, 1));
     Painel().GridNotasDblClick();

@@ -125,7 +125,7 @@ TEST_F(AbrirConfiguracoes, ARegenerationAfterAChangeOfBranchWritesTheNewBranchsN
 
     auto notas = monitor::CarregarNotas(monitor::GetConexaoMonitor().Conexao(), monitor::ParamMonitor().Filial);
     ASSERT_EQ(notas.size(), 1u);
-    notas[0].MARCADOR = "S";
+    notas[0].Marcar(true);
     const auto gerar = [](foundation::SqlConnection&, const std::string&, const std::string&, emission::TConfigECF&,
                           std::vector<std::string>&, std::vector<std::string>&, std::vector<std::string>&, bool, bool,
                           std::string&) {};

@@ -38,7 +38,7 @@ protected:
         banco_.Inserir(Nota("304", "R", dia));
         notas_ = CarregarNotas(banco_.conexao(), "07");
         for (auto& n : notas_)
-            if (n.NumeroNF != "304") n.MARCADOR = "S";
+            if (n.NumeroNF() != "304") n.Marcar(true);
     }
     ~RegeneracaoXml() override { foundation::ResetLogsForTests(); }
 

@@ -135,7 +135,7 @@ protected:
 
     std::map<std::string, TNotaContingencia> PorNumero(const std::vector<TNotaContingencia>& notas) {
         std::map<std::string, TNotaContingencia> m;
-        for (const auto& n : notas) m[n.NumeroNF] = n;
+        for (const auto& n : notas) m[n.NumeroNF()] = n;
         return m;
     }
 
@@ -163,8 +163,8 @@ TEST_F(ListaContingencia, ListsWaitingRejectedAndDeniedOfUncancelledSalesNewestF
     for (const auto& n : notas) banco_.Inserir(n);
     std::vector<std::string> numeros;
     for (const auto& n : CarregarNotas(banco_.conexao(), "07")) {
-        numeros.push_back(n.NumeroNF);
-        EXPECT_EQ(n.MARCADOR, "N");
+        numeros.push_back(n.NumeroNF());
+        EXPECT_EQ(n.MARCADOR(), "N");
     }
     // A waiting note of a cancelled sale is still listed: only denied ones are
     // left out for a cancelled sale.
@@ -222,18 +222,18 @@ TEST_F(ListaContingencia, RowTextsOfEveryKindOfNote) {
     for (const auto& c : casos) {
         SCOPED_TRACE(c.numero);
         const TNotaContingencia& n = lidas.at(c.numero);
-        EXPECT_EQ(n.Serie, c.serie);
-        EXPECT_EQ(n.DataEmissao.IsNull() ? "" : foundation::FormatDateTime("dd/mm/yyyy", n.DataEmissao), c.data);
-        EXPECT_EQ(n.HoraEmissao, c.hora);
-        EXPECT_EQ(n.Status, c.status);
-        EXPECT_EQ(n.IndStatus, c.indStatus);
-        EXPECT_EQ(n.UltimaTentativa, c.tentativa);
-        EXPECT_EQ(n.UltimoRetorno, c.retorno);
+        EXPECT_EQ(n.Serie(), c.serie);
+        EXPECT_EQ(n.DataEmissao().IsNull() ? "" : foundation::FormatDateTime("dd/mm/yyyy", n.DataEmissao()), c.data);
+        EXPECT_EQ(n.HoraEmissao(), c.hora);
+        EXPECT_EQ(n.Status(), c.status);
+        EXPECT_EQ(n.IndStatus(), c.indStatus);
+        EXPECT_EQ(n.UltimaTentativa(), c.tentativa);
+        EXPECT_EQ(n.UltimoRetorno(), c.retorno);
         // The signed-XML flag is no longer the list's: the run reads it.
-        EXPECT_EQ(TransmissaoNotas::NFCeAssinada(banco_.conexao(), n.Nota), c.assinada);
-        EXPECT_EQ(n.ChaveAcesso, std::string("CHAVE") + c.numero);
-        EXPECT_EQ(n.ChaveAcessoOriginal, std::string("ORIGINAL") + c.numero);
-        EXPECT_EQ(n.CodPedido, "P1");
+        EXPECT_EQ(TransmissaoNotas::NFCeAssinada(banco_.conexao(), n.Nota()), c.assinada);
+        EXPECT_EQ(n.ChaveAcesso(), std::string("CHAVE") + c.numero);
+        EXPECT_EQ(n.ChaveAcessoOriginal(), std::string("ORIGINAL") + c.numero);
+        EXPECT_EQ(n.CodPedido(), "P1");
     }
 }
 
@@ -242,8 +242,8 @@ TEST_F(ListaContingencia, AnItemThatCannotBeFoundIsLoggedAndTheReloadGoesOn) {
     banco_.Inserir(Nota("302", "R", DateTime::FromParts(2026, 12, 10, 8, 0)).Retorno(kRejeicaoItem).Xml(kXmlTresItens));
     const auto lidas = CarregarNotas(banco_.conexao(), "07");
     ASSERT_EQ(lidas.size(), 2u);
-    EXPECT_EQ(lidas[0].UltimoRetorno, "Rejeição - [nItem:5]");
-    EXPECT_EQ(lidas[1].UltimoRetorno, "Rejeição: NCM inexistente.\r\nCódigo/Referência: 222 - FEIJÃO PRETO");
+    EXPECT_EQ(lidas[0].UltimoRetorno(), "Rejeição - [nItem:5]");
+    EXPECT_EQ(lidas[1].UltimoRetorno(), "Rejeição: NCM inexistente.\r\nCódigo/Referência: 222 - FEIJÃO PRETO");
     const std::string log = testsupport::ReadFile(foundation::GetLog().NomeArquivo());
     EXPECT_NE(log.find("Item da rejeição não localizado: item 5 ausente no XML assinado."), std::string::npos) << log;
 }

@@ -55,7 +55,7 @@ protected:
     }
     int Linha(monitor::qt::TPainelNotas& painel, const std::string& numero) {
         for (int i = 0; i < painel.Lista().Quantidade(); ++i)
-            if (painel.Lista().Nota(i).NumeroNF == numero) return i;
+            if (painel.Lista().Nota(i).NumeroNF() == numero) return i;
         return -1;
     }
     foundation::ScopedClock relogio_;
@@ -110,7 +110,7 @@ TEST_F(JanelaTarvimel, ActivationReloadsOnlyWhileNothingIsBusy) {
     janela.Estado().FEmTransmissao = true;
     QApplication::sendEvent(&janela, &ativar);
     EXPECT_EQ(painel.Lista().Quantidade(), antes) << "no reload under a run";
-    EXPECT_EQ(painel.Lista().Nota(linha).MARCADOR, "S");
+    EXPECT_EQ(painel.Lista().Nota(linha).MARCADOR(), "S");
     janela.Estado().FEmTransmissao = false;
 
     painel.DefinirOcupado(true);

@@ -37,7 +37,8 @@ const char* const kConsultaAnterior =
 // A row of the earlier list, with the flag its query gave.
 struct LinhaAnterior {
     TNotaContingencia nota;
-    std::string assinada;  // NFCEASSINADA
+    std::string assinada;                    // NFCEASSINADA
+    foundation::TIdentidadeNota identidade;  // as the row built it when it was read
 };
 
 std::vector<LinhaAnterior> ListaAnterior(foundation::SqlConnection& conexao, const std::string& filial) {
@@ -45,31 +46,45 @@ std::vector<LinhaAnterior> ListaAnterior(foundation::SqlConnection& conexao, con
     foundation::SqlQuery query(conexao, kConsultaAnterior);
     query.ParamByName("PCODEMPRESA").SetString(filial);
     for (query.Open(); !query.Eof(); query.Next()) {
-        TNotaContingencia nota;
-        nota.NumeroNF = query.FieldByName("NUMNFCE").AsString();
-        nota.Serie = foundation::TFuncoes::ConverterSerie(query.FieldByName("SERIE").AsString(), false, false);
-        nota.DataEmissao = foundation::DataDoBanco(query.FieldByName("DT_EMISSAO").AsDateTime()).DateOnly();
+        const std::string numero = query.FieldByName("NUMNFCE").AsString();
+        const std::string serie = foundation::TFuncoes::ConverterSerie(query.FieldByName("SERIE").AsString(), false, false);
+        const DateTime dataEmissao = foundation::DataDoBanco(query.FieldByName("DT_EMISSAO").AsDateTime()).DateOnly();
         const std::string horaSaida = query.FieldByName("HORASAIDA").AsString();
-        nota.HoraEmissao = foundation::Copy(horaSaida, 1, 5);
-        nota.IndStatus = query.FieldByName("STATUS").AsString();
-        nota.Status = TextoStatus(nota.IndStatus, TempoDesdeEmissao(MomentoEmissao(nota.DataEmissao, horaSaida)));
-        nota.UltimaTentativa = TextoUltimaTentativa(query.FieldByName("ULTIMATRANSMISSAO").AsDateTime());
-        nota.UltimoRetorno = RetornoLegivel(query.FieldByName("ULTIMORETORNOSEFAZ").AsString(),
-                                           query.FieldByName("STATUSPROC").AsString(),
-                                           query.FieldByName("NFCEASSINADAXML").AsString());
-        nota.ChaveAcesso = query.FieldByName("CHAVEACESSO").AsString();
-        nota.CodPedido = query.FieldByName("CODPEDIDO").AsString();
-        nota.ChaveAcessoOriginal = query.FieldByName("CHAVEACESSOORIGINAL").AsString();
-        notas.push_back({std::move(nota), query.FieldByName("NFCEASSINADA").AsString()});
+        const std::string hora = foundation::Copy(horaSaida, 1, 5);
+        const std::string indStatus = query.FieldByName("STATUS").AsString();
+        const std::string status = TextoStatus(indStatus, TempoDesdeEmissao(MomentoEmissao(dataEmissao, horaSaida)));
+        const std::string retorno = RetornoLegivel(query.FieldByName("ULTIMORETORNOSEFAZ").AsString(),
+                                                   query.FieldByName("STATUSPROC").AsString(),
+                                                   query.FieldByName("NFCEASSINADAXML").AsString());
+        const std::string chave = query.FieldByName("CHAVEACESSO").AsString();
+        const std::string codPedido = query.FieldByName("CODPEDIDO").AsString();
+        const std::string chaveOriginal = query.FieldByName("CHAVEACESSOORIGINAL").AsString();
+        const TCamposNota campos{
+            .CodEmpresa = filial,
+            .NumeroNF = numero,
+            .SerieNota = serie,
+            .Serie = serie,
+            .DataEmissao = dataEmissao,
+            .HoraEmissao = hora,
+            .Status = status,
+            .UltimaTransmissao = query.FieldByName("ULTIMATRANSMISSAO").AsDateTime(),
+            .UltimoRetorno = retorno,
+            .IndStatus = indStatus,
+            .ChaveAcesso = chave,
+            .CodPedido = codPedido,
+            .ChaveAcessoOriginal = chaveOriginal,
+        };
+        notas.push_back({TNotaContingencia(campos), query.FieldByName("NFCEASSINADA").AsString(),
+                         foundation::TIdentidadeNota::DaLinha(filial, numero, query.FieldByName("SERIE").AsString())});
     }
     return notas;
 }
 
 std::string Linha(const TNotaContingencia& n) {
-    const std::string data = n.DataEmissao.IsNull() ? "<nula>" : std::to_string(n.DataEmissao.Ticks());
-    return n.NumeroNF + "|" + n.Serie + "|" + data + "|" + n.HoraEmissao + "|" + n.Status + "|" + n.UltimaTentativa +
-           "|" + n.UltimoRetorno + "|" + n.MARCADOR + "|" + n.IndStatus + "|" + n.ChaveAcesso + "|" + n.CodPedido +
-           "|" + n.ChaveAcessoOriginal;
+    const std::string data = n.DataEmissao().IsNull() ? "<nula>" : std::to_string(n.DataEmissao().Ticks());
+    return n.NumeroNF() + "|" + n.Serie() + "|" + data + "|" + n.HoraEmissao() + "|" + n.Status() + "|" +
+           n.UltimaTentativa() + "|" + n.UltimoRetorno() + "|" + n.MARCADOR() + "|" + n.IndStatus() + "|" +
+           n.ChaveAcesso() + "|" + n.CodPedido() + "|" + n.ChaveAcessoOriginal();
 }
 
 class ListaIgual : public ::testing::Test {
@@ -145,17 +160,24 @@ TEST_F(ListaIgual, RowsOrderAndTextsAreThoseOfTheEngineSortedQueryWithTheXml) {
     std::string flags;
     for (size_t i = 0; i < anterior.size(); ++i) {
         EXPECT_EQ(Linha(agora[i]), Linha(anterior[i].nota)) << "row " << i;
+        // The note's identity, now built when asked for.
+        const foundation::TIdentidadeNota identidade = agora[i].Nota();
+        EXPECT_EQ(identidade, anterior[i].identidade) << "row " << i;
+        EXPECT_EQ(identidade.CodEmpresa() + "|" + identidade.Numero() + "|" + identidade.Serie(),
+                  anterior[i].identidade.CodEmpresa() + "|" + anterior[i].identidade.Numero() + "|" +
+                      anterior[i].identidade.Serie())
+            << "row " << i;
         // The flag the run reads for the note when it consults it.
-        const std::string assinada = TransmissaoNotas::NFCeAssinada(banco_.conexao(), agora[i].Nota);
-        EXPECT_EQ(assinada, anterior[i].assinada) << "note " << agora[i].NumeroNF;
-        flags += agora[i].NumeroNF + "=" + assinada + " ";
+        const std::string assinada = TransmissaoNotas::NFCeAssinada(banco_.conexao(), agora[i].Nota());
+        EXPECT_EQ(assinada, anterior[i].assinada) << "note " << agora[i].NumeroNF();
+        flags += agora[i].NumeroNF() + "=" + assinada + " ";
     }
     // Both kinds are in the table: S for text, N for NULL, empty and blanks.
     EXPECT_EQ(flags,
               "1=S 2=S 3=N 4=N 25=S 26=N 5=S 6=S 7=N 8=S 9=N 10=S 27=S 28=N 29=S 30=N 11=N 14=N 13=N 12=N 16=N "
               "15=N 19=N 24=N 18=S 17=N ");
     // The rejection naming an item still shows the item.
-    EXPECT_EQ(agora[0].UltimoRetorno, "Rejeição: 778 - NCM inexistente.\r\nCódigo/Referência: 222 - FEIJÃO PRETO");
+    EXPECT_EQ(agora[0].UltimoRetorno(), "Rejeição: 778 - NCM inexistente.\r\nCódigo/Referência: 222 - FEIJÃO PRETO");
 }
 
 }  // namespace

@@ -77,12 +77,12 @@ protected:
 
     int Linha(const std::string& numero) const {
         for (int i = 0; i < painel_->Lista().Quantidade(); ++i)
-            if (painel_->Lista().Nota(i).NumeroNF == numero) return i;
+            if (painel_->Lista().Nota(i).NumeroNF() == numero) return i;
         return -1;
     }
     std::string Marcas() const {
         std::string s;
-        for (const auto& n : painel_->Lista().Notas()) s += n.MARCADOR;
+        for (const auto& n : painel_->Lista().Notas()) s += n.MARCADOR();
         return s;
     }
     void DuploClique(int linha) {
@@ -173,14 +173,14 @@ TEST_F(PainelNotas, MarkingByDoubleClickSpaceBarAndMarkAll) {
     EXPECT_FALSE(AcoesHabilitadas());
 
     DuploClique(0);
-    EXPECT_EQ(painel_->Lista().Nota(0).MARCADOR, "S");
+    EXPECT_EQ(painel_->Lista().Nota(0).MARCADOR(), "S");
     EXPECT_TRUE(AcoesHabilitadas());
     EXPECT_EQ(painel_->GridNotas->currentIndex().row(), 0);
     Espaco(1);
-    EXPECT_EQ(painel_->Lista().Nota(1).MARCADOR, "S");
+    EXPECT_EQ(painel_->Lista().Nota(1).MARCADOR(), "S");
     EXPECT_EQ(painel_->GridNotas->currentIndex().row(), 1);
     Espaco(denegada);
-    EXPECT_EQ(painel_->Lista().Nota(denegada).MARCADOR, "S");
+    EXPECT_EQ(painel_->Lista().Nota(denegada).MARCADOR(), "S");
     EXPECT_FALSE(AcoesHabilitadas()) << "a marked denied row keeps Transmit and Regenerate off";
     DuploClique(denegada);
     EXPECT_TRUE(AcoesHabilitadas());
@@ -191,7 +191,7 @@ TEST_F(PainelNotas, MarkingByDoubleClickSpaceBarAndMarkAll) {
 
     painel_->GridNotas->setCurrentIndex(painel_->Modelo().index(3, 1));
     MarcarTodas(true);
-    EXPECT_EQ(painel_->Lista().Nota(denegada).MARCADOR, "N") << "Marcar Todas never marks a denied row";
+    EXPECT_EQ(painel_->Lista().Nota(denegada).MARCADOR(), "N") << "Marcar Todas never marks a denied row";
     EXPECT_EQ(painel_->Lista().Instantaneo(true).size(), 4u);
     EXPECT_EQ(painel_->GridNotas->currentIndex().row(), 0);
     EXPECT_TRUE(AcoesHabilitadas());
@@ -204,7 +204,7 @@ TEST_F(PainelNotas, AnExpiredDeniedRowCountsAsDenied) {
     banco_.Inserir(Nota("101", "T", Hoje(11)));
     banco_.Inserir(Nota("102", "D", DateTime::FromParts(2026, 12, 8, 10, 0)));
     painel_->CarregarNotas();
-    ASSERT_EQ(painel_->Lista().Nota(1).Status, "Prazo Expirado");
+    ASSERT_EQ(painel_->Lista().Nota(1).Status(), "Prazo Expirado");
     MarcarTodas(true);
     EXPECT_EQ(Marcas(), "SN");
     DuploClique(1);
@@ -243,11 +243,11 @@ TEST_F(PainelNotas, NoReloadWhileARunOrARegenerationIsBusy) {
     EXPECT_EQ(painel_->Lista().Quantidade(), 5);
     EXPECT_EQ(Marcas(), "SNNNN");
     ASSERT_EQ(copia.size(), 1u);
-    EXPECT_EQ(copia[0].NumeroNF, "101");
+    EXPECT_EQ(copia[0].NumeroNF(), "101");
     painel_->DefinirOcupado(false);
     painel_->RecarregarSeLivre();
     EXPECT_EQ(painel_->Lista().Quantidade(), 6);
-    EXPECT_EQ(copia[0].NumeroNF, "101") << "the run's copy is its own";
+    EXPECT_EQ(copia[0].NumeroNF(), "101") << "the run's copy is its own";
 }
 
 TEST_F(PainelNotas, NothingIsLoadedWithoutABranch) {

@@ -27,14 +27,17 @@ const DefinicaoColuna kColunas[TModeloNotas::colQuantidade] = {
 
 std::string Texto(const TNotaContingencia& n, int coluna) {
     switch (coluna) {
-        case TModeloNotas::colMarcar: return n.MARCADOR;
-        case TModeloNotas::colNumeroNF: return n.NumeroNF;
-        case TModeloNotas::colSerie: return n.Serie;
-        case TModeloNotas::colDataEmissao: return n.DataEmissao.IsNull() ? "" : foundation::DateToStr(n.DataEmissao);
-        case TModeloNotas::colHoraEmissao: return n.HoraEmissao;
-        case TModeloNotas::colStatus: return n.Status;
-        case TModeloNotas::colUltimaTentativa: return n.UltimaTentativa;
-        case TModeloNotas::colUltimoRetorno: return n.UltimoRetorno;
+        case TModeloNotas::colMarcar: return n.MARCADOR();
+        case TModeloNotas::colNumeroNF: return n.NumeroNF();
+        case TModeloNotas::colSerie: return n.Serie();
+        case TModeloNotas::colDataEmissao: {
+            const foundation::DateTime data = n.DataEmissao();
+            return data.IsNull() ? "" : foundation::DateToStr(data);
+        }
+        case TModeloNotas::colHoraEmissao: return n.HoraEmissao();
+        case TModeloNotas::colStatus: return n.Status();
+        case TModeloNotas::colUltimaTentativa: return n.UltimaTentativa();
+        case TModeloNotas::colUltimoRetorno: return n.UltimoRetorno();
     }
     return {};
 }
@@ -62,9 +65,9 @@ QVariant TModeloNotas::data(const QModelIndex& index, int role) const {
         case Qt::DisplayRole: return UmaLinha(Q(Texto(nota, index.column())));
         case PapelTextoCompleto: return Q(Texto(nota, index.column()));
         case Qt::ToolTipRole:
-            return index.column() == colUltimoRetorno ? QVariant(Q(nota.UltimoRetorno)) : QVariant();
+            return index.column() == colUltimoRetorno ? QVariant(Q(nota.UltimoRetorno())) : QVariant();
         case Qt::ForegroundRole: {
-            const auto cor = CorDoStatus(nota.Status);
+            const auto cor = CorDoStatus(nota.Status());
             return cor ? QVariant(*cor) : QVariant();
         }
         case Qt::BackgroundRole: return QColor(Qt::white);

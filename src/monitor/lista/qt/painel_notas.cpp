@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <malloc.h>
+
 #include "emission/consultas_para_nfce.h"
 #include "foundation/ui/user_interface.h"
 #include "foundation/util/date_format.h"
@@ -178,6 +180,9 @@ void TPainelNotas::CarregarNotas() {
         return;
     }
     modelo_->Recarregado();
+    // The old rows and the reload's temporaries are free now; without this
+    // the heap keeps their pages resident for the program's life.
+    ::malloc_trim(0);
     AtualizarBotoesMarcacao();
     try {
         AtualizarRotulos();
@@ -268,15 +273,15 @@ std::vector<LinhaNota> TPainelNotas::LinhasNotas() {
     std::vector<LinhaNota> linhas;
     for (const auto& nota : lista_.Notas()) {
         LinhaNota linha;
-        linha.Nota = nota.Nota;
-        linha.NumeroNF = nota.NumeroNF;
-        linha.Serie = nota.Serie;
-        linha.Status = nota.Status;
-        linha.MARCADOR = nota.MARCADOR;
-        linha.IndStatus = nota.IndStatus;
-        linha.ChaveAcesso = nota.ChaveAcesso;
-        linha.CodPedido = nota.CodPedido;
-        linha.ChaveAcessoOriginal = nota.ChaveAcessoOriginal;
+        linha.Nota = nota.Nota();
+        linha.NumeroNF = nota.NumeroNF();
+        linha.Serie = nota.Serie();
+        linha.Status = nota.Status();
+        linha.MARCADOR = nota.MARCADOR();
+        linha.IndStatus = nota.IndStatus();
+        linha.ChaveAcesso = nota.ChaveAcesso();
+        linha.CodPedido = nota.CodPedido();
+        linha.ChaveAcessoOriginal = nota.ChaveAcessoOriginal();
         linhas.push_back(std::move(linha));
     }
     return linhas;
@@ -285,7 +290,7 @@ std::vector<LinhaNota> TPainelNotas::LinhasNotas() {
 void TPainelNotas::MarcarTransmitindo(const std::string& numero, const std::string& serie) {
     for (int i = 0; i < lista_.Quantidade(); ++i) {
         const auto& nota = lista_.Nota(i);
-        if (nota.NumeroNF == numero && nota.Serie == serie) {
+        if (nota.Mostra(numero, serie)) {
             lista_.DefinirStatus(i, kStatusTransmitindo);
             modelo_->LinhaAlterada(i);
             return;

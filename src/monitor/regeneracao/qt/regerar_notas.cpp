@@ -31,7 +31,7 @@ void RecarregarMantendoMarcas(TPainelNotas& painel, const std::vector<TNotaConti
         const auto& linha = lista.Nota(i);
         if (linha.Marcada()) continue;
         for (const auto& nota : notas)
-            if (nota.Marcada() && nota.NumeroNF == linha.NumeroNF && nota.Serie == linha.Serie) {
+            if (nota.Marcada() && linha.Mostra(nota.NumeroNF(), nota.Serie())) {
                 lista.AlternarMarca(i);
                 break;
             }
