@@ -3,6 +3,7 @@
 #include <charconv>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <vector>
 
 #include "emission/config_ecf.h"
@@ -417,10 +418,10 @@ void TClassGerarXmlNFCe::GerarNFCe(foundation::SqlConnection& conexao, foundatio
 
         if (!fs::is_directory(foundation::Trim(config.DiretorioXML))) throw foundation::Erro(kErroDiretorio);
         const std::string arquivo = ArquivoXmlNFCe(config.DiretorioXMLComBarra(), numero, serie);
-        if (!documento.save_file(arquivo.c_str(), "", pugi::format_raw | pugi::format_no_declaration,
-                                 pugi::encoding_utf8)) {
+        std::ostringstream texto;
+        documento.save(texto, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+        if (!GravarArquivoNFCe(arquivo, texto.str()).empty())
             throw foundation::Erro("Não foi possível gravar o arquivo " + arquivo + ".");
-        }
     } catch (const std::exception& e) {
         erro = SubstituirMarcador("Erro ao gerar xml. Motivo: %s", e.what());
     }
