@@ -251,7 +251,8 @@ std::string FValidarXML(foundation::SqlConnection& conexao, const std::string& t
             ErrosDaThread desvio(erroCarga);
             // No network and no entity expansion: the file is data, not a
             // reference to other documents.
-            documento.reset(xmlReadFile(arquivo.c_str(), nullptr, XML_PARSE_NONET));
+            // Short texts kept inside their nodes: fewer allocations, the same tree to validate.
+            documento.reset(xmlReadFile(arquivo.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_COMPACT));
             if (!documento && !erroCarga.houve) erroCarga = {true, "o documento não pôde ser lido", 0, 0};
         }
     } catch (const std::exception& e) {

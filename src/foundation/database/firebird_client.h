@@ -107,23 +107,21 @@ private:
         const auto u = static_cast<unsigned char>(c);
         return u >= 'a' && u <= 'z' ? static_cast<unsigned char>(u - ('a' - 'A')) : u;
     }
-    struct Hash {
-        size_t operator()(std::string_view s) const {
-            size_t h = 1469598103934665603ULL;
-            for (char c : s) h = (h ^ Fold(c)) * 1099511628211ULL;
-            return h;
-        }
-    };
-    struct Equal {
-        bool operator()(std::string_view a, std::string_view b) const {
-            if (a.size() != b.size()) return false;
-            for (size_t i = 0; i < a.size(); ++i)
-                if (Fold(a[i]) != Fold(b[i])) return false;
-            return true;
-        }
-    };
-    std::vector<std::string> names_;  // the keys below point into these
-    std::unordered_map<std::string_view, size_t, Hash, Equal> positions_;
+    static bool Equal(std::string_view a, std::string_view b) {
+        if (a.size() != b.size()) return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (Fold(a[i]) != Fold(b[i])) return false;
+        return true;
+    }
+    // Eight bytes at a time with bit 0x20 set on each, so names that differ
+    // only in ASCII case hash alike (other names may collide: Equal decides).
+    static uint64_t Hash(std::string_view s);
+
+    std::vector<std::string> names_;
+    // Open addressing over a power-of-two table: position + 1, 0 when free.
+    // The item loops of a document look a column up dozens of times a row.
+    std::vector<uint32_t> slots_;
+    size_t mask_ = 0;
 
     struct TableColumns {
         uint64_t table_id;

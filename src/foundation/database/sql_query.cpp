@@ -33,14 +33,48 @@ std::string Upper(std::string_view s) {
 
 }  // namespace
 
+uint64_t ColumnIndex::Hash(std::string_view s) {
+    constexpr uint64_t kCaixa = 0x2020202020202020ULL;
+    uint64_t h = s.size() * 0x9E3779B97F4A7C15ULL;
+    size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+        uint64_t w;
+        std::memcpy(&w, s.data() + i, 8);
+        h = (h ^ (w | kCaixa)) * 0xFF51AFD7ED558CCDULL;
+        h ^= h >> 32;
+    }
+    if (i < s.size()) {
+        uint64_t w = 0;
+        std::memcpy(&w, s.data() + i, s.size() - i);
+        h = (h ^ (w | kCaixa)) * 0xFF51AFD7ED558CCDULL;
+    }
+    h ^= h >> 29;
+    h *= 0xC4CEB9FE1A85EC53ULL;
+    return h ^ (h >> 32);
+}
+
 ColumnIndex::ColumnIndex(const std::vector<std::string>& names) : names_(names) {
-    positions_.reserve(names_.size());
-    for (size_t i = 0; i < names_.size(); ++i) positions_.emplace(names_[i], i);  // first of a name wins
+    size_t tamanho = 8;
+    while (tamanho < names_.size() * 2) tamanho *= 2;
+    slots_.assign(tamanho, 0);
+    mask_ = tamanho - 1;
+    for (size_t i = 0; i < names_.size(); ++i) {
+        for (size_t s = Hash(names_[i]) & mask_;; s = (s + 1) & mask_) {
+            if (slots_[s] == 0) {
+                slots_[s] = static_cast<uint32_t>(i + 1);
+                break;
+            }
+            if (Equal(names_[slots_[s] - 1], names_[i])) break;  // first of a name wins
+        }
+    }
 }
 
 long ColumnIndex::Find(std::string_view name) const {
-    const auto it = positions_.find(name);
-    return it == positions_.end() ? -1 : static_cast<long>(it->second);
+    for (size_t s = Hash(name) & mask_;; s = (s + 1) & mask_) {
+        const uint32_t v = slots_[s];
+        if (v == 0) return -1;
+        if (Equal(names_[v - 1], name)) return static_cast<long>(v - 1);
+    }
 }
 
 const std::vector<long>& ColumnIndex::PropertyColumns(const PropertyTable& table) const {
@@ -871,13 +905,13 @@ void SqlQuery::GoTo(size_t row) {
     impl_->GoTo(row);
 }
 
-const SqlField& SqlQuery::FieldByName(const std::string& name) const {
+const SqlField& SqlQuery::FieldByName(std::string_view name) const {
     const long i = impl_->index ? impl_->index->Find(name) : -1;
-    if (i < 0) throw Erro("Campo '" + name + "' não encontrado.");
+    if (i < 0) throw Erro("Campo '" + std::string(name) + "' não encontrado.");
     return impl_->Row()[static_cast<size_t>(i)];
 }
 
-bool SqlQuery::HasColumn(const std::string& name) const { return impl_->index && impl_->index->Find(name) >= 0; }
+bool SqlQuery::HasColumn(std::string_view name) const { return impl_->index && impl_->index->Find(name) >= 0; }
 
 const std::vector<long>* SqlQuery::PropertyColumns(const PropertyTable& table) const {
     return impl_->index ? &impl_->index->PropertyColumns(table) : nullptr;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/util/date_time.h"
@@ -170,8 +171,8 @@ public:
     size_t RowCount() const;   // rows kept
     void GoTo(size_t row);     // a kept row by position from 0; past the last: Eof
 
-    const SqlField& FieldByName(const std::string& name) const;  // raises when the column does not exist
-    bool HasColumn(const std::string& name) const;
+    const SqlField& FieldByName(std::string_view name) const;  // raises when the column does not exist
+    bool HasColumn(std::string_view name) const;
     // The column of each property of the table, in the table's order (-1:
     // the result has none of that name); null before the query first ran.
     // Found once per prepared statement and table, and kept with the row

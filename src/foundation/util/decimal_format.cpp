@@ -1,5 +1,6 @@
 #include "foundation/util/decimal_format.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -38,13 +39,18 @@ struct Digitos {
 Digitos Para15Digitos(double value) {
     Digitos d;
     d.negativo = std::signbit(value);
+    // "d.dddddddddddddde+XX", correctly rounded as printf's "%.14e" writes
+    // it, without printf's cost (this runs for every value of a document).
     char buf[48];
-    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(value));  // "d.dddddddddddddde+XX"
-    const char* e = buf;
-    while (*e && *e != 'e') ++e;
+    const auto [fim, ec] = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 14);
+    const char* e = ec == std::errc() ? buf : fim;
+    while (e != fim && *e != 'e') ++e;
+    if (e == fim) return d;  // not reached for a finite value
     d.digits.push_back(buf[0]);
     d.digits.append(static_cast<const char*>(buf + 2), e);
-    d.exponent = std::atoi(e + 1) + 1;
+    int expoente = 0;
+    std::from_chars(e + (e[1] == '+' ? 2 : 1), fim, expoente);
+    d.exponent = expoente + 1;
     d.Normalise();
     return d;
 }
@@ -110,10 +116,20 @@ std::string ParaTexto(const Digitos& d, char separador) {
     return out;
 }
 
+// The value of the digits, read back as "0.<digits>e<exponent>": the
+// same decimal number as its plain text, so the same double.
 double ParaDouble(const Digitos& d) {
-    std::string text = ParaTexto(d, '.');
+    if (d.digits.empty()) return 0;
+    char buf[64];
+    char* p = buf;
+    if (d.negativo) *p++ = '-';
+    *p++ = '0';
+    *p++ = '.';
+    for (char c : d.digits) *p++ = c;  // 15 digits at most
+    *p++ = 'e';
+    p = std::to_chars(p, buf + sizeof buf, d.exponent).ptr;
     double v = 0;
-    std::from_chars(text.data(), text.data() + text.size(), v);
+    std::from_chars(buf, p, v);
     return v;
 }
 
@@ -328,10 +344,31 @@ double Arredondar(int n, double x) {
     return ParaDouble(d) / potencia;
 }
 
+// What FormatFloat writes for the picture "0.00…0" (n zeros), without
+// reading a picture: at least one integer digit, exactly n decimals.
 std::string FormatarDecimal(int n, double v) {
-    std::string mascara = "0";
-    if (n > 0) mascara += "." + std::string(static_cast<size_t>(n), '0');
-    return FormatFloat(mascara, v, kFormatoPonto);
+    if (!std::isfinite(v)) return NaoFinito(v);
+    const int decimais = std::max(n, 0);
+    Digitos d = Para15Digitos(v);
+    ArredondarDigitos(d, decimais);
+    std::string out;
+    out.reserve(24 + static_cast<size_t>(decimais));
+    if (d.negativo) out += '-';
+    if (d.exponent <= 0) {
+        out += '0';
+    } else {
+        const size_t inteiros = static_cast<size_t>(d.exponent);
+        out.append(d.digits, 0, std::min(inteiros, d.digits.size()));
+        if (inteiros > d.digits.size()) out.append(inteiros - d.digits.size(), '0');
+    }
+    if (decimais == 0) return out;
+    out += '.';
+    for (int i = 0; i < decimais; ++i) {
+        const long posicao = static_cast<long>(d.exponent) + i;  // index in digits of the i-th decimal
+        out += posicao >= 0 && static_cast<size_t>(posicao) < d.digits.size() ? d.digits[static_cast<size_t>(posicao)]
+                                                                                : '0';
+    }
+    return out;
 }
 
 double TruncarDecimais(int n, double v) {

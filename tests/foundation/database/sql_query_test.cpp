@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <future>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "foundation/database/sql_connection.h"
 #include "foundation/database/sql_text.h"
@@ -185,6 +188,36 @@ TEST_F(SqlQueryTest, HasColumnAndUnknownField) {
     EXPECT_THROW(q.FieldByName("NOME"), Erro);
     ASSERT_EQ(q.Fields().size(), 2u);
     EXPECT_EQ(q.Fields()[1].name(), "APELIDO");
+}
+
+// Columns found by name in any ASCII case among many, of every length, the
+// first of a repeated name winning, and names that are not there (a prefix,
+// a longer name, one differing in a single character) not found.
+TEST_F(SqlQueryTest, ColumnsFoundByNameAmongManyWhateverTheirCase) {
+    std::string sql = "SELECT 0 AS REPETIDA, 1 AS repetida";
+    std::vector<std::string> nomes;
+    for (int i = 0; i < 40; ++i) {
+        std::string nome = std::string("C") + std::string(static_cast<size_t>(i % 19), 'x') + std::to_string(i);
+        nomes.push_back(nome);
+        sql += ", " + std::to_string(i + 10) + " AS " + nome;
+    }
+    SqlQuery q(conn_, sql + " FROM RDB$DATABASE");
+    q.Open();
+    ASSERT_FALSE(q.Eof());
+    EXPECT_EQ(q.FieldByName("Repetida").AsInteger(), 0);
+    for (size_t i = 0; i < nomes.size(); ++i) {
+        std::string maiusculo = nomes[i];
+        for (char& c : maiusculo) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        EXPECT_EQ(q.FieldByName(nomes[i]).AsInteger(), static_cast<int>(i) + 10) << nomes[i];
+        EXPECT_EQ(q.FieldByName(maiusculo).AsInteger(), static_cast<int>(i) + 10) << maiusculo;
+        std::string trocado = maiusculo;
+        trocado.back() = trocado.back() == '9' ? '8' : '9';
+        EXPECT_FALSE(q.HasColumn(trocado)) << trocado;  // no other name has this one's length and digits
+        EXPECT_FALSE(q.HasColumn(maiusculo + "X")) << maiusculo;
+        EXPECT_FALSE(q.HasColumn(maiusculo.substr(0, maiusculo.size() - 1) + "_")) << maiusculo;
+    }
+    EXPECT_FALSE(q.HasColumn(""));
+    EXPECT_FALSE(q.HasColumn("REPETID"));
 }
 
 TEST_F(SqlQueryTest, AutocommittedWriteIsSeenByAnotherConnection) {

@@ -4,7 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "foundation/util/errors.h"
 
@@ -145,4 +150,37 @@ TEST(DecimalFormat, ShortestTextAndReadingBack) {
     }
     EXPECT_FALSE(TryStrToFloat("1.5", kFormatoBrasil).has_value());
     EXPECT_THROW(StrToFloat("x"), Erro);
+}
+
+// Every value goes through the 15-digit text and FormatarDecimal writes the
+// "0.00…" picture without reading it: checked against printf's "%.14e" and
+// against FormatFloat over values of every size, sign and rounding edge.
+TEST(DecimalFormat, FifteenDigitsAndFixedDecimalsAgreeWithTheirReferences) {
+    std::vector<double> valores = {0.0, -0.0, 0.005, -0.005, 0.015, 1.005, 2.675, 9.995, 99.995, 0.5, -0.5,
+                                   1234567890123455.0, 1234567890123445.0, 4503599627370497.5, 1e-300, 5e-324,
+                                   1e15, 999999999999999.9, 1e22, 1.7976931348623157e308, 24.9, 24.9 * 3, 0.1 + 0.2};
+    uint64_t semente = 0x9e3779b97f4a7c15ULL;
+    auto proximo = [&] {
+        semente ^= semente << 13;
+        semente ^= semente >> 7;
+        semente ^= semente << 17;
+        return semente;
+    };
+    for (int i = 0; i < 20000; ++i) {
+        const double centavos = static_cast<double>(static_cast<int64_t>(proximo() % 2000000000) - 1000000000);
+        valores.push_back(centavos / 100);                                  // money
+        valores.push_back(centavos / 10000 * (i % 7));                      // quantities, four places
+        valores.push_back(std::ldexp(static_cast<double>(proximo() >> 11), static_cast<int>(proximo() % 200) - 120));
+    }
+    for (const double v : valores) {
+        char referencia[48];
+        std::snprintf(referencia, sizeof referencia, "%.14e", v);
+        EXPECT_EQ(std::strtod(FloatToStr(v).c_str(), nullptr), std::strtod(referencia, nullptr)) << referencia;
+        for (int n : {-1, 0, 2, 3, 4, 10}) {
+            const std::string mascara = n > 0 ? "0." + std::string(static_cast<size_t>(n), '0') : "0";
+            ASSERT_EQ(FormatarDecimal(n, v), FormatFloat(mascara, v)) << referencia << " " << n;
+        }
+    }
+    EXPECT_EQ(FormatarDecimal(2, std::numeric_limits<double>::quiet_NaN()), "NAN");
+    EXPECT_EQ(FormatarDecimal(2, -std::numeric_limits<double>::infinity()), "-INF");
 }

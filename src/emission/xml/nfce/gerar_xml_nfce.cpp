@@ -3,6 +3,7 @@
 #include <charconv>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 #include <vector>
 
 #include "emission/config_ecf.h"
@@ -152,6 +153,19 @@ std::string SerieDocumento(const std::string& serie) {
     const auto [fim, ec] = std::from_chars(limpa.data(), limpa.data() + limpa.size(), valor);
     if (limpa.empty() || ec != std::errc() || fim != limpa.data() + limpa.size() || valor < 0) return "";
     return std::to_string(valor);
+}
+
+// The document as it goes to its file, written straight into a string
+// (a string stream copies the note's text over and over as it grows).
+std::string TextoDocumento(const pugi::xml_document& documento) {
+    struct Escritor : pugi::xml_writer {
+        std::string texto;
+        void write(const void* dados, size_t tamanho) override {
+            texto.append(static_cast<const char*>(dados), tamanho);
+        }
+    } escritor;
+    documento.save(escritor, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+    return std::move(escritor.texto);
 }
 
 std::string VersaoLayoutParaNFCe(foundation::SqlConnection& conexao, const std::string& codEmpresa) {
@@ -417,10 +431,8 @@ void TClassGerarXmlNFCe::GerarNFCe(foundation::SqlConnection& conexao, foundatio
 
         if (!fs::is_directory(foundation::Trim(config.DiretorioXML))) throw foundation::Erro(kErroDiretorio);
         const std::string arquivo = ArquivoXmlNFCe(config.DiretorioXMLComBarra(), numero, serie);
-        if (!documento.save_file(arquivo.c_str(), "", pugi::format_raw | pugi::format_no_declaration,
-                                 pugi::encoding_utf8)) {
+        if (!GravarArquivoNFCe(arquivo, TextoDocumento(documento)).empty())
             throw foundation::Erro("Não foi possível gravar o arquivo " + arquivo + ".");
-        }
     } catch (const std::exception& e) {
         erro = SubstituirMarcador("Erro ao gerar xml. Motivo: %s", e.what());
     }

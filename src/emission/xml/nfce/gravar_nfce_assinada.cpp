@@ -1,9 +1,12 @@
 #include "emission/xml/nfce/gravar_nfce_assinada.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <sstream>
 
 #include "emission/documents/texto.h"
 #include "emission/xml/contexto_geracao.h"
@@ -61,10 +64,21 @@ bool QRCodeNoDocumento(const std::string& tipoAmbiente) {
 std::string LerArquivoNFCe(const std::string& arquivo) {
     std::ifstream entrada(arquivo, std::ios::binary);
     if (!entrada) throw foundation::Erro("Não foi possível abrir o arquivo " + arquivo + ".");
-    return std::string(std::istreambuf_iterator<char>(entrada), std::istreambuf_iterator<char>());
+    std::ostringstream conteudo;  // in blocks: the signed note is read several times per generation
+    conteudo << entrada.rdbuf();
+    return conteudo.str();
 }
 
 std::string GravarArquivoNFCe(const std::string& arquivo, const std::string& conteudo) {
+    // Written as a new file rather than cut and written over: cutting a
+    // file makes the file system write it out and free its blocks at once
+    // (the disk told of every freed block), while a new file that the
+    // generation deletes soon after never reaches the disk. Only a plain
+    // file we may write goes: anything else fails or is written as before.
+    std::error_code ec;
+    if (std::filesystem::symlink_status(arquivo, ec).type() == std::filesystem::file_type::regular &&
+        ::access(arquivo.c_str(), W_OK) == 0)
+        std::filesystem::remove(arquivo, ec);
     std::ofstream saida(arquivo, std::ios::binary | std::ios::trunc);
     if (!saida) return std::strerror(errno);
     saida.write(conteudo.data(), static_cast<std::streamsize>(conteudo.size()));

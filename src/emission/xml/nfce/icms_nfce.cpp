@@ -80,7 +80,10 @@ Valores Preparar(const ItemICMS& item, const ParametrosICMS& parametros, bool si
     v.vBC = Dec2(item.vlrBaseIcms);
     v.pICMS = Dec2(item.aliqIcm);
     // The stored value is first brought to 3 places, then to the 2 of the layout.
-    v.vICMS = Dec2(foundation::StrToFloat(foundation::FormatFloat("########0.000", item.vlrIcms)));
+    // (rounding the 15-digit text to 3 places gives the number that text reads back as)
+    v.vICMS = Dec2(std::isfinite(item.vlrIcms)
+                       ? foundation::ArredondarDecimais(3, item.vlrIcms)
+                       : foundation::StrToFloat(foundation::FormatFloat("########0.000", item.vlrIcms)));
     if (!simples) {
         v.reducaoBase = 100 - item.baseIcm;
         v.pRedBC = Dec2(v.reducaoBase);

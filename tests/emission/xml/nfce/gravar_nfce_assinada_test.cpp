@@ -90,6 +90,21 @@ TEST_F(GravarNFCeAssinadaTest, ASignedFileThatCannotBeWrittenIsReportedAndTheTex
     EXPECT_EQ(chamadas[0].tipoMensagem, foundation::ui::TipoMensagem::Erro);
 }
 
+TEST_F(GravarNFCeAssinadaTest, AFileWrittenAgainHoldsExactlyTheNewBytes) {
+    const std::string arquivo = (xml_ / "NFE_ASSINADA123_01.XML").string();
+    const struct {
+        const char* antes;  // nullptr: no file yet
+        std::string depois;
+    } casos[] = {{nullptr, "<a>QR</a>"}, {"<a>um texto bem mais longo que o novo</a>", "<b/>"}, {"x", ""},
+                 {"<c/>", std::string(70000, 'z')}};
+    for (const auto& c : casos) {
+        std::filesystem::remove(arquivo);
+        if (c.antes) WriteFile(arquivo, c.antes);
+        EXPECT_EQ(GravarArquivoNFCe(arquivo, c.depois), "");
+        EXPECT_EQ(ReadFile(arquivo), c.depois) << (c.antes ? c.antes : "(none)");
+    }
+}
+
 TEST_F(GravarNFCeAssinadaTest, ANewNoteGetsARowInStatusIWithoutAQRCodeWhenNoAddressIsSet) {
     EXPECT_EQ(Gravar(kChaveNota, "<NFe>assinada</NFe>", false), "");
     EXPECT_EQ(Coluna("STATUS"), "I");
