@@ -155,6 +155,8 @@ TEST(DecimalFormat, ShortestTextAndReadingBack) {
 // Every value goes through the 15-digit text and FormatarDecimal writes the
 // "0.00…" picture without reading it: checked against printf's "%.14e" and
 // against FormatFloat over values of every size, sign and rounding edge.
+// The 3-place rounding agrees with writing 3 places and reading them back
+// (over the values a tax amount can take).
 TEST(DecimalFormat, FifteenDigitsAndFixedDecimalsAgreeWithTheirReferences) {
     std::vector<double> valores = {0.0, -0.0, 0.005, -0.005, 0.015, 1.005, 2.675, 9.995, 99.995, 0.5, -0.5,
                                    1234567890123455.0, 1234567890123445.0, 4503599627370497.5, 1e-300, 5e-324,
@@ -179,6 +181,10 @@ TEST(DecimalFormat, FifteenDigitsAndFixedDecimalsAgreeWithTheirReferences) {
         for (int n : {-1, 0, 2, 3, 4, 10}) {
             const std::string mascara = n > 0 ? "0." + std::string(static_cast<size_t>(n), '0') : "0";
             ASSERT_EQ(FormatarDecimal(n, v), FormatFloat(mascara, v)) << referencia << " " << n;
+        }
+        // The ICMS value's 3-place step rounds on the digits: the number its text reads back as.
+        if (std::fabs(v) < 1e15) {
+            ASSERT_EQ(ArredondarDecimais(3, v), StrToFloat(FormatFloat("########0.000", v))) << referencia;
         }
     }
     EXPECT_EQ(FormatarDecimal(2, std::numeric_limits<double>::quiet_NaN()), "NAN");
