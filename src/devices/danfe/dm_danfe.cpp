@@ -52,11 +52,6 @@ TdmDANFE::TdmDANFE()
                              T("InscEstadual", 15), T("InscMunicipal", 15), T("Cep", 8), T("Endereco", 60),
                              T("Numero", 5), T("Complemento", 60), T("Bairro", 30), T("Cidade", 60),
                              T("Estado", 2), T("Telefone", 15), T("Email", 60)}) {
-    Publicar(CriarLayoutDanfe());
-    Publicar(CriarLayoutDanfeCent());
-    Publicar(CriarLayoutDanfeReduzido());
-    Publicar(CriarLayoutDanfeRedCen());
-    for (auto& recibo : relatorios::CriarLayoutsRecibos()) Publicar(std::move(recibo));
 }
 
 void TdmDANFE::Publicar(std::unique_ptr<relatorio::TRelatorio> relatorio) {
@@ -76,8 +71,33 @@ relatorio::TDataSet* TdmDANFE::DataSetRelatorio(const std::string& nome) {
 }
 
 relatorio::TRelatorio* TdmDANFE::Relatorio(const std::string& nome) {
-    auto it = relatorios_.find(foundation::UpperCase(nome));
-    return it == relatorios_.end() ? nullptr : it->second.get();
+    const std::string chave = foundation::UpperCase(nome);
+    auto achado = [&]() -> relatorio::TRelatorio* {
+        auto it = relatorios_.find(chave);
+        return it == relatorios_.end() ? nullptr : it->second.get();
+    };
+    if (auto* r = achado()) return r;
+    // A module lives for one DANFE or one receipt, which uses one layout:
+    // a layout is built when first asked for.
+    static const struct {
+        const char* nome;
+        std::unique_ptr<relatorio::TRelatorio> (*criar)();
+    } kLayoutsDanfe[] = {{"DANFE", CriarLayoutDanfe},
+                         {"DANFECENT", CriarLayoutDanfeCent},
+                         {"DANFEREDUZIDO", CriarLayoutDanfeReduzido},
+                         {"DANFEREDCEN", CriarLayoutDanfeRedCen}};
+    for (const auto& layout : kLayoutsDanfe) {
+        if (chave == layout.nome) {
+            Publicar(layout.criar());
+            return achado();
+        }
+    }
+    if (!recibosCriados_) {
+        recibosCriados_ = true;
+        for (auto& recibo : relatorios::CriarLayoutsRecibos()) Publicar(std::move(recibo));
+        return achado();
+    }
+    return nullptr;
 }
 
 std::string TExportadorPdf::Caminho() const {

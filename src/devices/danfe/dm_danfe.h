@@ -7,8 +7,9 @@
 #include "devices/danfe/report/relatorio.h"
 
 // The DANFE data module: the in-memory data sets that the printing code
-// fills, the report layouts that read them, and the PDF exporter. One
-// instance at a time, created and freed around each DANFE.
+// fills, the report layouts that read them (each built when first asked
+// for), and the PDF exporter. One instance at a time, created and freed
+// around each DANFE.
 namespace devices::danfe {
 
 // The PDF export settings the printing code sets before each export.
@@ -53,7 +54,8 @@ public:
 
 private:
     void Publicar(std::unique_ptr<relatorio::TRelatorio> relatorio);
-    std::map<std::string, std::unique_ptr<relatorio::TRelatorio>> relatorios_;
+    std::map<std::string, std::unique_ptr<relatorio::TRelatorio>> relatorios_;  // those built so far
+    bool recibosCriados_ = false;
 };
 
 // The process-wide instance: null when none exists.

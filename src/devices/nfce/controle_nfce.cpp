@@ -1,9 +1,8 @@
 #include "devices/nfce/controle_nfce.h"
 
-#include <fstream>
-
 #include "devices/base/contexto_pdv.h"
 #include "emission/config_ecf.h"
+#include "emission/xml/nfce/gravar_nfce_assinada.h"
 #include "foundation/database/sql_connection.h"
 #include "foundation/database/sql_query.h"
 #include "foundation/erp/identidade_nota.h"
@@ -148,10 +147,8 @@ std::string TControleNFCe::GravarXMLAssinado(const foundation::TIdentidadeNota& 
     // Without a folder the file would land in whatever folder the program runs in.
     if (foundation::Trim(pasta).empty()) throw foundation::Erro(emission::kErroDiretorioXMLVazio);
     std::string caminho = foundation::JoinPath(foundation::Trim(pasta), "DANF" + nota.Numero() + "_" + nota.Serie() + ".xml");
-    std::ofstream arquivo(caminho, std::ios::binary | std::ios::trunc);
-    if (arquivo) arquivo << xml << "\r\n";
-    if (arquivo) arquivo.close();
-    if (!arquivo) {
+    // Written as a new file, as the generation writes its files.
+    if (!emission::GravarArquivoNFCe(caminho, xml + "\r\n").empty()) {
         std::string texto = "Erro ao salvar o arquivo de DANFE: \r" + caminho;
         foundation::GetLogArquivo().Info(kClasse, texto);
         throw foundation::Erro(texto);

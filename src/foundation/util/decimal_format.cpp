@@ -297,9 +297,37 @@ double StrToFloat(std::string_view text, const FormatoNumerico& formato) {
     return *v;
 }
 
+namespace {
+
+// A picture of optional "#" places, one "0" and optionally a point with
+// "0" places only ("0.00", "########0.000"): it writes exactly what
+// FormatarDecimal writes for its number of decimals.
+bool PictureDeCasasFixas(std::string_view mascara, int& casas) {
+    size_t i = 0;
+    while (i < mascara.size() && mascara[i] == '#') ++i;
+    if (i == mascara.size() || mascara[i] != '0') return false;
+    ++i;
+    casas = 0;
+    if (i == mascara.size()) return true;
+    if (mascara[i] != '.') return false;
+    for (++i; i < mascara.size(); ++i, ++casas)
+        if (mascara[i] != '0') return false;
+    return true;
+}
+
+}  // namespace
+
 std::string FormatFloat(std::string_view mascara, double valor, const FormatoNumerico& formato) {
     if (!std::isfinite(valor)) return NaoFinito(valor);
     if (mascara.empty()) return FloatToStr(valor, formato);
+    // Money and quantities are formatted with such pictures all the time:
+    // written directly instead of reading the picture on every call.
+    if (int casas = 0; PictureDeCasasFixas(mascara, casas)) {
+        std::string texto = FormatarDecimal(casas, valor);
+        if (formato.separadorDecimal != '.')
+            if (auto ponto = texto.find('.'); ponto != std::string::npos) texto[ponto] = formato.separadorDecimal;
+        return texto;
+    }
     const auto secoes = DividirSecoes(mascara);
     auto secao = [&](size_t i) -> const std::string* {
         return i < secoes.size() && !secoes[i].empty() ? &secoes[i] : nullptr;

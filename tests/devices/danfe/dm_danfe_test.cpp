@@ -124,6 +124,12 @@ TEST_F(DmDanfeTest, AFreshModuleHasEveryDataSetOpenAndEmptyAndItsFourLayouts) {
         EXPECT_TRUE(dm().DataSetRelatorio(nome)->Vazio()) << nome;
     }
     for (const char* nome : kLayouts) EXPECT_NE(dm().Relatorio(nome), nullptr) << nome;
+    // Layouts are built when first asked for: asked again, in any case, the same one comes back.
+    EXPECT_EQ(dm().Relatorio("danfeReduzido"), dm().Relatorio("DanfeReduzido"));
+    EXPECT_NE(dm().Relatorio("ComprovanteTEF"), nullptr);
+    EXPECT_EQ(dm().Relatorio("ComprovanteTroca"), dm().Relatorio("COMPROVANTETROCA"));
+    EXPECT_EQ(dm().Relatorio("RelCaixa"), nullptr);
+    EXPECT_EQ(dm().Relatorio(""), nullptr);
     EXPECT_EQ(dm().frxExportadorPDF.Author, "Quorvix NFC-e");
     // Printed empty, a layout shows its fixed texts and no band of a data set.
     const std::string texto = Texto("DANFE");

@@ -122,6 +122,14 @@ TEST(DecimalFormat, FormatFloatPictures) {
         {"0.00;;", -1, "-1.00"},
         {"", 1.239, "1.239"},
         {"\"sem digitos\"", 5, "sem digitos"},
+        // Near the plain pictures that are written without reading them.
+        {"##0.00", -0.004, "0.00"},
+        {"00.00", 1.5, "01.50"},
+        {"#.00", 0.5, ".50"},
+        {"0.0#", 1.5, "1.5"},
+        {"#0.00#", 1.5, "1.50"},
+        {"0.00 ", 1.5, "1.50 "},
+        {"#", 0, ""},
     };
     for (const auto& c : casos) {
         EXPECT_EQ(FormatFloat(c.mascara, c.valor), c.esperado) << c.mascara << " " << c.valor;
@@ -180,7 +188,15 @@ TEST(DecimalFormat, FifteenDigitsAndFixedDecimalsAgreeWithTheirReferences) {
         EXPECT_EQ(std::strtod(FloatToStr(v).c_str(), nullptr), std::strtod(referencia, nullptr)) << referencia;
         for (int n : {-1, 0, 2, 3, 4, 10}) {
             const std::string mascara = n > 0 ? "0." + std::string(static_cast<size_t>(n), '0') : "0";
-            ASSERT_EQ(FormatarDecimal(n, v), FormatFloat(mascara, v)) << referencia << " " << n;
+            // An empty quoted literal changes nothing in the text but makes
+            // FormatFloat read the picture: the reference for its short way.
+            const std::string lida = FormatFloat(mascara + "''", v);
+            ASSERT_EQ(FormatarDecimal(n, v), lida) << referencia << " " << n;
+            ASSERT_EQ(FormatFloat(mascara, v), lida) << referencia << " " << n;
+        }
+        for (const char* mascara : {"########0.00", "#0.000"}) {
+            const std::string m = mascara;
+            ASSERT_EQ(FormatFloat(m, v, kFormatoBrasil), FormatFloat(m + "''", v, kFormatoBrasil)) << referencia;
         }
         // The ICMS value's 3-place step rounds on the digits: the number its text reads back as.
         if (std::fabs(v) < 1e15) {

@@ -19,7 +19,8 @@ bool QRCodeNoDocumento(const std::string& tipoAmbiente);
 
 // The file's bytes; raises foundation::Erro when it cannot be read.
 std::string LerArquivoNFCe(const std::string& arquivo);
-// Writes the bytes over the file; "" on success, else the reason.
+// Writes the bytes as the file (an existing plain file is replaced by a new
+// one); "" on success, else the reason.
 std::string GravarArquivoNFCe(const std::string& arquivo, const std::string& conteudo);
 
 }  // namespace emission
