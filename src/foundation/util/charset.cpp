@@ -117,10 +117,12 @@ std::string Utf8ToWin1252(std::string_view utf8, char replacement) {
 bool Utf8ToWin1252Exact(std::string_view utf8, std::string& out, char32_t& rejected) {
     out.reserve(out.size() + utf8.size());
     for (size_t i = 0; i < utf8.size();) {
-        const auto b0 = static_cast<unsigned char>(utf8[i]);
-        if (b0 < 0x80) {
-            out += static_cast<char>(b0);
-            ++i;
+        // Runs of ASCII go in whole: the XML blobs are almost all ASCII.
+        size_t fim = i;
+        while (fim < utf8.size() && static_cast<unsigned char>(utf8[fim]) < 0x80) ++fim;
+        if (fim > i) {
+            out.append(utf8.data() + i, fim - i);
+            i = fim;
             continue;
         }
         char32_t cp;

@@ -74,6 +74,9 @@ TEST(Charset, ExactWin1252ConversionRefusesWhatTheCodePageCannotHold) {
         {"seta →", false, "", 0x2192},
         {"🍕", false, "", 0x1F355},
         {"\xE7\xE3o", false, "", 0xFFFD},  // not UTF-8
+        {"<xNome>JOSÉ</xNome>", true, "<xNome>JOS\xC9</xNome>", 0},
+        {"<a>só ASCII</a>É", true, "<a>s\xF3 ASCII</a>\xC9", 0},
+        {"<a>sem fim\xC3", false, "", 0xFFFD},
     };
     for (const auto& c : casos) {
         std::string saida = "x";
