@@ -6,7 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <utility>
 
 #include "emission/documents/texto.h"
 #include "emission/xml/contexto_geracao.h"
@@ -20,6 +20,7 @@
 #include "foundation/ui/exibir_mensagem.h"
 #include "foundation/util/errors.h"
 #include "foundation/util/funcoes.h"
+#include "foundation/util/paths.h"
 #include "foundation/util/texto.h"
 
 namespace emission {
@@ -62,11 +63,10 @@ bool QRCodeNoDocumento(const std::string& tipoAmbiente) {
 }
 
 std::string LerArquivoNFCe(const std::string& arquivo) {
-    std::ifstream entrada(arquivo, std::ios::binary);
-    if (!entrada) throw foundation::Erro("Não foi possível abrir o arquivo " + arquivo + ".");
-    std::ostringstream conteudo;  // in blocks: the signed note is read several times per generation
-    conteudo << entrada.rdbuf();
-    return conteudo.str();
+    std::string falha;
+    auto conteudo = foundation::LerArquivoInteiro(arquivo, falha);
+    if (!conteudo) throw foundation::Erro("Não foi possível abrir o arquivo " + arquivo + ".");
+    return std::move(*conteudo);
 }
 
 std::string GravarArquivoNFCe(const std::string& arquivo, const std::string& conteudo) {

@@ -12,7 +12,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#if defined(__GLIBC__)
 #include <malloc.h>
+#endif
 
 #include "emission/consultas_para_nfce.h"
 #include "foundation/ui/user_interface.h"
@@ -182,7 +184,9 @@ void TPainelNotas::CarregarNotas() {
     modelo_->Recarregado();
     // The old rows and the reload's temporaries are free now; without this
     // the heap keeps their pages resident for the program's life.
+#if defined(__GLIBC__)
     ::malloc_trim(0);
+#endif
     AtualizarBotoesMarcacao();
     try {
         AtualizarRotulos();

@@ -105,6 +105,24 @@ TEST_F(GravarNFCeAssinadaTest, AFileWrittenAgainHoldsExactlyTheNewBytes) {
     }
 }
 
+// A file that cannot be read (missing, or a folder at its path) raises
+// instead of reading as an empty note.
+TEST_F(GravarNFCeAssinadaTest, ReadingANoteFileGivesItsBytesOrRaises) {
+    const std::string arquivo = (xml_ / "XML_NFCE123_01.XML").string();
+    WriteFile(arquivo, std::string("<NFe>\r\n\xc3\xa7</NFe>\0fim", 19));
+    EXPECT_EQ(LerArquivoNFCe(arquivo), std::string("<NFe>\r\n\xc3\xa7</NFe>\0fim", 19));
+    const std::string pasta = (xml_ / "UMA_PASTA.XML").string();
+    std::filesystem::create_directory(pasta);
+    for (const std::string& ilegivel : {pasta, (xml_ / "NAO_EXISTE.XML").string()}) {
+        try {
+            LerArquivoNFCe(ilegivel);
+            ADD_FAILURE() << ilegivel << " read without an error";
+        } catch (const foundation::Erro& e) {
+            EXPECT_EQ(std::string(e.what()), "Não foi possível abrir o arquivo " + ilegivel + ".");
+        }
+    }
+}
+
 TEST_F(GravarNFCeAssinadaTest, ANewNoteGetsARowInStatusIWithoutAQRCodeWhenNoAddressIsSet) {
     EXPECT_EQ(Gravar(kChaveNota, "<NFe>assinada</NFe>", false), "");
     EXPECT_EQ(Coluna("STATUS"), "I");
