@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "bindings/soap/registrar_tipos_soap.h"
+#include "foundation/mail/qt/fenviar_email_nfce.h"
 #include "foundation/ui/qt/qt_user_interface.h"
 #include "foundation/util/modulo.h"
 #include "monitor/globais.h"
@@ -31,6 +32,8 @@ int ProgramaPrincipal(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     foundation::ui::qt::InstalarInterfaceQt();
+    // "Configurar envio e-mail" of the settings dialog shows this dialog.
+    foundation::mail::RegistrarInteracaoEmailQt();
     monitor::TFTarvimel janela;
     // A signal taken at any stage asks the window to end: the start-up's
     // waits and dialogs stop at it, and the event loop ends.
