@@ -254,7 +254,8 @@ void TFTarvimel::Finalizar() {
 }
 
 void TFTarvimel::tmrEnviaEmailTimer() {
-    ExecucaoDesatendida desatendida(*this);
+    // No transmission failed: the log and the alerts list only.
+    ExecucaoDesatendida desatendida(*this, "");
     VerificarPrazoEnvioMonitor();
 }
 

@@ -2,7 +2,6 @@
 
 #include "foundation/logging/logs.h"
 #include "foundation/ui/logging_user_interface.h"
-#include "monitor/transmissao/transmissao_notas.h"
 
 namespace monitor {
 
@@ -49,13 +48,13 @@ private:
     foundation::ui::LoggingUserInterface respostas_;
 };
 
-ExecucaoDesatendida::ExecucaoDesatendida(JanelaTransmissao& janela)
-    : interface_(std::make_shared<Interface>(janela)), escopo_(interface_) {}
+ExecucaoDesatendida::ExecucaoDesatendida(JanelaTransmissao& janela, std::string bandeja)
+    : interface_(std::make_shared<Interface>(janela)), bandeja_(std::move(bandeja)), escopo_(interface_) {}
 
 ExecucaoDesatendida::~ExecucaoDesatendida() {
-    if (!interface_->relatou_) return;
+    if (!interface_->relatou_ || bandeja_.empty()) return;
     try {
-        interface_->janela_.ExibirAlertaBandeja(kFalhaTransmissaoBandeja, 1200);
+        interface_->janela_.ExibirAlertaBandeja(bandeja_, 1200);
     } catch (const std::exception&) {
     }
 }

@@ -3,22 +3,22 @@
 #include <string>
 
 #include "foundation/ui/user_interface.h"
+#include "monitor/transmissao/transmissao_notas.h"
 
 namespace monitor {
-
-class JanelaTransmissao;
 
 // A task the monitor runs by itself (the transmission timer's run, the
 // alert e-mail timer) with nobody at the screen: for the life of the
 // object, whatever the task would show in a dialog on this thread, its own
 // code's or the layers' below it, waits for no one. The text goes to the
 // log and to the alerts list (naming the note in hand, when there is one),
-// and when the object ends the tray notice tells that something needs
-// looking at; a message box answers at once as an unattended one does.
-// Wait texts and passing notices still reach the screen.
+// and when the object ends the tray notice `bandeja` (none when empty)
+// tells that something needs looking at; a message box answers at once as
+// an unattended one does. Wait texts and passing notices still reach the
+// screen.
 class ExecucaoDesatendida {
 public:
-    explicit ExecucaoDesatendida(JanelaTransmissao& janela);
+    explicit ExecucaoDesatendida(JanelaTransmissao& janela, std::string bandeja = kFalhaTransmissaoBandeja);
     ~ExecucaoDesatendida();
     ExecucaoDesatendida(const ExecucaoDesatendida&) = delete;
     ExecucaoDesatendida& operator=(const ExecucaoDesatendida&) = delete;
@@ -31,6 +31,7 @@ public:
 private:
     class Interface;
     std::shared_ptr<Interface> interface_;
+    std::string bandeja_;
     foundation::ui::ScopedThreadUserInterface escopo_;
 };
 
