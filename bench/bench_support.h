@@ -246,7 +246,7 @@ inline void PrepararDanfe(const std::filesystem::path& programa) {
 // The stored sale `numero` of branch 01 through the whole road: generated,
 // signed and transmitted; it must end authorised.
 inline void AutorizarVenda(foundation::SqlConnection& conexao, const std::string& numero,
-                           const emission::TConfigECF& config) {
+                           emission::TConfigECF& config) {
     std::vector<std::string> numeros, series, chaves;
     std::string erro;
     emission::TClassGerarXmlNFCe::GerarXMLNFe(conexao, numero, "01", config, numeros, series, chaves, false, false,
