@@ -15,6 +15,8 @@ class SqlConnection;
 
 namespace monitor {
 
+class ExecucaoDesatendida;
+
 // One row of the note list as a run sees it (taken at the run's set-up).
 struct LinhaNota {
     foundation::TIdentidadeNota Nota;  // the row's note, checked when the list read the row
@@ -139,6 +141,7 @@ private:
     bool atividadeGravada_ = false;                // the heartbeat written in this run
     std::chrono::steady_clock::time_point ultimaAtividade_;
     std::vector<std::string> emailsTentados_;      // notes whose e-mail this run tried already
+    ExecucaoDesatendida* desatendida_ = nullptr;   // an automatic run's: takes its dialogs
 };
 
 // Message of the certificate refusal when the expiry cannot be read.
