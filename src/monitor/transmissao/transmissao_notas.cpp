@@ -337,7 +337,7 @@ void TransmissaoNotas::TransmitirNotas(bool somenteMarcadas, bool manual) {
                 // finished, the others wait for the next start.
                 if (estado_.FEncerrando) break;
                 if (!PassaFiltro(linha, somenteMarcadas, manual) || linha.IndStatus != "T") continue;
-                if (desatendida_) desatendida_->NotaEmMaos(linha.NumeroNF, linha.Serie);
+                if (desatendida_) desatendida_->NotaEmMaos(linha.NumeroNF(), linha.Serie());
                 TransmitirNota(linha, *dispositivo, falhou);
                 if (desatendida_) desatendida_->NotaEmMaos("", "");
             }
