@@ -136,18 +136,19 @@ private:
             trocar("NFe23240112345678000195650010000001239123456789", "NFe" + chave);
             trocar("<nNF>123</nNF>", "<nNF>" + numero + "</nNF>");
             trocar("<cDV>9</cDV>", "<cDV>" + dv + "</cDV>");
-            Gravar(ArquivoXmlNFCe(pasta, numero, "1"), nota);
+            Gravar(ArquivoXmlNFCe(pasta, foundation::TIdentidadeNota("01", numero, "1")), nota);
             std::string saida, erro;
-            RedirectedExecute(ComandoAssinaNota(pasta, numero, "1"), saida, erro, "", "N", false, 60000);
-            std::string assinada = Ler(ArquivoNFeAssinada(pasta, numero, "1"));
+            RedirectedExecute(ComandoAssinaNota(pasta, foundation::TIdentidadeNota("01", numero, "1")), saida, erro, "",
+                              "N", false, 60000);
+            std::string assinada = Ler(ArquivoNFeAssinada(pasta, foundation::TIdentidadeNota("01", numero, "1")));
             if (assinada.empty()) throw std::runtime_error("the stand-in did not sign note " + numero + ": " + saida);
             const std::string qr = kUrlQr + "?p=" + chave + "|2|2|15|10.00|" + std::string(56, 'a') + "|1|" +
                                    std::string(40, 'b');
             assinada.replace(assinada.find("&QR-CODE&"), 9, qr);
             assinada.replace(assinada.find("*URL-QR*"), 8, kUrlQr);
-            Gravar(ArquivoNFeAssinada(pasta, numero, "1"), assinada);
+            Gravar(ArquivoNFeAssinada(pasta, foundation::TIdentidadeNota("01", numero, "1")), assinada);
             const std::string lote = MontarEnviNFe("4.00", 42 + i, true) + assinada + "\r\n</enviNFe>\r\n";
-            Gravar(ArquivoLote(pasta, numero, "1"), lote);
+            Gravar(ArquivoLote(pasta, foundation::TIdentidadeNota("01", numero, "1")), lote);
             foundation::SqlQuery q(*conexao,
                                    "INSERT INTO COMPLNFCE (CODEMPRESA, NUMNFCE, SERIE, STATUS, CHAVEACESSO, "
                                    "NFCEASSINADAXML, XMLLOTE, STATUSCONTINGENCIA) "

@@ -107,7 +107,8 @@ void Renderizar(benchmark::State& state, bool sozinha) {
     Ambiente& a = *g_ambiente;
     const int itens = static_cast<int>(state.range(0));
     const std::string numero = Numero(itens);
-    const fs::path pdf = a.pastaXml / devices::danfe::NomeArquivoPdfDanfe(numero, "01");
+    const fs::path pdf =
+        a.pastaXml / devices::danfe::NomeArquivoPdfDanfe(foundation::TIdentidadeNota("01", numero, "01"));
     devices::TControleNFCe controle;
     controle.ConfigurarConexao(a.conexao.get(), &a.config);
     std::optional<foundation::SqlUnitOfWork> corrida;

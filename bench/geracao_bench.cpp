@@ -129,9 +129,9 @@ void Preparar(Ambiente& a) {
         if (chaves.size() != 1 || chaves[0] != ChaveVenda(numero))
             throw std::runtime_error("GerarXMLNFe " + numero + " did not keep the stored key");
         Montar(a, numero);
-        TClassGerarXmlNfe::RemoverXmlnsVazio(ArquivoXmlNFCe(pasta, numero, "01"));
+        TClassGerarXmlNfe::RemoverXmlnsVazio(ArquivoXmlNFCe(pasta, foundation::TIdentidadeNota("01", numero, "01")));
         TClassGerarXmlNFCe::FAssinaNFCe(*a.conexao, pasta, "01", numero, "01", false, false, false, erro);
-        a.assinadas[itens] = bench::Ler(ArquivoNFeAssinada(pasta, numero, "01"));
+        a.assinadas[itens] = bench::Ler(ArquivoNFeAssinada(pasta, foundation::TIdentidadeNota("01", numero, "01")));
         if (a.assinadas[itens].find("&QR-CODE&") == std::string::npos)
             throw std::runtime_error("the stand-in did not sign note " + numero);
     }
@@ -162,7 +162,8 @@ void BM_Montar(benchmark::State& state) {
     if (state.range(1) == 2) unidadeGeral = std::make_unique<foundation::SqlUnitOfWork>(*a.conexao);
     const std::string numero = Numero(itens);
     const std::string assinada = a.assinadas.at(itens);
-    const std::string arquivoAssinada = ArquivoNFeAssinada(a.config.DiretorioXMLComBarra(), numero, "01");
+    const std::string arquivoAssinada =
+        ArquivoNFeAssinada(a.config.DiretorioXMLComBarra(), foundation::TIdentidadeNota("01", numero, "01"));
     std::string qrCode, xml;
     int64_t transacoes = 0;
     Contagem contagem;
@@ -201,9 +202,9 @@ void BM_Assinar(benchmark::State& state) {
     const int itens = static_cast<int>(state.range(0));
     const std::string numero = Numero(itens);
     const std::string pasta = a.config.DiretorioXMLComBarra();
-    const std::string arquivoAssinada = ArquivoNFeAssinada(pasta, numero, "01");
+    const std::string arquivoAssinada = ArquivoNFeAssinada(pasta, foundation::TIdentidadeNota("01", numero, "01"));
     Montar(a, numero);
-    TClassGerarXmlNfe::RemoverXmlnsVazio(ArquivoXmlNFCe(pasta, numero, "01"));
+    TClassGerarXmlNfe::RemoverXmlnsVazio(ArquivoXmlNFCe(pasta, foundation::TIdentidadeNota("01", numero, "01")));
     for (auto _ : state) {
         fs::remove(arquivoAssinada);
         std::string erro;

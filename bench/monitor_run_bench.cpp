@@ -126,8 +126,6 @@ void ExecucaoAutomatica1000(benchmark::State& state) {
             // number and series, and the forms the list shows.
             monitor::LinhaNota l;
             l.Nota = foundation::TIdentidadeNota::DaLinha("01", nota.numeros[0], "01");
-            l.NumeroNF = l.Nota.Numero();
-            l.Serie = l.Nota.SerieMostrada();
             l.IndStatus = "T";
             l.ChaveAcesso = nota.chaves[0];
             l.ChaveAcessoOriginal = nota.chaves[0];

@@ -64,11 +64,7 @@ void DefinirVariaveisImpressao(relatorio::TRelatorio& rel, const std::optional<C
 }
 
 std::string NomeArquivoPdfDanfe(const foundation::TIdentidadeNota& nota) {
-    return "DANFE_NFCE" + nota.Numero() + "_" + nota.SerieMostrada() + ".pdf";
-}
-
-std::string NomeArquivoPdfDanfe(const std::string& numeroNota, const std::string& serie) {
-    return "DANFE_NFCE" + numeroNota + "_" + foundation::TIdentidadeNota::SerieMostradaDe(serie) + ".pdf";
+    return nota.NomeArquivoMostrado("DANFE_NFCE", ".pdf");
 }
 
 }  // namespace devices::danfe

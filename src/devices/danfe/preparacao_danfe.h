@@ -44,8 +44,5 @@ void DefinirVariaveisImpressao(relatorio::TRelatorio& rel, const std::optional<C
 
 // "DANFE_NFCE" + number + "_" + series in its shown form + ".pdf".
 std::string NomeArquivoPdfDanfe(const foundation::TIdentidadeNota& nota);
-// The same for the point of sale's current note, held apart as its number
-// and series.
-std::string NomeArquivoPdfDanfe(const std::string& numeroNota, const std::string& serie);
 
 }  // namespace devices::danfe

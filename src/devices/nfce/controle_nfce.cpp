@@ -51,9 +51,8 @@ std::string TControleNFCe::NumeroNotaFormatado() const {
 
 std::string TControleNFCe::SerieNota() const { return foundation::Trim(serie_); }
 
-std::string TControleNFCe::NumeroPedidoNFCe() const {
-    std::string serie = foundation::Length(serie_) == 3 ? foundation::TIdentidadeNota::SerieGravadaDe(serie_) : serie_;
-    return serie + foundation::Direita(NumeroNotaFormatado(), 6);
+foundation::TIdentidadeNota TControleNFCe::NotaAtual(const std::string& codEmpresa) const {
+    return foundation::TIdentidadeNota(codEmpresa, NumeroNotaFormatado(), serie_);
 }
 
 int TControleNFCe::IncrementarNumeroNota() {
@@ -146,7 +145,7 @@ std::string TControleNFCe::GravarXMLAssinado(const foundation::TIdentidadeNota& 
 
     // Without a folder the file would land in whatever folder the program runs in.
     if (foundation::Trim(pasta).empty()) throw foundation::Erro(emission::kErroDiretorioXMLVazio);
-    std::string caminho = foundation::JoinPath(foundation::Trim(pasta), "DANF" + nota.Numero() + "_" + nota.Serie() + ".xml");
+    std::string caminho = foundation::JoinPath(foundation::Trim(pasta), nota.NomeArquivo("DANF", ".xml"));
     // Written as a new file, as the generation writes its files.
     if (!emission::GravarArquivoNFCe(caminho, xml + "\r\n").empty()) {
         std::string texto = "Erro ao salvar o arquivo de DANFE: \r" + caminho;

@@ -58,9 +58,10 @@ public:
     std::string NumeroNotaFormatado() const;
     std::string SerieNota() const;
     void DefinirSerieNota(const std::string& serie) { serie_ = serie; }
-    // The sale's order code: the series (a 3-character one in its stored
-    // form) followed by the last 6 digits of the number.
-    std::string NumeroPedidoNFCe() const;
+    // The device's current note (8-digit number, its series) as a note of
+    // the branch; raises when the number or series names no note. Its
+    // CodigoPedido() is the sale's order code.
+    foundation::TIdentidadeNota NotaAtual(const std::string& codEmpresa) const;
     // counter + 1, stored by the point-of-sale data module; 0 without it.
     int IncrementarNumeroNota() override;
     // False, after a warning, when the counter passed 999999 or lies in a

@@ -45,10 +45,10 @@ std::optional<danfe::ConfiguracaoImpressaoDanfe> ConfiguracaoImpressao(const std
 // wrote, and the data module goes.
 struct FimImpressao {
     std::shared_ptr<TConfigPDV> pdv;
-    std::string numero, serie;
+    const foundation::TIdentidadeNota& nota;
     ~FimImpressao() {
-        if (pdv) {
-            const std::string caminho = foundation::JoinPath(pdv->DiretorioXML, "DANF" + numero + "_" + serie + ".xml");
+        if (pdv && !nota.Vazia()) {
+            const std::string caminho = foundation::JoinPath(pdv->DiretorioXML, nota.NomeArquivo("DANF", ".xml"));
             std::error_code ec;
             std::filesystem::remove(caminho, ec);
             if (ec)
@@ -98,7 +98,7 @@ bool TControleNFCe::ImprimirDanfe(foundation::SqlConnection& conexao, const foun
     falhaDanfe_.clear();
     const std::shared_ptr<TConfigPDV> pdv = ConfigPDV();
     const auto configImpressao = ConfiguracaoImpressao(pdv);
-    FimImpressao fim{pdv, notaDanfe.Numero(), notaDanfe.Serie()};
+    FimImpressao fim{pdv, notaDanfe};
     // One unit of work for the note's rows: statements prepared once and the
     // reads in one transaction instead of one per query (a query per item).
     foundation::SqlUnitOfWork unidade(ConexaoObrigatoria());

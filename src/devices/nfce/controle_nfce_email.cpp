@@ -285,8 +285,8 @@ std::string TControleNFCe::GravarXMLProtocolado(foundation::SqlConnection& conex
         if (q.Eof()) return "";
         const std::string xml = q.FieldByName("ProtNFEAssinadaXML").AsString();
         if (xml.empty()) return "";
-        const std::string caminho = foundation::JoinPath(
-            config->DiretorioXML, "XML_NFCE_" + nota.Numero() + "_" + nota.SerieMostrada() + ".XML");
+        const std::string caminho =
+            foundation::JoinPath(config->DiretorioXML, nota.NomeArquivoMostrado("XML_NFCE_", ".XML"));
         std::ofstream arquivo(caminho, std::ios::binary | std::ios::trunc);
         if (arquivo) arquivo << xml << "\r\n";
         if (arquivo) arquivo.close();

@@ -90,8 +90,10 @@ bool TControleNFCe::EmitirNFCe(bool& contingenciaSolicitada, bool& denegada) {
             FEnviarNFCE().reset();
         }
     } fim{nota, serie, arquivoXML, {}};
-    if (pdv && !foundation::Trim(pdv->DiretorioXML).empty())
-        fim.arquivoPDF = foundation::JoinPath(pdv->DiretorioXML, danfe::NomeArquivoPdfDanfe(numero, serie));
+    if (pdv && !foundation::Trim(pdv->DiretorioXML).empty()) {
+        const foundation::TIdentidadeNota notaPDV(pdv->CodEmpresa, numero, serie);
+        fim.arquivoPDF = foundation::JoinPath(pdv->DiretorioXML, danfe::NomeArquivoPdfDanfe(notaPDV));
+    }
 
     if (pdv && pdv->ImpressoraDireta) AbrirGaveta();
     auto dm = DmPDV();
@@ -147,7 +149,7 @@ bool TControleNFCe::EmitirNFCe(bool& contingenciaSolicitada, bool& denegada) {
 
     // The point of sale's current note, from here on one identity.
     const foundation::TIdentidadeNota notaPDV(codEmpresa, numero, serie);
-    ImprimirDanfe(conexao, notaPDV, nota.NumeroPedidoNFCe(), contingencia, false, imprimir, false, false);
+    ImprimirDanfe(conexao, notaPDV, notaPDV.CodigoPedido(), contingencia, false, imprimir, false, false);
     resultado = true;
     arquivoXML = GravarXMLProtocolado(conexao, notaPDV);
     foundation::DesbloquearTeclado();

@@ -341,12 +341,10 @@ void TFEnviarNFCE::IniciarTransmissao(const emission::NotasLote& notas) {
         trabalhador->SerieMFE = pdv->SeriePDV;
     }
     if (trabalhador->UF == "CE") {
-        auto dispositivo = DispositivoPDV();
-        const std::string numero = std::to_string(dispositivo ? dispositivo->NumeroNota() : 0);
-        trabalhador->NumeroMFE = std::string(numero.size() < 8 ? 8 - numero.size() : 0, '0') + numero;
-        // the batch the generation wrote for this note: the engine's one name builder
-        trabalhador->ArquivoLote =
-            emission::ArquivoLote(Config->DiretorioXML, trabalhador->NumeroMFE, trabalhador->SerieMFE);
+        // The batch the generation wrote, named by the note it generated.
+        const foundation::TIdentidadeNota nota = notas.Nota(0, Config->CodEmpresa);
+        trabalhador->NumeroMFE = nota.NumeroFormatado();
+        trabalhador->ArquivoLote = emission::ArquivoLote(Config->DiretorioXML, nota);
     }
     transmissaoAtual_ = trabalhador.get();
     Log("Acessando ThreadTransmissao.");

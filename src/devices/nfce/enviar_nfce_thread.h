@@ -62,9 +62,9 @@ public:
 
     emission::NotasLote Notas;
     std::string UF;           // state of the point of sale
-    std::string NumeroMFE;    // the device's note number, 8 digits
+    std::string NumeroMFE;    // the note's number, 8 digits
     std::string SerieMFE;     // the point of sale's series
-    std::string ArquivoLote;  // XML folder + "XML_LOTE" + 8-digit number + "_" + series + ".XML"
+    std::string ArquivoLote;  // the note's XML_LOTE file in the XML folder (emission::ArquivoLote)
 
 protected:
     void Execute() override;

@@ -33,11 +33,6 @@ void VincularNota(SqlQuery& query, const std::string& codEmpresa, const foundati
     nota.Vincular(query, "", "", "SERIE");
 }
 
-// REJEICOESEMISSAO keeps the note as its caller names it.
-FiltroRejeicoes FiltroDaNota(const std::string& codEmpresa, const foundation::TIdentidadeNota& nota) {
-    return emission::FiltroDaNota(codEmpresa, nota.Numero(), nota.Serie());
-}
-
 }  // namespace
 
 TConsumoIndevidoBO TConsumoIndevidoBO::getInstancia(foundation::SqlConnection* conexao) {
@@ -57,8 +52,8 @@ bool TConsumoIndevidoBO::registrarRejeicao(int cStat, const foundation::TIdentid
     TRejeicoesEmissao rejeicao;
     rejeicao.CODEMPRESA = Empresa();
     rejeicao.STATUS = cStat;
-    rejeicao.NUMERO_DFE = nota.Numero();
-    rejeicao.SERIE_DFE = nota.Serie();
+    rejeicao.NUMERO_DFE = nota.NumeroCanonico();
+    rejeicao.SERIE_DFE = nota.SerieCanonica();
     TRejeicoesEmissaoDao dao(*conexao_);
     return dao.inserir(rejeicao);
 }
@@ -78,27 +73,27 @@ UltimasRejeicoes TConsumoIndevidoBO::ultimasRejeicoes() {
     UltimasRejeicoes ultimas;
     SqlQuery query(*conexao_,
                    "SELECT NUMERO_DFE, SERIE_DFE, STATUS FROM REJEICOESEMISSAO WHERE CODEMPRESA = :CODEMPRESA ORDER BY ID");
-    query.ParamByName("CODEMPRESA").SetString(Empresa());
+    const std::string empresa = Empresa();
+    query.ParamByName("CODEMPRESA").SetString(empresa);
     for (query.Open(); !query.Eof(); query.Next()) {
         if (query.FieldByName("NUMERO_DFE").IsNull() || query.FieldByName("SERIE_DFE").IsNull()) continue;
-        ultimas.Registrar(query.FieldByName("NUMERO_DFE").AsString(), query.FieldByName("SERIE_DFE").AsString(),
-                          query.FieldByName("STATUS").AsInteger());
+        // A row in any form of its note counts for that note; a row that
+        // names no note is no note's.
+        const std::string numero = query.FieldByName("NUMERO_DFE").AsString();
+        const std::string serie = query.FieldByName("SERIE_DFE").AsString();
+        if (!foundation::TIdentidadeNota::Valida(empresa, numero, serie)) continue;
+        ultimas.Registrar(foundation::TIdentidadeNota(empresa, numero, serie), query.FieldByName("STATUS").AsInteger());
     }
     return ultimas;
 }
 
-std::string UltimasRejeicoes::Chave(const std::string& numero, const std::string& serie) {
-    const auto semEspacos = [](const std::string& t) { return t.substr(0, t.find_last_not_of(' ') + 1); };
-    return semEspacos(numero) + '\n' + semEspacos(serie);
-}
-
 int UltimasRejeicoes::Da(const foundation::TIdentidadeNota& nota) const {
-    const auto it = porNota_.find(Chave(nota.Numero(), nota.Serie()));
+    const auto it = porNota_.find(nota.Identificador());
     return it == porNota_.end() ? 0 : it->second;
 }
 
-void UltimasRejeicoes::Registrar(const std::string& numero, const std::string& serie, int cStat) {
-    porNota_[Chave(numero, serie)] = cStat;
+void UltimasRejeicoes::Registrar(const foundation::TIdentidadeNota& nota, int cStat) {
+    porNota_[nota.Identificador()] = cStat;
 }
 
 int TConsumoIndevidoBO::quantidadeConsultas(const foundation::TIdentidadeNota& nota,

@@ -16,14 +16,13 @@ namespace emission {
 // ultimaRejeicao would give.
 class UltimasRejeicoes {
 public:
-    // The cStat of the note's last recorded rejection; 0 when none. Number
-    // and series match as the database compares them (trailing spaces
-    // aside).
+    // The cStat of the note's last recorded rejection, in whichever forms
+    // of its number and series the rows hold it; 0 when none.
     int Da(const foundation::TIdentidadeNota& nota) const;
-    void Registrar(const std::string& numero, const std::string& serie, int cStat);
+    // A rejection recorded after those registered before.
+    void Registrar(const foundation::TIdentidadeNota& nota, int cStat);
 
 private:
-    static std::string Chave(const std::string& numero, const std::string& serie);
     std::unordered_map<std::string, int> porNota_;
 };
 
@@ -60,8 +59,12 @@ public:
     // The same for every note of the company, in one query.
     UltimasRejeicoes ultimasRejeicoes();
 
-    // The rejections are kept under the note's number and series as they
-    // entered. The two consultation operations find the note's
+    // A rejection is written under the note's canonical number and series
+    // (TIdentidadeNota::NumeroCanonico, SerieCanonica: "00000123", "1",
+    // "910"), as the point of sale writes it; the other operations find a
+    // note's rejections in every form rows may hold them, so one note's
+    // rejections are counted and cleared together however each caller
+    // named it. The two consultation operations find the note's
     // complement row whichever way the ERP stored its number ("123",
     // "000123", ...), so a note taken from its access key is found too.
     //

@@ -1,5 +1,7 @@
 #include "emission/control/rejeicoes_emissao_dao.h"
 
+#include <algorithm>
+
 #include "foundation/database/sql_query.h"
 #include "foundation/util/errors.h"
 
@@ -23,6 +25,28 @@ FiltroRejeicoes FiltroDaNota(const std::string& codEmpresa, const std::string& n
             {{"CODEMPRESA", SqlValue::Text(codEmpresa)},
              {"NUMERO_DFE", SqlValue::Text(numero)},
              {"SERIE_DFE", SqlValue::Text(serie)}}};
+}
+
+FiltroRejeicoes FiltroDaNota(const std::string& codEmpresa, const foundation::TIdentidadeNota& nota) {
+    // A fixed number of parameters (the longest list of forms), the last
+    // form repeated, so the statement text is one for every note.
+    constexpr size_t kFormasNumero = 10, kFormasSerie = 4;
+    FiltroRejeicoes filtro;
+    filtro.parametros.emplace_back("CODEMPRESA", SqlValue::Text(codEmpresa));
+    const auto emLista = [&filtro](const std::string& prefixo, const std::vector<std::string>& formas, size_t total) {
+        std::string lista;
+        for (size_t i = 0; i < total; ++i) {
+            const std::string nome = prefixo + std::to_string(i + 1);
+            lista += (i ? ", :" : ":") + nome;
+            filtro.parametros.emplace_back(nome, SqlValue::Text(formas[std::min(i, formas.size() - 1)]));
+        }
+        return lista;
+    };
+    const std::string numeros = emLista("NUMERO_DFE", nota.FormasNumero(), kFormasNumero);
+    const std::string series = emLista("SERIE_DFE", nota.FormasSerie(), kFormasSerie);
+    filtro.condicao = std::string("      CODEMPRESA = :CODEMPRESA") + "\r" + "  AND NUMERO_DFE IN (" + numeros + ")" +
+                      "\r" + "  AND SERIE_DFE  IN (" + series + ")";
+    return filtro;
 }
 
 TRejeicoesEmissaoDao::TRejeicoesEmissaoDao(foundation::SqlConnection& conexao)

@@ -5,6 +5,7 @@
 
 #include "emission/control/rejeicoes_emissao.h"
 #include "foundation/database/generic_dao.h"
+#include "foundation/erp/identidade_nota.h"
 
 namespace emission {
 
@@ -16,8 +17,13 @@ struct FiltroRejeicoes {
     foundation::SqlParametros parametros;
 };
 
-// The rejections of one note of a company.
+// The rejections of one note of a company, with the number and series
+// exactly as given.
 FiltroRejeicoes FiltroDaNota(const std::string& codEmpresa, const std::string& numero, const std::string& serie);
+// The rejections of one note of a company in whichever forms of its number
+// and series the rows hold them (rows written before the canonical forms
+// were kept as each caller named the note).
+FiltroRejeicoes FiltroDaNota(const std::string& codEmpresa, const foundation::TIdentidadeNota& nota);
 
 // Data access over REJEICOESEMISSAO on one connection (not owned).
 class TRejeicoesEmissaoDao : public foundation::TGenericDAO<TRejeicoesEmissao> {

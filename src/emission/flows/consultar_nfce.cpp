@@ -68,8 +68,7 @@ std::optional<std::string> XmlAssinadoDoDisco(foundation::SqlConnection& conexao
     TParaNFe paraNFe;
     TClassGerarXmlNfe::CarregarParaNFe(conexao, nota.CodEmpresa(), paraNFe);
     if (paraNFe.PastaNFeAssinada.empty()) return std::nullopt;
-    const std::string arquivo = PastaArquivosAssinador(paraNFe.DiretorioXML + paraNFe.PastaNFeAssinada) +
-                                "NFE_ASSINADA" + nota.Numero() + "_" + nota.Serie() + ".XML";
+    const std::string arquivo = ArquivoNFeAssinada(paraNFe.DiretorioXML + paraNFe.PastaNFeAssinada, nota);
     try {
         const std::string texto = LerArquivoTexto(arquivo);
         const int p = foundation::Pos("<infNFe Id=\"NFe", texto);

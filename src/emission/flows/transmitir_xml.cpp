@@ -162,8 +162,6 @@ public:
           notas_(notas),
           config_(config),
           nota_(notas.Nota(0, codEmpresa)),
-          numero_(nota_.Numero()),
-          serie_(nota_.Serie()),
           chave_(nota_.Chave()) {}
 
     std::string Executar();
@@ -190,8 +188,7 @@ private:
     const NotasLote& notas_;
     const TConfigECF& config_;
     const foundation::TIdentidadeNota nota_;
-    // The forms of the note's files and log lines.
-    const std::string numero_, serie_, chave_;
+    const std::string chave_;
     std::string pasta_;
     std::string cUF_;
     std::string loteRecusado_;  // cStat of a batch the submission answer refused (asynchronous)
@@ -209,7 +206,7 @@ std::string Transmissao::Executar() {
         resultado = Enviar();
     } catch (const std::exception& e) {
         resultado = e.what();
-        if (resultado.empty()) resultado = "Falha na transmissão da nota " + numero_ + ".";
+        if (resultado.empty()) resultado = "Falha na transmissão da nota " + nota_.Numero() + ".";
         // The failure is the note's last answer too (when the database still takes it).
         try {
             GravarUltimaTransmissao(conexao_, nota_, resultado);
@@ -235,17 +232,17 @@ std::string Transmissao::Enviar() {
         GravarUltimaTransmissao(conexao_, nota_, "SEM COMUNICAÇÃO COM A SEFAZ");
         return "Falha de comunicação com a internet.";
     }
-    Log("FTransmitirXML Nota:" + numero_ + " ChaveAcesso:" + chave_);
+    Log("FTransmitirXML Nota:" + nota_.Numero() + " ChaveAcesso:" + chave_);
     if (config_.UtilizaCertificadoA3) RefazerArquivosA3();
 
     const std::string url = BuscarURLWebService(query, config_.UFWS, "2", config_.TipoAmbiente, config_.VersaoLayout);
     if (url.empty()) return "A URL para envio do lote para SEFAZ não foi cadastrada.";
 
-    const std::string retEnvio = ArquivoRetEnvio(pasta_, numero_, serie_);
+    const std::string retEnvio = ArquivoRetEnvio(pasta_, nota_);
     const int espera = config_.TempoEsperaConting;
     std::string resultado = ExecutarEAguardarRetorno(
-        ComandoEnvia(url, cUF_, config_.VersaoCabecXML, pasta_, numero_, serie_), retEnvio,
-        config_.UtilizaCertificadoA3, config_.GerarLog, [espera](const std::string& a) { return AguardarArquivo(a, espera); });
+        ComandoEnvia(url, cUF_, config_.VersaoCabecXML, pasta_, nota_), retEnvio, config_.UtilizaCertificadoA3,
+        config_.GerarLog, [espera](const std::string& a) { return AguardarArquivo(a, espera); });
     if (!resultado.empty()) {
         GravarUltimaTransmissao(conexao_, nota_, resultado);
         return resultado;
@@ -278,19 +275,18 @@ std::string Transmissao::Enviar() {
 }
 
 std::string Transmissao::Finalizar(std::string resultado) {
-    Log("Fim FTransmitirXML Nota:" + numero_ + " ChaveAcesso:" + chave_);
+    Log("Fim FTransmitirXML Nota:" + nota_.Numero() + " ChaveAcesso:" + chave_);
     // Empty means authorised to every caller: make sure the row says so.
     if (resultado.empty() && !AutorizacaoGravada())
-        resultado = "A autorização da nota " + numero_ + " não foi gravada. Transmita a nota novamente.";
+        resultado = "A autorização da nota " + nota_.Numero() + " não foi gravada. Transmita a nota novamente.";
     if (resultado.empty() && !pasta_.empty()) {
         for (const std::string& arquivo :
-             {ArquivoRetEnvio(pasta_, numero_, serie_), ArquivoRetStatus(pasta_, numero_, serie_),
-              ArquivoConsLote(pasta_, numero_, serie_)}) {
+             {ArquivoRetEnvio(pasta_, nota_), ArquivoRetStatus(pasta_, nota_), ArquivoConsLote(pasta_, nota_)}) {
             TClassGerarXmlNfe::ApagarArquivo(arquivo);
-            if (arquivo != ArquivoConsLote(pasta_, numero_, serie_))
+            if (arquivo != ArquivoConsLote(pasta_, nota_))
                 TClassGerarXmlNfe::ApagarArquivo(ArquivoSaidaAssinador(arquivo));
         }
-        TClassGerarXmlNfe::ApagarArquivo(pasta_ + "ProcA3" + numero_ + "_" + serie_ + ".txt");
+        TClassGerarXmlNfe::ApagarArquivo(pasta_ + nota_.NomeArquivo("ProcA3", ".txt"));
     }
     GetThreadTransmissaoNFeWSZyn().iniciar(empresa_, foundation::FormatDateTime("dd/mm/yy", foundation::Clock::Today()), 0);
     return resultado;
@@ -314,10 +310,9 @@ bool Transmissao::Resgatar() {
 }
 
 void Transmissao::RefazerArquivosA3() {
-    const std::string assinada = ArquivoNFeAssinada(pasta_, numero_, serie_);
+    const std::string assinada = ArquivoNFeAssinada(pasta_, nota_);
     if (!Existe(assinada)) {
-        std::string erro = ExecutarEAguardarRetorno(ComandoAssinaNota(pasta_, numero_, serie_), assinada, true,
-                                                    config_.GerarLog,
+        std::string erro = ExecutarEAguardarRetorno(ComandoAssinaNota(pasta_, nota_), assinada, true, config_.GerarLog,
                                                     [](const std::string& a) { return AguardarArquivo(a, 30); });
         if (!erro.empty() && !Existe(assinada)) {
             const std::string relatorio = AvaliarRetornoAssinatura(assinada);
@@ -332,11 +327,11 @@ void Transmissao::RefazerArquivosA3() {
         contexto.tipoAmbiente = config_.TipoAmbiente;
         contexto.ufWS = config_.UFWS;
         contexto.codEmpresa = empresa_;
-        TClassGerarXmlNFCe::FGravarNFCEAssinada(conexao_, contexto, empresa_, numero_, serie_, chave_,
+        TClassGerarXmlNFCe::FGravarNFCEAssinada(conexao_, contexto, empresa_, nota_.Numero(), nota_.Serie(), chave_,
                                                 LerArquivoTexto(assinada), assinada, true, erro);
         if (!erro.empty()) throw foundation::Erro(erro);
     }
-    if (!Existe(ArquivoLote(pasta_, numero_, serie_)))
+    if (!Existe(ArquivoLote(pasta_, nota_)))
         GerarXMLLote(conexao_, empresa_, config_.VersaoEnviLoteXML, pasta_, notas_,
                      ValorParaNFCe(conexao_, empresa_, "TipoTransmissao").AsString() == "S");
 }
@@ -391,18 +386,18 @@ std::string Transmissao::ResultadoFinal(const std::optional<std::string>& respos
 }
 
 std::string Transmissao::FRetornoStatusLote(const std::string& nRec) {
-    const std::string pedido = ArquivoConsLote(pasta_, numero_, serie_);
+    const std::string pedido = ArquivoConsLote(pasta_, nota_);
     MontarConsReciNFe(pedido, nRec, config_.TipoAmbiente, config_.VersaoProcLoteXML, AguardarArquivoRetornoNFe);
     foundation::SqlQuery query(conexao_);
     const std::string url = BuscarURLWebService(query, config_.UFWS, "3", config_.TipoAmbiente, config_.VersaoLayout);
-    const std::string retorno = ArquivoRetStatus(pasta_, numero_, serie_);
+    const std::string retorno = ArquivoRetStatus(pasta_, nota_);
     TClassGerarXmlNfe::ApagarArquivo(retorno);
-    Log("FRetornoStatusLote StatusLote Nota:" + numero_);
+    Log("FRetornoStatusLote StatusLote Nota:" + nota_.Numero());
 
     std::optional<std::string> resposta;
     for (int tentativa = 1; tentativa <= 16; ++tentativa) {
         Esperar(2000);
-        PExecutarWs(ComandoResultado(url, cUF_, config_.VersaoCabecXML, pasta_, numero_, serie_), retorno,
+        PExecutarWs(ComandoResultado(url, cUF_, config_.VersaoCabecXML, pasta_, nota_), retorno,
                     config_.UtilizaCertificadoA3, config_.GerarLog);
         Esperar(300);
         if (!Existe(retorno)) continue;
@@ -416,11 +411,11 @@ std::string Transmissao::FRetornoStatusLote(const std::string& nRec) {
 
 // The batch answer as text; without it, `falha` says why (also logged).
 std::optional<std::string> Transmissao::LerRespostaDoLote(const std::string& arquivo, std::string& falha) {
-    Log("FTratarMensagemStatusLote Nota:" + numero_);
+    Log("FTratarMensagemStatusLote Nota:" + nota_.Numero());
     std::optional<std::string> texto = LerResposta(arquivo);
     if (!texto) {
         falha = NaoEncontrado(arquivo);
-        foundation::GetLog().Erro(kClasse, "FTratarMensagemStatusLote Nota:" + numero_ + " Erro:" + falha);
+        foundation::GetLog().Erro(kClasse, "FTratarMensagemStatusLote Nota:" + nota_.Numero() + " Erro:" + falha);
     }
     return texto;
 }
@@ -439,7 +434,7 @@ std::string Transmissao::FTratarMensagemStatusLote(const std::string& arquivo) {
     }
     const std::string cStat = retorno->cStat();
     if (cStat == "105") return kEmProcessamento;
-    Log("FTratarMensagemStatusLote Nota:" + numero_ + " CodigoRetorno:" + cStat);
+    Log("FTratarMensagemStatusLote Nota:" + nota_.Numero() + " CodigoRetorno:" + cStat);
     if (cStat != "104") {
         RegistrarRejeicao(cStat);  // the result of the batch refused, as the submission's refusal
         return Motivo(retorno->xMotivo(), cStat);
@@ -448,7 +443,7 @@ std::string Transmissao::FTratarMensagemStatusLote(const std::string& arquivo) {
 }
 
 std::string Transmissao::FTrataRetornoSincronoNFCe(const std::string& arquivoConsulta, const std::string& arquivoEnvio) {
-    Log("FTrataRetornoSincronoNFCe StatusLote Nota:" + numero_);
+    Log("FTrataRetornoSincronoNFCe StatusLote Nota:" + nota_.Numero());
     std::optional<std::string> resposta;
     for (int tentativa = 1; tentativa <= 61; ++tentativa) {
         if (!Existe(arquivoEnvio)) Esperar(300);
@@ -489,7 +484,7 @@ std::string Transmissao::FTratarMensagemStatusLoteSincrono(const std::string& ar
         xMotivo = "Lote processado";
     }
     if (cStat == "105") return kEmProcessamento;
-    Log("FTratarMensagemStatusLote Nota:" + numero_ + " CodigoRetorno:" + cStat);
+    Log("FTratarMensagemStatusLote Nota:" + nota_.Numero() + " CodigoRetorno:" + cStat);
     if (cStat != "104") return Motivo(xMotivo, cStat);
     if (Autorizado(inf.cStat)) return FGravaProtocoloSincNFCE(conexao_, inf, empresa_, notas_, semNumero);
     const std::string resultado = foundation::Pos("Status: " + inf.cStat, inf.xMotivo) > 0
@@ -555,7 +550,7 @@ void GerarXMLLote(foundation::SqlConnection& conexao, const std::string& codEmpr
     }
     texto += "</enviNFe>\r\n";
     const foundation::TIdentidadeNota primeira = notas.Nota(0, codEmpresa);
-    GravarArquivo(ArquivoLote(pasta, primeira.Numero(), primeira.Serie()), texto);
+    GravarArquivo(ArquivoLote(pasta, primeira), texto);
 }
 
 }  // namespace emission

@@ -11,34 +11,32 @@ namespace {
 
 std::string NaPasta(const std::string& pasta, const std::string& nome) { return PastaArquivosAssinador(pasta) + nome; }
 
-std::string NumeroSerie(const std::string& numero, const std::string& serie) { return numero + "_" + serie; }
-
 }  // namespace
 
 std::string ProgramaAssinador() { return platform::ProgramFolderWithSeparator() + kProgramaAssinador; }
 
-std::string ArquivoXmlNFCe(const std::string& pasta, const std::string& numero, const std::string& serie) {
-    return NaPasta(pasta, "XML_NFCE" + NumeroSerie(numero, serie) + ".XML");
+std::string ArquivoXmlNFCe(const std::string& pasta, const foundation::TIdentidadeNota& nota) {
+    return NaPasta(pasta, nota.NomeArquivo("XML_NFCE", ".XML"));
 }
 
-std::string ArquivoNFeAssinada(const std::string& pasta, const std::string& numero, const std::string& serie) {
-    return NaPasta(pasta, "NFE_ASSINADA" + NumeroSerie(numero, serie) + ".XML");
+std::string ArquivoNFeAssinada(const std::string& pasta, const foundation::TIdentidadeNota& nota) {
+    return NaPasta(pasta, nota.NomeArquivo("NFE_ASSINADA", ".XML"));
 }
 
-std::string ArquivoLote(const std::string& pasta, const std::string& numero, const std::string& serie) {
-    return NaPasta(pasta, "XML_LOTE" + NumeroSerie(numero, serie) + ".XML");
+std::string ArquivoLote(const std::string& pasta, const foundation::TIdentidadeNota& nota) {
+    return NaPasta(pasta, nota.NomeArquivo("XML_LOTE", ".XML"));
 }
 
-std::string ArquivoRetEnvio(const std::string& pasta, const std::string& numero, const std::string& serie) {
-    return NaPasta(pasta, "RetEnvio" + NumeroSerie(numero, serie) + ".xml");
+std::string ArquivoRetEnvio(const std::string& pasta, const foundation::TIdentidadeNota& nota) {
+    return NaPasta(pasta, nota.NomeArquivo("RetEnvio", ".xml"));
 }
 
-std::string ArquivoConsLote(const std::string& pasta, const std::string& numero, const std::string& serie) {
-    return NaPasta(pasta, "ConsLote" + NumeroSerie(numero, serie) + ".xml");
+std::string ArquivoConsLote(const std::string& pasta, const foundation::TIdentidadeNota& nota) {
+    return NaPasta(pasta, nota.NomeArquivo("ConsLote", ".xml"));
 }
 
-std::string ArquivoRetStatus(const std::string& pasta, const std::string& numero, const std::string& serie) {
-    return NaPasta(pasta, "RetStatus" + NumeroSerie(numero, serie) + ".xml");
+std::string ArquivoRetStatus(const std::string& pasta, const foundation::TIdentidadeNota& nota) {
+    return NaPasta(pasta, nota.NomeArquivo("RetStatus", ".xml"));
 }
 
 std::string ArquivoConsulta(const std::string& pasta, const foundation::DateTime& momento) {
@@ -68,20 +66,19 @@ CommandLine ComandoServico(const std::string& verbo, const std::string& url, con
     return comando;
 }
 
-CommandLine ComandoAssinaNota(const std::string& pasta, const std::string& numero, const std::string& serie) {
-    return ComandoAssina("infNFe", ArquivoXmlNFCe(pasta, numero, serie), ArquivoNFeAssinada(pasta, numero, serie));
+CommandLine ComandoAssinaNota(const std::string& pasta, const foundation::TIdentidadeNota& nota) {
+    return ComandoAssina("infNFe", ArquivoXmlNFCe(pasta, nota), ArquivoNFeAssinada(pasta, nota));
 }
 
 CommandLine ComandoEnvia(const std::string& url, const std::string& cUF, const std::string& versao,
-                         const std::string& pasta, const std::string& numero, const std::string& serie) {
-    return ComandoServico(kVerboEnvia, url, cUF, versao, ArquivoLote(pasta, numero, serie),
-                          ArquivoRetEnvio(pasta, numero, serie));
+                         const std::string& pasta, const foundation::TIdentidadeNota& nota) {
+    return ComandoServico(kVerboEnvia, url, cUF, versao, ArquivoLote(pasta, nota), ArquivoRetEnvio(pasta, nota));
 }
 
 CommandLine ComandoResultado(const std::string& url, const std::string& cUF, const std::string& versao,
-                             const std::string& pasta, const std::string& numero, const std::string& serie) {
-    return ComandoServico(kVerboResultado, url, cUF, versao, ArquivoConsLote(pasta, numero, serie),
-                          ArquivoRetStatus(pasta, numero, serie));
+                             const std::string& pasta, const foundation::TIdentidadeNota& nota) {
+    return ComandoServico(kVerboResultado, url, cUF, versao, ArquivoConsLote(pasta, nota),
+                          ArquivoRetStatus(pasta, nota));
 }
 
 CommandLine ComandoConsultaNota(const std::string& url, const std::string& cUF, const std::string& versao,

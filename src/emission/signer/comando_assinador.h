@@ -3,6 +3,7 @@
 
 #include "emission/config_ecf.h"  // PastaArquivosAssinador
 #include "emission/signer/redirected_execute.h"
+#include "foundation/erp/identidade_nota.h"
 #include "foundation/util/date_time.h"
 
 namespace emission {
@@ -27,15 +28,18 @@ inline constexpr const char* kVerboCartaCorrecao = "cartacorrecao";
 // --- file names -------------------------------------------------------
 // Every file exchanged with the program lies in the XML folder and is named
 // by one rule: PastaArquivosAssinador (config_ecf.h) of the folder, then the
-// name. `numero` and `serie` are the note's number and series as the caller
-// gives them.
+// name. A note's files are named by the note's identity
+// (TIdentidadeNota::NomeArquivo: its number and series as the note entered
+// the road that writes and reads them), validated where the note entered.
 
-std::string ArquivoXmlNFCe(const std::string& pasta, const std::string& numero, const std::string& serie);      // XML_NFCE<n>_<s>.XML
-std::string ArquivoNFeAssinada(const std::string& pasta, const std::string& numero, const std::string& serie);  // NFE_ASSINADA<n>_<s>.XML
-std::string ArquivoLote(const std::string& pasta, const std::string& numero, const std::string& serie);         // XML_LOTE<n>_<s>.XML
-std::string ArquivoRetEnvio(const std::string& pasta, const std::string& numero, const std::string& serie);     // RetEnvio<n>_<s>.xml
-std::string ArquivoConsLote(const std::string& pasta, const std::string& numero, const std::string& serie);     // ConsLote<n>_<s>.xml
-std::string ArquivoRetStatus(const std::string& pasta, const std::string& numero, const std::string& serie);    // RetStatus<n>_<s>.xml
+// XML_NFCE<n>_<s>.XML, NFE_ASSINADA<n>_<s>.XML, XML_LOTE<n>_<s>.XML,
+// RetEnvio<n>_<s>.xml, ConsLote<n>_<s>.xml and RetStatus<n>_<s>.xml.
+std::string ArquivoXmlNFCe(const std::string& pasta, const foundation::TIdentidadeNota& nota);
+std::string ArquivoNFeAssinada(const std::string& pasta, const foundation::TIdentidadeNota& nota);
+std::string ArquivoLote(const std::string& pasta, const foundation::TIdentidadeNota& nota);
+std::string ArquivoRetEnvio(const std::string& pasta, const foundation::TIdentidadeNota& nota);
+std::string ArquivoConsLote(const std::string& pasta, const foundation::TIdentidadeNota& nota);
+std::string ArquivoRetStatus(const std::string& pasta, const foundation::TIdentidadeNota& nota);
 // Consulta<ddmmyyhhnnss>.xml with the moment of the request.
 std::string ArquivoConsulta(const std::string& pasta, const foundation::DateTime& momento);
 std::string ArquivoRetConsulta(const std::string& pasta, const std::string& chave);  // RetConsulta<chave>.xml
@@ -58,11 +62,11 @@ CommandLine ComandoServico(const std::string& verbo, const std::string& url, con
                            const std::string& versao, const std::string& requisicao, const std::string& resposta);
 
 // The note's commands, with the file names above.
-CommandLine ComandoAssinaNota(const std::string& pasta, const std::string& numero, const std::string& serie);
+CommandLine ComandoAssinaNota(const std::string& pasta, const foundation::TIdentidadeNota& nota);
 CommandLine ComandoEnvia(const std::string& url, const std::string& cUF, const std::string& versao,
-                         const std::string& pasta, const std::string& numero, const std::string& serie);
+                         const std::string& pasta, const foundation::TIdentidadeNota& nota);
 CommandLine ComandoResultado(const std::string& url, const std::string& cUF, const std::string& versao,
-                             const std::string& pasta, const std::string& numero, const std::string& serie);
+                             const std::string& pasta, const foundation::TIdentidadeNota& nota);
 CommandLine ComandoConsultaNota(const std::string& url, const std::string& cUF, const std::string& versao,
                                 const std::string& pasta, const foundation::DateTime& momento,
                                 const std::string& chave);

@@ -1,5 +1,6 @@
 #include "foundation/erp/identidade_nota.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "foundation/database/sql_query.h"
@@ -70,7 +71,11 @@ std::optional<TIdentidadeNota> TIdentidadeNota::DaChave(const std::string& codEm
 }
 
 bool TIdentidadeNota::Valida(const std::string& codEmpresa, const std::string& numero, const std::string& serie) {
-    return EmpresaValida(Trim(codEmpresa)) && NumeroValido(Trim(numero)) && SerieValida(Trim(serie));
+    return EmpresaValida(Trim(codEmpresa)) && NumeroValido(Trim(numero)) && SerieValida(UpperCase(Trim(serie)));
+}
+
+void TIdentidadeNota::ExigirNota() const {
+    if (Vazia()) throw Erro("Nota não informada.");
 }
 
 void TIdentidadeNota::DefinirChave(const std::string& chave) {
@@ -94,6 +99,7 @@ std::string TIdentidadeNota::NumeroSemZeros() const {
 std::string TIdentidadeNota::NumeroFormatado() const { return Preencher(NumeroSemZeros(), 8); }
 
 std::vector<std::string> TIdentidadeNota::FormasNumero() const {
+    ExigirNota();
     std::vector<std::string> formas;
     const std::string base = NumeroSemZeros();
     for (size_t tamanho = base.size(); tamanho <= 10; ++tamanho) formas.push_back(Preencher(base, tamanho));
@@ -104,8 +110,52 @@ std::string TIdentidadeNota::SerieGravada() const { return TFuncoes::ConverterSe
 
 std::string TIdentidadeNota::SerieMostrada() const { return TFuncoes::ConverterSerie(serie_, false, false); }
 
+std::string TIdentidadeNota::SerieCanonica() const {
+    const std::string mostrada = SerieMostrada();
+    if (!Digitos(mostrada)) return mostrada;
+    const size_t primeiro = mostrada.find_first_not_of('0');
+    return primeiro == std::string::npos ? "0" : mostrada.substr(primeiro);
+}
+
+std::vector<std::string> TIdentidadeNota::FormasSerie() const {
+    ExigirNota();
+    const std::string canonica = SerieCanonica();
+    std::vector<std::string> formas{canonica};
+    const auto acrescentar = [&formas](const std::string& forma) {
+        if (std::find(formas.begin(), formas.end(), forma) == formas.end()) formas.push_back(forma);
+    };
+    if (Digitos(canonica)) {
+        acrescentar(Preencher(canonica, 2));
+        acrescentar(Preencher(canonica, 3));
+    }
+    acrescentar(SerieGravada());
+    return formas;
+}
+
+std::string TIdentidadeNota::Identificador() const {
+    ExigirNota();
+    return codEmpresa_ + "|" + NumeroCanonico() + "|" + SerieCanonica();
+}
+
+std::string TIdentidadeNota::CodigoPedido() const {
+    ExigirNota();
+    const std::string numero = NumeroFormatado();
+    return SerieGravada() + numero.substr(numero.size() - 6);
+}
+
+std::string TIdentidadeNota::NomeArquivo(const std::string& prefixo, const std::string& extensao) const {
+    ExigirNota();
+    return prefixo + numero_ + "_" + serie_ + extensao;
+}
+
+std::string TIdentidadeNota::NomeArquivoMostrado(const std::string& prefixo, const std::string& extensao) const {
+    ExigirNota();
+    return prefixo + numero_ + "_" + SerieMostrada() + extensao;
+}
+
 void TIdentidadeNota::Vincular(SqlQuery& query, const std::string& parametroEmpresa,
                                const std::string& parametroNumero, const std::string& parametroSerie) const {
+    ExigirNota();
     if (!parametroEmpresa.empty()) query.ParamByName(parametroEmpresa).SetString(codEmpresa_);
     if (!parametroNumero.empty()) query.ParamByName(parametroNumero).SetString(numero_);
     if (!parametroSerie.empty()) query.ParamByName(parametroSerie).SetString(SerieGravada());
@@ -113,13 +163,14 @@ void TIdentidadeNota::Vincular(SqlQuery& query, const std::string& parametroEmpr
 
 void TIdentidadeNota::Vincular(SqlParametros& parametros, const std::string& parametroEmpresa,
                                const std::string& parametroNumero, const std::string& parametroSerie) const {
+    ExigirNota();
     if (!parametroEmpresa.empty()) parametros.emplace_back(parametroEmpresa, SqlValue::Text(codEmpresa_));
     if (!parametroNumero.empty()) parametros.emplace_back(parametroNumero, SqlValue::Text(numero_));
     if (!parametroSerie.empty()) parametros.emplace_back(parametroSerie, SqlValue::Text(SerieGravada()));
 }
 
 std::string TIdentidadeNota::SerieMostradaDe(const std::string& serieLida) {
-    const std::string s = Trim(serieLida);
+    const std::string s = UpperCase(Trim(serieLida));
     return SerieValida(s) ? TFuncoes::ConverterSerie(s, false, false) : serieLida;
 }
 
@@ -131,8 +182,8 @@ std::string TIdentidadeNota::SerieGravadaDe(const std::string& serie) {
 std::string TIdentidadeNota::Descricao() const { return numero_ + "/" + SerieMostrada(); }
 
 bool TIdentidadeNota::operator==(const TIdentidadeNota& outra) const {
-    return codEmpresa_ == outra.codEmpresa_ && numero_ == outra.numero_ && SerieGravada() == outra.SerieGravada() &&
-           chave_ == outra.chave_;
+    return codEmpresa_ == outra.codEmpresa_ && NumeroSemZeros() == outra.NumeroSemZeros() &&
+           SerieGravada() == outra.SerieGravada();
 }
 
 }  // namespace foundation

@@ -16,6 +16,16 @@ class SqlQuery;
 // note through Vincular, a file name or a text shown to a person takes the
 // form it needs from the methods below.
 //
+// Two identities of one note are equal however their callers wrote them
+// ("1" and "01", "402" and "00000402", 910 and "A0"): equality and
+// Identificador() compare the canonical forms. What the program writes
+// under a note of its own (REJEICOESEMISSAO) is written in the canonical
+// forms, and looked up among every form older rows may hold.
+//
+// A default-built identity is empty: it names no note, and every method
+// that would bind it, name a file after it or give its order code refuses
+// it with foundation::Erro.
+//
 // An identity is built only from a valid note: a number of 1 to 10 digits
 // and a series of the ERP's forms (1 to 3 digits, or a letter A to G and a
 // digit, or the single series "U"). Anything else (a free-text NUMNFCE
@@ -64,6 +74,8 @@ public:
     // Every form the ERP may have stored the number in ("123" to
     // "0000000123"), shortest first.
     std::vector<std::string> FormasNumero() const;
+    // The number in its canonical form: NumeroFormatado().
+    std::string NumeroCanonico() const { return NumeroFormatado(); }
 
     // The series as the note entered with it ("1", "01", "910", "A0"): the
     // files the engine and the signer exchange for a note are named with it.
@@ -72,6 +84,32 @@ public:
     std::string SerieGravada() const;
     // The series as it is shown and written into file names ("910", "01").
     std::string SerieMostrada() const;
+    // The series in its canonical form, as the document's `serie` and the
+    // point of sale write it: digits without zeros in front ("1", "910"),
+    // or "U".
+    std::string SerieCanonica() const;
+    // Every form a table may hold the series in ("1", "01", "001"; "910",
+    // "A0"), the canonical one first.
+    std::vector<std::string> FormasSerie() const;
+
+    // The branch, number and series in their canonical forms, as one text:
+    // equal for two identities of one note, so it serves as a key.
+    std::string Identificador() const;
+
+    // The code of the ERP's order behind the note (order type "56"): the
+    // series in its stored form followed by the last 6 digits of the
+    // 8-digit number ("01000123", "A0000457").
+    std::string CodigoPedido() const;
+
+    // The name of a file of this note: prefixo + number + "_" + series +
+    // extensao, with the number and series in the forms the note entered
+    // with, so every file a road writes for the note is found again by
+    // that road. Both are validated, so the name never leaves its folder.
+    std::string NomeArquivo(const std::string& prefixo, const std::string& extensao) const;
+    // The same with the series in its shown form ("01", "910"): the files a
+    // person or the consumer's e-mail sees (the DANFE PDF, the authorised
+    // XML), named alike whichever form the note entered with.
+    std::string NomeArquivoMostrado(const std::string& prefixo, const std::string& extensao) const;
 
     // Fills the named parameters (an empty name is skipped) with the
     // branch, the number and the series in their stored forms.
@@ -90,9 +128,14 @@ public:
     // "<number>/<series>" for messages and logs.
     std::string Descricao() const;
 
+    // The same note: branch, number and series compared in their canonical
+    // forms; the access key is what the note carries, not who it is.
     bool operator==(const TIdentidadeNota& outra) const;
 
 private:
+    // Raises when the identity is empty (default-built).
+    void ExigirNota() const;
+
     std::string codEmpresa_;
     std::string numero_;
     std::string serie_;  // as it entered

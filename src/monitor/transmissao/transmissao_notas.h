@@ -19,9 +19,10 @@ class ExecucaoDesatendida;
 
 // One row of the note list as a run sees it (taken at the run's set-up).
 struct LinhaNota {
-    foundation::TIdentidadeNota Nota;  // built once, when the list read the row
-    std::string NumeroNF;
-    std::string Serie;  // shown form
+    foundation::TIdentidadeNota Nota;  // the row's note, checked when the list read the row
+    // The number and series the row shows, as the note holds them.
+    std::string NumeroNF() const { return Nota.Numero(); }
+    std::string Serie() const { return Nota.SerieMostrada(); }
     std::string Status;
     std::string MARCADOR = "N";
     std::string IndStatus;

@@ -98,8 +98,8 @@ TEST(PreparacaoDanfe, ADeclaredVariableKeepsItsValue) {
 }
 
 TEST(PreparacaoDanfe, ThePdfIsNamedByNumberAndTheSeriesAsShown) {
-    EXPECT_EQ(NomeArquivoPdfDanfe("000310", "01"), "DANFE_NFCE000310_01.pdf");
-    EXPECT_EQ(NomeArquivoPdfDanfe("123", "1"), "DANFE_NFCE123_01.pdf");
+    EXPECT_EQ(NomeArquivoPdfDanfe(foundation::TIdentidadeNota("01", "000310", "01")), "DANFE_NFCE000310_01.pdf");
+    EXPECT_EQ(NomeArquivoPdfDanfe(foundation::TIdentidadeNota("01", "123", "1")), "DANFE_NFCE123_01.pdf");
 }
 
 }  // namespace

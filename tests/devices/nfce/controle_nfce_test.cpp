@@ -90,10 +90,12 @@ TEST_F(ControleNFCeTest, NumberTextsAndOrderCode) {
         const char* serie;
         const char* pedido;
     };
-    for (auto [serie, pedido] : {Caso{"1", "1000123"}, Caso{"920", "B0000123"}, Caso{"001", "01000123"},
-                                 Caso{" 1 ", "01000123"}}) {
+    // The order the ERP keeps for the sale: the stored series and the
+    // number's last 6 digits, whichever form the device holds its series in.
+    for (auto [serie, pedido] : {Caso{"1", "01000123"}, Caso{"01", "01000123"}, Caso{"920", "B0000123"},
+                                 Caso{"B0", "B0000123"}, Caso{"001", "01000123"}, Caso{" 1 ", "01000123"}}) {
         controle_.DefinirSerieNota(serie);
-        EXPECT_EQ(controle_.NumeroPedidoNFCe(), pedido) << serie;
+        EXPECT_EQ(controle_.NotaAtual("01").CodigoPedido(), pedido) << serie;
     }
     EXPECT_EQ(controle_.SerieNota(), "1");
     EXPECT_EQ(controle_.NumeroCupom(), "000123");

@@ -47,8 +47,9 @@ const char* kSenha = "s3nha";
 class DispositivoNFCe : public devices::TControleNFCe {
 public:
     explicit DispositivoNFCe(std::string pasta) : pasta_(std::move(pasta)) { DefinirNumeroNota(123); }
-    bool ImprimirDanfe(foundation::SqlConnection&, const foundation::TIdentidadeNota& nota, const std::string&,
-                       bool contingencia, bool, bool imprimir, bool, bool) override {
+    bool ImprimirDanfe(foundation::SqlConnection&, const foundation::TIdentidadeNota& nota,
+                       const std::string& codPedido, bool contingencia, bool, bool imprimir, bool, bool) override {
+        pedidos.push_back(codPedido);
         const std::string& codEmpresa = nota.CodEmpresa();
         const std::string& numero = nota.Numero();
         const std::string& serie = nota.Serie();
@@ -62,6 +63,7 @@ public:
     }
     void AbrirGaveta() override { ++gavetas; }
     std::vector<std::string> danfes;
+    std::vector<std::string> pedidos;  // the order code each DANFE was given
     std::string pdf;
     int gavetas = 0;
 
@@ -286,7 +288,10 @@ TEST_F(EmitirNFCeTest, WithoutAnEmailTheFilesOfAOneDigitSeriesAreRemovedToo) {
     Sefaz({});
     bool solicitada = true, denegada = true;
     EXPECT_TRUE(dispositivo_->EmitirNFCe(solicitada, denegada));
-    EXPECT_EQ(dispositivo_->danfes.size(), 1u);
+    // The sale's note reached the DANFE, with the order the ERP keeps for
+    // it (stored series "01" and the number's last 6 digits).
+    EXPECT_EQ(dispositivo_->danfes, std::vector<std::string>{"01 00000123/1 impressa"});
+    EXPECT_EQ(dispositivo_->pedidos, std::vector<std::string>{"01000123"});
     EXPECT_TRUE(ui_->Chamadas().empty());
     EXPECT_FALSE(dispositivo_->pdf.empty());
     EXPECT_EQ(Arquivos(), std::vector<std::string>{});
@@ -362,10 +367,13 @@ protected:
         nota.ParamByName("CHAVE").SetString(chave);
         nota.ParamByName("XML").SetBlobText("<NFe><infNFe Id=\"NFe" + chave + "\"/></NFe>");
         nota.ExecSQL();
-        testsupport::WriteFile(emission::ArquivoLote(config_.DiretorioXML, "00000123", "01"),
-                               "<?xml version=\"1.0\" encoding=\"UTF-8\"?><enviNFe xmlns=\"http://www.portalfiscal.inf.br/"
-                               "nfe\" versao=\"3.10\"><idLote>1</idLote><NFe><infNFe Id=\"NFe" +
-                                   chave + "\"/></NFe></enviNFe>");
+        // The batch is named as the generation named the note: the series the
+        // point of sale sells under ("1"), whatever form its settings hold.
+        testsupport::WriteFile(
+            emission::ArquivoLote(config_.DiretorioXML, foundation::TIdentidadeNota("01", "00000123", "1")),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><enviNFe xmlns=\"http://www.portalfiscal.inf.br/"
+            "nfe\" versao=\"3.10\"><idLote>1</idLote><NFe><infNFe Id=\"NFe" +
+                chave + "\"/></NFe></enviNFe>");
 
         // The window with the real MFE services; the workers get real connections.
         auto& sefaz = Sefaz({});

@@ -118,6 +118,7 @@ TEST(TrabalhadoresEnviarNFCE, TheMfeBatchIsNamedWithTheSeriesAsTheEngineWritesIt
     pdv->SeriePDV = "2";
     devices::SetConfigPDV(pdv);
     emission::TConfigECF config;
+    config.CodEmpresa = "01";
     config.DiretorioXML = "/loja/xml";
     foundation::SqlConnection conexao{foundation::ConnectionParams{}};
     devices::TFEnviarNFCE janela(false, std::move(motor), std::make_unique<VisaoGravada>());
@@ -125,8 +126,11 @@ TEST(TrabalhadoresEnviarNFCE, TheMfeBatchIsNamedWithTheSeriesAsTheEngineWritesIt
     janela.ProcessarEmissao(config, conexao, "00000123", "2", resultado);
     devices::LimparContextoPDV();
     EXPECT_EQ(resultado, "");
-    EXPECT_EQ(lote, emission::ArquivoLote(config.DiretorioXML, numero, serie));
-    EXPECT_EQ(lote, "/loja/xml/XML_LOTE00000000_2.XML");
+    // The file of the note the generation wrote, whichever number the
+    // device holds (none here).
+    EXPECT_EQ(lote, emission::ArquivoLote(config.DiretorioXML, foundation::TIdentidadeNota("01", numero, serie)));
+    EXPECT_EQ(lote, "/loja/xml/XML_LOTE00000123_2.XML");
+    EXPECT_EQ(numero, "00000123");
 }
 
 }  // namespace

@@ -156,21 +156,24 @@ private:
             extras += copia;
         }
         origem.insert(fimDet, extras);
-        testsupport::WriteFile(emission::ArquivoXmlNFCe(Pasta(), "123", "1"), origem);
+        testsupport::WriteFile(emission::ArquivoXmlNFCe(Pasta(), foundation::TIdentidadeNota("01", "123", "1")),
+                               origem);
         std::string saida, erro;
-        EXPECT_TRUE(emission::RedirectedExecute(emission::ComandoAssinaNota(Pasta(), "123", "1"), saida, erro, "", "N",
-                                                false, 3600000));
+        EXPECT_TRUE(emission::RedirectedExecute(
+            emission::ComandoAssinaNota(Pasta(), foundation::TIdentidadeNota("01", "123", "1")), saida, erro, "", "N",
+            false, 3600000));
         EXPECT_EQ(saida.find("Erro Fatal"), std::string::npos) << saida;
-        const std::string assinada = emission::ArquivoNFeAssinada(Pasta(), "123", "1");
+        const std::string assinada =
+            emission::ArquivoNFeAssinada(Pasta(), foundation::TIdentidadeNota("01", "123", "1"));
         std::string nota = testsupport::ReadFile(assinada);
         const std::string qr =
             kUrlQr + "?p=" + kChave + "|2|2|15|10.00|" + std::string(56, 'a') + "|1|" + std::string(40, 'b');
         nota.replace(nota.find("&QR-CODE&"), 9, qr);
         nota.replace(nota.find("*URL-QR*"), 8, kUrlQr);
         testsupport::WriteFile(assinada, nota);
-        testsupport::WriteFile(emission::ArquivoLote(Pasta(), "123", "1"),
+        testsupport::WriteFile(emission::ArquivoLote(Pasta(), foundation::TIdentidadeNota("01", "123", "1")),
                                emission::MontarEnviNFe("4.00", 42, false) + nota + "\r\n</enviNFe>\r\n");
-        fs::remove(emission::ArquivoXmlNFCe(Pasta(), "123", "1"));
+        fs::remove(emission::ArquivoXmlNFCe(Pasta(), foundation::TIdentidadeNota("01", "123", "1")));
         return nota;
     }
 };
@@ -200,12 +203,14 @@ inline void EsperarNotaAutorizada(Loja& loja) {
     EXPECT_EQ(inf.child_value("chNFe"), kChave);
     EXPECT_EQ(inf.child_value("nProt"), protocolo);
     for (const std::string& arquivo :
-         {ArquivoRetEnvio(loja.Pasta(), "123", "1"), ArquivoRetStatus(loja.Pasta(), "123", "1"),
-          ArquivoConsLote(loja.Pasta(), "123", "1"), ArquivoSaidaAssinador(ArquivoRetEnvio(loja.Pasta(), "123", "1"))})
+         {ArquivoRetEnvio(loja.Pasta(), foundation::TIdentidadeNota("01", "123", "1")),
+          ArquivoRetStatus(loja.Pasta(), foundation::TIdentidadeNota("01", "123", "1")),
+          ArquivoConsLote(loja.Pasta(), foundation::TIdentidadeNota("01", "123", "1")),
+          ArquivoSaidaAssinador(ArquivoRetEnvio(loja.Pasta(), foundation::TIdentidadeNota("01", "123", "1")))})
         EXPECT_FALSE(loja.Existe(arquivo)) << arquivo;
     // The signed note and its batch stay for the front end.
-    EXPECT_TRUE(loja.Existe(ArquivoNFeAssinada(loja.Pasta(), "123", "1")));
-    EXPECT_TRUE(loja.Existe(ArquivoLote(loja.Pasta(), "123", "1")));
+    EXPECT_TRUE(loja.Existe(ArquivoNFeAssinada(loja.Pasta(), foundation::TIdentidadeNota("01", "123", "1"))));
+    EXPECT_TRUE(loja.Existe(ArquivoLote(loja.Pasta(), foundation::TIdentidadeNota("01", "123", "1"))));
     EXPECT_TRUE(GetThreadTransmissaoNFeWSZyn().iniciada());
 }
 

@@ -121,7 +121,7 @@ TEST_F(TransmissaoTest, AuthorisationWithoutProtocolOrMomentIsNotRecorded) {
         if (c.amazonas) continue;
         {
             reiniciar();
-            const std::string arquivo = ArquivoRetStatus(loja.Pasta(), "123", "1");
+            const std::string arquivo = ArquivoRetStatus(loja.Pasta(), foundation::TIdentidadeNota("01", "123", "1"));
             testsupport::WriteFile(arquivo, "<retConsReciNFe " + ns + "><tpAmb>2</tpAmb><verAplic>SEF</verAplic>"
                                             "<nRec>231000000000001</nRec><cStat>104</cStat><xMotivo>Lote processado"
                                             "</xMotivo><cUF>23</cUF>" + dh + "<protNFe versao=\"4.00\">" + infProt +

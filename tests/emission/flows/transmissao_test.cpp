@@ -195,7 +195,7 @@ TEST_F(TransmissaoTest, RejectedItemIsNamed) {
         EXPECT_EQ(TransmitirNota(loja), c.esperado);
         EXPECT_EQ(loja.Coluna("STATUS"), "R");
         // The signed note on disk is untouched.
-        EXPECT_TRUE(loja.Existe(ArquivoNFeAssinada(loja.Pasta(), "123", "1")));
+        EXPECT_TRUE(loja.Existe(ArquivoNFeAssinada(loja.Pasta(), foundation::TIdentidadeNota("01", "123", "1"))));
     }
 }
 

@@ -40,12 +40,13 @@ protected:
 
     // Signs the generated note as the generation does and fills in the QR code.
     std::string AssinarNota() {
-        WriteFile(ArquivoXmlNFCe(pasta, "123", "1"),
+        WriteFile(ArquivoXmlNFCe(pasta, foundation::TIdentidadeNota("01", "123", "1")),
                   ReadFile(fs::path(NFCE_SOURCE_DIR) / "tests/fixtures/signer/nfce_65_minima.xml"));
         std::string saida, erro;
-        EXPECT_TRUE(RedirectedExecute(ComandoAssinaNota(pasta, "123", "1"), saida, erro, "", "N", false, 3600000));
+        EXPECT_TRUE(RedirectedExecute(ComandoAssinaNota(pasta, foundation::TIdentidadeNota("01", "123", "1")), saida,
+                                      erro, "", "N", false, 3600000));
         EXPECT_EQ(saida.find("Erro Fatal"), std::string::npos) << saida;
-        const std::string assinada = ArquivoNFeAssinada(pasta, "123", "1");
+        const std::string assinada = ArquivoNFeAssinada(pasta, foundation::TIdentidadeNota("01", "123", "1"));
         EXPECT_TRUE(Verifica(assinada)) << "the signature of infNFe does not verify";
         std::string nota = ReadFile(assinada);
         const std::string qr = kUrlQr + "?p=" + kChave + "|2|2|15|10.00|" + std::string(56, 'a') + "|1|" + std::string(40, 'b');
@@ -72,10 +73,11 @@ protected:
     std::string Enviar(const std::string& nota, bool sincrono) {
         const std::string lote = MontarEnviNFe("4.00", 42, sincrono) + nota + "\r\n</enviNFe>\r\n";
         EXPECT_EQ(testsupport::ValidateAgainstSchema(lote, "enviNFe_v4.00.xsd"), "");
-        WriteFile(ArquivoLote(pasta, "123", "1"), lote);
-        return ExecutarEAguardarRetorno(ComandoEnvia("https://nfce.sefaz.example/envia", "23", "4.00", pasta, "123", "1"),
-                                        ArquivoRetEnvio(pasta, "123", "1"), false, true,
-                                        [](const std::string& a) { return AguardarArquivo(a, 30); });
+        WriteFile(ArquivoLote(pasta, foundation::TIdentidadeNota("01", "123", "1")), lote);
+        return ExecutarEAguardarRetorno(ComandoEnvia("https://nfce.sefaz.example/envia", "23", "4.00", pasta,
+                                                     foundation::TIdentidadeNota("01", "123", "1")),
+                                        ArquivoRetEnvio(pasta, foundation::TIdentidadeNota("01", "123", "1")), false,
+                                        true, [](const std::string& a) { return AguardarArquivo(a, 30); });
     }
 
     // The answer as the program left it: schema-valid, no fatal report beside it.
@@ -90,17 +92,18 @@ protected:
 TEST_F(PontaAPontaTest, SignSendAsynchronouslyThenAskTheResult) {
     const std::string nota = AssinarNota();
     ASSERT_EQ(Enviar(nota, false), "");
-    Resposta(ArquivoRetEnvio(pasta, "123", "1"), "retEnviNFe_v4.00.xsd");
-    const TXMLTRetEnviNFe envio = LoadretEnviNFe(ArquivoRetEnvio(pasta, "123", "1"));
+    Resposta(ArquivoRetEnvio(pasta, foundation::TIdentidadeNota("01", "123", "1")), "retEnviNFe_v4.00.xsd");
+    const TXMLTRetEnviNFe envio = LoadretEnviNFe(ArquivoRetEnvio(pasta, foundation::TIdentidadeNota("01", "123", "1")));
     EXPECT_EQ(envio.cStat(), "103");
     const std::string nRec = envio.infRec().nRec();
     ASSERT_EQ(nRec.size(), 15u);
 
-    const std::string pedido = ArquivoConsLote(pasta, "123", "1");
+    const std::string pedido = ArquivoConsLote(pasta, foundation::TIdentidadeNota("01", "123", "1"));
     MontarConsReciNFe(pedido, nRec, "2", "4.00", AguardarArquivoRetornoNFe);
     EXPECT_EQ(testsupport::ValidateAgainstSchema(ReadFile(pedido), "consReciNFe_v4.00.xsd"), "");
-    const std::string retorno = ArquivoRetStatus(pasta, "123", "1");
-    ASSERT_EQ(ExecutarEAguardarRetorno(ComandoResultado("https://nfce.sefaz.example/ret", "23", "4.00", pasta, "123", "1"),
+    const std::string retorno = ArquivoRetStatus(pasta, foundation::TIdentidadeNota("01", "123", "1"));
+    ASSERT_EQ(ExecutarEAguardarRetorno(ComandoResultado("https://nfce.sefaz.example/ret", "23", "4.00", pasta,
+                                                        foundation::TIdentidadeNota("01", "123", "1")),
                                        retorno, false, false,
                                        [](const std::string& a) { return AguardarArquivoRetorno(a, false); }),
               "");
@@ -115,23 +118,26 @@ TEST_F(PontaAPontaTest, SignSendAsynchronouslyThenAskTheResult) {
     // The program saw exactly the engine's command lines.
     const auto chamadas = assinador.Invocations();
     ASSERT_EQ(chamadas.size(), 3u);
-    EXPECT_EQ(chamadas[1], (std::vector<std::string>{"envia", "https://nfce.sefaz.example/envia", "23;4.00",
-                                                     ArquivoLote(pasta, "123", "1"), ArquivoRetEnvio(pasta, "123", "1")}));
+    EXPECT_EQ(chamadas[1],
+              (std::vector<std::string>{"envia", "https://nfce.sefaz.example/envia", "23;4.00",
+                                        ArquivoLote(pasta, foundation::TIdentidadeNota("01", "123", "1")),
+                                        ArquivoRetEnvio(pasta, foundation::TIdentidadeNota("01", "123", "1"))}));
     EXPECT_EQ(chamadas[2].at(0), "resultado");
 }
 
 TEST_F(PontaAPontaTest, SignAndSendSynchronously) {
     const std::string nota = AssinarNota();
     ASSERT_EQ(Enviar(nota, true), "");
-    Resposta(ArquivoRetEnvio(pasta, "123", "1"), "retEnviNFe_v4.00.xsd");
-    const TXMLTRetEnviNFe envio = LoadretEnviNFe(ArquivoRetEnvio(pasta, "123", "1"));
+    Resposta(ArquivoRetEnvio(pasta, foundation::TIdentidadeNota("01", "123", "1")), "retEnviNFe_v4.00.xsd");
+    const TXMLTRetEnviNFe envio = LoadretEnviNFe(ArquivoRetEnvio(pasta, foundation::TIdentidadeNota("01", "123", "1")));
     EXPECT_EQ(envio.cStat(), "104");
     EXPECT_EQ(envio.protNFe().infProt().chNFe(), kChave);
     EXPECT_EQ(envio.protNFe().infProt().cStat(), "100");
     EXPECT_EQ(envio.protNFe().infProt().nProt().size(), 15u);
 
     // The kept copy begins with the command line, as the log of a run does.
-    const std::string copia = ReadFile(ArquivoSaidaAssinador(ArquivoRetEnvio(pasta, "123", "1")));
+    const std::string copia =
+        ReadFile(ArquivoSaidaAssinador(ArquivoRetEnvio(pasta, foundation::TIdentidadeNota("01", "123", "1"))));
     EXPECT_EQ(copia.rfind(ProgramaAssinador() + " envia \"https://nfce.sefaz.example/envia\" \"23;4.00\" \"", 0), 0u)
         << copia;
 }
@@ -140,7 +146,7 @@ TEST_F(PontaAPontaTest, ARejectedBatchAndAFatalFailureComeBackAsTexts) {
     const std::string nota = AssinarNota();
     assinador.SetScenario("* envia lote 656 Rejeicao: Consumo Indevido\n");
     ASSERT_EQ(Enviar(nota, true), "");  // SEFAZ answered: the answer says what happened
-    EXPECT_EQ(LoadretEnviNFe(ArquivoRetEnvio(pasta, "123", "1")).cStat(), "656");
+    EXPECT_EQ(LoadretEnviNFe(ArquivoRetEnvio(pasta, foundation::TIdentidadeNota("01", "123", "1"))).cStat(), "656");
 
     // The submission wait has no early stop: it runs its whole time (here on
     // a clock that moves only when the wait sleeps) before the report is read.
@@ -152,7 +158,8 @@ TEST_F(PontaAPontaTest, ARejectedBatchAndAFatalFailureComeBackAsTexts) {
     ScopedTempoAssinador escopo(tempo);
     EXPECT_EQ(Enviar(nota, true), "Falha na comunicação com a SEFAZ");
     EXPECT_EQ(agora.time_since_epoch(), std::chrono::milliseconds(30300));
-    EXPECT_FALSE(fs::exists(ArquivoRetEnvio(pasta, "123", "1")));  // the earlier answer is gone
+    EXPECT_FALSE(fs::exists(
+        ArquivoRetEnvio(pasta, foundation::TIdentidadeNota("01", "123", "1"))));  // the earlier answer is gone
 }
 
 }  // namespace

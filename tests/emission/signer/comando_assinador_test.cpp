@@ -27,21 +27,28 @@ TEST_F(ComandoAssinadorTest, EachVerbRendersItsCommandLine) {
         CommandLine comando;
         std::string esperado;
     } casos[] = {
-        {"assina (nota)", ComandoAssinaNota("/dados/xml", "123", "1"),
+        {"assina (nota)", ComandoAssinaNota("/dados/xml", foundation::TIdentidadeNota("01", "123", "1")),
          p + " assina infNFe \"/dados/xml/XML_NFCE123_1.XML\" \"/dados/xml/NFE_ASSINADA123_1.XML\""},
-        {"envia", ComandoEnvia("https://sefaz.example/envia", "23", "4.00", "/dados/xml/", "123", "1"),
+        {"envia",
+         ComandoEnvia("https://sefaz.example/envia", "23", "4.00", "/dados/xml/",
+                      foundation::TIdentidadeNota("01", "123", "1")),
          p + " envia \"https://sefaz.example/envia\" \"23;4.00\" \"/dados/xml/XML_LOTE123_1.XML\" "
              "\"/dados/xml/RetEnvio123_1.xml\""},
-        {"resultado", ComandoResultado("https://sefaz.example/ret", "23", "4.00", "/dados/xml", "123", "1"),
+        {"resultado",
+         ComandoResultado("https://sefaz.example/ret", "23", "4.00", "/dados/xml",
+                          foundation::TIdentidadeNota("01", "123", "1")),
          p + " resultado \"https://sefaz.example/ret\" \"23;4.00\" \"/dados/xml/ConsLote123_1.xml\" "
              "\"/dados/xml/RetStatus123_1.xml\""},
         {"consultanota", ComandoConsultaNota("https://sefaz.example/cons", "23", "4.00", "/dados/xml", momento, kChave),
-         p + " consultanota \"https://sefaz.example/cons\" \"23;4.00\" \"/dados/xml/Consulta050124090807.xml\" "
-             "\"/dados/xml/RetConsulta" + kChave + ".xml\""},
+         p +
+             " consultanota \"https://sefaz.example/cons\" \"23;4.00\" \"/dados/xml/Consulta050124090807.xml\" "
+             "\"/dados/xml/RetConsulta" +
+             kChave + ".xml\""},
         {"assina (evento)", ComandoAssinaEvento("/dados/xml/Canc1.xml"),
          p + " assina infEvento \"/dados/xml/Canc1.xml\" \"/dados/xml/Canc1.xml\""},
         {"cartacorrecao",
-         ComandoCartaCorrecao("https://sefaz.example/evento", "23", "1.00", "/dados/xml/Canc1.xml", "/dados/xml/RetCanc1.xml"),
+         ComandoCartaCorrecao("https://sefaz.example/evento", "23", "1.00", "/dados/xml/Canc1.xml",
+                              "/dados/xml/RetCanc1.xml"),
          p + " cartacorrecao \"https://sefaz.example/evento\" \"23;1.00\" \"/dados/xml/Canc1.xml\" "
              "\"/dados/xml/RetCanc1.xml\""},
     };
@@ -50,7 +57,8 @@ TEST_F(ComandoAssinadorTest, EachVerbRendersItsCommandLine) {
         EXPECT_EQ(caso.comando.Program(), p) << caso.verbo;
     }
     // The process gets each argument whole: a blank inside a path splits nothing.
-    const auto argumentos = ComandoEnvia("u", "23", "4.00", "/pasta com espaço", "1", "2").Arguments();
+    const auto argumentos =
+        ComandoEnvia("u", "23", "4.00", "/pasta com espaço", foundation::TIdentidadeNota("01", "1", "2")).Arguments();
     ASSERT_EQ(argumentos.size(), 5u);
     EXPECT_EQ(argumentos[3], "/pasta com espaço/XML_LOTE1_2.XML");
 }
@@ -62,8 +70,11 @@ TEST_F(ComandoAssinadorTest, EveryFileFollowsOneFolderRule) {
     for (const std::string pasta : {"/dados/xml", "/dados/xml/"}) {
         EXPECT_EQ(ArquivoConsulta(pasta, momento), "/dados/xml/Consulta311231235958.xml") << pasta;
         EXPECT_EQ(ArquivoRetConsulta(pasta, kChave), "/dados/xml/RetConsulta" + kChave + ".xml") << pasta;
-        EXPECT_EQ(ArquivoRetEnvio(pasta, "9", "2"), "/dados/xml/RetEnvio9_2.xml") << pasta;
-        EXPECT_EQ(ArquivoNFeAssinada(pasta, "9", "2"), "/dados/xml/NFE_ASSINADA9_2.XML") << pasta;
+        EXPECT_EQ(ArquivoRetEnvio(pasta, foundation::TIdentidadeNota("01", "9", "2")), "/dados/xml/RetEnvio9_2.xml")
+            << pasta;
+        EXPECT_EQ(ArquivoNFeAssinada(pasta, foundation::TIdentidadeNota("01", "9", "2")),
+                  "/dados/xml/NFE_ASSINADA9_2.XML")
+            << pasta;
     }
     EXPECT_EQ(ArquivoSaidaAssinador("/dados/xml/RetEnvio9_2.xml"), "/dados/xml/RetEnvio9_2.xml.txt");
 }
@@ -71,7 +82,7 @@ TEST_F(ComandoAssinadorTest, EveryFileFollowsOneFolderRule) {
 TEST_F(ComandoAssinadorTest, NoFolderIsRefusedRatherThanWritingToTheCurrentOne) {
     foundation::ResetLogsForTests();
     EXPECT_THROW(ArquivoRetConsulta("", kChave), foundation::Erro);
-    EXPECT_THROW(ComandoEnvia("u", "23", "4.00", "  ", "1", "1"), foundation::Erro);
+    EXPECT_THROW(ComandoEnvia("u", "23", "4.00", "  ", foundation::TIdentidadeNota("01", "1", "1")), foundation::Erro);
     foundation::ResetLogsForTests();
 }
 

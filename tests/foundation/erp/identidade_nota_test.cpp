@@ -100,4 +100,80 @@ TEST(IdentidadeNota, RefusesWhatIsNoNote) {
     EXPECT_EQ(TIdentidadeNota("01", "123", "1", std::string(44, '1')).Chave(), std::string(44, '1'));
 }
 
+// Every way a caller writes one note gives one note: equal, one key, one
+// canonical number and series, one order code. Forms of the number, forms
+// of the series, stored against shown.
+TEST(IdentidadeNota, EveryFormOfOneNoteIsTheSameNote) {
+    struct Nota {
+        const char* numero;
+        const char* serie;
+        bool daLinha;  // entered as a table row holds it (stored series)
+    };
+    struct Caso {
+        std::vector<Nota> formas;
+        const char* numeroCanonico;
+        const char* serieCanonica;
+        const char* codigoPedido;
+        std::vector<std::string> formasSerie;
+    };
+    const std::vector<Caso> casos = {
+        {{{"402", "1", false}, {"00000402", "1", false}, {"0000000402", "01", false}, {"000402", "01", true},
+          {"402", "001", false}},
+         "00000402", "1", "01000402", {"1", "01", "001"}},
+        {{{"00000457", "910", false}, {"457", "A0", true}, {"0000000457", "a0", false}, {"457", "A0", false}},
+         "00000457", "910", "A0000457", {"910", "A0"}},
+        {{{"123", "10", false}, {"000123", "010", false}, {"00000123", "10", true}},
+         "00000123", "10", "10000123", {"10", "010"}},
+        {{{"1234567890", "979", false}, {"1234567890", "G9", true}}, "1234567890", "979", "G9567890", {"979", "G9"}},
+        {{{"5", "U", false}, {"05", "u", false}}, "00000005", "U", "U000005", {"U"}},
+    };
+    for (const Caso& c : casos) {
+        const auto identidade = [](const Nota& n) {
+            return n.daLinha ? TIdentidadeNota::DaLinha("01", n.numero, n.serie)
+                             : TIdentidadeNota("01", n.numero, n.serie);
+        };
+        const TIdentidadeNota primeira = identidade(c.formas.front());
+        for (const Nota& n : c.formas) {
+            SCOPED_TRACE(std::string(n.numero) + "/" + n.serie + (n.daLinha ? " (row)" : ""));
+            EXPECT_TRUE(TIdentidadeNota::Valida("01", n.numero, n.serie));
+            const TIdentidadeNota nota = identidade(n);
+            EXPECT_EQ(nota, primeira);
+            EXPECT_EQ(nota.Identificador(), primeira.Identificador());
+            EXPECT_EQ(nota.NumeroCanonico(), c.numeroCanonico);
+            EXPECT_EQ(nota.SerieCanonica(), c.serieCanonica);
+            EXPECT_EQ(nota.CodigoPedido(), c.codigoPedido);
+            EXPECT_EQ(nota.FormasSerie(), c.formasSerie);
+            const auto formas = nota.FormasNumero();
+            for (const Nota& outra : c.formas)
+                EXPECT_NE(std::find(formas.begin(), formas.end(), foundation::Trim(outra.numero)), formas.end());
+            // The key a note carries does not make it another note.
+            EXPECT_EQ(nota.ComChave(std::string(44, '1')), primeira);
+        }
+    }
+    // Other notes stay other notes.
+    const TIdentidadeNota nota("01", "402", "1");
+    EXPECT_FALSE(nota == TIdentidadeNota("01", "4020", "1"));
+    EXPECT_FALSE(nota == TIdentidadeNota("01", "402", "10"));
+    EXPECT_FALSE(nota == TIdentidadeNota("02", "402", "1"));
+    EXPECT_NE(nota.Identificador(), TIdentidadeNota("01", "402", "10").Identificador());
+    EXPECT_NE(TIdentidadeNota("01", "457", "910"), TIdentidadeNota("01", "457", "91"));
+}
+
+// An identity that names no note gives nothing a query or a file name
+// could use.
+TEST(IdentidadeNota, AnEmptyIdentityIsRefusedWhereItIsUsed) {
+    const TIdentidadeNota vazia;
+    EXPECT_TRUE(vazia.Vazia());
+    EXPECT_THROW(vazia.NomeArquivo("DANF", ".xml"), foundation::Erro);
+    EXPECT_THROW(vazia.CodigoPedido(), foundation::Erro);
+    EXPECT_THROW(vazia.Identificador(), foundation::Erro);
+    EXPECT_THROW(vazia.FormasNumero(), foundation::Erro);
+    EXPECT_THROW(vazia.FormasSerie(), foundation::Erro);
+    foundation::SqlParametros parametros;
+    EXPECT_THROW(vazia.Vincular(parametros, "E", "N", "S"), foundation::Erro);
+    EXPECT_TRUE(parametros.empty());
+    EXPECT_EQ(TIdentidadeNota("01", "00000457", "910").NomeArquivo("DANF", ".xml"), "DANF00000457_910.xml");
+    EXPECT_EQ(TIdentidadeNota::DaLinha("01", "000123", "01").NomeArquivo("XML_LOTE", ".XML"), "XML_LOTE000123_01.XML");
+}
+
 }  // namespace

@@ -25,8 +25,6 @@ public:
     std::vector<monitor::LinhaNota> LinhasNotas() override {
         monitor::LinhaNota l;
         l.Nota = foundation::TIdentidadeNota("01", "123", "1");
-        l.NumeroNF = "123";
-        l.Serie = "1";
         l.IndStatus = "T";
         l.ChaveAcesso = kChave;
         return {l};
@@ -46,8 +44,10 @@ TEST(ConsultasEsgotadas, ANoteSefazAlreadyHoldsIsNotSentBlindWhenItCannotBeConsu
     SemBancoNaPublicacao();
     auto ui = std::make_shared<foundation::ui::RecordingUserInterface>();
     foundation::ui::SetUserInterface(ui);
-    loja.Executar("UPDATE COMPLNFCE SET STATUSCONTINGENCIA = 'S', XMLLOTE = '" +
-                  testsupport::ReadFile(emission::ArquivoLote(loja.Pasta(), "123", "1")) + "' WHERE NUMNFCE = '123'");
+    loja.Executar(
+        "UPDATE COMPLNFCE SET STATUSCONTINGENCIA = 'S', XMLLOTE = '" +
+        testsupport::ReadFile(emission::ArquivoLote(loja.Pasta(), foundation::TIdentidadeNota("01", "123", "1"))) +
+        "' WHERE NUMNFCE = '123'");
     testsupport::WriteFile(loja.programa_.path() / "Caminho.Dir", loja.db_.path().string() + "\n");
     testsupport::WriteFile(loja.programa_.path() / "tarvimel.ini",
                            "[CONFIG]\r\nFILIAL=01\r\n[CERTIF_NFC-E]\r\nprazoCertificado=31/12/2099 23:59:59\r\n");

@@ -58,7 +58,7 @@ TEST_F(EntradasInvalidas, EachBadInputEndsTheNoteOrTheRunCleanly) {
         std::vector<std::string> dispositivo;
         int tempoLimiteMs = 0;  // the signer's run is bounded by this (0: the usual hour)
     };
-    const std::string semXml = "NFC-e 123 série 1 não transmitida: sem XML assinado ou de lote.";
+    const std::string semXml = "NFC-e 123 série 01 não transmitida: sem XML assinado ou de lote.";
     const std::string naoGravou = "Não foi possível gravar o arquivo ";
     const std::vector<Caso> casos = {
         {"no batch XML", "UPDATE COMPLNFCE SET XMLLOTE = NULL", "", {}, "T", "", semXml, false, {}},

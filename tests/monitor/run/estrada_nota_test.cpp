@@ -2,10 +2,13 @@
 // ctest-needs: firebird
 //
 // One note's whole road through the program, on the real database and the
-// signer stand-in: generation from the stored sale, the list, the
+// signer stand-in: generation from the stored sale and a transmission at
+// the point of sale that SEFAZ rejects, the list, the rejection filter of
+// the monitor's runs and its excessive-rejection question, the
 // consultation and its hourly limit, regeneration, the monitor's run
-// (consultations, transmission, recording), the DANFE with its item
-// discounts and the consumer's e-mail, the cancellation reconciliation.
+// (consultations, transmission, recording, the rejections cleared), the
+// DANFE with its item discounts and the consumer's e-mail, the
+// cancellation reconciliation.
 // Taken once by a note of a special series (shown 910, stored A0) with an
 // 8-digit number and once by a plain one: every query must find the note
 // whichever forms its series and number take.
@@ -13,8 +16,10 @@
 #include <gtest/gtest.h>
 
 #include "devices/danfe/pdf_ferramentas.h"
+#include "emission/control/consumo_indevido_bo.h"
 #include "emission/documents/esefaz.h"
 #include "emission/flows/consultar_nfce.h"
+#include "emission/flows/transmitir_xml.h"
 #include "emission/xml/nfce/gerar_xml_nfce.h"
 #include "foundation/mail/config_email.h"
 #include "foundation/mail/smtp.h"
@@ -39,6 +44,8 @@ struct CasoNota {
     const char* numero;        // as NFSAIDC and COMPLNFCE store it
     const char* serieGravada;  // as the tables store it
     const char* serieMostrada;  // as the list shows it
+    const char* seriePDV;       // as the point of sale sells under it
+    const char* numeroPDV;      // as the point of sale records it (8 digits)
     const char* codPedido;     // the sale's order code: stored series + last 6 digits
 };
 
@@ -151,6 +158,16 @@ protected:
         return q.FieldByName(coluna).IsNull() ? "<null>" : q.FieldByName(coluna).AsString();
     }
 
+    // The recorded rejections, "cStat number/series" each.
+    std::vector<std::string> Rejeicoes() {
+        std::vector<std::string> linhas;
+        foundation::SqlQuery q(conexao_, "SELECT STATUS, NUMERO_DFE, SERIE_DFE FROM REJEICOESEMISSAO ORDER BY ID");
+        for (q.Open(); !q.Eof(); q.Next())
+            linhas.push_back(q.FieldByName("STATUS").AsString() + " " + q.FieldByName("NUMERO_DFE").AsString() + "/" +
+                             q.FieldByName("SERIE_DFE").AsString());
+        return linhas;
+    }
+
     std::vector<std::string> Verbos(size_t desde) const {
         std::vector<std::string> verbos;
         const auto runs = assinador_.Invocations();
@@ -165,8 +182,6 @@ protected:
     static monitor::LinhaNota Linha(const monitor::TNotaContingencia& nota) {
         monitor::LinhaNota linha;
         linha.Nota = nota.Nota();
-        linha.NumeroNF = nota.NumeroNF();
-        linha.Serie = nota.Serie();
         linha.Status = nota.Status();
         linha.MARCADOR = "S";
         linha.IndStatus = nota.IndStatus();
@@ -199,12 +214,17 @@ testsupport::SmtpTestServer* EstradaNota::smtp_ = nullptr;
 TEST_P(EstradaNota, EveryStepFindsTheNote) {
     const CasoNota& caso = GetParam();
 
-    // Generation: the sale becomes a signed note with its batch, stored on
-    // the sale's complement row.
+    // At the point of sale: the sale becomes a signed note with its batch,
+    // stored on the sale's complement row; its synchronous transmission is
+    // rejected and the rejection recorded under the note as the point of
+    // sale names it.
     {
+        Executar("UPDATE PARANFCE SET TIPOTRANSMISSAO = 'S' WHERE CODEMPRESA = '01'");
+        emission::TConfigECF configPDV = config_;
+        configPDV.TipoTransmissao = true;
         std::vector<std::string> numeros, series, chaves;
         std::string erro;
-        emission::TClassGerarXmlNFCe::GerarXMLNFe(conexao_, caso.numero, caso.serieMostrada, config_, numeros, series,
+        emission::TClassGerarXmlNFCe::GerarXMLNFe(conexao_, caso.numero, caso.seriePDV, configPDV, numeros, series,
                                                   chaves, false, false, erro);
         ASSERT_EQ(erro, "");
         ASSERT_EQ(chaves.size(), 1u);
@@ -212,8 +232,22 @@ TEST_P(EstradaNota, EveryStepFindsTheNote) {
         EXPECT_EQ(Coluna("CHAVEACESSO"), chaves[0]);
         EXPECT_NE(Coluna("NFCEASSINADAXML").find("<Signature"), std::string::npos);
         EXPECT_NE(Coluna("XMLLOTE").find("<enviNFe"), std::string::npos);
-        // Issued offline: the point of sale leaves it waiting.
-        Executar("UPDATE COMPLNFCE SET STATUS = 'T' WHERE CODEMPRESA = '01'");
+
+        assinador_.SetScenario("* envia rejeita 539\n");
+        const std::string resultado = emission::FTransmitirXML(conexao_, "01", {numeros, series, chaves}, configPDV);
+        EXPECT_NE(resultado.find("539"), std::string::npos) << resultado;
+        assinador_.SetScenario("");
+        Executar("UPDATE PARANFCE SET TIPOTRANSMISSAO = 'N' WHERE CODEMPRESA = '01'");
+        EXPECT_EQ(Rejeicoes(), std::vector<std::string>{std::string("539 ") + caso.numeroPDV + "/" + caso.seriePDV});
+        // Fifteen times the same rejection, as the point of sale kept sending it.
+        for (int i = 0; i < 4; ++i)
+            Executar(
+                "INSERT INTO REJEICOESEMISSAO (CODEMPRESA, STATUS, NUMERO_DFE, SERIE_DFE) "
+                "SELECT CODEMPRESA, STATUS, NUMERO_DFE, SERIE_DFE FROM REJEICOESEMISSAO");
+        // Issued offline: the point of sale leaves it waiting; the hour's
+        // consultations start afresh.
+        Executar(
+            "UPDATE COMPLNFCE SET STATUS = 'T', CONTACONSULTA = 0, DATAHORACONSULTA = NULL WHERE CODEMPRESA = '01'");
     }
 
     // The list shows it in the forms a person reads.
@@ -223,6 +257,22 @@ TEST_P(EstradaNota, EveryStepFindsTheNote) {
     EXPECT_EQ(notas[0].Serie(), caso.serieMostrada);
     EXPECT_EQ(notas[0].CodPedido(), caso.codPedido);
     notas[0].Marcar(true);
+
+    // The monitor sees the point of sale's rejections as this note's: an
+    // automatic run leaves it (its last rejection is 539) and a manual run
+    // asks before sending it again.
+    {
+        const monitor::LinhaNota linha = Linha(notas[0]);
+        EXPECT_TRUE(monitor::UltimoStatusImpedeEnvio(linha.Nota));
+        auto consumo = emission::TConsumoIndevidoBO::getInstancia(&monitor::GetConexaoMonitor().Conexao());
+        EXPECT_EQ(consumo->ultimasRejeicoes().Da(linha.Nota), 539);
+        EXPECT_TRUE(consumo->excessoRejeicoes(linha.Nota));
+        janela_.linhas = {linha};
+        const size_t antesAutomatica = assinador_.Invocations().size();
+        monitor::TransmissaoNotas(janela_, estado_).TransmitirNotas(false, false);
+        EXPECT_EQ(Verbos(antesAutomatica), std::vector<std::string>{});
+        EXPECT_EQ(Rejeicoes().size(), 16u);
+    }
 
     // A consultation SEFAZ knows nothing of is counted on this note; the
     // fifth of the hour stops the next one before it goes out.
@@ -257,6 +307,17 @@ TEST_P(EstradaNota, EveryStepFindsTheNote) {
     const size_t antesRun = assinador_.Invocations().size();
     monitor::TransmissaoNotas(janela_, estado_).TransmitirNotas(false, true);
     EXPECT_EQ(janela_.alertas, std::vector<std::string>{});
+    const auto perguntas = ui_->Textos(foundation::ui::RecordingUserInterface::Tipo::Mensagem);
+    EXPECT_EQ(std::count_if(perguntas.begin(), perguntas.end(),
+                            [](const std::string& t) { return t.find("número excessivo") != std::string::npos; }),
+              1)
+        << ::testing::PrintToString(perguntas);
+    // A note the monitor finds authorised has its rejections cleared
+    // through the monitor's row: once, in whichever form the point of sale
+    // wrote them.
+    emission::TConsumoIndevidoBO::getInstancia(&monitor::GetConexaoMonitor().Conexao())
+        ->limparRejeicoes(Linha(notas[0]).Nota);
+    EXPECT_EQ(Rejeicoes(), std::vector<std::string>{});
     const auto verbos = Verbos(antesRun);
     EXPECT_NE(std::find(verbos.begin(), verbos.end(), "envia"), verbos.end());
     EXPECT_EQ(Coluna("STATUS"), "A");
@@ -309,8 +370,8 @@ TEST_P(EstradaNota, EveryStepFindsTheNote) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Notas, EstradaNota,
-                         ::testing::Values(CasoNota{"especial", "00000457", "A0", "910", "A0000457"},
-                                           CasoNota{"comum", "000123", "01", "01", "01000123"}),
+                         ::testing::Values(CasoNota{"especial", "00000457", "A0", "910", "910", "00000457", "A0000457"},
+                                           CasoNota{"comum", "000123", "01", "01", "1", "00000123", "01000123"}),
                          [](const auto& info) { return std::string(info.param.nome); });
 
 // NUMNFCE and SERIE are free text: a row whose number or series is no

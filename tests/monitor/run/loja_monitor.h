@@ -76,7 +76,8 @@ protected:
         fs::current_path(loja_.programa_.path());
         SemBancoNaPublicacao();
         loja_.Executar("UPDATE COMPLNFCE SET STATUSCONTINGENCIA = 'S', EMAIL = 'cliente@example.com', XMLLOTE = '" +
-                       ReadFile(emission::ArquivoLote(loja_.Pasta(), "123", "1")) + "' WHERE NUMNFCE = '123'");
+                       ReadFile(emission::ArquivoLote(loja_.Pasta(), foundation::TIdentidadeNota("01", "123", "1"))) +
+                       "' WHERE NUMNFCE = '123'");
         WriteFile(loja_.programa_.path() / "Caminho.Dir", loja_.db_.path().string() + "\n");
         WriteFile(loja_.programa_.path() / "tarvimel.ini",
                   "[CONFIG]\r\nFILIAL=01\r\n[CERTIF_NFC-E]\r\nCERTIFICADO=nomeCertificado=X\r\n"
@@ -103,8 +104,6 @@ protected:
     static monitor::LinhaNota Linha(const std::string& numero) {
         monitor::LinhaNota l;
         l.Nota = foundation::TIdentidadeNota("01", numero, "1");
-        l.NumeroNF = numero;
-        l.Serie = "1";
         l.IndStatus = "T";
         l.MARCADOR = "S";
         l.ChaveAcesso = kChave;

@@ -188,7 +188,8 @@ TEST_F(PainelTransmissao, TheRunTakesTheSignedXmlAsStoredWhenItConsultsNotAsList
         ASSERT_EQ(Linhas(), std::vector<std::string>{"123: Aguardando transmissão"});
         const foundation::TIdentidadeNota nota = Painel().Lista().Nota(0).Nota();
         std::filesystem::create_directories(pastaNFe.path() / "NFE_ASSINADA");
-        WriteFile(emission::ArquivoNFeAssinada((pastaNFe.path() / "NFE_ASSINADA").string(), nota.Numero(), nota.Serie()),
+        WriteFile(emission::ArquivoNFeAssinada((pastaNFe.path() / "NFE_ASSINADA").string(),
+                                               foundation::TIdentidadeNota("01", nota.Numero(), nota.Serie())),
                   doDisco);
         gravarXml(c.naRun);
 

@@ -481,7 +481,7 @@ TEST_F(TransmissaoNotasTest, AManualRunStopsAtABlockReadFreshAndAtANoToExcessive
     monitor::TransmissaoNotas(janela_, estado_).TransmitirNotas(true, true);
     ASSERT_EQ(ui_->Chamadas().size(), 1u);
     EXPECT_EQ(ui_->Chamadas()[0].texto.rfind("Identificamos um número excessivo de uma mesma rejeição para a NFC-e "
-                                             "número 123 série 1.\r", 0),
+                                             "número 123 série 01.\r", 0),
               0u);
     EXPECT_EQ(loja_.Vezes("consultanota"), 0);
     // An automatic run asks nothing and skips the note by its last rejection.

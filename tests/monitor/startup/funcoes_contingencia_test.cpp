@@ -158,8 +158,9 @@ TEST_F(FuncoesContingenciaTest, AutomaticRunsSkipANoteByItsLastRejection) {
         Rejeicoes(numero, rejeicoes);
         EXPECT_EQ(monitor::UltimoStatusImpedeEnvio(foundation::TIdentidadeNota("01", numero, "01")), pula) << numero;
     }
-    // Rows that are not the note's: another company, another series, a
-    // number in another form; and a number stored with trailing spaces.
+    // A row of another company is not the note's; rows that name the note
+    // in another form of its series or number, or with trailing spaces,
+    // are (older rows were written as each caller named the note).
     Executar("INSERT INTO REJEICOESEMISSAO (CODEMPRESA, STATUS, NUMERO_DFE, SERIE_DFE) VALUES ('02', 225, '000401', '01')");
     Executar("INSERT INTO REJEICOESEMISSAO (CODEMPRESA, STATUS, NUMERO_DFE, SERIE_DFE) VALUES ('01', 225, '000402', '1')");
     Executar("INSERT INTO REJEICOESEMISSAO (CODEMPRESA, STATUS, NUMERO_DFE, SERIE_DFE) VALUES ('01', 539, '403', '01')");
@@ -177,6 +178,10 @@ TEST_F(FuncoesContingenciaTest, AutomaticRunsSkipANoteByItsLastRejection) {
                 << numero << " " << serie;
         }
     EXPECT_EQ(ultimas.Da(foundation::TIdentidadeNota("01", "000499", "01")), 301);
+    EXPECT_EQ(ultimas.Da(foundation::TIdentidadeNota("01", "000401", "01")), 0);
+    EXPECT_EQ(ultimas.Da(foundation::TIdentidadeNota("01", "000402", "01")), 225);
+    EXPECT_EQ(ultimas.Da(foundation::TIdentidadeNota("01", "00000403", "001")), 539);
+    EXPECT_TRUE(monitor::UltimoStatusImpedeEnvio(foundation::TIdentidadeNota("01", "402", "1")));
 }
 
 TEST_F(FuncoesContingenciaTest, TheHeartbeatCommitsItsOwnWorkAndNeverSomeoneElses) {

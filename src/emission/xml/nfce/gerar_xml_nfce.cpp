@@ -229,8 +229,9 @@ void TClassGerarXmlNFCe::ConcluirNFCe(foundation::SqlConnection& conexao, Contex
         series.push_back(foundation::Trim(serie));
         chaves.push_back(chave);
 
+        const foundation::TIdentidadeNota nota(contexto.codEmpresa, numero, serie);
         const std::string pasta = config.DiretorioXMLComBarra();
-        const std::string arquivoXml = ArquivoXmlNFCe(pasta, numero, serie);
+        const std::string arquivoXml = ArquivoXmlNFCe(pasta, nota);
         RemoverXmlnsVazio(arquivoXml);
 
         if (config.UtilizaCertificadoA3) {
@@ -239,7 +240,7 @@ void TClassGerarXmlNFCe::ConcluirNFCe(foundation::SqlConnection& conexao, Contex
             return;
         }
 
-        const std::string arquivoAssinada = ArquivoNFeAssinada(pasta, numero, serie);
+        const std::string arquivoAssinada = ArquivoNFeAssinada(pasta, nota);
         FAssinaNFCe(conexao, pasta, config.CodEmpresa, numero, serie, false, config.GerarLog, false, erro);
         if (erro.empty() && !fs::exists(arquivoAssinada)) {
             const std::string resposta = AvaliarRetornoAssinatura(arquivoAssinada);
@@ -285,7 +286,7 @@ void TClassGerarXmlNFCe::ConcluirNFCe(foundation::SqlConnection& conexao, Contex
 
         foundation::SqlQuery query(conexao);
         contexto.diretorioXML = CampoParaNFCe(query, config.CodEmpresa, "DIRETORIOXML");
-        const std::string arquivoLote = ArquivoLote(contexto.diretorioXML, numero, serie);
+        const std::string arquivoLote = ArquivoLote(contexto.diretorioXML, nota);
         if (!GravarArquivoNFCe(arquivoLote, textoLoteNFe).empty()) {
             erro = "Erro ao salvar arquivo de NFC-e:\r" + arquivoLote;
             foundation::GetLogECF().Info(kClasse, erro);
@@ -336,8 +337,9 @@ void TClassGerarXmlNFCe::GerarNFCe(foundation::SqlConnection& conexao, foundatio
     try {
         TransacaoMontagem transacao(conexao);
         const std::string& codEmpresa = contexto.codEmpresa;
+        const foundation::TIdentidadeNota nota(codEmpresa, numero, serie);
         query.SetSQL(kSqlCabecalho);
-        foundation::TIdentidadeNota(codEmpresa, numero, serie).Vincular(query, "PCODEMPRESA", "PNUMNF", "PSERIE");
+        nota.Vincular(query, "PCODEMPRESA", "PNUMNF", "PSERIE");
         query.Open();
 
         foundation::SqlQuery operacao(conexao, kSqlOperacao);
@@ -349,13 +351,12 @@ void TClassGerarXmlNFCe::GerarNFCe(foundation::SqlConnection& conexao, foundatio
         filial.Open();
 
         foundation::SqlQuery itens(conexao);
-        GrupoDet::AbrirItens(itens, codEmpresa, numero, foundation::TIdentidadeNota(codEmpresa, numero, serie).SerieGravada());
+        GrupoDet::AbrirItens(itens, codEmpresa, numero, nota.SerieGravada());
 
         foundation::SqlQuery pagamento(conexao, kSqlPagamento);
         pagamento.ParamByName("PCODEMPRESA").SetString(codEmpresa);
         pagamento.ParamByName("PTIPOPEDIDO").SetString("56");
-        pagamento.ParamByName("PCODPEDIDO")
-            .SetString(serie + (numero.size() > 6 ? numero.substr(numero.size() - 6) : numero));
+        pagamento.ParamByName("PCODPEDIDO").SetString(nota.CodigoPedido());
         pagamento.Open();
 
         pugi::xml_document documento;
@@ -430,7 +431,7 @@ void TClassGerarXmlNFCe::GerarNFCe(foundation::SqlConnection& conexao, foundatio
         grupos_nfce::GerarInfRespTec(dados);  // the builder knows the date from which it is due
 
         if (!fs::is_directory(foundation::Trim(config.DiretorioXML))) throw foundation::Erro(kErroDiretorio);
-        const std::string arquivo = ArquivoXmlNFCe(config.DiretorioXMLComBarra(), numero, serie);
+        const std::string arquivo = ArquivoXmlNFCe(config.DiretorioXMLComBarra(), nota);
         if (!GravarArquivoNFCe(arquivo, TextoDocumento(documento)).empty())
             throw foundation::Erro("Não foi possível gravar o arquivo " + arquivo + ".");
     } catch (const std::exception& e) {
@@ -442,11 +443,12 @@ void TClassGerarXmlNFCe::FAssinaNFCe(foundation::SqlConnection& conexao, const s
                                      const std::string& codEmpresa, const std::string& numero,
                                      const std::string& serie, bool certificadoA3, bool gerarLog, bool validar,
                                      std::string& erro) {
-    const std::string arquivoAssinada = ArquivoNFeAssinada(pasta, numero, serie);
+    const foundation::TIdentidadeNota nota(codEmpresa, numero, serie);
+    const std::string arquivoAssinada = ArquivoNFeAssinada(pasta, nota);
     if (!validar) {
         // What the program said is kept beside the signed file; the caller
         // looks for the signed file and reads that copy when it is missing.
-        PExecutarWs(ComandoAssinaNota(pasta, numero, serie), arquivoAssinada, certificadoA3, gerarLog);
+        PExecutarWs(ComandoAssinaNota(pasta, nota), arquivoAssinada, certificadoA3, gerarLog);
         return;
     }
     const std::string falha =

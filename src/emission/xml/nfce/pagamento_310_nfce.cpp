@@ -202,8 +202,7 @@ void GrupoPagNFCe310::GerarGrupoPagNFCe(foundation::SqlConnection& conexao, pugi
         } catch (const std::exception&) {
             numeroDocumento = "56" + nota.SerieGravada() + numero;
         }
-        const std::string codPedidoNota = nota.SerieGravada() + foundation::Copy(numero, foundation::Length(numero) - 5, 6);
-        const auto documentos = DocumentosCartao(conexao, contexto.codEmpresa, codPedidoNota, numeroDocumento);
+        const auto documentos = DocumentosCartao(conexao, contexto.codEmpresa, nota.CodigoPedido(), numeroDocumento);
         const foundation::DateTime inicioIntegracao = foundation::DateTime::FromParts(2016, 1, 1);
         const bool gravarIntegracao =
             foundation::Clock::Today() >= inicioIntegracao || contexto.tipoAmbiente == "2";

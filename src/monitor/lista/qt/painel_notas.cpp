@@ -272,8 +272,6 @@ std::vector<LinhaNota> TPainelNotas::LinhasNotas() {
     for (const auto& nota : lista_.Notas()) {
         LinhaNota linha;
         linha.Nota = nota.Nota();
-        linha.NumeroNF = nota.NumeroNF();
-        linha.Serie = nota.Serie();
         linha.Status = nota.Status();
         linha.MARCADOR = nota.MARCADOR();
         linha.IndStatus = nota.IndStatus();

@@ -81,7 +81,7 @@ protected:
                   std::string::npos);
         EXPECT_EQ(Coluna310("QRCODE").rfind("https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode?p=" + chave, 0), 0u)
             << Coluna310("QRCODE");
-        const std::string lote = ReadFile(ArquivoLote(pasta_, "000310", "01"));
+        const std::string lote = ReadFile(ArquivoLote(pasta_, foundation::TIdentidadeNota("01", "000310", "01")));
         EXPECT_EQ(testsupport::ValidateAgainstSchema(lote, "enviNFe_v4.00.xsd"), "");
         EXPECT_TRUE(TextoAssinadoConfere(lote));
         EXPECT_EQ(Coluna310("XMLLOTE"), lote);
@@ -172,9 +172,10 @@ TEST_F(CaminhoCompletoTest, A3NoteSignedAtTransmissionCarriesItsQrCode) {
     ASSERT_EQ(Gerar(false, false), "");
     const std::string chave = chaves_.at(0);
     EXPECT_EQ(Coluna310("STATUS"), "I");
-    EXPECT_TRUE(std::filesystem::exists(ArquivoXmlNFCe(pasta_, "000310", "01")));
-    EXPECT_FALSE(std::filesystem::exists(ArquivoNFeAssinada(pasta_, "000310", "01")));
-    EXPECT_FALSE(std::filesystem::exists(ArquivoLote(pasta_, "000310", "01")));
+    EXPECT_TRUE(std::filesystem::exists(ArquivoXmlNFCe(pasta_, foundation::TIdentidadeNota("01", "000310", "01"))));
+    EXPECT_FALSE(
+        std::filesystem::exists(ArquivoNFeAssinada(pasta_, foundation::TIdentidadeNota("01", "000310", "01"))));
+    EXPECT_FALSE(std::filesystem::exists(ArquivoLote(pasta_, foundation::TIdentidadeNota("01", "000310", "01"))));
     Executar("UPDATE COMPLNFCE SET STATUS = 'T' WHERE CODEMPRESA = '01' AND NUMNFCE = '000310'");
 
     ASSERT_EQ(Transmitir(), "");
@@ -186,7 +187,7 @@ TEST_F(CaminhoCompletoTest, A3NoteSignedAtTransmissionCarriesItsQrCode) {
     EXPECT_EQ(nota.find("*URL-QR*"), std::string::npos);
     EXPECT_EQ(Coluna310("QRCODE").rfind("https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode?p=" + chave, 0), 0u)
         << Coluna310("QRCODE");
-    const std::string lote = ReadFile(ArquivoLote(pasta_, "000310", "01"));
+    const std::string lote = ReadFile(ArquivoLote(pasta_, foundation::TIdentidadeNota("01", "000310", "01")));
     EXPECT_EQ(testsupport::ValidateAgainstSchema(lote, "enviNFe_v4.00.xsd"), "");
     EXPECT_EQ(lote.find("&QR-CODE&"), std::string::npos);
 }

@@ -59,15 +59,17 @@ TEST(MontarLoteNFe, SignedNoteWithDeclarationMakesAValidBatchWhoseSignatureVerif
     testsupport::SignerStandIn assinador(programa.path());
     testsupport::TempDir xml;
     const std::string pasta = xml.path().string();
-    WriteFile(ArquivoXmlNFCe(pasta, "123", "1"),
+    WriteFile(ArquivoXmlNFCe(pasta, foundation::TIdentidadeNota("01", "123", "1")),
               ReadFile(std::string(NFCE_SOURCE_DIR) + "/tests/fixtures/signer/nfce_65_minima.xml"));
     std::string saida, erro;
-    ASSERT_TRUE(RedirectedExecute(ComandoAssinaNota(pasta, "123", "1"), saida, erro, "", "N", false, 600000));
+    ASSERT_TRUE(RedirectedExecute(ComandoAssinaNota(pasta, foundation::TIdentidadeNota("01", "123", "1")), saida, erro,
+                                  "", "N", false, 600000));
     const std::string chave = "23240112345678000195650010000001239123456789";
     const std::string qr = "https://www.sefaz.ce.gov.br/nfce/consulta?p=" + chave + "|2|2|15|10.00|" +
                            std::string(56, 'a') + "|1|" + std::string(40, 'b');
-    const std::string assinada = PreencherMarcadoresQRCode(ReadFile(ArquivoNFeAssinada(pasta, "123", "1")), qr,
-                                                           "https://www.sefaz.ce.gov.br/nfce/consulta", true);
+    const std::string assinada =
+        PreencherMarcadoresQRCode(ReadFile(ArquivoNFeAssinada(pasta, foundation::TIdentidadeNota("01", "123", "1"))),
+                                  qr, "https://www.sefaz.ce.gov.br/nfce/consulta", true);
 
     const std::string lote = MontarLoteNFe(MontarEnviNFe("4.00", 42, true), "\xEF\xBB\xBF" + kDecl + "\r\n" + assinada);
     EXPECT_EQ(testsupport::ValidateAgainstSchema(lote, "enviNFe_v4.00.xsd"), "");

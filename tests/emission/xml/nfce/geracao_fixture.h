@@ -127,7 +127,8 @@ protected:
         contexto.versaoApl = config.VersaoApl;
         contexto.ufWS = config.UFWS;
         foundation::SqlQuery query(conexao_);
-        const std::string arquivo = emission::ArquivoXmlNFCe(config.DiretorioXMLComBarra(), numero, "01");
+        const std::string arquivo =
+            emission::ArquivoXmlNFCe(config.DiretorioXMLComBarra(), foundation::TIdentidadeNota("01", numero, "01"));
         std::filesystem::remove(arquivo);
         emission::TClassGerarXmlNFCe::GerarNFCe(conexao_, query, contexto, config, numero, "01", chave, false, false,
                                                 erro);

@@ -138,9 +138,11 @@ protected:
         Executar("SET GENERATOR G_IDLOTENFE TO 41");
     }
 
-    std::string ArquivoNota() const { return ArquivoXmlNFCe(pasta_, "123", "01"); }
-    std::string ArquivoAssinada() const { return ArquivoNFeAssinada(pasta_, "123", "01"); }
-    std::string ArquivoLoteNota() const { return ArquivoLote(pasta_, "123", "01"); }
+    std::string ArquivoNota() const { return ArquivoXmlNFCe(pasta_, foundation::TIdentidadeNota("01", "123", "01")); }
+    std::string ArquivoAssinada() const {
+        return ArquivoNFeAssinada(pasta_, foundation::TIdentidadeNota("01", "123", "01"));
+    }
+    std::string ArquivoLoteNota() const { return ArquivoLote(pasta_, foundation::TIdentidadeNota("01", "123", "01")); }
 
     // The unsigned note as the assembly leaves it (an empty namespace
     // declaration included, which the driver removes before signing).

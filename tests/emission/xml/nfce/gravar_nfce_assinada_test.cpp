@@ -40,10 +40,11 @@ protected:
     GravarNFCeAssinadaTest() { contexto_.tipoAmbiente = "2"; }
 
     std::string Assinar() {
-        WriteFile(ArquivoXmlNFCe(pasta_, "123", "01"), NotaMinima());
+        WriteFile(ArquivoXmlNFCe(pasta_, foundation::TIdentidadeNota("01", "123", "01")), NotaMinima());
         std::string saida, erro;
-        EXPECT_TRUE(RedirectedExecute(ComandoAssinaNota(pasta_, "123", "01"), saida, erro, "", "N", false, 600000));
-        return ReadFile(ArquivoNFeAssinada(pasta_, "123", "01"));
+        EXPECT_TRUE(RedirectedExecute(ComandoAssinaNota(pasta_, foundation::TIdentidadeNota("01", "123", "01")), saida,
+                                      erro, "", "N", false, 600000));
+        return ReadFile(ArquivoNFeAssinada(pasta_, foundation::TIdentidadeNota("01", "123", "01")));
     }
 
     std::string Gravar(const std::string& chave, const std::string& assinada, bool regerar) {
@@ -64,8 +65,8 @@ protected:
 
 TEST_F(GravarNFCeAssinadaTest, QRCodeInsertedInTheTextKeepsTheSignatureAndTheBytes) {
     const std::string assinada = Assinar();
-    ASSERT_TRUE(AssinaturaConfere(ArquivoNFeAssinada(pasta_, "123", "01")));
-    const std::string arquivo = ArquivoNFeAssinada(pasta_, "123", "01");
+    ASSERT_TRUE(AssinaturaConfere(ArquivoNFeAssinada(pasta_, foundation::TIdentidadeNota("01", "123", "01"))));
+    const std::string arquivo = ArquivoNFeAssinada(pasta_, foundation::TIdentidadeNota("01", "123", "01"));
     std::string xml;
     TClassGerarXmlNFCe::InserirQRCodeXML(conexao_, assinada, QRCodeValido(kChaveNota), "01", arquivo, kUrlConsulta,
                                          xml);
