@@ -6,6 +6,9 @@
 // not stop the run.
 #include <unistd.h>
 
+#include <map>
+#include <thread>
+
 #include "foundation/mail/config_email.h"
 #include "monitor/transmissao/caixa_saida_email.h"
 #include "foundation/mail/smtp.h"
@@ -228,6 +231,49 @@ TEST_F(TransmissaoNotasTest, TheRunsFirstAuthorisationTakesTheErpOutOfContingenc
     // The run kept its statements for its notes and let them go at its end:
     // the ERP's own DDL on a table the run wrote goes through now.
     EXPECT_NO_THROW(loja_.Executar("DROP TABLE PARANFCE"));
+}
+
+// The ERP's garbage collection waits for the oldest transaction open: no
+// transaction of the run may stay open while it waits on the signer (here
+// answering late), draws a DANFE or sends an e-mail. Each of those waits
+// looks at the monitor's attachment from another connection.
+TEST_F(TransmissaoNotasTest, NoTransactionOfTheRunStaysOpenWhileItWaits) {
+    foundation::SqlQuery proprio(monitor::GetConexaoMonitor().Conexao(),
+                                 "SELECT CURRENT_CONNECTION AS ID FROM RDB$DATABASE");
+    proprio.Open();
+    const int64_t anexo = proprio.FieldByName("ID").AsInt64();
+    proprio.Close();
+    std::map<std::string, int> olhadas;
+    std::vector<std::string> abertas;
+    auto olhar = [&](const std::string& onde) {
+        ++olhadas[onde];
+        foundation::SqlQuery q(loja_.conexao_,
+                               "SELECT MON$TRANSACTION_ID AS ID, MON$READ_ONLY AS RO FROM MON$TRANSACTIONS "
+                               "WHERE MON$ATTACHMENT_ID = :A");
+        q.ParamByName("A").SetInteger(anexo);
+        for (q.Open(); !q.Eof(); q.Next())
+            abertas.push_back(onde + ": transaction " + q.FieldByName("ID").AsString() +
+                              (q.FieldByName("RO").AsInteger() ? " (read-only)" : " (read-write)"));
+    };
+    // The signer's answers appear a little after it ends: the engine polls,
+    // and every poll looks (a poll takes a few real milliseconds).
+    loja_.assinador_.SetScenario("* * atraso 150\n");
+    emission::TempoAssinador tempo = TempoInstantaneo(std::make_shared<std::chrono::milliseconds>(0));
+    tempo.dormir = [passo = tempo.dormir, &olhar](std::chrono::milliseconds ms) {
+        passo(ms);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        olhar("signer");
+    };
+    emission::ScopedTempoAssinador escopo(tempo);
+    monitor::DefinirFabricaDispositivo(
+        [&] { return std::make_unique<DispositivoComGancho>(dispositivo_, [&] { olhar("danfe"); }); });
+    // The transmission of the note, then two consultations that find it authorised.
+    janela_.linhas = {Linha("123"), Linha("123"), Linha("123")};
+    monitor::TransmissaoNotas(janela_, estado_).TransmitirNotas(true, true);
+    EXPECT_EQ(loja_.Coluna("STATUS"), "A");
+    EXPECT_EQ(olhadas["danfe"], 1);
+    EXPECT_GE(olhadas["signer"], 5) << "the signer's late answers were not waited for";
+    EXPECT_EQ(abertas, std::vector<std::string>{});
 }
 
 TEST_F(TransmissaoNotasTest, ARunWritesTheHeartbeatAtItsFirstNoteNotAtEveryNote) {
