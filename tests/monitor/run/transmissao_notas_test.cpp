@@ -141,6 +141,53 @@ TEST_F(TransmissaoNotasTest, EachWayANoteGoesLeavesItsTraces) {
     }
 }
 
+// A row whose access key is no key fails that note alone: its failure is
+// kept as its last answer and reaches the alerts list, the note waits
+// again, and the run goes on with the others to its end.
+TEST_F(TransmissaoNotasTest, ARowWithAMalformedKeyFailsThatNoteAloneAndTheRunGoesOn) {
+    struct Caso {
+        const char* numero;
+        std::string chave;
+    };
+    const std::vector<Caso> casos = {
+        {"201", kChave.substr(0, 43)},
+        {"202", kChave.substr(0, 10) + "A" + kChave.substr(11)},
+        {"203", "NFe" + kChave},
+    };
+    // A column wider than a key, as the list's own (50 characters).
+    loja_.Executar("ALTER TABLE COMPLNFCE ALTER CHAVEACESSO TYPE VARCHAR(50)");
+    janela_.linhas.clear();
+    for (const Caso& c : casos) {
+        loja_.Executar(std::string("INSERT INTO COMPLNFCE (CODEMPRESA, NUMNFCE, SERIE, STATUS, STATUSCONTINGENCIA, "
+                                   "CHAVEACESSO, NFCEASSINADAXML, XMLLOTE) SELECT CODEMPRESA, '") +
+                       c.numero + "', SERIE, 'T', 'S', '" + c.chave +
+                       "', NFCEASSINADAXML, XMLLOTE FROM COMPLNFCE WHERE NUMNFCE = '123'");
+        janela_.linhas.push_back(Linha(c.numero));
+        janela_.linhas.back().ChaveAcesso = c.chave;
+    }
+    janela_.linhas.push_back(Linha("123"));  // a good note after the bad ones
+    EXPECT_NO_THROW(monitor::TransmissaoNotas(janela_, estado_).TransmitirNotas(false, false));
+    EXPECT_EQ(loja_.Coluna("STATUS"), "A");
+    EXPECT_EQ(loja_.Vezes("envia"), 1);
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.numero);
+        foundation::SqlQuery q(loja_.conexao_,
+                               "SELECT STATUS, ULTIMORETORNOSEFAZ FROM COMPLNFCE WHERE NUMNFCE = :N");
+        q.ParamByName("N").SetString(c.numero);
+        q.Open();
+        ASSERT_FALSE(q.Eof());
+        EXPECT_EQ(q.FieldByName("STATUS").AsString(), "T");
+        EXPECT_NE(q.FieldByName("ULTIMORETORNOSEFAZ").AsString().find("Chave de acesso inválida"), std::string::npos)
+            << q.FieldByName("ULTIMORETORNOSEFAZ").AsString();
+        EXPECT_TRUE(std::any_of(janela_.alertas.begin(), janela_.alertas.end(), [&](const std::string& a) {
+            return a.rfind(std::string(c.numero) + ": ", 0) == 0 && a.find(c.chave) != std::string::npos;
+        })) << testing::PrintToString(janela_.alertas);
+    }
+    EXPECT_FALSE(janela_.bandeja.empty());
+    EXPECT_EQ(janela_.recargas, 1);  // the run reached its end
+    EXPECT_FALSE(estado_.FEmTransmissao);
+}
+
 TEST_F(TransmissaoNotasTest, AFailedConsumerEmailIsThatNotesAloneAndTheRunGoesOn) {
     falharEmail_ = true;
     monitor::TransmissaoNotas(janela_, estado_).TransmitirNotas(true, true);
