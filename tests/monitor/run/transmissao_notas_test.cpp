@@ -335,21 +335,42 @@ TEST_F(TransmissaoNotasTest, ARunWritesTheHeartbeatAtItsFirstNoteNotAtEveryNote)
     // attaches again so that its writes fire it.
     monitor::DescartarConexaoMonitor();
     ASSERT_TRUE(monitor::CriarConexao().BancoDisponivel());
-    // Three rows worked on within seconds: the transmission, then two
-    // consultations that find the note authorised.
-    janela_.linhas = {Linha("123"), Linha("123"), Linha("123")};
-    monitor::TransmissaoNotas(janela_, estado_).TransmitirNotas(true, true);
-    foundation::SqlQuery q(loja_.conexao_, "SELECT COUNT(*) AS N FROM BATIMENTOS");
-    q.Open();
-    EXPECT_EQ(q.FieldByName("N").AsInt64(), 1);
+    auto batimentos = [&] {
+        foundation::SqlQuery q(loja_.conexao_, "SELECT COUNT(*) AS N FROM BATIMENTOS");
+        q.Open();
+        return q.FieldByName("N").AsInt64();
+    };
+    // Three rows: the transmission, then two consultations that find the
+    // note authorised. The heartbeat goes by the run's clock, not by how
+    // fast the machine is.
+    struct Caso {
+        const char* nome;
+        int64_t passoMs;  // how far the clock moves at each reading
+        int64_t escritas;
+    };
+    for (const Caso& c : {Caso{"the clock stands still", 0, 1}, Caso{"11 s pass at each reading", 11000, 3}}) {
+        SCOPED_TRACE(c.nome);
+        loja_.Executar("DELETE FROM BATIMENTOS");
+        loja_.Executar("UPDATE COMPLNFCE SET STATUS = 'T', PROTOCOLO = NULL, CONTACONSULTA = 0, "
+                       "DATAHORACONSULTA = NULL WHERE NUMNFCE = '123'");
+        fs::remove(loja_.assinador_.stateFolder() / "store.json");
+        auto leituras = std::make_shared<int64_t>(0);
+        foundation::ScopedClock relogio(
+            [leituras, passo = c.passoMs] { return kAgora.AddMilliseconds((*leituras)++ * passo); });
+        const size_t antesCaso = loja_.assinador_.Invocations().size();
+        janela_.linhas = {Linha("123"), Linha("123"), Linha("123")};
+        monitor::TransmissaoNotas(janela_, estado_).TransmitirNotas(true, true);
+        const auto verbos = VerbosDesde(antesCaso);
+        EXPECT_EQ(std::count(verbos.begin(), verbos.end(), "envia"), 1);
+        EXPECT_EQ(batimentos(), c.escritas);
+    }
     // The next run writes it again at its own first note.
+    loja_.Executar("DELETE FROM BATIMENTOS");
     const size_t antes = loja_.assinador_.Invocations().size();
     janela_.linhas = {Linha("123")};
     monitor::TransmissaoNotas(janela_, estado_).TransmitirNotas(true, true);
     EXPECT_EQ(VerbosDesde(antes), (std::vector<std::string>{"consultanota"}));
-    foundation::SqlQuery depois(loja_.conexao_, "SELECT COUNT(*) AS N FROM BATIMENTOS");
-    depois.Open();
-    EXPECT_EQ(depois.FieldByName("N").AsInt64(), 2);
+    EXPECT_EQ(batimentos(), 1);
 }
 
 TEST_F(TransmissaoNotasTest, RunsThatDoNotStart) {
