@@ -127,6 +127,13 @@ SmtpTestServer::~SmtpTestServer() {
     }
 }
 
+size_t SmtpTestServer::Accepted() const {
+    size_t n = 0;
+    for (const auto& e : fs::directory_iterator(dir_ / "out"))
+        if (e.path().extension() == ".eml") ++n;
+    return n;
+}
+
 std::vector<nlohmann::json> SmtpTestServer::Messages(size_t count, std::chrono::milliseconds timeout) const {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     std::vector<fs::path> files;

@@ -452,11 +452,12 @@ TEST_F(TransmissaoNotasTest, ARunRefusedForTheCertificateMailsTheAlertWhenAlerts
         SCOPED_TRACE(c.prazo);
         WriteFile(loja_.programa_.path() / "tarvimel.ini",
                   "[CONFIG]\r\nFILIAL=01\r\n[CERTIF_NFC-E]\r\nCERTIFICADO=x=1\r\nprazoCertificado=" + c.prazo + "\r\n");
-        // Alerts off: the dialog and the log line only.
+        // Alerts off: the dialog and the log line only. The alert is sent
+        // before the run returns, so nothing accepted by then is nothing sent.
         monitor::ParamMonitor().GerarAlertas = false;
-        const size_t antes = servidor.Messages(0, std::chrono::milliseconds(0)).size();
+        const size_t antes = servidor.Accepted();
         monitor::TransmissaoNotas(janela_, estado_).TransmitirNotas(false, false);
-        EXPECT_EQ(servidor.Messages(0, std::chrono::milliseconds(300)).size(), antes);
+        EXPECT_EQ(servidor.Accepted(), antes);
         // Alerts on: the message reaches the alert address.
         monitor::ParamMonitor().GerarAlertas = true;
         monitor::TransmissaoNotas(janela_, estado_).TransmitirNotas(false, false);

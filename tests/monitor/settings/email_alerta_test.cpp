@@ -171,7 +171,7 @@ TEST_F(EmailsDeAlerta, NothingIsSentBeforeTheDelayOrWithAlertsOff) {
     config_.GerarAlertas = false;
     EXPECT_FALSE(VerificarPrazoEnvio(banco_.conexao(), config_));
     EXPECT_FALSE(EnviarEmailCertificado(config_, "Prazo de validade do certificado digital expirou."));
-    EXPECT_TRUE(smtp_.Messages(0, std::chrono::milliseconds(300)).empty());
+    EXPECT_EQ(smtp_.Accepted(), 0u);  // the sends return only once the server has answered
     config_.GerarAlertas = true;
     EXPECT_TRUE(VerificarPrazoEnvio(banco_.conexao(), config_));
     EXPECT_EQ(smtp_.Messages(1).size(), 1u);
