@@ -16,6 +16,8 @@ class SqlConnection;
 
 namespace monitor {
 
+class ExecucaoDesatendida;
+
 // One row of the note list as a run sees it (taken at the run's set-up).
 struct LinhaNota {
     foundation::TIdentidadeNota Nota;  // built once, when the list read the row
@@ -139,6 +141,7 @@ private:
     bool atividadeGravada_ = false;                // the heartbeat written in this run
     foundation::DateTime ultimaAtividade_;         // of the heartbeat's last write in this run
     std::vector<std::string> emailsTentados_;      // notes whose e-mail this run tried already
+    ExecucaoDesatendida* desatendida_ = nullptr;   // an automatic run's: takes its dialogs
 };
 
 // Message of the certificate refusal when the expiry cannot be read.

@@ -3,17 +3,23 @@
 // The main window's timers: the automatic run's tick (skipped while a run
 // is busy, still moving the next attempt), the interval of 0 that never
 // fires, the reload skipped while busy, the heartbeat, the deadline
-// alert's three-hour tick.
+// alert's tick.
 #include <QApplication>
 
-#include "foundation/mail/config_email.h"
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
 #include "foundation/mail/smtp.h"
 #include "foundation/util/date_time.h"
+#include "monitor/alertas/lista_alertas.h"
 #include "monitor/lista/qt/painel_notas.h"
+#include "monitor/transmissao/transmissao_notas.h"
 #include "monitor/monitor_fixture.h"
 #include "monitor/qt/corpo_tarvimel.h"
 #include "monitor/qt/ftarvimel.h"
 #include "monitor/window/banco_lista.h"
+#include "support/interface_bloqueante.h"
 #include "support/smtp_test_server.h"
 
 using namespace testmonitor;
@@ -67,6 +73,37 @@ TEST_F(TemporizadoresTest, TheTransmissionTickMovesTheNextAttemptAlsoWhenItSkips
     EXPECT_FALSE(janela.tmrTransmissao().isActive());
 }
 
+// The tick's run is refused (the certificate's expiry cannot be read) with
+// a dialog stand-in that, like a dialog nobody answers, blocks until the
+// test releases it: the tick returns without opening it, the refusal is in
+// the alerts list and the timer is armed again.
+TEST_F(TemporizadoresTest, AnAutomaticTickWaitsOnNoDialogAndTheTimerGoesOn) {
+    monitor::TFTarvimel janela;
+    ASSERT_EQ(janela.FormCreate(), monitor::ResultadoInicio::Pronto);
+    auto bloqueante = std::make_shared<testsupport::InterfaceBloqueante>();
+    foundation::ui::SetUserInterface(bloqueante);
+    std::atomic<bool> terminou{false};
+    std::thread vigia([&] {
+        const auto fim = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!terminou && std::chrono::steady_clock::now() < fim)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        bloqueante->Liberar();
+    });
+    relogio_.SetNow(DateTime::FromParts(2024, 5, 10, 9, 30, 0));
+    janela.tmrTransmissaoTimer();
+    terminou = true;
+    vigia.join();
+    foundation::ui::SetUserInterface(ui_);
+    EXPECT_EQ(bloqueante->Abertos(), 0) << "the tick waited on a dialog";
+    EXPECT_TRUE(janela.tmrTransmissao().isActive());
+    const auto alertas = monitor::TfrmAlertaInformacao::Alertas();
+    EXPECT_TRUE(std::any_of(alertas.begin(), alertas.end(),
+                            [](const auto& a) { return a.Mensagem == monitor::kCertificadoIlegivel; }));
+    // Let go without showing it.
+    monitor::DefinirExibidorAlertas({});
+    monitor::TfrmAlertaInformacao::ExibirAlertas();
+}
+
 TEST_F(TemporizadoresTest, ZeroIntervalNeverFiresAndTheReloadWaitsForTheRun) {
     Executar("UPDATE PARANFCE SET INTERVALO = 0 WHERE CODEMPRESA = '01'");
     monitor::TFTarvimel janela;
@@ -96,17 +133,12 @@ TEST_F(TemporizadoresTest, TheReloadWaitsForARunAndTheDeadlineAlertComesEveryThr
     janela.tmrBuscaNotasTimer();
     EXPECT_EQ(painel->Lista().Quantidade(), antes + 1);
 
-    // The deadline alert: every three hours from the start, and its tick
-    // mails the notes past the delay.
-    EXPECT_EQ(janela.tmrEnviaEmail().interval(), 3 * 60 * 60 * 1000);
+    // The deadline alert's timer runs from the start (its period is
+    // observed in alerta_prazo_test), and its tick mails the notes past
+    // the delay.
     EXPECT_TRUE(janela.tmrEnviaEmail().isActive());
     testsupport::SmtpTestServer smtp("monitor@loja.com.br", "senha");
-    foundation::mail::OpcoesSmtp opcoes;
-    opcoes.tempo_limite_ms = 10000;
-    opcoes.arquivo_ca = smtp.certificate().string();
-    foundation::mail::DefinirOpcoesSmtp(opcoes);
-    foundation::mail::GravarConfigEmail({"Loja", "monitor@loja.com.br", "127.0.0.1", std::to_string(smtp.port()),
-                                         true, true, foundation::mail::kEnvioSmtp, "monitor@loja.com.br", "senha"});
+    testsupport::UsarServidorSmtp(smtp);
     auto& p = monitor::ParamMonitor();
     p.GerarAlertas = false;
     janela.tmrEnviaEmailTimer();
