@@ -133,6 +133,13 @@ SmtpTestServer::~SmtpTestServer() {
     }
 }
 
+size_t SmtpTestServer::Accepted() const {
+    size_t n = 0;
+    for (const auto& e : fs::directory_iterator(dir_ / "out"))
+        if (e.path().extension() == ".eml") ++n;
+    return n;
+}
+
 std::string DecodificarBase64(const std::string& base64) {
     std::string saida(base64.size() * 3 / 4 + 3, '\0');
     const int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(saida.data()),

@@ -40,6 +40,10 @@ public:
     const std::string& password() const { return password_; }
     // The server's certificate, to trust as a CA.
     std::filesystem::path certificate() const { return dir_ / "cert.pem"; }
+    // The messages accepted so far, counted at once: a message is on disk
+    // before the server answers its data, so a send that has returned is
+    // counted (a test that expects none needs no wait).
+    size_t Accepted() const;
     // Waits until at least `count` messages arrived (or the time-out), then gives all of them.
     std::vector<nlohmann::json> Messages(size_t count = 0,
                                          std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;

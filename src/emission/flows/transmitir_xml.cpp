@@ -525,7 +525,24 @@ std::string Transmissao::DicaGtin(const std::string& resultado) {
 std::string FTransmitirXML(foundation::SqlConnection& conexao, const std::string& codEmpresa, const NotasLote& notas,
                            const TConfigECF& config) {
     if (notas.Quantidade() == 0) return "Nenhuma nota informada para a transmissão.";
-    return Transmissao(conexao, codEmpresa, notas, config).Executar();
+    // An entry that names no note (an access key that is not 44 digits, a
+    // number or series that is no note's) fails this note like any other
+    // failure: returned, and kept as its last answer where the number and
+    // series allow, so that the caller goes on with its other notes.
+    std::optional<Transmissao> transmissao;
+    try {
+        transmissao.emplace(conexao, codEmpresa, notas, config);
+    } catch (const std::exception& e) {
+        const std::string falha = e.what();
+        Log("FTransmitirXML " + falha);
+        try {
+            GravarUltimaTransmissao(conexao, foundation::TIdentidadeNota(codEmpresa, notas.numeros[0], notas.series[0]),
+                                    falha);
+        } catch (const std::exception&) {
+        }
+        return falha;
+    }
+    return transmissao->Executar();
 }
 
 void GerarXMLLote(foundation::SqlConnection& conexao, const std::string& codEmpresa, const std::string& versao,

@@ -19,7 +19,9 @@ namespace emission {
 // protocol, its moment and the nfeProc, queued for publication. A failure
 // leaves the status as it was (or records R or D) and keeps SEFAZ's last
 // answer (first 100 characters) on the note. The publication thread is
-// started at the end, whatever the outcome.
+// started at the end, whatever the outcome. An entry that names no note
+// (a key that is not 44 digits, say) is such a failure too, found before
+// anything is sent: returned, never raised.
 std::string FTransmitirXML(foundation::SqlConnection& conexao, const std::string& codEmpresa, const NotasLote& notas,
                            const TConfigECF& config);
 

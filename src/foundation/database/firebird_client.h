@@ -227,8 +227,9 @@ struct SqlConnection::Impl {
     void Detach();                // rolls back the explicit transaction, releases everything
     void EnsureAttached();        // attaches when not attached (statements reopen a closed connection)
     Firebird::ITransaction* StartTransaction();  // read_committed rec_version wait
-    // The read-committed transaction of the unit's plain SELECTs, started on
-    // first use (in write mode, so that it holds back the sweep of what it read).
+    // The read-only read-committed transaction of the unit's plain SELECTs,
+    // started when one needs it and ended with the last cursor reading in
+    // it. It holds nothing back, so rows read in it come with their blobs.
     Firebird::ITransaction* ReadTransaction();
     // Takes a statement of this SQL text from the cache (unit of work only).
     std::unique_ptr<PreparedStatement> TakeCached(const std::string& source);
@@ -245,6 +246,10 @@ struct SqlConnection::Impl {
     // Commits the unit's read-only transaction; cursors reading in it end
     // (their row stays readable).
     void EndReadTransaction();
+    // The same once no cursor reads in it: the unit's reads keep no
+    // transaction open between statements, so none is open while the
+    // program waits on something outside the database.
+    void EndReadTransactionWhenIdle();
     // Whether the SQL text of a SELECT cannot write (routine names read once per attachment).
     bool ReadOnlySelect(const std::string& sql);
     void BeginUnit();

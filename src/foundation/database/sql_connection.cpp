@@ -348,11 +348,12 @@ ITransaction* SqlConnection::Impl::StartTransaction() {
 
 ITransaction* SqlConnection::Impl::ReadTransaction() {
     if (read_transaction) return read_transaction;
-    // Write mode though it only reads: the engine ends a read-only
-    // read-committed transaction at its start, so it holds back no sweep
-    // and a blob of a row read in it (fetched when first read) could be
-    // swept away once another connection replaces it.
-    static const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
+    // Read-only read-committed: the engine counts it committed from its
+    // start, so it holds back no garbage collection of the ERP, however
+    // long a unit of work lasts. For that same reason a row's blobs are read
+    // with the row (SqlQuery): once another connection replaces the row,
+    // nothing keeps the old blob from being swept.
+    static const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed,
                                         isc_tpb_rec_version, isc_tpb_wait};
     Status st;
     try {
@@ -426,6 +427,7 @@ bool SqlConnection::Impl::ReadOnlySelect(const std::string& sql) {
             Fail(e);
         }
         routines = std::move(names);
+        EndReadTransactionWhenIdle();
     }
     return IsReadOnlySelectText(sql, *routines);
 }
@@ -444,15 +446,24 @@ void SqlConnection::Impl::EndUnit() {
 
 void SqlConnection::Impl::EndReadTransaction() {
     if (!read_transaction) return;
+    // Taken out first: a cursor closed below does not end it a second time.
+    ITransaction* ending = read_transaction;
+    read_transaction = nullptr;
     std::set<SqlConnectionClient*> copy = clients;
-    for (auto* client : copy) client->TransactionEnding(read_transaction);
+    for (auto* client : copy) client->TransactionEnding(ending);
     Status st;
     try {
-        read_transaction->commit(&st);
-        read_transaction = nullptr;
+        ending->commit(&st);
     } catch (const FbException&) {
-        EndQuietly(read_transaction);
+        EndQuietly(ending);
     }
+}
+
+void SqlConnection::Impl::EndReadTransactionWhenIdle() {
+    if (!read_transaction) return;
+    for (auto* client : clients)
+        if (client->ReadsIn(read_transaction)) return;
+    EndReadTransaction();
 }
 
 void SqlConnection::Impl::Fail(const FbException& e) {

@@ -38,9 +38,14 @@ struct ConnectionParams {
 //
 // - Units of work (SqlUnitOfWork below): while one is open, statements are
 //   prepared once per SQL text and reused, and plain SELECTs run outside an
-//   explicit transaction share one read-only read-committed transaction
-//   instead of starting and committing one each. Writes keep their own
-//   transactions, and a read sees what the connection wrote before it.
+//   explicit transaction read in a read-only read-committed transaction,
+//   shared by the cursors open at the same time and ended with the last of
+//   them. It holds back nothing of the database's garbage collection, and
+//   none stays open between statements (while the program waits on the
+//   signer, a mail server or a person); a row read in it comes with its
+//   blobs, which nothing would keep once another connection replaces the
+//   row. Writes keep their own transactions, and a read sees what the
+//   connection wrote before it.
 //
 // Failures raise foundation::Erro with the engine's message.
 class SqlConnection {
@@ -103,7 +108,7 @@ private:
 //     {
 //         SqlUnitOfWork unidade(conexao);
 //         ... queries on conexao ...
-//     }   // statements and the read-only transaction are let go here
+//     }   // the statements kept are let go here
 //
 // Units nest; the outermost one's end releases everything the connection
 // kept, so nothing is held between units of work (another connection's

@@ -234,6 +234,7 @@ struct SqlQuery::Impl final : SqlConnectionClient, detail::DeferredValueSource {
 
     void CloseCursor() {
         FetchDeferred();
+        ITransaction* const lido = cursor ? cursor_transaction : nullptr;
         if (cursor) {
             Status st;
             try {
@@ -244,6 +245,8 @@ struct SqlQuery::Impl final : SqlConnectionClient, detail::DeferredValueSource {
             }
         }
         cursor_transaction = nullptr;
+        // The unit's read-only transaction lasts while a cursor reads in it.
+        if (conn && lido && lido == conn->read_transaction) conn->EndReadTransactionWhenIdle();
     }
 
     void CommitOwn() {
@@ -336,10 +339,12 @@ struct SqlQuery::Impl final : SqlConnectionClient, detail::DeferredValueSource {
         Status st;
         ITransaction* tra = conn->transaction;
         bool own = false;
+        bool leitura = false;  // in the unit's read-only transaction
         try {
             if (!tra) {
                 // Preparing only reads metadata: the unit's read-only transaction serves.
                 own = conn->unit_depth == 0;
+                leitura = !own;
                 tra = own ? conn->StartTransaction() : conn->ReadTransaction();
             }
             sql_for_engine = conn->SqlToEngine(p.text);
@@ -359,6 +364,9 @@ struct SqlQuery::Impl final : SqlConnectionClient, detail::DeferredValueSource {
             made.reset();
             Fail(e);
         }
+        // Nor is the unit's read-only transaction kept open for a statement
+        // that may run in a transaction of its own.
+        if (leitura) conn->EndReadTransactionWhenIdle();
         return made;
     }
 
@@ -694,7 +702,10 @@ struct SqlQuery::Impl final : SqlConnectionClient, detail::DeferredValueSource {
         try {
             int result = cursor->fetchNext(&st, out_buffer.data());
             if (result == IStatus::RESULT_OK) {
-                ReadRow(st, cursor_transaction, true);
+                // In the unit's read-only transaction nothing keeps a blob
+                // once its row is replaced: read now, with the row. In a
+                // transaction that writes, a blob waits until it is read.
+                ReadRow(st, cursor_transaction, cursor_transaction != conn->read_transaction);
             } else {
                 EndResult();
             }

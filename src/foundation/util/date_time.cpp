@@ -138,14 +138,27 @@ void Clock::Set(std::function<DateTime()> now) {
     g_clock = std::move(now);
 }
 
-ScopedClock::ScopedClock(DateTime fixed) : value_(std::make_shared<DateTime>(fixed)) {
-    auto value = value_;
-    Clock::Set([value] { return *value; });
+namespace {
+
+// Puts `now` in place and gives the clock it replaced.
+std::function<DateTime()> Replace(std::function<DateTime()> now) {
+    std::lock_guard lock(g_clock_mutex);
+    std::swap(g_clock, now);
+    return now;
 }
 
-ScopedClock::ScopedClock(std::function<DateTime()> now) { Clock::Set(std::move(now)); }
+}  // namespace
 
-ScopedClock::~ScopedClock() { Clock::Set({}); }
+ScopedClock::ScopedClock(DateTime fixed) : value_(std::make_shared<DateTime>(fixed)) {
+    auto value = value_;
+    previous_ = Replace([value] { return *value; });
+}
+
+ScopedClock::ScopedClock(std::function<DateTime()> now) : previous_(Replace(std::move(now))) {}
+
+// The clock in place before, so that scopes nest (a test's own clock
+// inside its fixture's).
+ScopedClock::~ScopedClock() { Clock::Set(std::move(previous_)); }
 
 void ScopedClock::SetNow(DateTime value) {
     if (value_) *value_ = value;

@@ -80,15 +80,19 @@ public:
     static void Set(std::function<DateTime()> now);
 };
 
-// Sets a fixed or stepping clock for the life of the object (tests).
+// Sets a fixed or stepping clock for the life of the object, then puts
+// back the one it replaced (tests).
 class ScopedClock {
 public:
     explicit ScopedClock(DateTime fixed);
     explicit ScopedClock(std::function<DateTime()> now);
     ~ScopedClock();
+    ScopedClock(const ScopedClock&) = delete;
+    ScopedClock& operator=(const ScopedClock&) = delete;
     void SetNow(DateTime value);  // for the fixed form
 private:
     std::shared_ptr<DateTime> value_;
+    std::function<DateTime()> previous_;
 };
 
 }  // namespace foundation

@@ -6,6 +6,7 @@
 #include "foundation/parameters/data_zero.h"
 #include "foundation/util/date_format.h"
 #include "foundation/util/texto.h"
+#include "monitor/alertas/linha_sem_nota.h"
 #include "monitor/lista/tempo_emissao.h"
 
 namespace monitor {
@@ -92,6 +93,8 @@ std::vector<NotaPrazoEnvio> NotasPrazoEnvio(foundation::SqlConnection& conexao, 
         n.CodEmpresa = query.FieldByName("CodEmpresa").AsString();
         n.NumNFCe = query.FieldByName("NumNFCe").AsString();
         n.Serie = query.FieldByName("Serie").AsString();
+        // As the list: a row that names no note is left out, and told of.
+        if (!LinhaNomeiaNota(filial, n.NumNFCe, n.Serie)) continue;
         n.DtEmissao = foundation::DataDoBanco(query.FieldByName("dt_emissao").AsDateTime()).DateOnly();
         n.HoraSaida = foundation::Trim(query.FieldByName("HoraSaida").AsString());
         n.Status = query.FieldByName("Status").AsString();

@@ -14,6 +14,7 @@
 #include "foundation/util/date_format.h"
 #include "foundation/util/funcoes.h"
 #include "foundation/util/texto.h"
+#include "monitor/alertas/linha_sem_nota.h"
 #include "monitor/lista/tempo_emissao.h"
 
 namespace monitor {
@@ -216,16 +217,10 @@ std::vector<TNotaContingencia> CarregarNotas(foundation::SqlConnection& conexao,
     std::vector<FormaSerie> series;
     for (; !query.Eof(); query.Next()) {
         // The number and series are free text in COMPLNFCE: a row that names
-        // no note stays out of the list (its files and queries could go
-        // anywhere), and the log says which.
+        // no note stays out of the list, and the user is told which.
         const std::string numero = fNumero.AsString();
         const std::string serieArmazenada = fSerie.AsString();
-        if (!foundation::TIdentidadeNota::Valida(filial, numero, serieArmazenada)) {
-            foundation::GetLogArquivo().Erro("TFTarvimel", "NFC-e de número \"" + numero + "\" e série \"" +
-                                                                serieArmazenada +
-                                                                "\" fora da lista: não é um número e uma série de nota.");
-            continue;
-        }
+        if (!LinhaNomeiaNota(filial, numero, serieArmazenada)) continue;
         const FormaSerie& serie = FormasDaSerie(series, filial, numero, serieArmazenada);
         const foundation::DateTime dtEmissao = fDtEmissao.AsDateTime();
         const foundation::DateTime dataEmissao = foundation::DataDoBanco(dtEmissao).DateOnly();

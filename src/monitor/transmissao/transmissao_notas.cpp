@@ -362,8 +362,11 @@ void TransmissaoNotas::TransmitirNota(const LinhaNota& linha, DispositivoTransmi
     // The heartbeat tells the ERP the monitor is alive. Each write is a
     // commit of its own; within a run one every few seconds says that as
     // well as one per note. A failed write is tried at the next note.
-    const auto agora = std::chrono::steady_clock::now();
-    if (!atividadeGravada_ || agora - ultimaAtividade_ >= kIntervaloAtividadeRun) {
+    // On the system's clock, which tests set; a clock put back counts as due.
+    const foundation::DateTime agora = foundation::Clock::Now();
+    if (!atividadeGravada_ || agora < ultimaAtividade_ ||
+        agora.MillisecondsSince(ultimaAtividade_) >=
+            std::chrono::duration_cast<std::chrono::milliseconds>(kIntervaloAtividadeRun).count()) {
         if (GravarAtividade(conexao, filial)) {
             atividadeGravada_ = true;
             ultimaAtividade_ = agora;

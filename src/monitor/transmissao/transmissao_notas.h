@@ -7,6 +7,7 @@
 
 #include "emission/control/consumo_indevido_bo.h"
 #include "foundation/erp/identidade_nota.h"
+#include "foundation/util/date_time.h"
 #include "monitor/estado_monitor.h"
 
 namespace foundation {
@@ -139,7 +140,7 @@ private:
     emission::UltimasRejeicoes ultimasRejeicoes_;  // of an automatic run, read at its start
     bool contingenciaGravada_ = false;             // Contingencia "N" written in this run
     bool atividadeGravada_ = false;                // the heartbeat written in this run
-    std::chrono::steady_clock::time_point ultimaAtividade_;
+    foundation::DateTime ultimaAtividade_;         // of the heartbeat's last write in this run
     std::vector<std::string> emailsTentados_;      // notes whose e-mail this run tried already
     ExecucaoDesatendida* desatendida_ = nullptr;   // an automatic run's: takes its dialogs
 };

@@ -180,8 +180,8 @@ TEST_F(SqlUnitOfWorkTest, StatementsAreReusedDuringAUnitAndLetGoAtItsEnd) {
         // The inner unit's end keeps what the outer one uses.
         EXPECT_TRUE(conn_.InUnitOfWork());
         EXPECT_EQ(StatementsOnNota(), 1);
-        // Reads share one transaction.
-        EXPECT_EQ(Transaction(), Transaction());
+        // Reads keep no transaction open between statements.
+        EXPECT_EQ(Monitored("MON$TRANSACTIONS"), 0);
     }
     EXPECT_FALSE(conn_.InUnitOfWork());
     EXPECT_EQ(StatementsOnNota(), 0);
@@ -386,6 +386,40 @@ TEST_F(SqlUnitOfWorkTest, TextBlobsAreFetchedWhenFirstReadAndStayReadable) {
             EXPECT_EQ(q.FieldByName("XML").AsString(), expected(2));
         }
     }
+}
+
+// A unit's reads run in a read-only transaction that lives as long as a
+// cursor reads in it: cursors open together share it, and none is left
+// open between statements (the program may then wait minutes on something
+// outside the database), whether a read or a write ran last.
+TEST_F(SqlUnitOfWorkTest, AUnitsReadsHoldNoTransactionBetweenStatements) {
+    Insert(1, "<a/>");
+    Insert(2, "<b/>");
+    SqlUnitOfWork unidade(conn_);
+    const int64_t anexo = AttachmentId();
+    auto abertas = [&] {
+        SqlQuery q(admin_, "SELECT MON$READ_ONLY AS RO FROM MON$TRANSACTIONS WHERE MON$ATTACHMENT_ID = :ID");
+        q.ParamByName("ID").SetInteger(anexo);
+        std::vector<int> somenteLeitura;
+        for (q.Open(); !q.Eof(); q.Next()) somenteLeitura.push_back(q.FieldByName("RO").AsInteger());
+        return somenteLeitura;
+    };
+    EXPECT_EQ(abertas(), std::vector<int>{});
+    {
+        SqlQuery notas(conn_, "SELECT CURRENT_TRANSACTION AS T, NUMERO, XML FROM NOTA ORDER BY NUMERO");
+        notas.Open();
+        EXPECT_EQ(abertas(), std::vector<int>{1});
+        EXPECT_EQ(Transaction(), notas.FieldByName("T").AsInt64());  // shared while both read
+        notas.Next();
+        EXPECT_EQ(notas.FieldByName("XML").AsString(), "<b/>");
+        notas.Next();
+        EXPECT_TRUE(notas.Eof());
+        EXPECT_EQ(abertas(), std::vector<int>{});
+    }
+    Insert(3, "");  // a write prepared and run in the unit
+    EXPECT_EQ(abertas(), std::vector<int>{});
+    EXPECT_EQ(Count(conn_), 3);
+    EXPECT_EQ(abertas(), std::vector<int>{});
 }
 
 // A row read in a unit keeps its blob readable while another connection

@@ -24,6 +24,8 @@
 #include "foundation/mail/config_email.h"
 #include "foundation/mail/smtp.h"
 #include "foundation/util/modulo.h"
+#include "monitor/alertas/linha_sem_nota.h"
+#include "monitor/alertas/lista_alertas.h"
 #include "monitor/contingencia/funcoes_contingencia.h"
 #include "monitor/lista/carregar_notas.h"
 #include "monitor/regeneracao/regerar_xml.h"
@@ -377,25 +379,41 @@ INSTANTIATE_TEST_SUITE_P(Notas, EstradaNota,
 // NUMNFCE and SERIE are free text: a row whose number or series is no
 // note's never enters the list, so no file of the run (NFE_ASSINADA,
 // XML_LOTE, XML_NFCE_, DANF, DANFE_NFCE) is named after it, even where a
-// folder of that name would take such a name out of the XML folder.
-TEST(NotaInvalida, ARowThatNamesNoNoteStaysOutOfTheList) {
+// folder of that name would take such a name out of the XML folder. The
+// user is told: the alerts list gets each such row once per program start
+// (not at every reload), as stored and with the reason.
+TEST(NotaInvalida, ARowThatNamesNoNoteStaysOutOfTheListAndIsToldOnce) {
     foundation::ResetLogsForTests();
     testsupport::ProgramFolderGuard programa;
+    monitor::EsquecerLinhasSemNotaParaTestes();
+    monitor::TfrmAlertaInformacao::ExibirAlertas();
     listatest::BancoLista banco;
     const auto dia = foundation::DateTime::FromParts(2026, 12, 10, 9, 0);
     banco.Inserir(listatest::Nota("1/../../x", "T", dia));
     banco.Inserir(listatest::Nota("2", "T", dia).Serie("../"));
     banco.Inserir(listatest::Nota("3 OR 1", "R", dia));
+    banco.Inserir(listatest::Nota("313", "T", dia).Serie("x"));
     banco.Inserir(listatest::Nota("000124", "T", dia).Serie("A0"));
     foundation::ScopedClock relogio(dia.AddHours(1));
-    const auto notas = monitor::CarregarNotas(banco.conexao(), "07");
-    ASSERT_EQ(notas.size(), 1u);
-    EXPECT_EQ(notas[0].NumeroNF(), "000124");
-    EXPECT_EQ(notas[0].Serie(), "910");
-    EXPECT_EQ(notas[0].Nota().SerieGravada(), "A0");
+    for (int recarga = 1; recarga <= 2; ++recarga) {
+        SCOPED_TRACE(recarga);
+        const auto notas = monitor::CarregarNotas(banco.conexao(), "07");
+        ASSERT_EQ(notas.size(), 1u);
+        EXPECT_EQ(notas[0].NumeroNF(), "000124");
+        EXPECT_EQ(notas[0].Serie(), "910");
+        EXPECT_EQ(notas[0].Nota().SerieGravada(), "A0");
+    }
     const std::string log = ReadFile(foundation::GetLogArquivo().NomeArquivo());
     EXPECT_NE(log.find("NFC-e de número \"1/../../x\" e série \"01\" fora da lista"), std::string::npos) << log;
     EXPECT_NE(log.find("NFC-e de número \"2\" e série \"../\" fora da lista"), std::string::npos) << log;
+    std::vector<std::string> alertas;
+    for (const auto& a : monitor::TfrmAlertaInformacao::Alertas()) {
+        EXPECT_EQ(a.Mensagem, monitor::MotivoLinhaSemNota(a.NumeroNFCe, a.SerieNFCe));
+        alertas.push_back(a.NumeroNFCe + "|" + a.SerieNFCe);
+    }
+    std::sort(alertas.begin(), alertas.end());
+    EXPECT_EQ(alertas, (std::vector<std::string>{"1/../../x|01", "2|../", "3 OR 1|01", "313|x"}));
+    monitor::TfrmAlertaInformacao::ExibirAlertas();
     foundation::ResetLogsForTests();
 }
 

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <functional>
+#include <map>
 #include <thread>
 
 #include "foundation/mail/config_email.h"
@@ -135,6 +136,53 @@ TEST_F(TransmissaoNotasTest, EachWayANoteGoesLeavesItsTraces) {
     }
 }
 
+// A row whose access key is no key fails that note alone: its failure is
+// kept as its last answer and reaches the alerts list, the note waits
+// again, and the run goes on with the others to its end.
+TEST_F(TransmissaoNotasTest, ARowWithAMalformedKeyFailsThatNoteAloneAndTheRunGoesOn) {
+    struct Caso {
+        const char* numero;
+        std::string chave;
+    };
+    const std::vector<Caso> casos = {
+        {"201", kChave.substr(0, 43)},
+        {"202", kChave.substr(0, 10) + "A" + kChave.substr(11)},
+        {"203", "NFe" + kChave},
+    };
+    // A column wider than a key, as the list's own (50 characters).
+    loja_.Executar("ALTER TABLE COMPLNFCE ALTER CHAVEACESSO TYPE VARCHAR(50)");
+    janela_.linhas.clear();
+    for (const Caso& c : casos) {
+        loja_.Executar(std::string("INSERT INTO COMPLNFCE (CODEMPRESA, NUMNFCE, SERIE, STATUS, STATUSCONTINGENCIA, "
+                                   "CHAVEACESSO, NFCEASSINADAXML, XMLLOTE) SELECT CODEMPRESA, '") +
+                       c.numero + "', SERIE, 'T', 'S', '" + c.chave +
+                       "', NFCEASSINADAXML, XMLLOTE FROM COMPLNFCE WHERE NUMNFCE = '123'");
+        janela_.linhas.push_back(Linha(c.numero));
+        janela_.linhas.back().ChaveAcesso = c.chave;
+    }
+    janela_.linhas.push_back(Linha("123"));  // a good note after the bad ones
+    EXPECT_NO_THROW(monitor::TransmissaoNotas(janela_, estado_).TransmitirNotas(false, false));
+    EXPECT_EQ(loja_.Coluna("STATUS"), "A");
+    EXPECT_EQ(loja_.Vezes("envia"), 1);
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.numero);
+        foundation::SqlQuery q(loja_.conexao_,
+                               "SELECT STATUS, ULTIMORETORNOSEFAZ FROM COMPLNFCE WHERE NUMNFCE = :N");
+        q.ParamByName("N").SetString(c.numero);
+        q.Open();
+        ASSERT_FALSE(q.Eof());
+        EXPECT_EQ(q.FieldByName("STATUS").AsString(), "T");
+        EXPECT_NE(q.FieldByName("ULTIMORETORNOSEFAZ").AsString().find("Chave de acesso inválida"), std::string::npos)
+            << q.FieldByName("ULTIMORETORNOSEFAZ").AsString();
+        EXPECT_TRUE(std::any_of(janela_.alertas.begin(), janela_.alertas.end(), [&](const std::string& a) {
+            return a.rfind(std::string(c.numero) + ": ", 0) == 0 && a.find(c.chave) != std::string::npos;
+        })) << testing::PrintToString(janela_.alertas);
+    }
+    EXPECT_FALSE(janela_.bandeja.empty());
+    EXPECT_EQ(janela_.recargas, 1);  // the run reached its end
+    EXPECT_FALSE(estado_.FEmTransmissao);
+}
+
 TEST_F(TransmissaoNotasTest, AFailedConsumerEmailIsThatNotesAloneAndTheRunGoesOn) {
     falharEmail_ = true;
     monitor::TransmissaoNotas(janela_, estado_).TransmitirNotas(true, true);
@@ -227,6 +275,49 @@ TEST_F(TransmissaoNotasTest, TheRunsFirstAuthorisationTakesTheErpOutOfContingenc
     EXPECT_NO_THROW(loja_.Executar("DROP TABLE PARANFCE"));
 }
 
+// The ERP's garbage collection waits for the oldest transaction open: no
+// transaction of the run may stay open while it waits on the signer (here
+// answering late), draws a DANFE or sends an e-mail. Each of those waits
+// looks at the monitor's attachment from another connection.
+TEST_F(TransmissaoNotasTest, NoTransactionOfTheRunStaysOpenWhileItWaits) {
+    foundation::SqlQuery proprio(monitor::GetConexaoMonitor().Conexao(),
+                                 "SELECT CURRENT_CONNECTION AS ID FROM RDB$DATABASE");
+    proprio.Open();
+    const int64_t anexo = proprio.FieldByName("ID").AsInt64();
+    proprio.Close();
+    std::map<std::string, int> olhadas;
+    std::vector<std::string> abertas;
+    auto olhar = [&](const std::string& onde) {
+        ++olhadas[onde];
+        foundation::SqlQuery q(loja_.conexao_,
+                               "SELECT MON$TRANSACTION_ID AS ID, MON$READ_ONLY AS RO FROM MON$TRANSACTIONS "
+                               "WHERE MON$ATTACHMENT_ID = :A");
+        q.ParamByName("A").SetInteger(anexo);
+        for (q.Open(); !q.Eof(); q.Next())
+            abertas.push_back(onde + ": transaction " + q.FieldByName("ID").AsString() +
+                              (q.FieldByName("RO").AsInteger() ? " (read-only)" : " (read-write)"));
+    };
+    // The signer's answers appear a little after it ends: the engine polls,
+    // and every poll looks (a poll takes a few real milliseconds).
+    loja_.assinador_.SetScenario("* * atraso 150\n");
+    emission::TempoAssinador tempo = TempoInstantaneo(std::make_shared<std::chrono::milliseconds>(0));
+    tempo.dormir = [passo = tempo.dormir, &olhar](std::chrono::milliseconds ms) {
+        passo(ms);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        olhar("signer");
+    };
+    emission::ScopedTempoAssinador escopo(tempo);
+    monitor::DefinirFabricaDispositivo(
+        [&] { return std::make_unique<DispositivoComGancho>(dispositivo_, [&] { olhar("danfe"); }); });
+    // The transmission of the note, then two consultations that find it authorised.
+    janela_.linhas = {Linha("123"), Linha("123"), Linha("123")};
+    monitor::TransmissaoNotas(janela_, estado_).TransmitirNotas(true, true);
+    EXPECT_EQ(loja_.Coluna("STATUS"), "A");
+    EXPECT_EQ(olhadas["danfe"], 1);
+    EXPECT_GE(olhadas["signer"], 5) << "the signer's late answers were not waited for";
+    EXPECT_EQ(abertas, std::vector<std::string>{});
+}
+
 TEST_F(TransmissaoNotasTest, ARunWritesTheHeartbeatAtItsFirstNoteNotAtEveryNote) {
     // Every write of FlagMonitor counted (the clock of the tests stands
     // still, so each write is kept apart by storing none).
@@ -239,21 +330,42 @@ TEST_F(TransmissaoNotasTest, ARunWritesTheHeartbeatAtItsFirstNoteNotAtEveryNote)
     // attaches again so that its writes fire it.
     monitor::DescartarConexaoMonitor();
     ASSERT_TRUE(monitor::CriarConexao().BancoDisponivel());
-    // Three rows worked on within seconds: the transmission, then two
-    // consultations that find the note authorised.
-    janela_.linhas = {Linha("123"), Linha("123"), Linha("123")};
-    monitor::TransmissaoNotas(janela_, estado_).TransmitirNotas(true, true);
-    foundation::SqlQuery q(loja_.conexao_, "SELECT COUNT(*) AS N FROM BATIMENTOS");
-    q.Open();
-    EXPECT_EQ(q.FieldByName("N").AsInt64(), 1);
+    auto batimentos = [&] {
+        foundation::SqlQuery q(loja_.conexao_, "SELECT COUNT(*) AS N FROM BATIMENTOS");
+        q.Open();
+        return q.FieldByName("N").AsInt64();
+    };
+    // Three rows: the transmission, then two consultations that find the
+    // note authorised. The heartbeat goes by the run's clock, not by how
+    // fast the machine is.
+    struct Caso {
+        const char* nome;
+        int64_t passoMs;  // how far the clock moves at each reading
+        int64_t escritas;
+    };
+    for (const Caso& c : {Caso{"the clock stands still", 0, 1}, Caso{"11 s pass at each reading", 11000, 3}}) {
+        SCOPED_TRACE(c.nome);
+        loja_.Executar("DELETE FROM BATIMENTOS");
+        loja_.Executar("UPDATE COMPLNFCE SET STATUS = 'T', PROTOCOLO = NULL, CONTACONSULTA = 0, "
+                       "DATAHORACONSULTA = NULL WHERE NUMNFCE = '123'");
+        fs::remove(loja_.assinador_.stateFolder() / "store.json");
+        auto leituras = std::make_shared<int64_t>(0);
+        foundation::ScopedClock relogio(
+            [leituras, passo = c.passoMs] { return kAgora.AddMilliseconds((*leituras)++ * passo); });
+        const size_t antesCaso = loja_.assinador_.Invocations().size();
+        janela_.linhas = {Linha("123"), Linha("123"), Linha("123")};
+        monitor::TransmissaoNotas(janela_, estado_).TransmitirNotas(true, true);
+        const auto verbos = VerbosDesde(antesCaso);
+        EXPECT_EQ(std::count(verbos.begin(), verbos.end(), "envia"), 1);
+        EXPECT_EQ(batimentos(), c.escritas);
+    }
     // The next run writes it again at its own first note.
+    loja_.Executar("DELETE FROM BATIMENTOS");
     const size_t antes = loja_.assinador_.Invocations().size();
     janela_.linhas = {Linha("123")};
     monitor::TransmissaoNotas(janela_, estado_).TransmitirNotas(true, true);
     EXPECT_EQ(VerbosDesde(antes), (std::vector<std::string>{"consultanota"}));
-    foundation::SqlQuery depois(loja_.conexao_, "SELECT COUNT(*) AS N FROM BATIMENTOS");
-    depois.Open();
-    EXPECT_EQ(depois.FieldByName("N").AsInt64(), 2);
+    EXPECT_EQ(batimentos(), 1);
 }
 
 TEST_F(TransmissaoNotasTest, RunsThatDoNotStart) {
@@ -335,11 +447,12 @@ TEST_F(TransmissaoNotasTest, ARunRefusedForTheCertificateMailsTheAlertWhenAlerts
         SCOPED_TRACE(c.prazo);
         WriteFile(loja_.programa_.path() / "tarvimel.ini",
                   "[CONFIG]\r\nFILIAL=01\r\n[CERTIF_NFC-E]\r\nCERTIFICADO=x=1\r\nprazoCertificado=" + c.prazo + "\r\n");
-        // Alerts off: the dialog and the log line only.
+        // Alerts off: the dialog and the log line only. The alert is sent
+        // before the run returns, so nothing accepted by then is nothing sent.
         monitor::ParamMonitor().GerarAlertas = false;
-        const size_t antes = servidor.Messages(0, std::chrono::milliseconds(0)).size();
+        const size_t antes = servidor.Accepted();
         monitor::TransmissaoNotas(janela_, estado_).TransmitirNotas(false, false);
-        EXPECT_EQ(servidor.Messages(0, std::chrono::milliseconds(300)).size(), antes);
+        EXPECT_EQ(servidor.Accepted(), antes);
         // Alerts on: the message reaches the alert address.
         monitor::ParamMonitor().GerarAlertas = true;
         monitor::TransmissaoNotas(janela_, estado_).TransmitirNotas(false, false);

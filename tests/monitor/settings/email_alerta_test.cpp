@@ -2,12 +2,16 @@
 // ctest-needs: firebird
 #include "monitor/alertas/email_alerta.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "foundation/logging/logs.h"
 #include "foundation/mail/config_email.h"
 #include "foundation/mail/smtp.h"
 #include "foundation/util/modulo.h"
+#include "monitor/alertas/linha_sem_nota.h"
+#include "monitor/alertas/lista_alertas.h"
 #include "monitor/window/banco_lista.h"
 #include "support/smtp_test_server.h"
 #include "support/temp_dir.h"
@@ -167,7 +171,7 @@ TEST_F(EmailsDeAlerta, NothingIsSentBeforeTheDelayOrWithAlertsOff) {
     config_.GerarAlertas = false;
     EXPECT_FALSE(VerificarPrazoEnvio(banco_.conexao(), config_));
     EXPECT_FALSE(EnviarEmailCertificado(config_, "Prazo de validade do certificado digital expirou."));
-    EXPECT_TRUE(smtp_.Messages(0, std::chrono::milliseconds(300)).empty());
+    EXPECT_EQ(smtp_.Accepted(), 0u);  // the sends return only once the server has answered
     config_.GerarAlertas = true;
     EXPECT_TRUE(VerificarPrazoEnvio(banco_.conexao(), config_));
     EXPECT_EQ(smtp_.Messages(1).size(), 1u);
@@ -176,6 +180,37 @@ TEST_F(EmailsDeAlerta, NothingIsSentBeforeTheDelayOrWithAlertsOff) {
 TEST_F(EmailsDeAlerta, OnlyRejectedNotesPastTheDelayStillAlert) {
     banco_.Inserir(Nota("501", "R", DateTime::FromParts(2026, 12, 9, 10, 0)));
     EXPECT_TRUE(VerificarPrazoEnvio(banco_.conexao(), config_));
+}
+
+// As in the list, a row whose number or series names no note is left out
+// of the e-mail, and the alerts list is told of it once per program start.
+TEST_F(EmailsDeAlerta, ARowThatNamesNoNoteIsLeftOutAndToldOnce) {
+    EsquecerLinhasSemNotaParaTestes();
+    TfrmAlertaInformacao::ExibirAlertas();
+    const DateTime ontem = DateTime::FromParts(2026, 12, 9, 10, 0);
+    banco_.Inserir(Nota("313", "T", ontem).Serie("x"));
+    banco_.Inserir(Nota("314/1", "R", ontem));
+    banco_.Inserir(Nota("501", "T", ontem));
+    for (int vez = 1; vez <= 2; ++vez) {
+        SCOPED_TRACE(vez);
+        EXPECT_TRUE(VerificarPrazoEnvio(banco_.conexao(), config_));
+        const auto mensagens = smtp_.Messages(vez);
+        ASSERT_EQ(mensagens.size(), static_cast<size_t>(vez));
+        const std::string corpo = mensagens.back()["body"];
+        EXPECT_NE(corpo.find("<th scope=\"col\">501</th>"), std::string::npos) << corpo;
+        EXPECT_EQ(corpo.find("313"), std::string::npos) << corpo;
+        EXPECT_EQ(corpo.find("314/1"), std::string::npos) << corpo;
+    }
+    std::vector<std::string> alertas;
+    for (const auto& a : TfrmAlertaInformacao::Alertas()) {
+        EXPECT_EQ(a.Mensagem, MotivoLinhaSemNota(a.NumeroNFCe, a.SerieNFCe));
+        alertas.push_back(a.NumeroNFCe + "|" + a.SerieNFCe);
+    }
+    std::sort(alertas.begin(), alertas.end());
+    EXPECT_EQ(alertas, (std::vector<std::string>{"313|x", "314/1|01"}));
+    const std::string log = testsupport::ReadFile(foundation::GetLogArquivo().NomeArquivo());
+    EXPECT_NE(log.find("NFC-e de número \"313\" e série \"x\" fora da lista"), std::string::npos) << log;
+    TfrmAlertaInformacao::ExibirAlertas();
 }
 
 TEST_F(EmailsDeAlerta, CertificateAlertAndABadAddress) {
