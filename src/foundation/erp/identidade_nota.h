@@ -89,6 +89,9 @@ public:
 
     // "<number>/<series>" for messages and logs.
     std::string Descricao() const;
+    // "<branch>_<number>_<series shown>": a file name that tells the notes of
+    // every branch apart (a folder shared by the monitors of several branches).
+    std::string NomeArquivoComFilial() const;
 
     bool operator==(const TIdentidadeNota& outra) const;
 
