@@ -1,7 +1,9 @@
 -- Sample sale of branch 01: NFC-e (model 65) 000123, series 1 (stored "01"),
 -- order 56/01000123, customer 000002, seller 001; five items (goods, fuel,
 -- medicine, service, a T-shirt of size M) with item discounts and wholesale
--- discounts on the rice.
+-- discounts on the rice. An item's total discount (TOTDESCONTO, the note's
+-- vDesc) is its own discount (DESCONTOVLR) plus its wholesale discounts: the
+-- rice's 2.00 is 0.50 of its own and 1.50 wholesale.
 
 INSERT INTO NFSAIDC (CODEMPRESA, NUMNF, SERIE, CODPEDIDO, TIPOPEDIDO, DT_EMISSAO, CODCLIENTE, CODOPER, FRETE, SEGURO,
     TIPOFRETE, CANCELADO, CODPRAZO, CODVENDEDOR, TOTALNF, TOTALICM, TOTALIPI, BASEICM, TOTALISS, BASEISS,
@@ -16,7 +18,7 @@ INSERT INTO NFSAIDI (CODEMPRESA, NUMNF, SERIE, CODPROD, QUANTIDADE, CODTRIBUT, P
     ALIQISS, CODPEDIDO, TIPOPEDIDO, CODGRADE, UNIDADESAIDA, QTDEUNIDPADRAO, CFOP, PERCRATEIOITEM, TOTDESCITEM,
     VLRBASEICMS, VLRICMS, CODCSOSN, ALIQPIS, VLRPIS, CSTPIS, ALIQCOFINS, VLRCOFINS, CSTCOFINS, BASEPIS, BASECOFINS,
     ID_ITEM, TOTPRODUTO, TOTDESCONTO, TOTACRESCIMO, SEQUENCIA, ABATEUICMSDESONERADO)
-VALUES ('01', '000123', '01', '000001', 2, '020', 24.90, 2.00, 7, 100,
+VALUES ('01', '000123', '01', '000001', 2, '020', 24.90, 0.50, 7, 100,
     0, '01000123', '56', '', 'UN', 2, '5102', 16.21, 2.00,
     47.80, 3.35, '102', 1.65, 0.79, '01', 7.60, 3.63, '01', 47.80, 47.80,
     1, 49.80, 2.00, 0, 1, 0);

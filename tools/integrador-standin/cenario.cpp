@@ -29,7 +29,7 @@ Cenario LerCenario(const std::string& arquivo, const std::string& metodo) {
         if (quem != "*" && quem != metodo) continue;
         in >> palavra;
         if (palavra == "autoriza") {
-            c.cStat = 100;
+            if (!(in >> c.cStat)) c.cStat = 100;
             c.motivo.clear();
         } else if (palavra == "rejeita") {
             if (!(in >> c.cStat)) throw std::runtime_error("rejeita sem cStat: " + linha);
@@ -51,6 +51,8 @@ Cenario LerCenario(const std::string& arquivo, const std::string& metodo) {
             c.semResposta = true;
         } else if (palavra == "nao-xml") {
             c.naoXml = true;
+        } else if (palavra == "sem-sefaz") {
+            c.semSefaz = true;
         } else if (palavra == "lote") {
             int cStat = 0;
             if (!(in >> cStat)) throw std::runtime_error("lote sem cStat: " + linha);

@@ -4,7 +4,7 @@
 // lines that match the command's method apply in file order, a later
 // decision replacing an earlier one. Methods: NfeAutorizacaoLote12,
 // HNfeAutorizacaoLote12, RecepcaoEvento, HRecepcaoEvento. Words:
-//   autoriza                  SEFAZ authorises the note (104 / 100), or registers the event (135)
+//   autoriza [cStat]          SEFAZ authorises the note (104 / 100, or the cStat given: 150 late), or registers the event (135)
 //   rejeita <cStat> [motivo]  SEFAZ rejects the note (104 / cStat) or the event (cStat)
 //   processando               SEFAZ answers the batch with 105
 //   codigo <code> [mensagem]  the MFE answers this return code instead of success
@@ -13,6 +13,7 @@
 //   outra-sessao              an answer of another session lands there first
 //   sem-resposta              nothing is answered
 //   nao-xml                   SEFAZ's answer in the MFE's fifth field is Base64 of a text that is not XML
+//   sem-sefaz                 the MFE answers success with its fifth field (SEFAZ's answer) empty
 // and, for the answers SEFAZ should never give (the client must not take them for an authorisation):
 //   lote <cStat> [motivo]     the batch itself is answered with this cStat, without protNFe
 //   sem-protnfe               the batch is processed (104) but carries no protNFe
@@ -35,6 +36,7 @@ struct Cenario {
     bool outraSessao = false;
     bool semResposta = false;
     bool naoXml = false;
+    bool semSefaz = false;
     std::optional<int> cStatLote;
     bool semProtNFe = false;
     bool outraChave = false;

@@ -69,9 +69,11 @@ void Elemento(pugi::xml_node pai, const char* nome, const std::string& valor) {
 std::string MotivoPadrao(int cStat) {
     switch (cStat) {
         case 100: return "Autorizado o uso da NF-e";
+        case 150: return "Autorizado o uso da NF-e, autorização fora de prazo";
         case 104: return "Lote processado";
         case 301: return "Uso Denegado: Irregularidade fiscal do emitente";
         case 302: return "Uso Denegado: Irregularidade fiscal do destinatário";
+        case 303: return "Uso Denegado: Destinatário não habilitado a operar na UF";
         case 135: return "Evento registrado e vinculado a NF-e";
         case 539: return "Rejeição: Duplicidade de NF-e com diferença na Chave de Acesso";
         default: return "Rejeição: cStat " + std::to_string(cStat);
@@ -161,7 +163,8 @@ std::string EnvelopeRetEnviNFe(const std::string& chave, const Cenario& cenario)
     Elemento(inf, "chNFe", chaveProtocolo);
     if (!cenario.semRecebimento) Elemento(inf, "dhRecbto", recebido);
     // SEFAZ numbers its decision on the note's use: an authorisation or a denial
-    const bool decisao = cenario.cStat == 100 || cenario.cStat == 301 || cenario.cStat == 302 || cenario.cStat == 205;
+    const bool decisao = cenario.cStat == 100 || cenario.cStat == 150 || cenario.cStat == 301 || cenario.cStat == 302 ||
+                         cenario.cStat == 303 || cenario.cStat == 205;
     if (cenario.nProt) {
         if (*cenario.nProt != "-") Elemento(inf, "nProt", *cenario.nProt);
     } else if (decisao) {
@@ -220,7 +223,9 @@ std::string RetornoMfe(const Comando& comando, const Cenario& cenario) {
         return sessao + "|07001|1999|" + (cenario.motivo.empty() ? MotivoPadrao(cStat) : cenario.motivo) + "|" +
                evento + "|";
     }
-    const std::string sefaz = cenario.naoXml ? Base64("isto não é XML") : Base64(EnvelopeRetEnviNFe(chave, cenario));
+    const std::string sefaz = cenario.semSefaz ? std::string()
+                              : cenario.naoXml ? Base64("isto não é XML")
+                                               : Base64(EnvelopeRetEnviNFe(chave, cenario));
     return sessao + "|06000|0000|Emitido com sucesso|" + sefaz + "|";
 }
 

@@ -128,8 +128,8 @@ bool TControleNFCe::EmitirNFCe(bool& contingenciaSolicitada, bool& denegada) {
             if (foundation::QuantidadeMensagensLista() > 0)
                 foundation::ExibirListaMensagens(false, "Itens com Código de Benefício", true, false);
         }
-        const std::string maiusculo = foundation::UpperCase(retorno);
-        denegada = Contem(retorno, "Status: 301") || Contem(maiusculo, "USO DENEGADO") || Contem(maiusculo, "DENEGADA");
+        // As the window told the cashier: denied only when the note is recorded so.
+        denegada = retorno == kTextoNFCeDenegada;
         return false;
     }
 

@@ -9,6 +9,8 @@
 #include "emission/signer/comando_assinador.h"
 #include "emission/xml/gerar_xml_nfe.h"
 #include "foundation/database/sql_connection.h"
+#include "foundation/erp/complnfce_dao.h"
+#include "foundation/erp/identidade_nota.h"
 #include "foundation/logging/logs.h"
 #include "foundation/rest/thread_data_analytics_rest.h"
 #include "foundation/ui/exibir_mensagem.h"
@@ -286,8 +288,10 @@ std::string TFEnviarNFCE::EmissaoSegundaFase() {
             return {};
         }
         if (ResultadoTransmissao != kContingencia) {
-            if (foundation::UpperCase(ResultadoTransmissao).find("USO DENEGADO") != std::string::npos)
-                ResultadoTransmissao = kTextoNFCeDenegada;
+            // The cashier hears "denied" only of a note recorded denied: SEFAZ's
+            // reason may read "Uso Denegado" for a status the engine records
+            // as a rejection (302, 303).
+            if (NotaGravadaDenegada()) ResultadoTransmissao = kTextoNFCeDenegada;
             foundation::ExibirMensagem(
                 "Ocorreu o seguinte problema na transmissão do XML da NFC-e:\r\n" + ResultadoTransmissao,
                 foundation::ui::TipoMensagem::Alerta, foundation::ui::BotoesMensagem::Ok);
@@ -295,6 +299,19 @@ std::string TFEnviarNFCE::EmissaoSegundaFase() {
         return ResultadoTransmissao;
     } catch (const std::exception& e) {
         return e.what();
+    }
+}
+
+bool TFEnviarNFCE::NotaGravadaDenegada() {
+    try {
+        if (!Conexao || !Config) return false;
+        auto registro =
+            foundation::TComplnfceDao(*Conexao).buscaPorChave(foundation::TIdentidadeNota(Config->CodEmpresa, Numero, Serie));
+        return registro && foundation::Trim(registro->Status) == "D";
+    } catch (const std::exception& e) {
+        // Unread, the note is not called denied; its failure text is shown as it is.
+        Log(std::string("Status da NFC-e não lido: ") + e.what());
+        return false;
     }
 }
 

@@ -25,7 +25,7 @@ class TThreadConsulta;
 
 inline constexpr const char* kLimiteAtingido = "LIMITE ATINGIDO.";
 inline constexpr const char* kContingencia = "CONTINGENCIA";
-// Shown in place of a failure text that tells of a denial.
+// Shown in place of the failure text of a note recorded denied (D).
 extern const char* const kTextoNFCeDenegada;
 
 // The point of sale's transmission window: while a note is generated,
@@ -107,6 +107,8 @@ private:
     // Shows the window modally; its timer runs the second phase.
     void ExibirModal();
     std::string EmissaoSegundaFase();
+    // Whether the note of this emission is recorded denied (STATUS D).
+    bool NotaGravadaDenegada();
     std::string CancelamentoSegundaFase();
     void Mostrar(const std::string& texto);
     // Counts down while `ativo` holds; shows `prefixo` + seconds + ")".

@@ -22,9 +22,13 @@ bool Economico() {
     return config && config->LayoutEconomico;
 }
 
-// Sends the text in the printer's code page, in pieces the library accepts.
-void ImprimirEmPedacos(TDarumaNaoFiscalUtil& util, const std::string& texto) {
-    for (const auto& pedaco : T::Pedacos(foundation::Utf8ToWin1252(texto), 2000)) util.imprimirTexto(pedaco);
+// Sends the text in the printer's code page, in pieces the library accepts;
+// false when the printer refused any piece.
+bool ImprimirEmPedacos(TDarumaNaoFiscalUtil& util, const std::string& texto) {
+    bool aceito = true;
+    for (const auto& pedaco : T::Pedacos(foundation::Utf8ToWin1252(texto), 2000))
+        aceito = util.imprimirTexto(pedaco) && aceito;
+    return aceito;
 }
 
 // A text from outside the layout (the exchange document's arguments) made safe for the library.
@@ -58,11 +62,12 @@ bool TImpDiretaDanfeDaruma::ImprimirDanfe(bool homologacao, bool contingencia, i
     auto& util = TDarumaNaoFiscalUtil::getInstancia();
     // Nothing printed: the note must not count as printed.
     if (!util.abrirPorta()) return false;
-    ImprimirEmPedacos(util, ImprimirCabecalho(homologacao, contingencia) + ImprimirItens() + ImprimirTotais() +
-                                ImprimirPagamentos());
-    ImprimirRodape(via, contingencia);
+    // A text the printer refused (out of paper, offline): not printed.
+    const bool corpo = ImprimirEmPedacos(util, ImprimirCabecalho(homologacao, contingencia) + ImprimirItens() +
+                                                   ImprimirTotais() + ImprimirPagamentos());
+    const bool rodape = ImprimirRodape(via, contingencia);
     util.acionarGuilhotina();
-    return true;
+    return corpo && rodape;
 }
 
 std::string TImpDiretaDanfeDaruma::ImprimirCabecalho(bool homologacao, bool contingencia) {
@@ -134,8 +139,8 @@ std::string TImpDiretaDanfeDaruma::ImprimirPagamentos() {
     return t;
 }
 
-void TImpDiretaDanfeDaruma::ImprimirRodape(int via, bool contingencia) {
-    if (infoNota_.empty()) return;
+bool TImpDiretaDanfeDaruma::ImprimirRodape(int via, bool contingencia) {
+    if (infoNota_.empty()) return true;
     const auto& n = infoNota_.front();
     auto& util = TDarumaNaoFiscalUtil::getInstancia();
     std::string t = L("<ce>Consulte pela chave de acesso em:</ce>");
@@ -162,7 +167,7 @@ void TImpDiretaDanfeDaruma::ImprimirRodape(int via, bool contingencia) {
     }
     if (!n.Texto("ENDERECOENTREGA").empty()) t += L("<ce>" + n.Texto("ENDERECOENTREGA") + "</ce>");
     if (!Economico()) t += Separador() + "<ce>Consulta via leitor de QR Code</ce>";
-    ImprimirEmPedacos(util, t);
+    const bool inicio = ImprimirEmPedacos(util, t);
     if (!n.Texto("QRCODE").empty()) util.imprimirQRCode(3, foundation::Utf8ToWin1252(n.Texto("QRCODE")));
 
     std::string fim;
@@ -175,7 +180,7 @@ void TImpDiretaDanfeDaruma::ImprimirRodape(int via, bool contingencia) {
         fim += L("<ce><e>Pendente de autorizacao</e></ce>");
     }
     fim += "<sl>3</sl>";
-    ImprimirEmPedacos(util, fim);
+    return ImprimirEmPedacos(util, fim) && inicio;
 }
 
 bool TImpDiretaDanfeDaruma::ImprimirComprovante(const TTabelaDados& tef) {

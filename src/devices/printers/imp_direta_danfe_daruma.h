@@ -16,13 +16,15 @@ public:
     TImpDiretaDanfeDaruma(const TTabelaDados& filial, const TTabelaDados& itens, const TTabelaDados& pagamentos,
                           const TTabelaDados& infoNota);
 
-    // False, with nothing printed, when the port does not open.
+    // False, with nothing printed, when the port does not open; false too
+    // when the printer refused any of the DANFE's text.
     bool ImprimirDanfe(bool homologacao, bool contingencia, int via);
     std::string ImprimirCabecalho(bool homologacao, bool contingencia);
     std::string ImprimirItens();
     std::string ImprimirTotais();
     std::string ImprimirPagamentos();
-    void ImprimirRodape(int via, bool contingencia);
+    // Prints itself; false when the printer refused any of its text.
+    bool ImprimirRodape(int via, bool contingencia);
     // False for an empty TEF data set or a receipt the printer refused;
     // raises when the port does not open.
     bool ImprimirComprovante(const TTabelaDados& tef);

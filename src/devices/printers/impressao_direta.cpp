@@ -146,13 +146,21 @@ std::string Modelo() {
 }
 
 // A Bematech or CIS printer seen as a line printer: each text with its letter
-// type (1 condensed, 2 normal) and styles, in the printer's code page.
+// type (1 condensed, 2 normal) and styles, in the printer's code page. It
+// remembers whether the printer refused any text (out of paper, offline):
+// a DANFE with a refused text was not printed.
 class SaidaLinhas {
 public:
     virtual ~SaidaLinhas() = default;
-    virtual bool Enviar(const std::string& bytes, int tipo, bool negrito, bool expandido) = 0;
     virtual void Logo(const std::string& arquivo) = 0;
     virtual void CodigoQR(const std::string& qr) = 0;
+
+    bool Enviar(const std::string& bytes, int tipo, bool negrito, bool expandido) {
+        const bool aceito = EnviarTexto(bytes, tipo, negrito, expandido);
+        if (!aceito) recusouTexto_ = true;
+        return aceito;
+    }
+    bool RecusouTexto() const { return recusouTexto_; }
 
     bool Linha(const std::string& texto, int tipo = 2, bool negrito = false, bool expandido = false) {
         return Enviar(foundation::Utf8ToWin1252(texto) + "\r\n", tipo, negrito, expandido);
@@ -160,12 +168,18 @@ public:
     bool Parte(const std::string& texto, int tipo = 2, bool negrito = false, bool expandido = false) {
         return Enviar(foundation::Utf8ToWin1252(texto), tipo, negrito, expandido);
     }
+
+protected:
+    virtual bool EnviarTexto(const std::string& bytes, int tipo, bool negrito, bool expandido) = 0;
+
+private:
+    bool recusouTexto_ = false;
 };
 
 class SaidaBematech : public SaidaLinhas {
 public:
     explicit SaidaBematech(TBematechNaoFiscalUtil& util) : d_(util.Driver()) {}
-    bool Enviar(const std::string& bytes, int tipo, bool negrito, bool expandido) override {
+    bool EnviarTexto(const std::string& bytes, int tipo, bool negrito, bool expandido) override {
         return d_.FormataTX(bytes.c_str(), tipo, 0, 0, expandido ? 1 : 0, negrito ? 1 : 0) == 1;
     }
     void Logo(const std::string& arquivo) override { d_.ImprimeBmpEspecial(arquivo.c_str(), -1, -1, 0); }
@@ -181,7 +195,7 @@ private:
 class SaidaCIS : public SaidaLinhas {
 public:
     explicit SaidaCIS(TCISNaoFiscalUtil& util) : u_(util) {}
-    bool Enviar(const std::string& bytes, int tipo, bool negrito, bool expandido) override {
+    bool EnviarTexto(const std::string& bytes, int tipo, bool negrito, bool expandido) override {
         return u_.imprimirTextoFormatado(bytes, tipo, 0, 0, expandido ? 1 : 0, negrito ? 1 : 0);
     }
     void Logo(const std::string& arquivo) override { u_.imprimirBitmap(arquivo); }
@@ -455,7 +469,7 @@ bool TImpressaoDireta::ImprimirDanfeBematech(bool homologacao, bool contingencia
     SaidaBematech saida(util);
     DanfeLinhas(dados_, saida, {"          NFC-E", 0.0, 2}).Imprimir(homologacao, contingencia, via);
     util.Driver().AcionaGuilhotina(0);
-    return true;
+    return !saida.RecusouTexto();
 }
 
 bool TImpressaoDireta::ImprimirDanfeCIS(bool homologacao, bool contingencia, int via) {
@@ -465,7 +479,7 @@ bool TImpressaoDireta::ImprimirDanfeCIS(bool homologacao, bool contingencia, int
     SaidaCIS saida(util);
     DanfeLinhas(dados_, saida, {"     NFC-E", 10.0, 1}).Imprimir(homologacao, contingencia, via);
     util.acionarGuilhotina(0, LinhasCorteCIS());
-    return true;
+    return !saida.RecusouTexto();
 }
 
 bool TImpressaoDireta::ImprimirDanfeDaruma(bool homologacao, bool contingencia, int via) {

@@ -50,8 +50,8 @@ public:
     // Keeps a copy of the data with every text made safe for the printer.
     explicit TImpressaoDireta(const TDadosImpressaoDireta& dados);
 
-    // True once the DANFE was handed to the printer; false when the port
-    // did not open, nothing was printed or the model is of no family.
+    // True once the printer accepted the DANFE's text; false when the port
+    // did not open, the printer refused a text, or the model is of no family.
     bool ImprimirDanfeDireto(bool homologacao, bool contingencia, int via);
     bool ImprimirComprovanteDireto();
     // With `linhas`, its lines are printed instead of the built document.

@@ -11,6 +11,7 @@
 #include "emission/signer/executar_assinador.h"
 #include "emission/signer/trata_retorno_certificado_a3.h"
 #include "emission/xml/data_hora_utc.h"
+#include "emission/xml/gerar_xml_nfe.h"
 #include "foundation/erp/complnfce_dao.h"
 #include "foundation/erp/identidade_nota.h"
 #include "foundation/erp/nfsaidc_dao.h"
@@ -263,7 +264,8 @@ std::string TGerarXMLMFE::ProcessarRetornoSefaz(const std::string& respostaSefaz
     if (foundation::Trim(inf.chNFe()) != chave)
         return "O retorno da SEFAZ traz o protocolo da chave de acesso " + inf.chNFe() + ", não o da nota de chave " +
                chave + ". A nota não foi alterada.";
-    const bool autorizada = inf.cStat() == "100";
+    // The engine's rule: 100, or 150 for an authorisation granted late.
+    const bool autorizada = emission::TClassGerarXmlNfe::CStatAutorizado(inf.cStat());
     const bool denegada = emission::UsoDenegado(inf.cStat());
     if (autorizada) {
         const std::string falta = emission::FaltaNaAutorizacao(chave, inf.nProt(), inf.dhRecbto());

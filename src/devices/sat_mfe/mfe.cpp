@@ -117,10 +117,18 @@ bool TMFE::ProcessarRetornoMFE(const std::string& resposta, bool exibirJanela, c
     GravarLogFuncaoSAT(nome, resposta);
 
     const auto config = ConfigPDV();
-    if (config && config->OpcaoRespostaMFE && nome == "EnviarDadosVenda" && campos.size() >= 5) {
-        const std::string mensagem =
-            TGerarXMLMFE::ProcessarRetornoSefaz(DeBase64(campos[4]), numero, config->SeriePDV, Conexao);
-        if (!mensagem.empty()) throw foundation::Erro(mensagem);
+    if (config && config->OpcaoRespostaMFE && nome == "EnviarDadosVenda") {
+        const std::string respostaSefaz = campos.size() >= 5 ? DeBase64(campos[4]) : std::string();
+        // A sale the MFE calls emitted is authorised only by SEFAZ's answer:
+        // without it the note waits, as for any answer without its protocol.
+        if (ok && respostaSefaz.empty())
+            throw foundation::Erro("A resposta do MFE (" + codigo + ") não trouxe a resposta da SEFAZ para a nota " +
+                                   numero + ": a nota não foi autorizada e aguarda a transmissão.");
+        if (campos.size() >= 5) {
+            const std::string mensagem =
+                TGerarXMLMFE::ProcessarRetornoSefaz(respostaSefaz, numero, config->SeriePDV, Conexao);
+            if (!mensagem.empty()) throw foundation::Erro(mensagem);
+        }
     }
     if (!ok) {
         std::string texto;

@@ -44,8 +44,9 @@ public:
 
     // Whether the MFE answer carries its operation's success code. Records
     // the answer in the call log, hands SEFAZ's answer of a sale to
-    // ProcessarRetornoSefaz when the point of sale asks for it, logs an
-    // invalid answer and shows the answer window when the rules say so.
+    // ProcessarRetornoSefaz when the point of sale asks for it (a sale the
+    // MFE emitted without SEFAZ's answer raises: it is not authorised), logs
+    // an invalid answer and shows the answer window when the rules say so.
     bool ProcessarRetornoMFE(const std::string& resposta, bool exibirJanela, const std::string& numero);
 
     static std::vector<std::string> SepararRetornoMFE(const std::string& resposta);

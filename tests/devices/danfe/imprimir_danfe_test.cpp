@@ -154,6 +154,28 @@ TEST_F(ImprimirDanfeTest, ASpecialSeriesNoteKeepsItsItemDiscounts) {
     EXPECT_EQ(testdanfe::QRCodeDaPagina(pdf), Coluna("QRCODE", "000372", "A0"));
 }
 
+// The sample sale's DANFE represents its note: each item's discount line is
+// the note's own item vDesc (the rice's 2,00 is its own 0,50 and 1,50 of
+// wholesale discounts), and the lines add up to the note's total discount.
+TEST_F(ImprimirDanfeTest, TheSampleSalesItemDiscountsAreTheNotesOwn) {
+    ConfigurarEmail();
+    // The point of sale stored the note's consumer, whom the sale's customer needs.
+    Executar("INSERT INTO COMPLNFCE (CODEMPRESA, NUMNFCE, SERIE, STATUS, CPFCNPJ, NOME) VALUES ('01', '000123', "
+             "'01', 'T', '11144477735', 'CONSUMIDOR TESTE')");
+    Autorizar("000123");
+    const std::string nota = Coluna("NFCEASSINADAXML", "000123");
+    for (const char* parte : {"<vDesc>2.00</vDesc>", "<vDesc>0.50</vDesc>", "<vDesc>2.50</vDesc>", "<vNF>304.69</vNF>"})
+        EXPECT_TRUE(Contem(nota, parte)) << parte;
+
+    ASSERT_FALSE(Imprimir("000123"));
+    const std::string texto = TextoPdf("000123", "venda_amostra_descontos");
+    EXPECT_EQ(Vezes(texto, "Desconto (R$):"), 2u) << texto;
+    EXPECT_TRUE(Contem(texto, "Desconto (R$): - 2,00 47,80")) << texto;
+    EXPECT_TRUE(Contem(texto, "Desconto (R$): - 0,50 8,00")) << texto;
+    EXPECT_TRUE(Contem(texto, "VALOR DESCONTO R$ - 2,50")) << texto;
+    EXPECT_EQ(testdanfe::QRCodeDaPagina(Pdf("000123")), Coluna("QRCODE", "000123"));
+}
+
 // The point of sale's DANFE of an identified consumer (the test environment
 // puts its notice in place of the name): in the economic layout the consumer
 // line cut to 50 characters and the documents the sale refers to, with their

@@ -4,6 +4,7 @@
 // transmission window, the DANFE, the consumer e-mail and the clean-up.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "devices/base/contexto_pdv.h"
@@ -173,6 +174,8 @@ protected:
 testsupport::TestDatabase* EmitirNFCeTest::db_ = nullptr;
 testsupport::SmtpTestServer* EmitirNFCeTest::servidor_ = nullptr;
 
+// A denial is what the engine recorded (STATUS D), whatever SEFAZ's reason
+// reads: a reason of "Uso Denegado" on a note recorded rejected is a rejection.
 TEST_F(EmitirNFCeTest, OutcomesThatEndTheSaleOtherwise) {
     struct Caso {
         const char* nome;
@@ -181,17 +184,21 @@ TEST_F(EmitirNFCeTest, OutcomesThatEndTheSaleOtherwise) {
         bool contingenciaOffline;
         bool solicitada, denegada;
         int emissoes;
+        const char* gravado = "T";  // the note's status as the transmission left it
     };
     const std::vector<Caso> casos = {
         {"CONTINGENCIA with AJUSTESINIEF 1", "CONTINGENCIA", 1, false, true, false, 1},
         {"CONTINGENCIA, offline contingency allowed: sent once more", "CONTINGENCIA", 0, true, false, false, 2},
         {"CONTINGENCIA without offline contingency", "CONTINGENCIA", 0, false, false, false, 1},
-        {"denial", "Rejeição: Uso Denegado: irregularidade fiscal", 0, false, false, true, 1},
-        {"denial by its status", "Status: 301 - Irregularidade fiscal do emitente", 0, false, false, true, 1},
-        {"any other failure", "Rejeição 225: Falha no Schema XML", 0, false, false, false, 1},
+        {"denial", "Rejeição: Uso Denegado: irregularidade fiscal", 0, false, false, true, 1, "D"},
+        {"denial by its status", "Status: 301 - Irregularidade fiscal do emitente", 0, false, false, true, 1, "D"},
+        {"a reason of denial on a note recorded rejected (302)",
+         " Status: 302 - Uso Denegado: Irregularidade fiscal do destinatário", 0, false, false, false, 1, "R"},
+        {"any other failure", "Rejeição 225: Falha no Schema XML", 0, false, false, false, 1, "R"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
+        Executar(std::string("UPDATE COMPLNFCE SET STATUS = '") + c.gravado + "' WHERE NUMNFCE = '00000123'");
         Executar("DELETE FROM PARADIV");
         AjusteSinief(c.ajusteSinief);
         config_.UtilizaContingOffLine = c.contingenciaOffline;
@@ -202,6 +209,13 @@ TEST_F(EmitirNFCeTest, OutcomesThatEndTheSaleOtherwise) {
         EXPECT_FALSE(dispositivo_->EmitirNFCe(solicitada, denegada));
         EXPECT_EQ(solicitada, c.solicitada);
         EXPECT_EQ(denegada, c.denegada);
+        // The cashier is told the same: the denial's text only for a denial.
+        const auto caixas = ui_->Textos(foundation::ui::RecordingUserInterface::Tipo::Mensagem);
+        const bool avisoDenegada = std::any_of(caixas.begin(), caixas.end(), [](const std::string& t) {
+            return t.find(devices::kTextoNFCeDenegada) != std::string::npos;
+        });
+        EXPECT_EQ(avisoDenegada, c.denegada);
+        ui_->Limpar();
         EXPECT_TRUE(dispositivo_->danfes.empty());
         EXPECT_EQ(sefaz.Posicao("gerar", c.emissoes - 1) >= 0, true);
         EXPECT_EQ(sefaz.Posicao("gerar", c.emissoes), -1);
@@ -318,69 +332,87 @@ namespace {
 // A point of sale in Ceará: the sale goes through the default MFE services
 // of the transmission window, the MFE device of the point-of-sale device
 // and the Integrador stand-in, on the worker's own connection; SEFAZ's
-// authorisation lands in the note's record. The cancellation of the same
-// note goes the same road as a signed event.
-TEST_F(EmitirNFCeTest, ACearaSaleAndItsCancellationGoThroughTheIntegrador) {
-    testsupport::SignerStandIn assinador{programa_.path()};
-    testsupport::TempDir mfe;
-    const fs::path entrada = mfe.path() / "entrada", saida = mfe.path() / "saida";
-    fs::create_directories(entrada);
-    fs::create_directories(saida);
-    devices::sat_mfe::TGerarXMLMFE::PastaEntrada = entrada.string();
-    devices::sat_mfe::TGerarXMLMFE::PastaSaida = saida.string();
-    devices::sat_mfe::TGerarXMLMFE::Ambiente = 2;
-    devices::sat_mfe::TGerarXMLMFE::RodadasEspera = 10;
-    devices::sat_mfe::TGerarXMLMFE::IntervaloEsperaMs = 300;
-    foundation::TSessao::getInstancia().setFilialLogada("01", &conexao_);
-    pdv_->Estado = "CE";
-    pdv_->SeriePDV = "01";
-    pdv_->NumeroPDV = "0001";
-    pdv_->OpcaoRespostaMFE = true;
-    pdv_->ImprimirSemPerguntar = true;
-    dispositivo_->EmailClienteVenda = "sem-email";
-    dispositivo_->MFE = std::make_shared<devices::sat_mfe::TMFE>("1", &conexao_);
+// answer lands in the note's record.
+class EmitirNFCeCearaTest : public EmitirNFCeTest {
+protected:
+    void SetUp() override {
+        EmitirNFCeTest::SetUp();
+        fs::create_directories(entrada_);
+        fs::create_directories(saida_);
+        devices::sat_mfe::TGerarXMLMFE::PastaEntrada = entrada_.string();
+        devices::sat_mfe::TGerarXMLMFE::PastaSaida = saida_.string();
+        devices::sat_mfe::TGerarXMLMFE::Ambiente = 2;
+        devices::sat_mfe::TGerarXMLMFE::RodadasEspera = 10;
+        devices::sat_mfe::TGerarXMLMFE::IntervaloEsperaMs = 300;
+        foundation::TSessao::getInstancia().setFilialLogada("01", &conexao_);
+        pdv_->Estado = "CE";
+        pdv_->SeriePDV = "01";
+        pdv_->NumeroPDV = "0001";
+        pdv_->OpcaoRespostaMFE = true;
+        pdv_->ImprimirSemPerguntar = true;
+        dispositivo_->EmailClienteVenda = "sem-email";
+        dispositivo_->MFE = std::make_shared<devices::sat_mfe::TMFE>("1", &conexao_);
 
-    // The note as the generation leaves it (a key whose digit the signer
-    // checks), and its batch file.
-    const std::string semDigito = "2324011234567800019565001000000123" "9" "12345678";
-    const std::string chave = semDigito + emission::TClassGerarXmlNfe::DigitoVerificadorChave(semDigito);
-    foundation::SqlQuery nota(conexao_, "UPDATE COMPLNFCE SET STATUS = 'T', PROTNFEASSINADAXML = NULL, "
-                                        "CHAVEACESSO = :CHAVE, NFCEASSINADAXML = :XML WHERE NUMNFCE = '00000123'");
-    nota.ParamByName("CHAVE").SetString(chave);
-    nota.ParamByName("XML").SetBlobText("<NFe><infNFe Id=\"NFe" + chave + "\"/></NFe>");
-    nota.ExecSQL();
-    testsupport::WriteFile(emission::ArquivoLote(config_.DiretorioXML, "00000123", "01"),
-                           "<?xml version=\"1.0\" encoding=\"UTF-8\"?><enviNFe xmlns=\"http://www.portalfiscal.inf.br/"
-                           "nfe\" versao=\"3.10\"><idLote>1</idLote><NFe><infNFe Id=\"NFe" +
-                               chave + "\"/></NFe></enviNFe>");
-    testsupport::WriteFile(mfe.path() / "cenario.txt", "* autoriza\n");
-    testtools::IntegradorStandin standin(entrada, saida, mfe.path() / "cenario.txt");
+        // The note as the generation leaves it (a key whose digit the signer
+        // checks), and its batch file.
+        const std::string semDigito = "2324011234567800019565001000000123" "9" "12345678";
+        const std::string chave = semDigito + emission::TClassGerarXmlNfe::DigitoVerificadorChave(semDigito);
+        foundation::SqlQuery nota(conexao_, "UPDATE COMPLNFCE SET STATUS = 'T', PROTNFEASSINADAXML = NULL, "
+                                            "CHAVEACESSO = :CHAVE, NFCEASSINADAXML = :XML WHERE NUMNFCE = '00000123'");
+        nota.ParamByName("CHAVE").SetString(chave);
+        nota.ParamByName("XML").SetBlobText("<NFe><infNFe Id=\"NFe" + chave + "\"/></NFe>");
+        nota.ExecSQL();
+        testsupport::WriteFile(emission::ArquivoLote(config_.DiretorioXML, "00000123", "01"),
+                               "<?xml version=\"1.0\" encoding=\"UTF-8\"?><enviNFe xmlns=\"http://www.portalfiscal.inf.br/"
+                               "nfe\" versao=\"3.10\"><idLote>1</idLote><NFe><infNFe Id=\"NFe" +
+                                   chave + "\"/></NFe></enviNFe>");
 
-    // The window with the real MFE services; the workers get real connections.
-    auto& sefaz = Sefaz({});
-    sefaz.criarConexao = [this](const std::string&) {
-        auto c = std::make_unique<foundation::SqlConnection>(
-            foundation::ConnectionParams{db_->path().string(), "SYSDBA", "masterkey", ""});
-        c->Open();
-        return c;
-    };
-    const auto padrao = devices::MotorEnviarNFCE::Padrao();
-    auto motor = sefaz.Motor();
-    motor.EnviarNFCeMFE = padrao.EnviarNFCeMFE;
-    motor.CancelarNFCeMFE = padrao.CancelarNFCeMFE;
-    devices::FEnviarNFCE() =
-        std::make_unique<devices::TFEnviarNFCE>(false, motor, std::make_unique<testpos::VisaoGravada>());
+        // The window with the real MFE services; the workers get real connections.
+        auto& sefaz = Sefaz({});
+        sefaz.criarConexao = [this](const std::string&) {
+            auto c = std::make_unique<foundation::SqlConnection>(
+                foundation::ConnectionParams{db_->path().string(), "SYSDBA", "masterkey", ""});
+            c->Open();
+            return c;
+        };
+        const auto padrao = devices::MotorEnviarNFCE::Padrao();
+        motor_ = sefaz.Motor();
+        motor_.EnviarNFCeMFE = padrao.EnviarNFCeMFE;
+        motor_.CancelarNFCeMFE = padrao.CancelarNFCeMFE;
+        devices::FEnviarNFCE() =
+            std::make_unique<devices::TFEnviarNFCE>(false, motor_, std::make_unique<testpos::VisaoGravada>());
+    }
+    // The Integrador stand-in answering as the scenario says, while it lives.
+    std::unique_ptr<testtools::IntegradorStandin> Integrador(const std::string& cenario) {
+        testsupport::WriteFile(mfe_.path() / "cenario.txt", cenario);
+        return std::make_unique<testtools::IntegradorStandin>(entrada_, saida_, mfe_.path() / "cenario.txt");
+    }
+    std::string Coluna(const std::string& c) {
+        foundation::SqlQuery q(conexao_, "SELECT " + c + " AS C FROM COMPLNFCE WHERE NUMNFCE = '00000123'");
+        q.Open();
+        return q.FieldByName("C").AsString();
+    }
+
+    testsupport::SignerStandIn assinador_{programa_.path()};
+    testsupport::TempDir mfe_;
+    const fs::path entrada_ = mfe_.path() / "entrada", saida_ = mfe_.path() / "saida";
+    devices::MotorEnviarNFCE motor_;
+};
+
+// The cancellation of the same note goes the same road as a signed event.
+TEST_F(EmitirNFCeCearaTest, ACearaSaleAndItsCancellationGoThroughTheIntegrador) {
+    auto standin = Integrador("* autoriza\n");
+    auto& sefaz = *sefaz_;
+    auto& motor = motor_;
+    auto& assinador = assinador_;
+    const fs::path& saida = saida_;
+    auto coluna = [&](const std::string& c) { return Coluna(c); };
 
     bool solicitada = true, denegada = true;
     EXPECT_TRUE(dispositivo_->EmitirNFCe(solicitada, denegada));
     EXPECT_FALSE(solicitada);
     EXPECT_FALSE(denegada);
     EXPECT_FALSE(sefaz.Houve("transmitir-inicio"));  // not through the signer
-    auto coluna = [&](const std::string& c) {
-        foundation::SqlQuery q(conexao_, "SELECT " + c + " AS C FROM COMPLNFCE WHERE NUMNFCE = '00000123'");
-        q.Open();
-        return q.FieldByName("C").AsString();
-    };
     EXPECT_EQ(coluna("STATUS"), "A");
     EXPECT_EQ(coluna("PROTOCOLO"), "323260000012345");
     EXPECT_EQ(dispositivo_->danfes, std::vector<std::string>{"01 00000123/1 impressa"});
@@ -399,6 +431,51 @@ TEST_F(EmitirNFCeTest, ACearaSaleAndItsCancellationGoThroughTheIntegrador) {
     devices::TFEnviarNFCE semMfe(true, motor, std::make_unique<testpos::VisaoGravada>());
     semMfe.CancelarNFCe("01", "00000123", "01", "Cliente desistiu da compra", config_, resultado);
     EXPECT_EQ(resultado, devices::kMFEIndisponivel);
+}
+
+// What the engine records of SEFAZ's answer through the MFE is what the
+// cashier is told: an authorisation granted late (150) is a sale; a denial
+// (301) is recorded and told as one; a 302 or 303, recorded rejected by the
+// engine's rule, is told as the failure it is, never as a denial; a success
+// of the MFE without SEFAZ's answer leaves the note waiting and says so.
+TEST_F(EmitirNFCeCearaTest, WhatTheCashierIsToldIsWhatWasRecorded) {
+    const struct {
+        const char* cenario;
+        bool vendida, denegada;
+        const char* status;
+        const char* protocolo;
+        const char* aviso;  // part of the message box; "" none
+    } casos[] = {
+        {"* autoriza 150", true, false, "A", "323260000012345", ""},
+        {"* rejeita 301", false, true, "D", "323260000012345", devices::kTextoNFCeDenegada},
+        {"* rejeita 302", false, false, "R", "", "Uso Denegado: Irregularidade fiscal do destinatário"},
+        {"* rejeita 303", false, false, "R", "", "Uso Denegado: Destinatário não habilitado a operar na UF"},
+        {"* sem-sefaz", false, false, "T", "", "não trouxe a resposta da SEFAZ para a nota 00000123"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.cenario);
+        Executar("UPDATE COMPLNFCE SET STATUS = 'T', PROTOCOLO = NULL WHERE NUMNFCE = '00000123'");
+        dispositivo_->danfes.clear();
+        ui_->Limpar();
+        devices::FEnviarNFCE() =
+            std::make_unique<devices::TFEnviarNFCE>(false, motor_, std::make_unique<testpos::VisaoGravada>());
+        auto standin = Integrador(c.cenario);
+        bool solicitada = true, denegada = !c.denegada;
+        EXPECT_EQ(dispositivo_->EmitirNFCe(solicitada, denegada), c.vendida);
+        EXPECT_FALSE(solicitada);
+        EXPECT_EQ(denegada, c.denegada);
+        EXPECT_EQ(Coluna("STATUS"), c.status);
+        EXPECT_EQ(Coluna("PROTOCOLO"), c.protocolo);
+        EXPECT_EQ(dispositivo_->danfes.size(), c.vendida ? 1u : 0u);
+        const auto caixas = ui_->Textos(foundation::ui::RecordingUserInterface::Tipo::Mensagem);
+        if (std::string(c.aviso).empty()) {
+            EXPECT_TRUE(caixas.empty());
+        } else {
+            ASSERT_EQ(caixas.size(), 1u);
+            EXPECT_NE(caixas[0].find(c.aviso), std::string::npos) << caixas[0];
+            EXPECT_EQ(caixas[0].find(devices::kTextoNFCeDenegada) != std::string::npos, c.denegada) << caixas[0];
+        }
+    }
 }
 
 }  // namespace

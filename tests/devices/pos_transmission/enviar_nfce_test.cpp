@@ -96,6 +96,7 @@ struct Caso {
     std::vector<std::string> houve;   // journal entries that must be there
     std::vector<std::string> nunca;   // and those that must not
     int respostaExcesso = foundation::ui::mrSim;
+    std::string gravado = {};  // the note's status as the transmission recorded it ("" no record)
 };
 
 Roteiro R(std::function<void(Roteiro&)> f) {
@@ -135,8 +136,14 @@ TEST_F(EnviarNFCETest, Outcomes) {
          }),
          "Arquivo de retorno X não encontrado no diretório.",
          {kProblema + "Arquivo de retorno X não encontrado no diretório."}, {"contingencia"}, {"limpar-rejeicoes"}},
-        {"denial in mixed case", R([](Roteiro& r) { r.respostaTransmissao = "Rejeição 301: Uso Denegado [chNFe:1]"; }),
-         devices::kTextoNFCeDenegada, {kProblema + devices::kTextoNFCeDenegada}, {}, {"limpar-rejeicoes"}},
+        {"denial", R([](Roteiro& r) { r.respostaTransmissao = "Rejeição 301: Uso Denegado [chNFe:1]"; }),
+         devices::kTextoNFCeDenegada, {kProblema + devices::kTextoNFCeDenegada}, {}, {"limpar-rejeicoes"},
+         foundation::ui::mrSim, "D"},
+        {"a reason of denial on a note recorded rejected (302): told as it is",
+         R([](Roteiro& r) { r.respostaTransmissao = " Status: 302 - Uso Denegado: Irregularidade fiscal do destinatário"; }),
+         " Status: 302 - Uso Denegado: Irregularidade fiscal do destinatário",
+         {kProblema + " Status: 302 - Uso Denegado: Irregularidade fiscal do destinatário"}, {}, {"limpar-rejeicoes"},
+         foundation::ui::mrSim, "R"},
         {"other failure", R([](Roteiro& r) { r.respostaTransmissao = "Rejeição 225: Falha no Schema XML"; }),
          "Rejeição 225: Falha no Schema XML", {kProblema + "Rejeição 225: Falha no Schema XML"}, {}, {}},
         {"CONTINGENCIA from the transmission: no box", R([](Roteiro& r) { r.respostaTransmissao = "CONTINGENCIA"; }),
@@ -154,6 +161,11 @@ TEST_F(EnviarNFCETest, Outcomes) {
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
+        foundation::SqlQuery(conexao_, "DELETE FROM COMPLNFCE WHERE NUMNFCE = '00000123'").ExecSQL();
+        if (!c.gravado.empty())
+            foundation::SqlQuery(conexao_, "INSERT INTO COMPLNFCE (CODEMPRESA, NUMNFCE, SERIE, STATUS) VALUES ('01', "
+                                           "'00000123', '01', '" + c.gravado + "')")
+                .ExecSQL();
         foundation::ui::ScopedRecordingUserInterface ui;
         ui->Responder(c.respostaExcesso);
         SefazFalsa sefaz(c.roteiro);

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "devices/base/contexto_pdv.h"
 #include "devices/danfe/danfe_banco.h"
@@ -96,29 +98,39 @@ public:
 };
 
 // Only a DANFE that printed (or was shown) is marked printed; each way of
-// failing leaves the note to be printed again.
+// failing leaves the note to be printed again. A printer that opens its
+// port but refuses the text (out of paper, offline) printed nothing.
 TEST_F(DanfeDiretaTest, OnlyAPrintedDanfeIsMarkedPrinted) {
     Autorizar("000310");
     Instalar("bematech", "libMP2032.so");
+    Instalar("cis", "libminiImpressorasCIS.so");
     Instalar("daruma", "libDarumaFrameWork.so");
     auto impressora = std::make_shared<ImpressoraRelatorio>();
     struct Caso {
         const char* caso;
         bool direta;
         const char* modelo;
-        bool portaFalha;      // the Daruma port does not open
-        bool motor;           // a report engine is registered
+        std::vector<std::string> recusadas;  // library calls that answer 0
+        bool motor;                          // a report engine is registered
         bool motorImprime;
         bool visualizar;
         bool impresso;
     } casos[] = {
-        {"receipt printer", true, "MP 4200 TH", false, false, false, false, true},
-        {"a model of no family", true, "EPSON TM", false, false, false, false, false},
-        {"a Daruma port that does not open", true, "DARUMA DR800", true, false, false, false, false},
-        {"report engine prints", false, "", false, true, true, false, true},
-        {"report engine fails", false, "", false, true, false, false, false},
-        {"no report engine", false, "", false, false, false, false, false},
-        {"preview", false, "", false, true, false, true, true},
+        {"receipt printer", true, "MP 4200 TH", {}, false, false, false, true},
+        {"a model of no family", true, "EPSON TM", {}, false, false, false, false},
+        {"a Daruma port that does not open", true, "DARUMA DR800", {"regPortaComunicacao_DUAL_DarumaFramework"}, false,
+         false, false, false},
+        {"Bematech refuses the text", true, "MP 4200 TH", {"FormataTX"}, false, false, false, false},
+        {"CIS refuses the text both ways", true, "CIS PR1800", {"CIS_FormataTX", "CIS_ImprimeTexto"}, false, false,
+         false, false},
+        {"CIS prints the text plain", true, "CIS PR1800", {"CIS_FormataTX"}, false, false, false, true},
+        {"Daruma refuses the text", true, "DARUMA DR800", {"iImprimirTexto_DUAL_DarumaFramework"}, false, false,
+         false, false},
+        {"Daruma prints", true, "DARUMA DR800", {}, false, false, false, true},
+        {"report engine prints", false, "", {}, true, true, false, true},
+        {"report engine fails", false, "", {}, true, false, false, false},
+        {"no report engine", false, "", {}, false, false, false, false},
+        {"preview", false, "", {}, true, false, true, true},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.caso);
@@ -126,14 +138,14 @@ TEST_F(DanfeDiretaTest, OnlyAPrintedDanfeIsMarkedPrinted) {
         Executar("UPDATE COMPLNFCE SET IMPDANFE = 'N' WHERE NUMNFCE = '000310'");
         config_pdv_->ImpressoraDireta = c.direta;
         config_pdv_->ModeloImpressora = c.modelo;
-        if (c.portaFalha) ::setenv("IMPRESSORA_RET_regPortaComunicacao_DUAL_DarumaFramework", "0", 1);
+        for (const std::string& funcao : c.recusadas) ::setenv(("IMPRESSORA_RET_" + funcao).c_str(), "0", 1);
         impressora->imprime = c.motorImprime;
         devices::relatorio::DefinirImpressaoRelatorio(c.motor ? impressora : nullptr);
         EXPECT_EQ(controle_.ImprimirDanfe(conexao_, foundation::TIdentidadeNota("01", "000310", "01"), "01000310", false, c.visualizar, true, false,
                                           false),
                   c.impresso);
         EXPECT_EQ(Coluna("IMPDANFE", "000310"), c.impresso ? "S" : "N");
-        ::unsetenv("IMPRESSORA_RET_regPortaComunicacao_DUAL_DarumaFramework");
+        for (const std::string& funcao : c.recusadas) ::unsetenv(("IMPRESSORA_RET_" + funcao).c_str());
         devices::relatorio::DefinirImpressaoRelatorio(nullptr);
         Journal();
     }

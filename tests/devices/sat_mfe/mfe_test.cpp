@@ -164,10 +164,12 @@ TEST(MFE, RejectedProcessingAndSilentExchangesAreFailures) {
     }
 }
 
-// Only SEFAZ's whole authorisation of this note's key (a 15-digit protocol
-// and its moment) is success. Every other answer is a failure that says what
-// was wrong; the note keeps T unless SEFAZ decided on this very note: a
-// denial is recorded D (the engine's rule), a rejection R.
+// Only SEFAZ's whole authorisation of this note's key (100, or 150 granted
+// late, with a 15-digit protocol and its moment) is success. Every other
+// answer is a failure that says what was wrong; the note keeps T unless
+// SEFAZ decided on this very note: a denial (301, 205) is recorded D (the
+// engine's rule), a rejection R (302 and 303 too). A success of the MFE
+// without SEFAZ's answer authorises nothing: the note waits.
 TEST(MFE, OnlyAWholeAuthorisationOfThisNoteIsSuccess) {
     struct Caso {
         std::string cenario;
@@ -175,6 +177,9 @@ TEST(MFE, OnlyAWholeAuthorisationOfThisNoteIsSuccess) {
         std::string status;
     } casos[] = {
         {"* autoriza", "", "A"},
+        {"* autoriza 150", "", "A"},
+        {"* autoriza 150\n* protocolo 12", "15 dígitos", "T"},
+        {"* sem-sefaz", "não trouxe a resposta da SEFAZ para a nota 000123", "T"},
         {"* outra-chave", "23240512345678000195650010000001231123456789", "T"},
         {"* protocolo -", "nProt", "T"},
         {"* protocolo 12", "15 dígitos", "T"},
@@ -186,6 +191,8 @@ TEST(MFE, OnlyAWholeAuthorisationOfThisNoteIsSuccess) {
         {"* rejeita 539\n* sem-motivo", "respondeu à nota com o status 539 sem informar o motivo", "R"},
         {"* rejeita 301", "Uso Denegado: Irregularidade fiscal do emitente", "D"},
         {"* rejeita 205\n* sem-motivo", "Uso Denegado: a SEFAZ denegou a nota (status 205)", "D"},
+        {"* rejeita 302", "Uso Denegado: Irregularidade fiscal do destinatário", "R"},
+        {"* rejeita 303", "Uso Denegado: Destinatário não habilitado a operar na UF", "R"},
     };
     for (const Caso& c : casos) {
         Venda v;
@@ -195,6 +202,14 @@ TEST(MFE, OnlyAWholeAuthorisationOfThisNoteIsSuccess) {
         EXPECT_EQ(v.Coluna("STATUS"), c.status) << c.cenario;
         const bool decisao = c.status == "A" || c.status == "D";
         EXPECT_EQ(v.Coluna("PROTOCOLO"), decisao ? "323260000012345" : "") << c.cenario;
+        // the decision's protocol kept in the note's nfeProc
+        if (decisao) {
+            EXPECT_NE(v.Coluna("PROTNFEASSINADAXML").find("<nProt>323260000012345</nProt>"), std::string::npos)
+                << c.cenario;
+        }
+        if (c.cenario == "* autoriza 150") {
+            EXPECT_EQ(v.Coluna("STATUSPROC"), "150");
+        }
     }
     // Without the note's complement record an authorisation is recorded nowhere: no success.
     Venda v;

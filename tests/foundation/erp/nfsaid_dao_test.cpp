@@ -107,7 +107,7 @@ TEST_F(NfsaidDaoTest, SaleWithItsRecordsAndItemsInOrder) {
     }
     const TNfsaidi& arroz = nota->Itens->Item(0);
     EXPECT_DOUBLE_EQ(arroz.Quantidade, 2);
-    EXPECT_DOUBLE_EQ(arroz.Descontovlr, 2.00);
+    EXPECT_DOUBLE_EQ(arroz.Descontovlr, 0.50);
     EXPECT_EQ(arroz.Cfop, "5102");
     ASSERT_NE(arroz.Codprod->Produtodetalhe, nullptr);  // details are loaded for items
     EXPECT_EQ(arroz.Codprod->Produtodetalhe->Pis_cst, "01");
@@ -191,9 +191,9 @@ TEST_F(NfsaidDaoTest, DiscountTotalOfAnItem) {
         const char* idItem;
         double esperado;
     } casos[] = {
-        // item discount 2.00 + wholesale 1.00 (six-digit order code) + 0.50 (whole code)
-        {"rice by item", "000123", "01", "000001", "1", 3.50},
-        {"rice by product", "000123", "01", "000001", "", 3.50},
+        // item discount 0.50 + wholesale 1.00 (six-digit order code) + 0.50 (whole code)
+        {"rice by item", "000123", "01", "000001", "1", 2.00},
+        {"rice by product", "000123", "01", "000001", "", 2.00},
         {"no wholesale discount", "000123", "01", "000004", "3", 0.50},
         {"NULL item discount keeps the wholesale one", "000200", "B0", "777777", "11", 0.75},
         {"cancelled invoice", "000202", "01", "000001", "", 0},
@@ -209,7 +209,7 @@ TEST_F(NfsaidDaoTest, DiscountTotalOfAnItem) {
     conn_.ExecuteDirect(
         "INSERT INTO NFSAIDI (CODEMPRESA, NUMNF, SERIE, ID_ITEM, SEQUENCIA, CODPROD, TIPOPEDIDO, CODPEDIDO, "
         "QUANTIDADE, DESCONTOVLR, CODGRADE) VALUES ('01', '000123', '01', 6, 6, '000001', '56', '01000123', 1, 1, '')");
-    EXPECT_NEAR(dao.getTotalDescontoItem(foundation::TIdentidadeNota("01", "000123", "01"), "000001", ""), 3.50 + 2.50, 1e-9);
+    EXPECT_NEAR(dao.getTotalDescontoItem(foundation::TIdentidadeNota("01", "000123", "01"), "000001", ""), 2.00 + 2.50, 1e-9);
     EXPECT_NEAR(dao.getTotalDescontoItem(foundation::TIdentidadeNota("01", "000123", "01"), "000001", "6"), 1.00, 1e-9);
 
     try {

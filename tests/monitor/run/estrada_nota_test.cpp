@@ -300,8 +300,8 @@ TEST_P(EstradaNota, EveryStepFindsTheNote) {
     WriteFile(arquivoPdf, pdf);
     testdanfe::GuardarCopia(arquivoPdf, std::string("estrada_") + caso.nome + ".pdf");
     const std::string texto = testdanfe::TextoPdf(arquivoPdf);
-    // Item 1: 2,00 of its own and 1,50 wholesale, 46,30 net; item 3: 0,50.
-    EXPECT_NE(texto.find("- 3,50    46,30"), std::string::npos) << texto;
+    // Item 1: 0,50 of its own and 1,50 wholesale, the note's 2,00, 47,80 net; item 3: 0,50.
+    EXPECT_NE(texto.find("- 2,00    47,80"), std::string::npos) << texto;
     EXPECT_NE(texto.find("- 0,50     8,00"), std::string::npos) << texto;
 
     // SEFAZ now reports the note cancelled: the consultation records it.
