@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "bindings/soap/registrar_tipos_soap.h"
+#include "foundation/mail/qt/fenviar_email_nfce.h"
 #include "foundation/ui/qt/qt_user_interface.h"
 #include "foundation/util/modulo.h"
 #include "monitor/globais.h"
@@ -31,15 +32,22 @@ int ProgramaPrincipal(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     foundation::ui::qt::InstalarInterfaceQt();
+    // "Configurar envio e-mail" of the settings dialog shows this dialog.
+    foundation::mail::RegistrarInteracaoEmailQt();
     monitor::TFTarvimel janela;
+    // A signal taken at any stage asks the window to end: the start-up's
+    // waits and dialogs stop at it, and the event loop ends.
     monitor::qt::TSinaisEncerramento sinais(
         [&janela](int sinal) { janela.Encerrar(sinal == SIGTERM ? "SIGTERM" : "SIGINT"); });
-    const monitor::ResultadoInicio resultado = janela.FormCreate();
+    monitor::SondasInicio sondas;
+    sondas.dormir = [&sinais](std::chrono::milliseconds tempo) { sinais.Esperar(tempo); };
+    const monitor::ResultadoInicio resultado = janela.FormCreate(std::move(sondas));
+    if (janela.Estado().FEncerrando) {
+        janela.Finalizar();
+        return 0;
+    }
     if (resultado == monitor::ResultadoInicio::OutraInstancia || resultado == monitor::ResultadoInicio::SemBanco)
         return monitor::CodigoSaida(resultado);
-    // The start-up attached to the database, whose client library set its
-    // own handlers for both signals: ours go back in their place.
-    sinais.Instalar();
     const int codigo = app.exec();
     janela.Finalizar();
     return codigo;
@@ -47,4 +55,9 @@ int ProgramaPrincipal(int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return ProgramaPrincipal(argc, argv); }
+int main(int argc, char** argv) {
+    // Before any thread or library starts: every thread inherits the mask,
+    // so SIGTERM and SIGINT reach no handler and wait to be read (above).
+    monitor::qt::BloquearSinaisEncerramento();
+    return ProgramaPrincipal(argc, argv);
+}

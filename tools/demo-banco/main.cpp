@@ -70,9 +70,12 @@ int main(int argc, char** argv) {
         conexao.Open();
         auto executar = [&conexao](const std::string& sql) { conexao.ExecuteDirect(sql); };
         const std::string schemas = (programa / "data" / "schemas").string();
+        // Settings the settings dialog takes as they are (an interval of 30 to
+        // 99 minutes, alerts from 1 to 23 hours after emission, an alert
+        // address): the demo is made quick by its timer minute instead.
         executar("UPDATE PARANFCE SET DIRETORIOXML = '" + pastaXml + "', DIRETORIOXSD = '" + schemas +
-                 "', INTERVALO = 2, GERARLOG = 'S', CONTINGENCIA = 'S', PERMITECONTINGENCIA = 1 WHERE CODEMPRESA = "
-                 "'01'");
+                 "', INTERVALO = 30, TEMPOAPOSEMISSAO = 12, EMAILALERTA = 'gerente@demonstracao.example', "
+                 "GERARLOG = 'S', CONTINGENCIA = 'S', PERMITECONTINGENCIA = 1 WHERE CODEMPRESA = '01'");
         executar("INSERT INTO PARANFCEXSD (TIPOARQUIVO, VERSAOXML, ORDEM, NOMEARQUIVO) VALUES ('NFC', '4.00', 1, "
                  "'nfe_v4.00.xsd')");
         executar("INSERT INTO PARADIV (ID_DESCRICAO, TIPO, CAMPOSTRING) VALUES ('VERSAOQRCODE', 'S', '2')");

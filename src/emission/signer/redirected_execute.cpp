@@ -11,6 +11,8 @@
 #include <thread>
 #include <unistd.h>
 
+#include "platform/atributos_processo_filho.h"
+
 extern char** environ;
 
 namespace emission {
@@ -198,17 +200,8 @@ bool RedirectedExecute(const CommandLine& commandLine, std::string& output, std:
     posix_spawn_file_actions_adddup2(&actions, errWrite.get(), STDERR_FILENO);
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
 
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    for (int s : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD}) sigaddset(&defaults, s);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    platform::AtributosProcessoFilho attributes(POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(attributes.get(), 0);
 
     std::vector<std::string> words;
     words.push_back(commandLine.Program());
@@ -218,9 +211,8 @@ bool RedirectedExecute(const CommandLine& commandLine, std::string& output, std:
     argv.push_back(nullptr);
 
     pid_t pid = -1;
-    int started = ::posix_spawnp(&pid, commandLine.Program().c_str(), &actions, &attributes, argv.data(), environ);
+    int started = ::posix_spawnp(&pid, commandLine.Program().c_str(), &actions, attributes.get(), argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
     outWrite.Close();
     errWrite.Close();
     inRead.Close();

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include "foundation/util/errors.h"
+#include "platform/atributos_processo_filho.h"
 
 extern char** environ;
 
@@ -50,7 +51,8 @@ void TMail::Enviar() {
     argv.push_back(nullptr);
 
     pid_t pid;
-    int erro = posix_spawnp(&pid, "xdg-email", nullptr, nullptr, argv.data(), environ);
+    platform::AtributosProcessoFilho atributos;
+    int erro = posix_spawnp(&pid, "xdg-email", nullptr, atributos.get(), argv.data(), environ);
     if (erro != 0) throw Erro("Não foi possível executar xdg-email: " + std::string(std::strerror(erro)));
     int status = 0;
     while (waitpid(pid, &status, 0) < 0) {

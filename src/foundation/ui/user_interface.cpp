@@ -14,6 +14,7 @@ std::mutex g_mutex;
 std::shared_ptr<UserInterface> g_ui;
 std::function<void()> g_processar;
 std::function<void()> g_aguardar;
+thread_local std::shared_ptr<UserInterface> t_ui;
 
 }  // namespace
 
@@ -23,10 +24,21 @@ void SetUserInterface(std::shared_ptr<UserInterface> ui) {
 }
 
 std::shared_ptr<UserInterface> GetUserInterface() {
+    if (t_ui) return t_ui;
+    return ScopedThreadUserInterface::Processo();
+}
+
+std::shared_ptr<UserInterface> ScopedThreadUserInterface::Processo() {
     std::lock_guard lock(g_mutex);
     if (!g_ui) g_ui = std::make_shared<LoggingUserInterface>();
     return g_ui;
 }
+
+ScopedThreadUserInterface::ScopedThreadUserInterface(std::shared_ptr<UserInterface> ui) : anterior_(std::move(t_ui)) {
+    t_ui = std::move(ui);
+}
+
+ScopedThreadUserInterface::~ScopedThreadUserInterface() { t_ui = std::move(anterior_); }
 
 void ProcessPendingEvents() {
     std::function<void()> hook;

@@ -50,7 +50,27 @@ public:
 
 // Replaces the process-wide implementation; nullptr restores the logging one.
 void SetUserInterface(std::shared_ptr<UserInterface> ui);
-// The current implementation (never null).
+// The current implementation (never null): this thread's own while a
+// ScopedThreadUserInterface lives on it, else the process-wide one.
 std::shared_ptr<UserInterface> GetUserInterface();
+
+// Answers the calls made on the creating thread, and on that thread only,
+// for the life of the object; the previous answerer of the thread comes
+// back afterwards. An unattended task on the main thread (a timer's run)
+// takes its messages this way while the rest of the program keeps its
+// dialogs.
+class ScopedThreadUserInterface {
+public:
+    explicit ScopedThreadUserInterface(std::shared_ptr<UserInterface> ui);
+    ~ScopedThreadUserInterface();
+    ScopedThreadUserInterface(const ScopedThreadUserInterface&) = delete;
+    ScopedThreadUserInterface& operator=(const ScopedThreadUserInterface&) = delete;
+
+    // The implementation that answers when no scope of this thread does.
+    static std::shared_ptr<UserInterface> Processo();
+
+private:
+    std::shared_ptr<UserInterface> anterior_;
+};
 
 }  // namespace foundation::ui

@@ -194,7 +194,8 @@ void CarregarConfigNFCe() {
         g_configCarregada = existe;
         if (!existe) foundation::GetLogArquivo().Erro("TFTarvimel", MensagemSemParaNFCe(g_param.Filial));
     } catch (const std::exception& e) {
-        // CarregarConfigECF's message already carries the Part's prefix.
+        // CarregarConfigECF's own failures already begin with this prefix:
+        // it is added only to those that do not, never twice.
         std::string texto = e.what();
         const std::string prefixo = "Ocorreu um erro ao tentar ler a Tabela ParaNFCe.\r";
         if (texto.rfind(prefixo, 0) != 0) texto = prefixo + texto;

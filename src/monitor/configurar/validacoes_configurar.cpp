@@ -19,6 +19,7 @@
 #include "foundation/util/funcoes.h"
 #include "foundation/util/paths.h"
 #include "foundation/util/texto.h"
+#include "platform/atributos_processo_filho.h"
 #include "platform/program_folder.h"
 
 extern char** environ;
@@ -114,7 +115,8 @@ bool ExecutarAguardar(const std::string& programa, const std::vector<std::string
     for (const auto& a : argumentos) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     pid_t pid = -1;
-    if (posix_spawnp(&pid, programa.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return false;
+    platform::AtributosProcessoFilho atributos;
+    if (posix_spawnp(&pid, programa.c_str(), nullptr, atributos.get(), argv.data(), environ) != 0) return false;
     for (;;) {
         int estado = 0;
         const pid_t fim = waitpid(pid, &estado, WNOHANG);

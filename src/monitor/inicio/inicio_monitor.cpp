@@ -21,6 +21,7 @@ int CodigoSaida(ResultadoInicio resultado) {
     switch (resultado) {
         case ResultadoInicio::Pronto:
         case ResultadoInicio::Falhou:
+        case ResultadoInicio::Encerrado:
             return 0;
         case ResultadoInicio::OutraInstancia:
             return 2;
@@ -52,11 +53,14 @@ void InicioMonitor::EsperarServidor() {
     // The embedded engine opens a database file itself: no server process
     // will ever appear for it.
     if (!CaminhoUsaServidor(CriarConexao().CaminhoLocalizado())) return;
-    while (!sondas_.servidorAtivo()) {
+    for (bool primeira = true; !sondas_.servidorAtivo(); primeira = false) {
+        // Nothing is on screen meanwhile: the log says what the program waits for.
+        if (primeira) foundation::GetLogArquivo().Info("TFTarvimel", kAguardandoServidor);
         if (sondas_.dormir)
             sondas_.dormir(sondas_.esperaServidor);
         else
             std::this_thread::sleep_for(sondas_.esperaServidor);
+        if (estado_.FEncerrando) return;
     }
 }
 
@@ -66,8 +70,11 @@ void InicioMonitor::Relatar(const std::exception& e) {
 }
 
 ResultadoInicio InicioMonitor::Executar() {
+    // The program may be asked to end (a signal, "Cancelar" at the first
+    // start) during any wait or dialog below: the start-up stops there.
     // 1. The database server of this machine must run first.
     EsperarServidor();
+    if (estado_.FEncerrando) return ResultadoInicio::Encerrado;
 
     // 2. One monitor at a time.
     auto instancia = std::make_unique<InstanciaUnica>(sondas_.arquivoInstancia());
@@ -105,6 +112,7 @@ ResultadoInicio InicioMonitor::Executar() {
         // follows what the dialog saved.
         if (!LerIniMonitor(estado_)) {
             janela_.AbrirConfiguracoes();
+            if (estado_.FEncerrando) return ResultadoInicio::Encerrado;
             estado_.FDiretorioXML = BuscarDiretorioXML(ParamMonitor().Filial);
         }
 
@@ -117,7 +125,7 @@ ResultadoInicio InicioMonitor::Executar() {
         janela_.RegistrarServicos();
     } catch (const std::exception& e) {
         Relatar(e);
-        return ResultadoInicio::Falhou;
+        return estado_.FEncerrando ? ResultadoInicio::Encerrado : ResultadoInicio::Falhou;
     }
 
     // 9-11. A failure here is reported, and the program still gets its log
@@ -132,6 +140,8 @@ ResultadoInicio InicioMonitor::Executar() {
         falhou = true;
     }
 
+    if (estado_.FEncerrando) return ResultadoInicio::Encerrado;
+
     // 12-16.
     foundation::IniciarLog("DavavorUVId", ConfigNFCe().GerarLog ? "S" : "N");
     try {
@@ -140,6 +150,7 @@ ResultadoInicio InicioMonitor::Executar() {
         Relatar(e);
         falhou = true;
     }
+    if (estado_.FEncerrando) return ResultadoInicio::Encerrado;
     if (ParamMonitor().Intervalo > 0) janela_.IniciarTimerTransmissao(ParamMonitor().Intervalo * 60000);
     estado_.FEmTransmissao = false;
     janela_.Ocultar();

@@ -29,7 +29,9 @@ public:
 // Where the start-up looks at the world; tests replace them.
 struct SondasInicio {
     std::function<bool()> servidorAtivo = [] { return ServidorBancoAtivo(); };
-    std::function<void(std::chrono::milliseconds)> dormir;  // empty: the thread sleeps
+    // The wait between two looks for the server (empty: the thread sleeps);
+    // the program's own also reads the signals that end it.
+    std::function<void(std::chrono::milliseconds)> dormir;
     std::chrono::milliseconds esperaServidor{5000};
     std::function<std::filesystem::path()> arquivoInstancia = [] { return ArquivoInstanciaUnica(); };
 };
@@ -39,6 +41,7 @@ enum class ResultadoInicio {
     OutraInstancia,  // a monitor already runs: exit
     SemBanco,        // no location of the database works: exit
     Falhou,          // a step failed: reported, the program stays without its timer
+    Encerrado,       // asked to end during the start-up (a signal, "Cancelar"): exit
 };
 
 // Exit status of the program for each result.
@@ -46,6 +49,7 @@ int CodigoSaida(ResultadoInicio resultado);
 
 inline constexpr const char* kTituloAplicacao = "Tarvimel";
 inline constexpr const char* kCaptionJanela = "Monitor de contingência NFC-e - ";
+inline constexpr const char* kAguardandoServidor = "Aguardando o servidor de banco de dados desta máquina.";
 inline constexpr const char* kMensagemOutraInstancia =
     "O Monitor de Contingência já foi iniciado.\rSomente uma sessão é permitida.";
 inline constexpr const char* kMensagemSemBanco =

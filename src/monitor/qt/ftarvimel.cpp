@@ -22,6 +22,7 @@
 #include "monitor/configuracao/param_monitor.h"
 #include "monitor/qt/corpo_tarvimel.h"
 #include "monitor/temporizadores/atividade.h"
+#include "monitor/transmissao/execucao_desatendida.h"
 
 namespace monitor {
 
@@ -192,6 +193,9 @@ void TFTarvimel::btTransmissaoClick() {
 
 void TFTarvimel::tmrTransmissaoTimer() {
     tmrTransmissao_.stop();
+    // A tick's failure is reported as its run's are, and nothing here waits
+    // for a dialog: the timer is armed again below.
+    ExecucaoDesatendida desatendida(*this);
     std::string falha;
     try {
         if (ParamMonitor().Filial.empty()) InicioMonitor::LerIniMonitor(estado_);
@@ -249,7 +253,11 @@ void TFTarvimel::Finalizar() {
     InicioMonitor::LiberarInstancia();
 }
 
-void TFTarvimel::tmrEnviaEmailTimer() { VerificarPrazoEnvioMonitor(); }
+void TFTarvimel::tmrEnviaEmailTimer() {
+    // No transmission failed: the log and the alerts list only.
+    ExecucaoDesatendida desatendida(*this, "");
+    VerificarPrazoEnvioMonitor();
+}
 
 void TFTarvimel::tmrAtividadeTimer() {
     if (GetConexaoMonitor().BancoDisponivel()) GravarAtividade(GetConexaoMonitor().Conexao(), ParamMonitor().Filial);

@@ -2,75 +2,71 @@
 
 #include <QSocketNotifier>
 
-#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/signalfd.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <thread>
 
 namespace monitor::qt {
 
 namespace {
 
-// The pipe of the one instance: the handler may touch nothing else.
-volatile sig_atomic_t g_escrita = -1;
-int g_leitura = -1;
-
-void AoReceberSinal(int sinal) {
-    const int salvo = errno;
-    const unsigned char byte = static_cast<unsigned char>(sinal);
-    if (g_escrita >= 0) {
-        const ssize_t escrito = ::write(g_escrita, &byte, 1);
-        (void)escrito;  // a full pipe already holds a request to end
-    }
-    errno = salvo;
+sigset_t SinaisEncerramento() {
+    sigset_t sinais;
+    sigemptyset(&sinais);
+    sigaddset(&sinais, SIGTERM);
+    sigaddset(&sinais, SIGINT);
+    return sinais;
 }
 
 }  // namespace
 
+void BloquearSinaisEncerramento() {
+    const sigset_t sinais = SinaisEncerramento();
+    ::pthread_sigmask(SIG_BLOCK, &sinais, nullptr);
+}
+
 TSinaisEncerramento::TSinaisEncerramento(std::function<void(int)> aoReceber, QObject* pai)
     : QObject(pai), aoReceber_(std::move(aoReceber)) {
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return;
-    g_leitura = fds[0];
-    g_escrita = fds[1];
-    notificador_ = new QSocketNotifier(g_leitura, QSocketNotifier::Read, this);
+    // Blocked here as well, for a caller that did not block them first: the
+    // signalfd sees only signals that no handler takes.
+    BloquearSinaisEncerramento();
+    const sigset_t sinais = SinaisEncerramento();
+    fd_ = ::signalfd(-1, &sinais, SFD_NONBLOCK | SFD_CLOEXEC);
+    if (fd_ < 0) return;
+    notificador_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
     connect(notificador_, &QSocketNotifier::activated, this, [this] { Ler(); });
-    Instalar();
 }
 
 TSinaisEncerramento::~TSinaisEncerramento() {
-    struct sigaction padrao {};
-    padrao.sa_handler = SIG_DFL;
-    sigemptyset(&padrao.sa_mask);
-    if (g_escrita >= 0) {
-        ::sigaction(SIGTERM, &padrao, nullptr);
-        ::sigaction(SIGINT, &padrao, nullptr);
-        const int escrita = g_escrita;
-        g_escrita = -1;
-        ::close(escrita);
-    }
     delete notificador_;
     notificador_ = nullptr;
-    if (g_leitura >= 0) ::close(g_leitura);
-    g_leitura = -1;
+    if (fd_ >= 0) ::close(fd_);
 }
 
-void TSinaisEncerramento::Instalar() {
-    if (g_escrita < 0) return;
-    struct sigaction acao {};
-    acao.sa_handler = AoReceberSinal;
-    sigemptyset(&acao.sa_mask);
-    acao.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &acao, nullptr);
-    ::sigaction(SIGINT, &acao, nullptr);
+bool TSinaisEncerramento::Esperar(std::chrono::milliseconds tempo) {
+    if (fd_ < 0) {
+        std::this_thread::sleep_for(tempo);
+        return false;
+    }
+    pollfd espera{fd_, POLLIN, 0};
+    int pronto = -1;
+    do {
+        pronto = ::poll(&espera, 1, static_cast<int>(tempo.count()));
+    } while (pronto < 0 && errno == EINTR);
+    return pronto > 0 && Ler();
 }
 
-void TSinaisEncerramento::Ler() {
-    unsigned char byte = 0;
+bool TSinaisEncerramento::Ler() {
+    signalfd_siginfo info{};
     int ultimo = 0;
-    while (::read(g_leitura, &byte, 1) == 1) ultimo = byte;
-    if (ultimo != 0 && aoReceber_) aoReceber_(ultimo);
+    while (::read(fd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) ultimo = static_cast<int>(info.ssi_signo);
+    if (ultimo == 0) return false;
+    if (aoReceber_) aoReceber_(ultimo);
+    return true;
 }
 
 }  // namespace monitor::qt

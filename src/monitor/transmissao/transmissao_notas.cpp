@@ -4,6 +4,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "devices/nfce/controle_nfce.h"
 #include "emission/control/consumo_indevido_bo.h"
@@ -29,6 +30,7 @@
 #include "monitor/contingencia/funcoes_contingencia.h"
 #include "monitor/temporizadores/atividade.h"
 #include "monitor/transmissao/caixa_saida_email.h"
+#include "monitor/transmissao/execucao_desatendida.h"
 
 namespace fs = std::filesystem;
 using foundation::ui::GetUserInterface;
@@ -253,27 +255,29 @@ void TransmissaoNotas::TransmitirNotas(bool somenteMarcadas, bool manual) {
     if (estado_.FEmTransmissao) return;  // a run is under way: never a second one over it
     if (estado_.FEncerrando) return;
     if (!TransmissaoPermitida()) return;
+    // Nobody answers the dialogs of an automatic run: what it would show
+    // goes to the log, the alerts list and the tray notice, and the timer
+    // goes on. A manual run shows them to the user who asked for it.
+    std::optional<ExecucaoDesatendida> desatendida;
+    if (!manual) desatendida.emplace(janela_);
+    desatendida_ = desatendida ? &*desatendida : nullptr;
     if (!ConfigNFCeCarregada()) CarregarConfigNFCe();
     if (!ConfigNFCeCarregada()) {
         foundation::GetLogArquivo().Erro(kRemetente, MensagemSemParaNFCe(ParamMonitor().Filial));
         foundation::GetLog().Erro(kRemetente, MensagemSemParaNFCe(ParamMonitor().Filial));
-        // Said on screen: at once to the user who asked for the run, in the
-        // alerts list for an automatic one (a dialog would wait for nobody).
-        if (manual)
-            GetUserInterface()->ShowMessage(MensagemSemParaNFCe(ParamMonitor().Filial), TipoMensagem::Alerta,
-                                            foundation::ui::BotoesMensagem::Ok);
-        else
-            janela_.AdicionarAlerta("", "", MensagemSemParaNFCe(ParamMonitor().Filial));
+        GetUserInterface()->ShowMessage(MensagemSemParaNFCe(ParamMonitor().Filial), TipoMensagem::Alerta,
+                                        foundation::ui::BotoesMensagem::Ok);
         return;
     }
     try {
         VerificarValidadeCertificado();
     } catch (const std::exception& e) {
-        GetUserInterface()->ShowMessage(e.what(), TipoMensagem::Alerta, foundation::ui::BotoesMensagem::Ok);
         foundation::GetLog().Erro(kRemetente, e.what());
-        // On an unattended machine nobody sees the dialog: the alert e-mail
-        // tells the shop (nothing when alerts are off).
+        // The alert e-mail first (nothing when alerts are off): on an
+        // unattended machine it is what tells the shop, and it must not
+        // wait for anyone to close a dialog.
         EnviarEmailCertificadoMonitor(e.what());
+        GetUserInterface()->ShowMessage(e.what(), TipoMensagem::Alerta, foundation::ui::BotoesMensagem::Ok);
         return;
     }
     // The run works on the list as it stands now: a reload during the run
@@ -351,7 +355,9 @@ void TransmissaoNotas::TransmitirNotas(bool somenteMarcadas, bool manual) {
                 // finished, the others wait for the next start.
                 if (estado_.FEncerrando) break;
                 if (!PassaFiltro(linha, somenteMarcadas, manual) || linha.IndStatus != "T") continue;
+                if (desatendida_) desatendida_->NotaEmMaos(linha.NumeroNF, linha.Serie);
                 TransmitirNota(linha, *dispositivo, falhou);
+                if (desatendida_) desatendida_->NotaEmMaos("", "");
             }
         }
         // No transaction is held while the mail server is waited on.

@@ -15,6 +15,8 @@ class SqlConnection;
 
 namespace monitor {
 
+class ExecucaoDesatendida;
+
 // One row of the note list as a run sees it (taken at the run's set-up).
 struct LinhaNota {
     foundation::TIdentidadeNota Nota;  // built once, when the list read the row
@@ -146,6 +148,7 @@ private:
     std::chrono::steady_clock::time_point ultimaAtividade_;
     std::vector<std::string> emailsTentados_;      // notes whose e-mail this run tried already
     bool servidorEmailFalhou_ = false;             // the mail server failed in this run
+    ExecucaoDesatendida* desatendida_ = nullptr;   // an automatic run's: takes its dialogs
 };
 
 // Message of the certificate refusal when the expiry cannot be read.

@@ -64,10 +64,12 @@ struct NotaBanco {
 
 // The monitor program started in the program folder; killed (SIGKILL) with
 // the object when still running. Without `display` it runs on Qt's
-// offscreen platform, with one on that X server.
+// offscreen platform, with one on that X server. `prefixo` runs it through
+// another program (its words first, found on PATH, then the monitor's path).
 class ProcessoMonitor {
 public:
-    ProcessoMonitor(const fs::path& programa, int minutoMs, const std::string& display = "") {
+    ProcessoMonitor(const fs::path& programa, int minutoMs, const std::string& display = "",
+                    const std::vector<std::string>& prefixo = {}) {
         const fs::path executavel = programa / "DavavorUVId";
         const std::string saida = (programa / ("monitor-" + std::to_string(++Contador()) + ".out")).string();
         // Everything the child needs is built before fork: after it only
@@ -93,8 +95,12 @@ public:
         std::vector<char*> envp;
         for (auto& v : ambiente) envp.push_back(v.data());
         envp.push_back(nullptr);
-        std::string caminho = executavel.string();
-        char* argv[] = {caminho.data(), nullptr};
+        std::vector<std::string> palavras = prefixo;
+        palavras.push_back(executavel.string());
+        if (!prefixo.empty()) palavras[0] = NoPath(palavras[0]);
+        std::vector<char*> argv;
+        for (auto& p : palavras) argv.push_back(p.data());
+        argv.push_back(nullptr);
         const std::string pasta = programa.string();
         pid_ = ::fork();
         if (pid_ == 0) {
@@ -104,7 +110,7 @@ public:
                 ::dup2(fd, 1);
                 ::dup2(fd, 2);
             }
-            ::execve(argv[0], argv, envp.data());
+            ::execve(argv[0], argv.data(), envp.data());
             ::_exit(127);
         }
         if (pid_ < 0) throw std::runtime_error("fork failed");
@@ -135,6 +141,15 @@ public:
     }
 
 private:
+    // The program of that name in a folder of PATH (the name when none).
+    static std::string NoPath(const std::string& nome) {
+        const char* path = std::getenv("PATH");
+        std::istringstream pastas(path != nullptr ? path : "/usr/bin:/bin");
+        for (std::string pasta; std::getline(pastas, pasta, ':');)
+            if (!pasta.empty() && ::access((fs::path(pasta) / nome).c_str(), X_OK) == 0)
+                return (fs::path(pasta) / nome).string();
+        return nome;
+    }
     static int& Contador() {
         static int n = 0;
         return n;
@@ -174,6 +189,11 @@ public:
         pdv_ = std::make_unique<foundation::SqlConnection>(
             foundation::ConnectionParams{caminhoBanco_, "SYSDBA", monitor::kSenhaPadraoMonitor, ""});
         pdv_->Open();
+        {
+            foundation::SqlQuery q(*pdv_, "SELECT INTERVALO FROM PARANFCE WHERE CODEMPRESA = '01'");
+            q.Open();
+            intervaloDemo_ = q.FieldByName("INTERVALO").AsString();
+        }
         // One timer minute per transmission interval; the stand-in answers at
         // once, in the submission's own answer.
         Executar("UPDATE PARANFCE SET INTERVALO = 1, TIPOTRANSMISSAO = 'S' WHERE CODEMPRESA = '01'");
@@ -216,6 +236,9 @@ public:
     const fs::path& PastaXml() const { return xml_; }
     const testsupport::SignerStandIn& Assinador() const { return assinador_; }
     const testsupport::SmtpTestServer& Smtp() const { return smtp_; }
+    // The interval of automatic runs the demo's shop was made with (the
+    // shop then runs one every timer minute).
+    const std::string& IntervaloDemo() const { return intervaloDemo_; }
     // Number -> status letter of the demo's notes.
     const std::map<std::string, std::string>& NotasDemo() const { return notasDemo_; }
     void Executar(const std::string& sql) { pdv_->ExecuteDirect(sql); }
@@ -433,6 +456,7 @@ private:
     std::unique_ptr<foundation::SqlConnection> pdv_;
     emission::TConfigECF config_;
     std::map<std::string, std::string> notasDemo_;
+    std::string intervaloDemo_;
 };
 
 }  // namespace teste2e

@@ -6,9 +6,7 @@
 // recorded, none authorised by SEFAZ and left unrecorded); on an X server
 // without a system tray, closing its window leaves the window reachable.
 #include "monitor/e2e/loja_e2e.h"
-
-#include <X11/Xlib.h>
-#undef Status  // Xlib's macro; ProcessoMonitor has a method of that name
+#include "monitor/e2e/tela_x.h"
 
 using namespace teste2e;
 
@@ -72,86 +70,23 @@ TEST(MonitorSozinho, ASignalDuringARunEndsTheProgramInOrder) {
     EXPECT_EQ(Incoerencias(loja), "");
 }
 
-// An X server of the test's own, without window manager or tray.
-class ServidorX {
-public:
-    ServidorX() {
-        int fds[2];
-        if (::pipe(fds) != 0) throw std::runtime_error("pipe failed");
-        const std::string fd = std::to_string(fds[1]);
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::close(fds[0]);
-            const int nulo = ::open("/dev/null", O_WRONLY);
-            if (nulo >= 0) {
-                ::dup2(nulo, 1);
-                ::dup2(nulo, 2);
-            }
-            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "1280x800x24",
-                     static_cast<char*>(nullptr));
-            ::_exit(127);
+// Whether the window asked to be iconified (ICCCM: WM_CHANGE_STATE to the
+// root window) before the time ran out, read from the events of `x`, which
+// selected the root window's structure events.
+bool PediuMinimizar(Display* x, Window janela, std::chrono::milliseconds limite) {
+    const Atom mudarEstado = XInternAtom(x, "WM_CHANGE_STATE", False);
+    const auto fim = std::chrono::steady_clock::now() + limite;
+    while (std::chrono::steady_clock::now() < fim) {
+        while (XPending(x) > 0) {
+            XEvent evento{};
+            XNextEvent(x, &evento);
+            if (evento.type == ClientMessage && evento.xclient.window == janela &&
+                evento.xclient.message_type == mudarEstado && evento.xclient.data.l[0] == IconicState)
+                return true;
         }
-        ::close(fds[1]);
-        std::string numero;
-        char c;
-        while (::read(fds[0], &c, 1) == 1 && c != '\n') numero += c;
-        ::close(fds[0]);
-        if (numero.empty()) throw std::runtime_error("Xvfb did not start");
-        display_ = ":" + numero;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    ~ServidorX() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    const std::string& display() const { return display_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string display_;
-};
-
-// The top-level window whose title starts with `inicio` (0 when none).
-Window JanelaPorTitulo(Display* x, const std::string& inicio) {
-    Window raiz = 0, pai = 0, *filhas = nullptr;
-    unsigned int n = 0;
-    Window achada = 0;
-    if (!XQueryTree(x, DefaultRootWindow(x), &raiz, &pai, &filhas, &n)) return 0;
-    const Atom utf8 = XInternAtom(x, "UTF8_STRING", False);
-    const Atom nome = XInternAtom(x, "_NET_WM_NAME", False);
-    for (unsigned int i = 0; i < n && achada == 0; ++i) {
-        Atom tipo = 0;
-        int formato = 0;
-        unsigned long itens = 0, resto = 0;
-        unsigned char* dados = nullptr;
-        if (XGetWindowProperty(x, filhas[i], nome, 0, 1024, False, utf8, &tipo, &formato, &itens, &resto, &dados) ==
-                Success &&
-            dados != nullptr) {
-            if (std::string(reinterpret_cast<char*>(dados), itens).rfind(inicio, 0) == 0) achada = filhas[i];
-            XFree(dados);
-        }
-    }
-    if (filhas) XFree(filhas);
-    return achada;
-}
-
-bool Visivel(Display* x, Window janela) {
-    XWindowAttributes atributos{};
-    return XGetWindowAttributes(x, janela, &atributos) && atributos.map_state == IsViewable;
-}
-
-// What a window manager sends when the user closes a window.
-void PedirFechamento(Display* x, Window janela) {
-    XEvent evento{};
-    evento.xclient.type = ClientMessage;
-    evento.xclient.window = janela;
-    evento.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
-    evento.xclient.format = 32;
-    evento.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
-    evento.xclient.data.l[1] = CurrentTime;
-    XSendEvent(x, janela, False, NoEventMask, &evento);
-    XFlush(x);
+    return false;
 }
 
 TEST(MonitorSozinho, WithoutATrayClosingTheWindowLeavesItReachable) {
@@ -160,7 +95,7 @@ TEST(MonitorSozinho, WithoutATrayClosingTheWindowLeavesItReachable) {
     // No run during the test: the first comes after 100 timer minutes.
     loja.Executar("UPDATE PARANFCE SET INTERVALO = 99 WHERE CODEMPRESA = '01'");
     ProcessoMonitor monitor(loja.Programa(), kMinutoMs, servidor.display());
-    Display* x = XOpenDisplay(servidor.display().c_str());
+    Display* x = AbrirTela(servidor.display());
     ASSERT_NE(x, nullptr);
     Window janela = 0;
     // Without a tray the program shows its window at start.
@@ -172,14 +107,15 @@ TEST(MonitorSozinho, WithoutATrayClosingTheWindowLeavesItReachable) {
         std::chrono::seconds(60)));
     ASSERT_TRUE(monitor.Vivo()) << ReadFile(loja.Programa() / "monitor-1.out");
 
+    // The program's answer to the close is what the test waits for: without
+    // a window manager its request to be minimised reaches the root window.
+    XSelectInput(x, DefaultRootWindow(x), StructureNotifyMask);
     PedirFechamento(x, janela);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_TRUE(PediuMinimizar(x, janela, std::chrono::seconds(30))) << "the close was not answered";
+    XSync(x, False);
     EXPECT_TRUE(monitor.Vivo());
     EXPECT_TRUE(Visivel(x, janela)) << "closing hid the only way back to the program";
-    const fs::path pasta = fs::path(NFCE_BINARY_DIR) / "tests" / "monitor-alone";
-    fs::create_directories(pasta);
-    testsupport::RunProgram({"import", "-display", servidor.display(), "-window", "root",
-                             (pasta / "sem_bandeja_apos_fechar.png").string()});
+    servidor.Fotografar(fs::path(NFCE_BINARY_DIR) / "tests" / "monitor-alone" / "sem_bandeja_apos_fechar.png");
 
     // Still the one way to end it politely without a tray: a signal.
     ::kill(monitor.pid(), SIGTERM);

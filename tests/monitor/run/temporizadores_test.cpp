@@ -6,14 +6,21 @@
 // alert's three-hour tick.
 #include <QApplication>
 
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
 #include "foundation/mail/config_email.h"
 #include "foundation/mail/smtp.h"
 #include "foundation/util/date_time.h"
+#include "monitor/alertas/lista_alertas.h"
 #include "monitor/lista/qt/painel_notas.h"
+#include "monitor/transmissao/transmissao_notas.h"
 #include "monitor/monitor_fixture.h"
 #include "monitor/qt/corpo_tarvimel.h"
 #include "monitor/qt/ftarvimel.h"
 #include "monitor/window/banco_lista.h"
+#include "support/interface_bloqueante.h"
 #include "support/smtp_test_server.h"
 
 using namespace testmonitor;
@@ -65,6 +72,37 @@ TEST_F(TemporizadoresTest, TheTransmissionTickMovesTheNextAttemptAlsoWhenItSkips
     monitor::ParamMonitor().Intervalo = 0;
     janela.tmrTransmissaoTimer();
     EXPECT_FALSE(janela.tmrTransmissao().isActive());
+}
+
+// The tick's run is refused (the certificate's expiry cannot be read) with
+// a dialog stand-in that, like a dialog nobody answers, blocks until the
+// test releases it: the tick returns without opening it, the refusal is in
+// the alerts list and the timer is armed again.
+TEST_F(TemporizadoresTest, AnAutomaticTickWaitsOnNoDialogAndTheTimerGoesOn) {
+    monitor::TFTarvimel janela;
+    ASSERT_EQ(janela.FormCreate(), monitor::ResultadoInicio::Pronto);
+    auto bloqueante = std::make_shared<testsupport::InterfaceBloqueante>();
+    foundation::ui::SetUserInterface(bloqueante);
+    std::atomic<bool> terminou{false};
+    std::thread vigia([&] {
+        const auto fim = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!terminou && std::chrono::steady_clock::now() < fim)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        bloqueante->Liberar();
+    });
+    relogio_.SetNow(DateTime::FromParts(2024, 5, 10, 9, 30, 0));
+    janela.tmrTransmissaoTimer();
+    terminou = true;
+    vigia.join();
+    foundation::ui::SetUserInterface(ui_);
+    EXPECT_EQ(bloqueante->Abertos(), 0) << "the tick waited on a dialog";
+    EXPECT_TRUE(janela.tmrTransmissao().isActive());
+    const auto alertas = monitor::TfrmAlertaInformacao::Alertas();
+    EXPECT_TRUE(std::any_of(alertas.begin(), alertas.end(),
+                            [](const auto& a) { return a.Mensagem == monitor::kCertificadoIlegivel; }));
+    // Let go without showing it.
+    monitor::DefinirExibidorAlertas({});
+    monitor::TfrmAlertaInformacao::ExibirAlertas();
 }
 
 TEST_F(TemporizadoresTest, ZeroIntervalNeverFiresAndTheReloadWaitsForTheRun) {

@@ -6,11 +6,16 @@
 // not stop the run.
 #include <unistd.h>
 
+#include <atomic>
+#include <functional>
+#include <thread>
+
 #include "foundation/mail/config_email.h"
 #include "monitor/transmissao/caixa_saida_email.h"
 #include "foundation/mail/smtp.h"
 #include "foundation/ui/pending_events.h"
 #include "monitor/run/loja_monitor.h"
+#include "support/interface_bloqueante.h"
 #include "support/smtp_test_server.h"
 
 using namespace testrun;
@@ -504,6 +509,88 @@ TEST_F(TransmissaoNotasTest, ARunRefusedForTheCertificateMailsTheAlertWhenAlerts
         EXPECT_NE(m["body"].get<std::string>().find(c.mensagem), std::string::npos) << m.dump();
         EXPECT_EQ(loja_.Vezes("consultanota"), 0);
     }
+    foundation::mail::DefinirOpcoesSmtp({});
+    monitor::ParamMonitor().GerarAlertas = false;
+}
+
+// Nobody is at the screen during an automatic run: a dialog would wait for
+// ever. With a dialog stand-in that blocks until the test releases it, each
+// refusal of the run returns without opening one; the alert e-mail goes
+// while the stand-in is still unreleased; what the dialog would have said
+// is in the log, the alerts list (naming the note in hand) and the tray.
+TEST_F(TransmissaoNotasTest, AnAutomaticRunWaitsOnNoDialog) {
+    testsupport::SmtpTestServer servidor("loja", "segredo");
+    UsarServidorSmtp(servidor);
+    monitor::ParamMonitor().EmailAlerta = "gerente@example.com";
+    monitor::ParamMonitor().GerarAlertas = true;
+    const fs::path arquivo = loja_.programa_.path() / "um-arquivo";
+    WriteFile(arquivo, "x");
+    struct Caso {
+        const char* nome;
+        std::function<void()> preparar;
+        std::string alerta;  // how the alerts list's row begins
+        bool email;          // the certificate alert e-mail goes
+    };
+    const std::vector<Caso> casos = {
+        {"expired certificate",
+         [&] {
+             WriteFile(loja_.programa_.path() / "tarvimel.ini",
+                       "[CONFIG]\r\nFILIAL=01\r\n[CERTIF_NFC-E]\r\nprazoCertificado=05/03/2024 14:07:08\r\n");
+         },
+         ": Prazo de validade do certificado digital expirou.", true},
+        {"no NFC-e settings for the branch",
+         [&] {
+             monitor::ParamMonitor().Filial = "09";
+             monitor::CarregarConfigNFCe();
+         },
+         ": " + monitor::MensagemSemParaNFCe("09"), false},
+        // The note's XML files cannot be written: the run's own warning.
+        {"a note's files cannot be written",
+         [&] { loja_.Executar("UPDATE PARANFCE SET DIRETORIOXML = '" + (arquivo / "xml").string() + "'"); },
+         "123: ", false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const std::string ini = ReadFile(loja_.programa_.path() / "tarvimel.ini");
+        const std::string diretorio = ParaNFCe("DIRETORIOXML");
+        c.preparar();
+        janela_.alertas.clear();
+        janela_.bandeja.clear();
+        auto bloqueante = std::make_shared<testsupport::InterfaceBloqueante>();
+        foundation::ui::SetUserInterface(bloqueante);
+        const size_t antes = servidor.Messages(0, std::chrono::milliseconds(0)).size();
+        std::atomic<bool> terminou{false};
+        bool emailComDialogoAberto = false;
+        // Releases the stand-in once the run ended, or after a bound.
+        std::thread vigia([&] {
+            if (c.email) emailComDialogoAberto = servidor.Messages(antes + 1, std::chrono::seconds(15)).size() > antes;
+            const auto fim = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+            while (!terminou && std::chrono::steady_clock::now() < fim)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            bloqueante->Liberar();
+        });
+        monitor::TransmissaoNotas(janela_, estado_).TransmitirNotas(false, false);
+        terminou = true;
+        vigia.join();
+        foundation::ui::SetUserInterface(ui_);
+
+        EXPECT_EQ(bloqueante->Abertos(), 0) << "an automatic run waited on a dialog: "
+                                            << (bloqueante->Chamadas().empty() ? "" : bloqueante->Chamadas()[0].texto);
+        if (c.email) {
+            EXPECT_TRUE(emailComDialogoAberto) << "the alert e-mail waited for the dialog to close";
+        }
+        ASSERT_FALSE(janela_.alertas.empty()) << Log();
+        EXPECT_EQ(janela_.alertas[0].rfind(c.alerta, 0), 0u) << janela_.alertas[0];
+        EXPECT_EQ(janela_.bandeja.size(), 1u);
+        EXPECT_NE(ReadFile(foundation::GetLogArquivo().NomeArquivo()).find(janela_.alertas[0].substr(c.alerta.find(": ") + 2)),
+                  std::string::npos);
+
+        WriteFile(loja_.programa_.path() / "tarvimel.ini", ini);
+        loja_.Executar("UPDATE PARANFCE SET DIRETORIOXML = '" + diretorio + "'");
+        monitor::InicioMonitor::LerIniMonitor(estado_);
+        monitor::CarregarConfigNFCe();
+    }
+    EXPECT_EQ(loja_.Vezes("envia"), 0);
     foundation::mail::DefinirOpcoesSmtp({});
     monitor::ParamMonitor().GerarAlertas = false;
 }

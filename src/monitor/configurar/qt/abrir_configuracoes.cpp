@@ -2,7 +2,6 @@
 // whole run, filled from the monitor settings when first made.
 #include <QCoreApplication>
 #include <QPointer>
-#include <QTimer>
 
 #include "foundation/ui/user_interface.h"
 #include "monitor/conexao/conexao_monitor.h"
@@ -64,9 +63,16 @@ bool AbrirConfiguracoes(QWidget* pai) {
         };
         ambiente.salvar = [dono](const TDadosConfiguracao& d) { return Salvar(dono, d); };
         ambiente.arquivoConfiguracao = [] { return ArquivoIniMonitor(); };
-        // The program ends as soon as its event loop runs (also when the
-        // dialog was opened by the start-up, before the loop began).
-        ambiente.encerrar = [] { QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit); };
+        // The program ends in order, as on a signal: the start-up stops
+        // after the dialog, or the event loop ends. A quit would first ask
+        // the main window to close, which it refuses where it stands in
+        // for the tray.
+        ambiente.encerrar = [dono] {
+            if (auto* janela = qobject_cast<TFTarvimel*>(dono.data()))
+                janela->Encerrar("Cancelar");
+            else
+                QCoreApplication::exit(0);
+        };
         Dialogo() = new TFConfigurar(DadosAtuais(), std::move(ambiente), pai);
     }
     return Dialogo()->exec() == QDialog::Accepted;

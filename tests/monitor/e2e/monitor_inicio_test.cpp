@@ -1,0 +1,205 @@
+// ctest-label: monitor-run
+// ctest-needs: firebird
+// The monitor program's start-up as a process of its own, on an X server
+// without tray or window manager, driven with keys as a user would: at the
+// first start the settings dialog's "Configurar envio e-mail" opens the
+// e-mail settings and "Cancelar" answered "Sim" ends the program; the demo
+// shop's own settings pass the settings dialog's OK unchanged; SIGTERM or
+// SIGINT at any stage of the start-up (waiting for the database server,
+// the first-start dialog, an error dialog) ends the program in order:
+// status 0, the lock file removed.
+#include "monitor/e2e/loja_e2e.h"
+#include "monitor/e2e/tela_x.h"
+#include "monitor/inicio/inicio_monitor.h"
+
+#include <functional>
+
+using namespace teste2e;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const fs::path kFotos = fs::path(NFCE_BINARY_DIR) / "tests" / "monitor-startup";
+
+// Whether the program ended (within the bound) with exit status 0.
+::testing::AssertionResult TerminouBem(ProcessoMonitor& monitor, std::chrono::seconds limite) {
+    if (!LojaE2E::Esperar([&] { return !monitor.Vivo(); }, limite))
+        return ::testing::AssertionFailure() << "still running " << limite.count() << " s later";
+    if (!WIFEXITED(monitor.Status()) || WEXITSTATUS(monitor.Status()) != 0)
+        return ::testing::AssertionFailure() << "ended with status " << monitor.Status();
+    return ::testing::AssertionSuccess();
+}
+
+TEST(InicioMonitor, FirstStartWithoutATrayTheMailSettingsOpenAndCancelYesEndsTheProgram) {
+    ServidorX servidor;
+    LojaE2E loja;
+    fs::remove(loja.Programa() / "tarvimel.ini");
+    ProcessoMonitor monitor(loja.Programa(), 60000, servidor.display());
+    Display* x = AbrirTela(servidor.display());
+    ASSERT_NE(x, nullptr);
+    const auto morto = [&] { return !monitor.Vivo(); };
+    const Window dialogo = EsperarJanela(x, "Configurações", 60s, morto);
+    ASSERT_NE(dialogo, 0u) << ReadFile(loja.Programa() / "monitor-1.out");
+    servidor.Fotografar(kFotos / "primeiro_inicio.png");
+
+    // "&Configurar envio e-mail" and "&Cancelar " share Alt+C: each press
+    // moves the focus between them, and space presses the one that has it.
+    bool formularioEmail = false;
+    Window pergunta = 0;
+    for (int tentativa = 0; tentativa < 4 && pergunta == 0 && monitor.Vivo(); ++tentativa) {
+        Teclar(x, dialogo, XK_c, Mod1Mask);
+        Teclar(x, dialogo, XK_space);
+        Window email = 0;
+        LojaE2E::Esperar(
+            [&] {
+                email = JanelaPorTitulo(x, "Formulário de Configuração e Envio de E-mails");
+                pergunta = JanelaPorTitulo(x, "Confirmação");
+                if (!Visivel(x, email)) email = 0;
+                if (!Visivel(x, pergunta)) pergunta = 0;
+                return email != 0 || pergunta != 0 || !monitor.Vivo();
+            },
+            10s);
+        if (email == 0) continue;
+        formularioEmail = true;
+        servidor.Fotografar(kFotos / "configurar_envio_email.png");
+        Teclar(x, email, XK_Escape);
+        EXPECT_TRUE(LojaE2E::Esperar([&] { return !Visivel(x, email); }, 10s));
+    }
+    EXPECT_TRUE(formularioEmail) << "\"Configurar envio e-mail\" opened nothing";
+    ASSERT_NE(pergunta, 0u) << "\"Cancelar\" asked nothing";
+    servidor.Fotografar(kFotos / "cancelar_primeiro_inicio.png");
+    Teclar(x, pergunta, XK_F4);  // "Sim - F4"
+    EXPECT_TRUE(TerminouBem(monitor, 30s)) << "after \"Sim\" (\"... e será fechado\")";
+    EXPECT_FALSE(fs::exists(loja.Programa() / ".Tarvimel.lock"));
+    EXPECT_NE(loja.Log().find("Encerrando o monitor: Cancelar"), std::string::npos);
+    XCloseDisplay(x);
+}
+
+// The demo's shop as tools/demo-banco makes it, its settings opened from
+// the main window and confirmed unchanged: every check passes, so the test
+// e-mail to the alert address goes and no warning is shown.
+TEST(InicioMonitor, TheDemoShopsSettingsPassTheSettingsDialogUnchanged) {
+    ServidorX servidor;
+    LojaE2E loja;
+    loja.Executar("UPDATE PARANFCE SET INTERVALO = " + loja.IntervaloDemo() + " WHERE CODEMPRESA = '01'");
+    // Real timer minutes: no automatic run while the dialog is open.
+    ProcessoMonitor monitor(loja.Programa(), 60000, servidor.display());
+    Display* x = AbrirTela(servidor.display());
+    ASSERT_NE(x, nullptr);
+    const auto morto = [&] { return !monitor.Vivo(); };
+    const Window janela = EsperarJanela(x, "Monitor de contingência NFC-e - ", 60s, morto);
+    ASSERT_NE(janela, 0u) << ReadFile(loja.Programa() / "monitor-1.out");
+    Teclar(x, janela, XK_c, Mod1Mask);  // "&Configurar"
+    const Window dialogo = EsperarJanela(x, "Configurações", 30s, morto);
+    ASSERT_NE(dialogo, 0u);
+    servidor.Fotografar(kFotos / "configuracoes_demo.png");
+    Teclar(x, dialogo, XK_o, Mod1Mask);  // "&OK"
+    // A refused field says so in a warning ("Aviso") and keeps the dialog.
+    const bool fechou = LojaE2E::Esperar(
+        [&] { return !Visivel(x, dialogo) || Visivel(x, JanelaPorTitulo(x, "Aviso")); }, 60s);
+    const Window aviso = JanelaPorTitulo(x, "Aviso");
+    if (Visivel(x, aviso)) servidor.Fotografar(kFotos / "configuracoes_demo_recusadas.png");
+    EXPECT_TRUE(fechou && !Visivel(x, dialogo)) << "OK left the dialog open";
+    EXPECT_FALSE(Visivel(x, aviso)) << "the dialog refused the demo's settings";
+    bool testeEnviado = false;
+    for (const auto& m : loja.Smtp().Messages(1, 10s))
+        testeEnviado |= m.value("subject", "") == "E-mail de testes de configuração - Monitor de Contingência NFC-e";
+    EXPECT_TRUE(testeEnviado);
+    ::kill(monitor.pid(), SIGTERM);
+    EXPECT_TRUE(TerminouBem(monitor, 30s));
+    XCloseDisplay(x);
+}
+
+// The process started by `pai` (the monitor under unshare), 0 while none.
+pid_t Filho(pid_t pai) {
+    std::ifstream in("/proc/" + std::to_string(pai) + "/task/" + std::to_string(pai) + "/children");
+    pid_t filho = 0;
+    in >> filho;
+    return filho;
+}
+
+// A PID namespace of its own, with its own /proc: the program sees no
+// database server process running, whatever runs on the machine.
+const std::vector<std::string> kSemServidorVisivel = {"unshare", "--pid", "--fork", "--mount-proc"};
+
+bool NamespaceDisponivel() {
+    return testsupport::RunProgram({"unshare", "--pid", "--fork", "--mount-proc", "true"}) == 0;
+}
+
+TEST(InicioMonitor, ASignalAtAnyStageOfTheStartUpEndsTheProgramInOrder) {
+    ServidorX servidor;
+    LojaE2E loja;
+    const fs::path trava = loja.Programa() / ".Tarvimel.lock";
+    const std::string tarvimel = ReadFile(loja.Programa() / "tarvimel.ini");
+    const std::string caminho = ReadFile(loja.Programa() / "Caminho.Dir");
+    Display* x = AbrirTela(servidor.display());
+    ASSERT_NE(x, nullptr);
+    struct Etapa {
+        const char* nome;
+        int sinal;
+        std::function<void()> preparar;
+        std::string janela;  // the dialog the stage shows ("": none)
+        bool semServidor = false;
+    };
+    const std::vector<Etapa> etapas = {
+        {"waiting for the database server", SIGTERM, [] {}, "", true},
+        {"the first-start settings dialog", SIGINT, [&] { fs::remove(loja.Programa() / "tarvimel.ini"); },
+         "Configurações"},
+        {"the error dialog of a database not found", SIGTERM,
+         [&] { WriteFile(loja.Programa() / "Caminho.Dir", (loja.Programa() / "nenhum.fdb").string() + "\r\n"); },
+         "Alerta"},
+    };
+    for (size_t i = 0; i < etapas.size(); ++i) {
+        const Etapa& etapa = etapas[i];
+        SCOPED_TRACE(etapa.nome);
+        if (etapa.semServidor && !NamespaceDisponivel()) {
+            ADD_FAILURE() << "unshare cannot make a PID namespace here: the stage is not tested";
+            continue;
+        }
+        etapa.preparar();
+        ProcessoMonitor monitor(loja.Programa(), 60000, servidor.display(),
+                                etapa.semServidor ? kSemServidorVisivel : std::vector<std::string>{});
+        const auto morto = [&] { return !monitor.Vivo(); };
+        pid_t alvo = monitor.pid();
+        if (etapa.semServidor) {
+            // The monitor under unshare waits for a server it cannot see,
+            // before it takes the lock, and says so in its log.
+            ASSERT_TRUE(LojaE2E::Esperar(
+                [&] { return loja.Log().find(monitor::kAguardandoServidor) != std::string::npos || !monitor.Vivo(); },
+                60s));
+            alvo = Filho(monitor.pid());
+            ASSERT_GT(alvo, 0);
+            EXPECT_FALSE(fs::exists(trava));
+        } else {
+            ASSERT_NE(EsperarJanela(x, etapa.janela, 60s, morto), 0u) << ReadFile(loja.Programa() / "monitor-1.out");
+            servidor.Fotografar(kFotos / ("sinal_etapa_" + std::to_string(i) + ".png"));
+        }
+        ::kill(alvo, etapa.sinal);
+        EXPECT_TRUE(TerminouBem(monitor, 30s));
+        EXPECT_FALSE(fs::exists(trava)) << "the single-instance lock file is left behind";
+        EXPECT_NE(loja.Log().find(std::string("Encerrando o monitor: ") + (etapa.sinal == SIGTERM ? "SIGTERM" : "SIGINT")),
+                  std::string::npos);
+        fs::remove_all(loja.Programa() / "log");
+        WriteFile(loja.Programa() / "tarvimel.ini", tarvimel);
+        WriteFile(loja.Programa() / "Caminho.Dir", caminho);
+    }
+
+    // A second instance's dialog: it ends, and the first keeps its lock.
+    SCOPED_TRACE("the dialog of a second instance");
+    ProcessoMonitor primeiro(loja.Programa(), 60000, servidor.display());
+    ASSERT_NE(EsperarJanela(x, "Monitor de contingência NFC-e - ", 60s, [&] { return !primeiro.Vivo(); }), 0u);
+    ASSERT_TRUE(fs::exists(trava));
+    ProcessoMonitor segundo(loja.Programa(), 60000, servidor.display());
+    ASSERT_NE(EsperarJanela(x, "Alerta", 60s, [&] { return !segundo.Vivo(); }), 0u);
+    servidor.Fotografar(kFotos / "sinal_segunda_instancia.png");
+    ::kill(segundo.pid(), SIGTERM);
+    EXPECT_TRUE(TerminouBem(segundo, 30s));
+    EXPECT_TRUE(fs::exists(trava)) << "the second instance removed the first one's lock";
+    ::kill(primeiro.pid(), SIGINT);
+    EXPECT_TRUE(TerminouBem(primeiro, 30s));
+    EXPECT_FALSE(fs::exists(trava));
+    XCloseDisplay(x);
+}
+
+}  // namespace

@@ -1,0 +1,157 @@
+#pragma once
+// The program's windows on an X server of the test's own, without window
+// manager or tray: found by title, looked at, closed and typed into as a
+// window manager and a user would (Xlib; keys reach the window as the
+// server would deliver them).
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+#undef Status  // Xlib's macro; ProcessoMonitor has a method of that name
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include "support/smtp_test_server.h"
+
+namespace teste2e {
+
+// An X server (Xvfb) of the test's own, on a display it chose.
+class ServidorX {
+public:
+    ServidorX() {
+        int fds[2];
+        if (::pipe(fds) != 0) throw std::runtime_error("pipe failed");
+        const std::string fd = std::to_string(fds[1]);
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(fds[0]);
+            const int nulo = ::open("/dev/null", O_WRONLY);
+            if (nulo >= 0) {
+                ::dup2(nulo, 1);
+                ::dup2(nulo, 2);
+            }
+            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "1280x800x24",
+                     static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        std::string numero;
+        char c;
+        while (::read(fds[0], &c, 1) == 1 && c != '\n') numero += c;
+        ::close(fds[0]);
+        if (numero.empty()) throw std::runtime_error("Xvfb did not start");
+        display_ = ":" + numero;
+    }
+    ~ServidorX() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    ServidorX(const ServidorX&) = delete;
+    ServidorX& operator=(const ServidorX&) = delete;
+    const std::string& display() const { return display_; }
+
+    // A picture of the whole screen, for looking at afterwards.
+    void Fotografar(const std::filesystem::path& arquivo) const {
+        std::filesystem::create_directories(arquivo.parent_path());
+        testsupport::RunProgram({"import", "-display", display_, "-window", "root", arquivo.string()});
+    }
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+// A connection to the display that survives the program's windows going
+// away under it (Xlib's default answer to an error is to end the process).
+inline Display* AbrirTela(const std::string& display) {
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    return XOpenDisplay(display.c_str());
+}
+
+inline bool Visivel(Display* x, Window janela) {
+    XWindowAttributes atributos{};
+    return janela != 0 && XGetWindowAttributes(x, janela, &atributos) && atributos.map_state == IsViewable;
+}
+
+// The top-level window whose title starts with `inicio` (0 when none); a
+// viewable one first, as a closed dialog may leave its window behind.
+inline Window JanelaPorTitulo(Display* x, const std::string& inicio) {
+    Window raiz = 0, pai = 0, *filhas = nullptr;
+    unsigned int n = 0;
+    Window achada = 0;
+    if (!XQueryTree(x, DefaultRootWindow(x), &raiz, &pai, &filhas, &n)) return 0;
+    const Atom utf8 = XInternAtom(x, "UTF8_STRING", False);
+    const Atom nome = XInternAtom(x, "_NET_WM_NAME", False);
+    for (unsigned int i = 0; i < n; ++i) {
+        Atom tipo = 0;
+        int formato = 0;
+        unsigned long itens = 0, resto = 0;
+        unsigned char* dados = nullptr;
+        if (XGetWindowProperty(x, filhas[i], nome, 0, 1024, False, utf8, &tipo, &formato, &itens, &resto, &dados) ==
+                Success &&
+            dados != nullptr) {
+            if (std::string(reinterpret_cast<char*>(dados), itens).rfind(inicio, 0) == 0 &&
+                (achada == 0 || Visivel(x, filhas[i])))
+                achada = filhas[i];
+            XFree(dados);
+        }
+    }
+    if (filhas) XFree(filhas);
+    return achada;
+}
+
+// Waits until a viewable window whose title starts with `inicio` appears,
+// or `desistir` holds, or the time runs out; the window or 0.
+template <typename F>
+Window EsperarJanela(Display* x, const std::string& inicio, std::chrono::milliseconds limite, F&& desistir) {
+    const auto fim = std::chrono::steady_clock::now() + limite;
+    for (;;) {
+        const Window janela = JanelaPorTitulo(x, inicio);
+        if (Visivel(x, janela)) return janela;
+        if (desistir() || std::chrono::steady_clock::now() >= fim) return 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+// What a window manager sends when the user closes a window.
+inline void PedirFechamento(Display* x, Window janela) {
+    XEvent evento{};
+    evento.xclient.type = ClientMessage;
+    evento.xclient.window = janela;
+    evento.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+    evento.xclient.format = 32;
+    evento.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
+    evento.xclient.data.l[1] = CurrentTime;
+    XSendEvent(x, janela, False, NoEventMask, &evento);
+    XFlush(x);
+}
+
+// A key pressed and let go on the window (`modificadores`: Mod1Mask for Alt).
+inline void Teclar(Display* x, Window janela, KeySym tecla, unsigned int modificadores = 0) {
+    XKeyEvent evento{};
+    evento.display = x;
+    evento.window = janela;
+    evento.root = DefaultRootWindow(x);
+    evento.subwindow = None;
+    evento.time = CurrentTime;
+    evento.same_screen = True;
+    evento.keycode = XKeysymToKeycode(x, tecla);
+    evento.state = modificadores;
+    evento.type = KeyPress;
+    XSendEvent(x, janela, True, KeyPressMask, reinterpret_cast<XEvent*>(&evento));
+    evento.type = KeyRelease;
+    XSendEvent(x, janela, True, KeyReleaseMask, reinterpret_cast<XEvent*>(&evento));
+    XFlush(x);
+}
+
+}  // namespace teste2e
