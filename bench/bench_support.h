@@ -8,20 +8,31 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "emission/config_ecf.h"
+#include "emission/flows/internet_conectada.h"
+#include "emission/flows/transmitir_xml.h"
+#include "emission/publish/thread_transmissao_nfe_ws.h"
+#include "emission/signer/comando_assinador.h"
+#include "emission/xml/nfce/gerar_xml_nfce.h"
+#include "foundation/util/errors.h"
 #include "foundation/database/sql_connection.h"
 #include "foundation/database/sql_query.h"
+#include "foundation/util/date_time.h"
 #include "foundation/logging/logs.h"
 #include "foundation/session/sessao.h"
+#include "foundation/ui/recording_user_interface.h"
 #include "foundation/ui/user_interface.h"
 #include "platform/program_folder.h"
 
 #include <benchmark/benchmark.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace bench {
 
@@ -192,6 +203,59 @@ inline void InstalarAssinador(const std::filesystem::path& standin, const std::f
                "\nstate=" + (pasta / "estado").string() + "\n");
 }
 
+// A benchmark's shop: the run's folder, its XML folder, the connection,
+// the NFC-e settings and the user interface that records what is shown.
+struct AmbienteLoja {
+    std::filesystem::path raiz, pastaXml;
+    std::unique_ptr<foundation::SqlConnection> conexao;
+    emission::TConfigECF config;
+    std::shared_ptr<foundation::ui::RecordingUserInterface> ui =
+        std::make_shared<foundation::ui::RecordingUserInterface>();
+};
+
+// A run's folder (/tmp/<prefixo>-XXXXXX) as `a.raiz`, its XML folder as
+// `a.pastaXml`, and the program folder inside it, made the process's, with
+// the signer stand-in `standin` as its signer and in data/, where the
+// support-file installer takes it from. Returns the program folder.
+template <class Ambiente>
+std::filesystem::path PrepararPastas(Ambiente& a, const std::string& prefixo, const std::filesystem::path& standin) {
+    namespace fs = std::filesystem;
+    std::string modelo = "/tmp/" + prefixo + "-XXXXXX";
+    if (!::mkdtemp(modelo.data())) throw std::runtime_error("mkdtemp");
+    a.raiz = modelo;
+    a.pastaXml = a.raiz / "xml";
+    const fs::path programa = a.raiz / "programa";
+    fs::create_directories(a.pastaXml);
+    fs::create_directories(programa / "data");
+    platform::SetProgramFolder(programa);
+    InstalarAssinador(standin, programa / emission::kProgramaAssinador, a.raiz);
+    fs::create_symlink(standin, programa / "data" / emission::kProgramaAssinador);
+    return programa;
+}
+
+// The DANFE drawn as after an authorisation: e-mail configured (so the
+// DANFE is exported to PDF), the internet taken as connected, and no
+// publication thread reaching a database.
+inline void PrepararDanfe(const std::filesystem::path& programa) {
+    Gravar(programa / "ConfigMail.ini", "[Email]\r\nSMTP=localhost\r\n");
+    emission::DefinirTesteInternet([] { return true; });
+    emission::GetThreadTransmissaoNFeWSZyn().setFabricaConexao(
+        []() -> std::unique_ptr<foundation::SqlConnection> { throw foundation::Erro("sem banco no benchmark"); });
+}
+
+// The stored sale `numero` of branch 01 through the whole road: generated,
+// signed and transmitted; it must end authorised.
+inline void AutorizarVenda(foundation::SqlConnection& conexao, const std::string& numero,
+                           emission::TConfigECF& config) {
+    std::vector<std::string> numeros, series, chaves;
+    std::string erro;
+    emission::TClassGerarXmlNFCe::GerarXMLNFe(conexao, numero, "01", config, numeros, series, chaves, false, false,
+                                              erro);
+    if (!erro.empty()) throw std::runtime_error("GerarXMLNFe " + numero + ": " + erro);
+    erro = emission::FTransmitirXML(conexao, "01", emission::NotasLote{numeros, series, chaves}, config);
+    if (!erro.empty()) throw std::runtime_error("FTransmitirXML " + numero + ": " + erro);
+}
+
 // Statements a connection has prepared and run so far. The connection of
 // an older source tree (scripts/bench-geracao's before column) counts
 // none: zeros.
@@ -207,6 +271,85 @@ Instrucoes ContarInstrucoes(const Conexao& conexao) {
     } else {
         return {};
     }
+}
+
+// Resident memory of this process in megabytes.
+inline double ResidenteMB() {
+    std::ifstream status("/proc/self/status");
+    std::string linha;
+    while (std::getline(status, linha))
+        if (linha.rfind("VmRSS:", 0) == 0) return std::stod(linha.substr(6)) / 1024.0;
+    return 0;
+}
+
+// A signed note's XML of about 6 KB.
+inline std::string XmlAssinado(int n) {
+    std::string xml = "<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe Id=\"NFe" + std::to_string(n) +
+                      "\" versao=\"4.00\">";
+    for (int item = 1; xml.size() < 6000; ++item)
+        xml += "<det nItem=\"" + std::to_string(item) + "\"><prod><cProd>" + std::to_string(7890000 + item) +
+               "</cProd><xProd>PRODUTO DE TESTE " + std::to_string(item) +
+               "</xProd><vProd>12.50</vProd></prod><imposto/></det>";
+    return xml + "</infNFe></NFe>";
+}
+
+// `quantidade` contingency notes of `filial` for the monitor's list, each
+// with its sale and its signed XML, one in ten rejected with an item named
+// in SEFAZ's answer; with the branch's PARANFCE row.
+inline void InserirNotasContingencia(foundation::SqlConnection& conexao, const std::string& filial, int quantidade) {
+    conexao.ExecuteDirect("INSERT INTO PARANFCE (CODEMPRESA, CONTINGENCIA, PERMITECONTINGENCIA, INTERVALO) "
+                          "VALUES ('" + filial + "', 'S', 1, 30)");
+    conexao.StartTransaction();
+    foundation::SqlQuery venda(conexao, "INSERT INTO NFSAIDC (CODEMPRESA, NUMNF, SERIE, CODPEDIDO, DT_EMISSAO, "
+                                        "HORASAIDA, CANCELADO) VALUES (:E, :N, '01', :N, :D, :H, 'N')");
+    foundation::SqlQuery nota(conexao,
+                              "INSERT INTO COMPLNFCE (CODEMPRESA, NUMNFCE, SERIE, STATUS, STATUSCONTINGENCIA, "
+                              "CHAVEACESSO, CHAVEACESSOORIGINAL, ULTIMATRANSMISSAO, ULTIMORETORNOSEFAZ, STATUSPROC, "
+                              "NFCEASSINADAXML, XMLLOTE) VALUES (:E, :N, '01', :S, 'S', :C, :C, :U, :R, :P, :X, :X)");
+    const foundation::DateTime inicio = foundation::DateTime::FromParts(2026, 12, 1, 8, 0);
+    for (int n = 1; n <= quantidade; ++n) {
+        const foundation::DateTime emissao = inicio.AddMinutes(n);
+        const std::string numero = std::to_string(n);
+        venda.ParamByName("E").SetString(filial);
+        venda.ParamByName("N").SetString(numero);
+        venda.ParamByName("D").SetDateTime(emissao.DateOnly());
+        venda.ParamByName("H").SetString(std::to_string(emissao.Hour()) + ":" + std::to_string(emissao.Minute()));
+        venda.ExecSQL();
+        const bool rejeitada = n % 10 == 0;
+        nota.ParamByName("E").SetString(filial);
+        nota.ParamByName("N").SetString(numero);
+        nota.ParamByName("S").SetString(rejeitada ? "R" : "T");
+        nota.ParamByName("C").SetString(std::string(44 - numero.size(), '3') + numero);
+        nota.ParamByName("U").SetDateTime(emissao.AddMinutes(5));
+        nota.ParamByName("R").SetString(rejeitada ? "Rejeição: 778 - Informado NCM inexistente - [nItem:3]"
+                                                  : "Não foi possível conectar-se ao servidor remoto");
+        nota.ParamByName("P").SetString(rejeitada ? "778" : "");
+        nota.ParamByName("X").SetBlobText(XmlAssinado(n));
+        nota.ExecSQL();
+    }
+    conexao.Commit();
+}
+
+// Runs `trabalho` in a child process and waits for it: the memory it takes
+// (the engine's, writing many rows) is not counted in this one's.
+template <class Trabalho>
+void EmProcessoFilho(Trabalho&& trabalho) {
+    const pid_t filho = ::fork();
+    if (filho < 0) throw std::runtime_error("fork failed");
+    if (filho == 0) {
+        int codigo = 0;
+        try {
+            trabalho();
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "%s\n", e.what());
+            codigo = 1;
+        }
+        std::fflush(nullptr);
+        ::_exit(codigo);
+    }
+    int estado = 0;
+    if (::waitpid(filho, &estado, 0) != filho || !WIFEXITED(estado) || WEXITSTATUS(estado) != 0)
+        throw std::runtime_error("the child process failed");
 }
 
 // The engine's next transaction number: the difference over a run counts

@@ -44,6 +44,7 @@
 #include "foundation/session/sessao.h"
 #include "foundation/ui/recording_user_interface.h"
 #include "foundation/util/errors.h"
+#include "monitor/politica_memoria.h"
 #include "platform/program_folder.h"
 
 namespace fs = std::filesystem;
@@ -65,51 +66,28 @@ std::string ChaveVenda(const std::string& numero) {
     return TClassGerarXmlNfe::RecalcularChave("3524051122233300018165001000" + numero + "1" + "87654321" + "0", "1");
 }
 
-struct Ambiente {
-    fs::path raiz, pastaXml, amostras;
-    std::unique_ptr<foundation::SqlConnection> conexao;
-    TConfigECF config;
-    std::shared_ptr<foundation::ui::RecordingUserInterface> ui =
-        std::make_shared<foundation::ui::RecordingUserInterface>();
+struct Ambiente : bench::AmbienteLoja {
+    fs::path amostras;  // the nfeProc files and our PDFs, for scripts/bench-danfe
 };
 Ambiente* g_ambiente = nullptr;
 
 void Preparar(Ambiente& a) {
-    char modelo[] = "/tmp/danfe-bench-XXXXXX";
-    if (!::mkdtemp(modelo)) throw std::runtime_error("mkdtemp");
-    a.raiz = modelo;
-    a.pastaXml = a.raiz / "xml";
+    const fs::path programa = bench::PrepararPastas(a, "danfe-bench", NFCE_SIGNER_STANDIN);
     const char* amostras = std::getenv("DANFE_BENCH_AMOSTRAS");
     a.amostras = amostras ? fs::path(amostras) : a.raiz / "amostras";
-    const fs::path programa = a.raiz / "programa";
-    fs::create_directories(a.pastaXml);
     fs::create_directories(a.amostras);
-    fs::create_directories(programa / "data");
-    platform::SetProgramFolder(programa);
-    bench::InstalarAssinador(NFCE_SIGNER_STANDIN, programa / kProgramaAssinador, a.raiz);
-    fs::create_symlink(NFCE_SIGNER_STANDIN, programa / "data" / kProgramaAssinador);
-    // E-mail configured: the DANFE is exported to PDF.
-    bench::Gravar(programa / "ConfigMail.ini", "[Email]\r\nSMTP=localhost\r\n");
+    bench::PrepararDanfe(programa);
 
     std::string sql = bench::ParametrosNFCeSP(a.pastaXml);
     for (int itens : kTamanhos) sql += bench::VendaAmostra(Numero(itens), itens, ChaveVenda(Numero(itens)));
     const fs::path banco = a.raiz / "banco.fdb";
     bench::CriarBanco(banco, sql);
     a.config = bench::AbrirLoja(banco, a.conexao, a.ui);
-    DefinirTesteInternet([] { return true; });
-    GetThreadTransmissaoNFeWSZyn().setFabricaConexao(
-        []() -> std::unique_ptr<foundation::SqlConnection> { throw foundation::Erro("sem banco no benchmark"); });
 
     // Each sale through the whole road to its authorisation.
     for (int itens : kTamanhos) {
         const std::string numero = Numero(itens);
-        std::vector<std::string> numeros, series, chaves;
-        std::string erro;
-        TClassGerarXmlNFCe::GerarXMLNFe(*a.conexao, numero, "01", a.config, numeros, series, chaves, false, false,
-                                        erro);
-        if (!erro.empty()) throw std::runtime_error("GerarXMLNFe " + numero + ": " + erro);
-        erro = FTransmitirXML(*a.conexao, "01", NotasLote{numeros, series, chaves}, a.config);
-        if (!erro.empty()) throw std::runtime_error("FTransmitirXML " + numero + ": " + erro);
+        bench::AutorizarVenda(*a.conexao, numero, a.config);
         foundation::SqlQuery q(*a.conexao, "SELECT PROTNFEASSINADAXML FROM COMPLNFCE WHERE CODEMPRESA = '01' AND "
                                            "NUMNFCE = :N AND SERIE = '01' AND STATUS = 'A'");
         q.ParamByName("N").SetString(numero);
@@ -158,6 +136,7 @@ BENCHMARK(BM_DanfeSozinha)->Arg(10)->Arg(100)->Arg(500)->Unit(benchmark::kMillis
 }  // namespace
 
 int main(int argc, char** argv) {
+    monitor::AplicarPoliticaMemoria();  // as the program's main
     Ambiente ambiente;
     const int rc = bench::ExecutarBenchmarks(argc, argv, ambiente, g_ambiente, Preparar);
     DefinirTesteInternet({});

@@ -110,17 +110,7 @@ std::string Montar(Ambiente& a, const std::string& numero) {
 }
 
 void Preparar(Ambiente& a) {
-    char modelo[] = "/tmp/geracao-bench-XXXXXX";
-    if (!::mkdtemp(modelo)) throw std::runtime_error("mkdtemp");
-    a.raiz = modelo;
-    a.pastaXml = a.raiz / "xml";
-    const fs::path programa = a.raiz / "programa";
-    fs::create_directories(a.pastaXml);
-    fs::create_directories(programa / "data");
-    platform::SetProgramFolder(programa);
-    // The signer in the program folder, and in data/ where the support-file installer takes it from.
-    bench::InstalarAssinador(NFCE_SIGNER_STANDIN, programa / kProgramaAssinador, a.raiz);
-    fs::create_symlink(NFCE_SIGNER_STANDIN, programa / "data" / kProgramaAssinador);
+    const fs::path programa = bench::PrepararPastas(a, "geracao-bench", NFCE_SIGNER_STANDIN);
 
     const fs::path banco = a.raiz / "banco.fdb";
     bench::CriarBanco(banco, LinhasVendas(a.pastaXml));

@@ -17,13 +17,11 @@
 #include <QApplication>
 
 #include <malloc.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -31,9 +29,9 @@
 #include "bench_support.h"
 #include "foundation/database/sql_connection.h"
 #include "foundation/database/sql_query.h"
-#include "foundation/util/date_time.h"
 #include "monitor/lista/carregar_notas.h"
-#include "monitor/lista/qt/painel_notas.h"
+#include "painel_lista.h"
+#include "monitor/politica_memoria.h"
 
 namespace fs = std::filesystem;
 
@@ -41,25 +39,6 @@ namespace {
 
 // Branch "07" holds 10,000 notes, branch "08" 50,000.
 std::string Filial(int64_t notas) { return notas == 10000 ? "07" : "08"; }
-
-std::string XmlAssinado(int n) {
-    std::string xml = "<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe Id=\"NFe" + std::to_string(n) +
-                      "\" versao=\"4.00\">";
-    for (int item = 1; xml.size() < 6000; ++item)
-        xml += "<det nItem=\"" + std::to_string(item) + "\"><prod><cProd>" + std::to_string(7890000 + item) +
-               "</cProd><xProd>PRODUTO DE TESTE " + std::to_string(item) +
-               "</xProd><vProd>12.50</vProd></prod><imposto/></det>";
-    return xml + "</infNFe></NFe>";
-}
-
-// Resident memory of this process in megabytes.
-double ResidenteMB() {
-    std::ifstream status("/proc/self/status");
-    std::string linha;
-    while (std::getline(status, linha))
-        if (linha.rfind("VmRSS:", 0) == 0) return std::stod(linha.substr(6)) / 1024.0;
-    return 0;
-}
 
 // Heap bytes in use (malloc'd and not freed) in megabytes: what the
 // program holds, apart from the freed memory the allocator keeps resident.
@@ -70,75 +49,27 @@ double HeapEmUsoMB() {
 
 struct Ambiente {
     Ambiente() {
+        monitor::AplicarPoliticaMemoria();  // as the program's main
         pasta = fs::temp_directory_path() / ("lista_notas_bench_" + std::to_string(::getpid()));
         fs::create_directories(pasta);
         const fs::path banco = pasta / "ERP.FDB";
         // The 60,000 notes are written by a child process: the memory the
         // engine takes for writing them is not the list's, and stayed
         // resident in this one (the window only reads).
-        const pid_t filho = ::fork();
-        if (filho < 0) throw std::runtime_error("fork failed");
-        if (filho == 0) {
-            int codigo = 0;
-            try {
-                Preencher(banco);
-            } catch (const std::exception& e) {
-                std::fprintf(stderr, "lista_notas_bench: %s\n", e.what());
-                codigo = 1;
-            }
-            std::fflush(nullptr);
-            ::_exit(codigo);
-        }
-        int estado = 0;
-        if (::waitpid(filho, &estado, 0) != filho || !WIFEXITED(estado) || WEXITSTATUS(estado) != 0)
-            throw std::runtime_error("could not fill the benchmark's database");
+        bench::EmProcessoFilho([&] { Preencher(banco); });
         conexao = std::make_unique<foundation::SqlConnection>(
             foundation::ConnectionParams{banco.string(), "SYSDBA", "masterkey", ""});
         conexao->Open();
-        residenteInicialMB = ResidenteMB();
+        residenteInicialMB = bench::ResidenteMB();
     }
     void Preencher(const fs::path& banco) {
         bench::CriarBanco(banco);
         conexao = std::make_unique<foundation::SqlConnection>(
             foundation::ConnectionParams{banco.string(), "SYSDBA", "masterkey", ""});
         conexao->Open();
-        for (const auto& [filial, quantidade] : {std::pair<std::string, int>{"07", 10000}, {"08", 50000}}) {
-            conexao->ExecuteDirect("INSERT INTO PARANFCE (CODEMPRESA, CONTINGENCIA, PERMITECONTINGENCIA, INTERVALO) "
-                                   "VALUES ('" + filial + "', 'S', 1, 30)");
-            Inserir(filial, quantidade);
-        }
+        for (const auto& [filial, quantidade] : {std::pair<std::string, int>{"07", 10000}, {"08", 50000}})
+            bench::InserirNotasContingencia(*conexao, filial, quantidade);
         conexao.reset();
-    }
-    void Inserir(const std::string& filial, int quantidade) {
-        conexao->StartTransaction();
-        foundation::SqlQuery venda(*conexao, "INSERT INTO NFSAIDC (CODEMPRESA, NUMNF, SERIE, CODPEDIDO, DT_EMISSAO, "
-                                             "HORASAIDA, CANCELADO) VALUES (:E, :N, '01', :N, :D, :H, 'N')");
-        foundation::SqlQuery nota(*conexao,
-                                  "INSERT INTO COMPLNFCE (CODEMPRESA, NUMNFCE, SERIE, STATUS, STATUSCONTINGENCIA, "
-                                  "CHAVEACESSO, CHAVEACESSOORIGINAL, ULTIMATRANSMISSAO, ULTIMORETORNOSEFAZ, STATUSPROC, "
-                                  "NFCEASSINADAXML, XMLLOTE) VALUES (:E, :N, '01', :S, 'S', :C, :C, :U, :R, :P, :X, :X)");
-        const foundation::DateTime inicio = foundation::DateTime::FromParts(2026, 12, 1, 8, 0);
-        for (int n = 1; n <= quantidade; ++n) {
-            const foundation::DateTime emissao = inicio.AddMinutes(n);
-            const std::string numero = std::to_string(n);
-            venda.ParamByName("E").SetString(filial);
-            venda.ParamByName("N").SetString(numero);
-            venda.ParamByName("D").SetDateTime(emissao.DateOnly());
-            venda.ParamByName("H").SetString(std::to_string(emissao.Hour()) + ":" + std::to_string(emissao.Minute()));
-            venda.ExecSQL();
-            const bool rejeitada = n % 10 == 0;
-            nota.ParamByName("E").SetString(filial);
-            nota.ParamByName("N").SetString(numero);
-            nota.ParamByName("S").SetString(rejeitada ? "R" : "T");
-            nota.ParamByName("C").SetString(std::string(44 - numero.size(), '3') + numero);
-            nota.ParamByName("U").SetDateTime(emissao.AddMinutes(5));
-            nota.ParamByName("R").SetString(rejeitada ? "Rejeição: 778 - Informado NCM inexistente - [nItem:3]"
-                                                      : "Não foi possível conectar-se ao servidor remoto");
-            nota.ParamByName("P").SetString(rejeitada ? "778" : "");
-            nota.ParamByName("X").SetBlobText(XmlAssinado(n));
-            nota.ExecSQL();
-        }
-        conexao->Commit();
     }
     ~Ambiente() {
         conexao.reset();
@@ -167,7 +98,7 @@ void CarregarNotasLista(benchmark::State& state) {
     }
     if (notas.size() != static_cast<size_t>(state.range(0))) state.SkipWithError("wrong row count");
     state.counters["linhas"] = static_cast<double>(notas.size());
-    state.counters["residente_MB"] = ResidenteMB();
+    state.counters["residente_MB"] = bench::ResidenteMB();
     state.counters["residente_inicial_MB"] = banco.residenteInicialMB;
     state.counters["lista_heap_MB"] = HeapEmUsoMB() - heapAntes;
     state.counters["bytes_por_linha"] = (HeapEmUsoMB() - heapAntes) * 1024.0 * 1024.0 / static_cast<double>(notas.size());
@@ -181,21 +112,13 @@ void RecarregarListaDaJanela(benchmark::State& state) {
     char* argv[] = {nome, nullptr};
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
-    monitor::qt::ContextoLista contexto;
-    contexto.conexao = [&]() -> foundation::SqlConnection& { return *banco.conexao; };
-    const std::string filial = Filial(state.range(0));
-    contexto.filial = [&] { return filial; };
-    contexto.intervalo = [] { return 30; };
-    contexto.transmissaoPermitida = [] { return true; };
-    monitor::qt::TPainelNotas painel(contexto);
-    painel.resize(881, 604);
-    painel.show();
+    const auto painel = bench::PainelLista(*banco.conexao, Filial(state.range(0)));
     for (auto _ : state) {
-        painel.CarregarNotas();
+        painel->CarregarNotas();
         QApplication::processEvents();
     }
-    if (painel.Lista().Quantidade() != state.range(0)) state.SkipWithError("wrong row count");
-    state.counters["residente_MB"] = ResidenteMB();
+    if (painel->Lista().Quantidade() != state.range(0)) state.SkipWithError("wrong row count");
+    state.counters["residente_MB"] = bench::ResidenteMB();
     state.counters["heap_MB"] = HeapEmUsoMB();
 }
 BENCHMARK(RecarregarListaDaJanela)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(2.0)->MinTime(4.0);

@@ -13,12 +13,14 @@
 #include "foundation/ui/qt/qt_user_interface.h"
 #include "foundation/util/modulo.h"
 #include "monitor/globais.h"
+#include "monitor/politica_memoria.h"
 #include "monitor/qt/ftarvimel.h"
 #include "monitor/qt/sinais_encerramento.h"
 
 namespace {
 
 int ProgramaPrincipal(int argc, char** argv) {
+    monitor::AplicarPoliticaMemoria();
     foundation::DefinirCodigoModulo(monitor::kCodigoModulo);
     bindings::soap::RegistrarTiposSoap();
     if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr &&

@@ -44,13 +44,13 @@ protected:
         foundation::TConexao::SetPastaAliasSistema("");
         monitor::DescartarConexaoMonitor();
         monitor::ReiniciarConfiguracoesParaTestes();
-        monitor::InicioMonitor::LiberarInstanciaParaTestes();
+        monitor::InicioMonitor::LiberarInstancia();
         monitor::DefinirCodEmpresaGlobal("");
         foundation::ui::SetUserInterface(ui_);
     }
     ~MonitorTest() override {
         monitor::DescartarConexaoMonitor();
-        monitor::InicioMonitor::LiberarInstanciaParaTestes();
+        monitor::InicioMonitor::LiberarInstancia();
         foundation::TConexao::DescartarConexaoDaThreadParaTestes();
         foundation::TParametrosBO::DestroyInstancia();
         foundation::ui::SetUserInterface(nullptr);

@@ -7,12 +7,17 @@
 #include <fcntl.h>
 #include <fstream>
 #include <netinet/in.h>
+#include <openssl/evp.h>
 #include <poll.h>
 #include <spawn.h>
 #include <stdexcept>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
+
+#include "foundation/mail/config_email.h"
+#include "foundation/mail/smtp.h"
 
 extern char** environ;
 
@@ -81,7 +86,8 @@ int RunProgram(const std::vector<std::string>& argv, const fs::path& log) {
 
 std::string SystemPython() { return fs::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3"; }
 
-SmtpTestServer::SmtpTestServer(std::string user, std::string password, bool starttls) {
+SmtpTestServer::SmtpTestServer(std::string user, std::string password, bool starttls)
+    : user_(std::move(user)), password_(std::move(password)) {
     const fs::path log = dir_ / "server.log";
     int rc = RunProgram({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj",
                          "/CN=localhost", "-addext", "subjectAltName=DNS:localhost,IP:127.0.0.1", "-keyout",
@@ -94,7 +100,7 @@ SmtpTestServer::SmtpTestServer(std::string user, std::string password, bool star
         port_ = FreeLoopbackPort();
         std::vector<std::string> argv = {SystemPython(), script, "--port", std::to_string(port_), "--cert",
                                          (dir_ / "cert.pem").string(), "--key", (dir_ / "key.pem").string(),
-                                         "--user", user, "--password", password, "--out", (dir_ / "out").string()};
+                                         "--user", user_, "--password", password_, "--out", (dir_ / "out").string()};
         if (!starttls) argv.push_back("--no-starttls");
         pid_t pid = Spawn(argv, log);
         if (pid < 0) break;
@@ -125,6 +131,27 @@ SmtpTestServer::~SmtpTestServer() {
         ::kill(pid_, SIGTERM);
         Wait(pid_);
     }
+}
+
+std::string DecodificarBase64(const std::string& base64) {
+    std::string saida(base64.size() * 3 / 4 + 3, '\0');
+    const int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(saida.data()),
+                                  reinterpret_cast<const unsigned char*>(base64.data()), static_cast<int>(base64.size()));
+    if (n < 0) return "";
+    size_t enchimento = 0;
+    for (size_t i = base64.size(); i > 0 && base64[i - 1] == '='; --i) ++enchimento;
+    saida.resize(static_cast<size_t>(n) - enchimento);
+    return saida;
+}
+
+void UsarServidorSmtp(const SmtpTestServer& servidor) {
+    foundation::mail::OpcoesSmtp opcoes;
+    opcoes.tempo_limite_ms = 10000;
+    opcoes.arquivo_ca = servidor.certificate().string();
+    foundation::mail::DefinirOpcoesSmtp(opcoes);
+    foundation::mail::GravarConfigEmail({"Loja", "monitor@loja.com.br", "127.0.0.1", std::to_string(servidor.port()),
+                                         true, true, foundation::mail::kEnvioSmtp, servidor.user(),
+                                         servidor.password()});
 }
 
 std::vector<nlohmann::json> SmtpTestServer::Messages(size_t count, std::chrono::milliseconds timeout) const {

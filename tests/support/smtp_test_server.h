@@ -37,6 +37,8 @@ public:
     SmtpTestServer& operator=(const SmtpTestServer&) = delete;
 
     int port() const { return port_; }
+    const std::string& user() const { return user_; }
+    const std::string& password() const { return password_; }
     // The server's certificate, to trust as a CA.
     std::filesystem::path certificate() const { return dir_ / "cert.pem"; }
     // Waits until at least `count` messages arrived (or the time-out), then gives all of them.
@@ -45,9 +47,18 @@ public:
 
 private:
     TempDir dir_;
+    std::string user_, password_;
     int port_ = 0;
     pid_t pid_ = -1;
 };
+
+// The bytes of an attachment, which Messages() gives in base64.
+std::string DecodificarBase64(const std::string& base64);
+
+// The shop's e-mail settings (ConfigMail.ini of the program folder) sending
+// through `servidor` with its account, its certificate trusted. A test
+// puts the SMTP options back with foundation::mail::DefinirOpcoesSmtp({}).
+void UsarServidorSmtp(const SmtpTestServer& servidor);
 
 // A server that accepts connections on 127.0.0.1 and never says a word.
 // `onConnection`, when given, runs on the server's thread at each

@@ -2,13 +2,14 @@
 
 #include "emission/documents/no_xml.h"
 #include "emission/documents/texto.h"
+#include "foundation/util/funcoes.h"
 
 namespace emission {
 
 std::string MontarEnviNFe(const std::string& versao, int64_t lote, bool sincrono) {
     return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>") + "<enviNFe xmlns=\"" + kNamespaceNFe +
            "\" versao=\"" + texto::EscaparXml(versao) + "\">" + "<idLote>" +
-           texto::ZerosEsquerda(std::to_string(lote), 15) + "</idLote>" +
+           foundation::ZerosEsquerda(std::to_string(lote), 15) + "</idLote>" +
            (sincrono ? "<indSinc>1</indSinc>" : "<indSinc>0</indSinc>");
 }
 

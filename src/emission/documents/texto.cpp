@@ -26,12 +26,6 @@ std::string SomenteNumeros(std::string_view s) {
     return r;
 }
 
-std::string ZerosEsquerda(std::string_view s, size_t n) {
-    std::string t = Trim(s);
-    if (t.size() > n) t = t.substr(t.size() - n);
-    return std::string(n - t.size(), '0') + t;
-}
-
 bool TemSubstituicaoTributaria(std::string_view csosn, std::string_view cst, bool simples) {
     if (simples) {
         if (csosn.size() == 4) csosn.remove_prefix(1);

@@ -9,8 +9,6 @@ namespace emission::texto {
 std::string Trim(std::string_view s);
 // Only the characters "0" to "9", in order.
 std::string SomenteNumeros(std::string_view s);
-// Trimmed; when longer than n the last n characters; then "0" in front up to n.
-std::string ZerosEsquerda(std::string_view s, size_t n);
 // Tax substitution by CSOSN (Simples) or CST: a 4-character CSOSN and a
 // 3-character CST lose their first (origin) character.
 bool TemSubstituicaoTributaria(std::string_view csosn, std::string_view cst, bool simples);

@@ -5,6 +5,7 @@
 #include "emission/documents/xml_nf_util.h"
 #include "foundation/database/sql_query.h"
 #include "foundation/util/errors.h"
+#include "foundation/util/funcoes.h"
 #include "foundation/util/paths.h"
 
 // The file-based look-up, apart from the text one: only it needs the database.
@@ -33,7 +34,7 @@ std::string TXMLNFUtil::ItemDoArquivo(foundation::SqlConnection& conexao, const 
         std::string pasta = consulta.Eof() ? std::string() : consulta.FieldByName("DIRETORIOXML").AsString();
         consulta.Close();
 
-        std::string arquivo = foundation::JoinPath(pasta, "NFE_ASSINADA" + texto::ZerosEsquerda(numero, 8) + ".XML");
+        std::string arquivo = foundation::JoinPath(pasta, "NFE_ASSINADA" + foundation::ZerosEsquerda(numero, 8) + ".XML");
         std::error_code ec;
         if (!std::filesystem::exists(arquivo, ec)) return {};
         return ItemDoDocumento(NumeroDoItem(item), CarregarArquivoXml(arquivo));

@@ -101,8 +101,8 @@ public:
     const std::vector<long>& PropertyColumns(const PropertyTable& table) const;
 
 private:
-    // ASCII folding inline: column names are identifiers, and the C
-    // library's locale-aware toupper per character dominated the look-ups.
+    // Column names are ASCII identifiers: folded inline, without a call to
+    // the locale-aware toupper per character.
     static unsigned char Fold(char c) {
         const auto u = static_cast<unsigned char>(c);
         return u >= 'a' && u <= 'z' ? static_cast<unsigned char>(u - ('a' - 'A')) : u;

@@ -704,8 +704,9 @@ struct SqlQuery::Impl final : SqlConnectionClient, detail::DeferredValueSource {
     }
 
     // The transaction a statement runs in: the explicit one; outside it,
-    // during a unit of work, the unit's read-only one for a SELECT that
-    // cannot write; otherwise one of its own, committed when it is done.
+    // during a unit of work, the unit's reading transaction (read-only,
+    // read committed: it holds nothing back) for a SELECT that cannot
+    // write; otherwise one of its own, committed when it is done.
     ITransaction* RunTransaction(Status& st) {
         if (conn->transaction) return conn->transaction;
         if (conn->unit_depth > 0 && prep->has_cursor) {

@@ -15,12 +15,6 @@
 namespace foundation {
 namespace {
 
-// "0" in front up to n characters; a longer text stays whole.
-std::string PreencherZeros(const std::string& texto, int n) {
-    const int falta = n - Length(texto);
-    return falta > 0 ? std::string(static_cast<size_t>(falta), '0') + texto : texto;
-}
-
 bool SomenteDigitos(const std::string& texto) {
     return std::all_of(texto.begin(), texto.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
@@ -192,6 +186,10 @@ std::string TFuncoes::MascaraCpfCnpj(const std::string& digitos) {
 }
 
 std::string ZerosEsquerda(const std::string& texto, int n) { return TFuncoes::ZerosEsquerda(texto, n); }
+std::string PreencherZeros(const std::string& texto, int n) {
+    const int falta = n - Length(texto);
+    return falta > 0 ? std::string(static_cast<size_t>(falta), '0') + texto : texto;
+}
 std::string AlinharDireita(const std::string& texto, int n) { return TFuncoes::AlinharDireita(texto, n); }
 std::string AlinharEsquerda(const std::string& texto, int n) { return TFuncoes::AlinharEsquerda(texto, n); }
 std::string Espacos(int n) { return TFuncoes::Espacos(n); }

@@ -82,6 +82,8 @@ public:
 
 // Free functions of the same unit; the first ones follow TFuncoes.
 std::string ZerosEsquerda(const std::string& texto, int n);
+// "0" in front up to n characters; a longer text stays whole.
+std::string PreencherZeros(const std::string& texto, int n);
 std::string AlinharDireita(const std::string& texto, int n);
 std::string AlinharEsquerda(const std::string& texto, int n);
 std::string Espacos(int n);

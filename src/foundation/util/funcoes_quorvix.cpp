@@ -6,6 +6,7 @@
 #include "foundation/pdv/configuracao_pdv.h"
 #include "foundation/util/criptografia.h"
 #include "foundation/util/decimal_format.h"
+#include "foundation/util/funcoes.h"
 #include "foundation/util/funcoes_pdv.h"
 #include "foundation/util/texto.h"
 
@@ -34,11 +35,7 @@ constexpr std::pair<int, int> kPrefixosGs1[] = {
 
 double TFuncoesQuorvix::Arredondar(int n, double x) { return ArredondarDecimais(n, x); }
 
-std::string TFuncoesQuorvix::ZerosEsquerda(const std::string& texto, int n) {
-    const std::string t = Trim(texto);
-    const int falta = n - Length(t);
-    return falta > 0 ? std::string(static_cast<size_t>(falta), '0') + t : t;
-}
+std::string TFuncoesQuorvix::ZerosEsquerda(const std::string& texto, int n) { return PreencherZeros(Trim(texto), n); }
 
 std::string TFuncoesQuorvix::ZerosEsquerdaInteiro(int64_t numero, int n) { return ZerosEsquerda(IntToStr(numero), n); }
 

@@ -119,8 +119,8 @@ void TIniFile::Save() const {
         text += "\r\n";
     }
     // A file that already holds these bytes is left as it is: the signer's
-    // ini is written before every note with the same text, and a new file
-    // each time cost more than the rest of writing it.
+    // ini is written with the same text before every note, and comparing
+    // costs less than writing a new file.
     {
         std::error_code ec;
         if (fs::file_size(path_, ec) == text.size() && !ec) {

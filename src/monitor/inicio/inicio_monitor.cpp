@@ -39,8 +39,6 @@ std::unique_ptr<InstanciaUnica>& InicioMonitor::Instancia() {
     return instancia;
 }
 
-void InicioMonitor::LiberarInstanciaParaTestes() { Instancia().reset(); }
-
 void InicioMonitor::LiberarInstancia() { Instancia().reset(); }
 
 bool InicioMonitor::LerIniMonitor(EstadoMonitor& estado) {

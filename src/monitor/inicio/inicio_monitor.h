@@ -85,9 +85,8 @@ private:
     static std::unique_ptr<InstanciaUnica>& Instancia();
 
 public:
-    // Releases the single-instance lock (tests).
-    static void LiberarInstanciaParaTestes();
-    // The program ends in order: the lock is released and its file removed.
+    // Releases the single-instance lock and removes its file: the program
+    // ends in order (tests release it between tests).
     static void LiberarInstancia();
 };
 

@@ -144,11 +144,10 @@ const FormaSerie& FormasDaSerie(std::vector<FormaSerie>& series, const std::stri
 // How many rows the last reload read, with some room to grow.
 std::atomic<size_t> gQuantidadeAnterior{0};
 
-// The rows are read into one vector and put in order in place: its earlier
-// sizes are a few large blocks, which the allocator can give back. Rows
-// read apart (a deque holds one such row per block) and then moved into
-// the list left a hole per row between the rows' texts, which it could
-// neither reuse nor give back: about the list's own size stayed resident.
+// The rows are read into one vector and put in order in place, so the
+// list's memory is a few large blocks the allocator can give back; rows
+// allocated one at a time and then moved would leave a hole per row
+// between the rows' texts, which it could neither reuse nor give back.
 void Ordenar(std::vector<TNotaContingencia>& notas, std::vector<ChaveOrdem>& ordem) {
     std::stable_sort(ordem.begin(), ordem.end(), AntesNaLista);
     // ordem[i].linha is the row that goes to position i: each cycle of that

@@ -1,6 +1,5 @@
 // ctest-label: device-email
 // ctest-needs: firebird
-#include <openssl/evp.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -38,17 +37,6 @@ const char* kUrl = "https://www.homologacao.nfce.fazenda.sp.gov.br/consulta";
 const char* kChave = "35240611222333000181650010000001231000001236";
 // The denial notice is read back through a rich-text document, which wants an application.
 const auto* const kAmbiente = testing::AddGlobalTestEnvironment(new testsupport::AmbienteQt);
-
-std::string Base64(const std::string& texto) {
-    std::string saida(texto.size() * 3 / 4 + 3, '\0');
-    int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(saida.data()),
-                            reinterpret_cast<const unsigned char*>(texto.data()), static_cast<int>(texto.size()));
-    if (n < 0) return "";
-    size_t enchimento = 0;
-    for (size_t i = texto.size(); i > 0 && texto[i - 1] == '='; --i) ++enchimento;
-    saida.resize(static_cast<size_t>(n) - enchimento);
-    return saida;
-}
 
 std::string BytesPdf() {
     std::string s = "%PDF-1.4\n";
@@ -198,9 +186,9 @@ TEST_F(EmailNFCeTest, ConsumerReceivesXmlThenPdfAndThePdfIsDeleted) {
     const auto& anexos = m[0]["attachments"];
     ASSERT_EQ(anexos.size(), 2u);
     EXPECT_EQ(anexos[0]["filename"], "XML_NFCE_123.XML");
-    EXPECT_EQ(Base64(anexos[0]["data"]), "<nfeProc versao=\"4.00\">autorizada</nfeProc>");
+    EXPECT_EQ(testsupport::DecodificarBase64(anexos[0]["data"]), "<nfeProc versao=\"4.00\">autorizada</nfeProc>");
     EXPECT_EQ(anexos[1]["filename"], "DANFE_NFCE123_01.pdf");
-    EXPECT_EQ(Base64(anexos[1]["data"]), BytesPdf());
+    EXPECT_EQ(testsupport::DecodificarBase64(anexos[1]["data"]), BytesPdf());
     EXPECT_FALSE(std::filesystem::exists(Pdf("123", "01")));
     EXPECT_TRUE(std::filesystem::exists(xml));  // the caller deletes the XML
     EXPECT_TRUE(ui_->Chamadas().empty());

@@ -173,7 +173,25 @@ TEST_F(ConsumoIndevido, ValoresComAspasSaoDadosNuncaSql) {
     EXPECT_THROW(Nota(numero, serie), foundation::Erro);
     EXPECT_THROW(Nota(numero, "10"), foundation::Erro);
     EXPECT_THROW(Nota("00000123", serie), foundation::Erro);
+    // Below the service, the table's statements bind such a text as data: a
+    // pasted filter would reach every row of series 10, and the quotes of
+    // the written row would end its statement.
+    TRejeicoesEmissaoDao dao(conexao_);
+    const FiltroRejeicoes comAspas = FiltroDaNota("01", numero, "10");
+    EXPECT_TRUE(dao.buscar(comAspas).empty());
+    EXPECT_FALSE(dao.contarPorStatus(1, comAspas));
+    EXPECT_TRUE(dao.excluir(comAspas));
     EXPECT_EQ(Contar("SELECT COUNT(*) FROM REJEICOESEMISSAO"), 15);
+    TRejeicoesEmissao linha;
+    linha.CODEMPRESA = "01";
+    linha.STATUS = 225;
+    linha.NUMERO_DFE = numero;
+    linha.SERIE_DFE = serie;
+    ASSERT_TRUE(dao.inserir(linha));
+    const auto lidas = dao.buscar(FiltroDaNota("01", numero, serie));
+    ASSERT_EQ(lidas.size(), 1u);
+    EXPECT_EQ(lidas[0]->NUMERO_DFE, numero);
+    EXPECT_EQ(lidas[0]->SERIE_DFE, serie);
     EXPECT_TRUE(bo().excessoRejeicoes(Nota("00000123", "10")));
 }
 

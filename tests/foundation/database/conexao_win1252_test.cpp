@@ -192,6 +192,72 @@ TEST_F(ConexaoWin1252Test, NoneOctetsAndBinaryColumnsKeepTheirBytes) {
     EXPECT_EQ(StoredBytes(conn_, "CRU", 20), utf8);
 }
 
+// A column the WIN1252 database declares in UTF8 is transliterated by the
+// engine to the attachment's WIN1252: what WIN1252 holds reads and writes
+// as it is; a character it lacks is the clear error, never a "?" nor
+// another character, whether it is written or read.
+TEST_F(ConexaoWin1252Test, ColumnsInUtf8AreTransliteratedAndWhatWin1252LacksIsAClearError) {
+    conn_.Close();  // the embedded engine lets one process at a time open the file
+    db_.ExecuteScript(
+        "CREATE TABLE OUTRO (CODIGO INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(40) CHARACTER SET UTF8, "
+        "TEXTO BLOB SUB_TYPE TEXT CHARACTER SET UTF8);\n"
+        // Written by another client in UTF-8: row 2 holds characters WIN1252 lacks.
+        "INSERT INTO OUTRO (CODIGO, NOME, TEXTO) VALUES (1, 'Ação – € œ', '<xProd>Café “bom”</xProd>');\n"
+        "INSERT INTO OUTRO (CODIGO, NOME) VALUES (2, 'Seta → aqui');\n"
+        "INSERT INTO OUTRO (CODIGO, TEXTO) VALUES (3, '<xProd>Ж</xProd>');");
+    SqlConnection conn(ParamsOf(db_.path()));
+    conn.Open();
+    const auto ler = [&](int codigo, const char* coluna) {
+        SqlQuery q(conn, std::string("SELECT ") + coluna + " AS V FROM OUTRO WHERE CODIGO = " + std::to_string(codigo));
+        q.Open();
+        return q.FieldByName("V").AsString();
+    };
+    EXPECT_EQ(ler(1, "NOME"), "Ação – € œ");
+    EXPECT_EQ(ler(1, "TEXTO"), "<xProd>Café “bom”</xProd>");
+    for (const auto& [codigo, coluna] : {std::pair<int, const char*>{2, "NOME"}, {3, "TEXTO"}}) {
+        try {
+            ADD_FAILURE() << coluna << " read as " << ler(codigo, coluna);
+        } catch (const Erro& e) {
+            EXPECT_NE(std::string(e.what()).find("Cannot transliterate character"), std::string::npos) << e.what();
+        }
+    }
+
+    // Written through our connection: stored in UTF-8, read back the same.
+    SqlQuery ins(conn, "INSERT INTO OUTRO (CODIGO, NOME, TEXTO) VALUES (:C, :N, :T)");
+    ins.ParamByName("C").SetInteger(10);
+    ins.ParamByName("N").SetString("Açaí “orgânico”");
+    ins.ParamByName("T").SetBlobText("<xProd>Pão – 1 kg</xProd>");
+    ins.ExecSQL();
+    EXPECT_EQ(ler(10, "NOME"), "Açaí “orgânico”");
+    EXPECT_EQ(ler(10, "TEXTO"), "<xProd>Pão – 1 kg</xProd>");
+    SqlQuery octetos(conn, "SELECT CAST(NOME AS VARCHAR(160) CHARACTER SET OCTETS) AS B FROM OUTRO WHERE CODIGO = 10");
+    octetos.Open();
+    EXPECT_EQ(octetos.FieldByName("B").AsString(), "Açaí “orgânico”");
+
+    struct Case {
+        const char* coluna;
+        const char* valor;
+        const char* mostrado;  // the character the message names
+    };
+    for (const Case& c : {Case{"NOME", "Seta → aqui", "\"→\" (U+2192)"}, Case{"TEXTO", "<xProd>Ж</xProd>", "\"Ж\" (U+0416)"}}) {
+        SCOPED_TRACE(c.coluna);
+        SqlQuery q(conn, std::string("INSERT INTO OUTRO (CODIGO, ") + c.coluna + ") VALUES (11, :V)");
+        if (std::string(c.coluna) == "TEXTO") q.ParamByName("V").SetBlobText(c.valor);
+        else q.ParamByName("V").SetString(c.valor);
+        try {
+            q.ExecSQL();
+            ADD_FAILURE() << "written";
+        } catch (const Erro& e) {
+            const std::string message = e.what();
+            EXPECT_NE(message.find(c.mostrado), std::string::npos) << message;
+            EXPECT_NE(message.find("WIN1252"), std::string::npos) << message;
+        }
+    }
+    SqlQuery n(conn, "SELECT COUNT(*) AS N FROM OUTRO WHERE CODIGO = 11");
+    n.Open();
+    EXPECT_EQ(n.FieldByName("N").AsInteger(), 0);
+}
+
 TEST(ConexaoCharset, DatabaseInUtf8IsAttachedAsUtf8) {
     testsupport::TempDir dir;
     const auto path = dir / "utf8.fdb";

@@ -10,6 +10,7 @@
 
 #include "foundation/database/sql_query.h"
 #include "foundation/util/errors.h"
+#include "support/digitos_printf.h"
 
 using namespace foundation;
 
@@ -36,14 +37,8 @@ TEST(Decimal, FromDoubleRoundsOnFifteenSignificantDigits) {
 // for every value, near such decimals and between them.
 TEST(Decimal, FromDoubleShortWayAgreesWithTheDigits) {
     const auto pelosDigitos = [](double value, int scale) {
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "%.14e", value);
-        std::string text(buf);
-        const bool negative = text[0] == '-';
-        if (negative) text.erase(0, 1);
-        const size_t e = text.find('e');
-        const long keep = std::atol(text.c_str() + e + 1) + 1 + scale;
-        const std::string digits = text.substr(0, 1) + text.substr(2, e - 2);
+        const auto [negative, digits, expoente] = testsupport::PeloPrintf(value);
+        const long keep = expoente + 1 + scale;
         int64_t units = 0;
         if (keep < 0 || value == 0) return Decimal{0, scale};
         for (long k = 0; k < keep; ++k)
@@ -52,7 +47,9 @@ TEST(Decimal, FromDoubleShortWayAgreesWithTheDigits) {
         return Decimal{negative ? -units : units, scale};
     };
     std::mt19937_64 aleatorio(40);
-    int conferidos = 0;
+    // The sample must reach both ways: values that are the nearest double
+    // to a decimal of the scale, and values between such decimals.
+    int proximos = 0, entre = 0;
     for (int scale = 0; scale <= 6; ++scale) {
         const double potencia = std::pow(10.0, scale);
         for (int64_t limite : {int64_t{1000}, int64_t{10'000'000}, int64_t{999'999'999'999'999}}) {
@@ -61,14 +58,16 @@ TEST(Decimal, FromDoubleShortWayAgreesWithTheDigits) {
                 const double base = static_cast<double>(sorteio(aleatorio)) / potencia;
                 for (double value : {base, std::nextafter(base, 1e300), std::nextafter(base, -1e300),
                                      base + 0.5 / potencia, base / 3, base * 1.0000001}) {
-                    ASSERT_EQ(Decimal::FromDouble(value, scale), pelosDigitos(value, scale))
+                    const Decimal esperado = pelosDigitos(value, scale);
+                    ASSERT_EQ(Decimal::FromDouble(value, scale), esperado)
                         << std::setprecision(17) << value << " @" << scale;
-                    ++conferidos;
+                    ++(static_cast<double>(esperado.units) / potencia == value ? proximos : entre);
                 }
             }
         }
     }
-    EXPECT_EQ(conferidos, 7 * 3 * 3000 * 6);
+    EXPECT_GT(proximos, 50000);
+    EXPECT_GT(entre, 100000);
 }
 
 TEST(Decimal, TextForm) {

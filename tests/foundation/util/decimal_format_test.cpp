@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "foundation/util/errors.h"
+#include "support/digitos_printf.h"
 
 using namespace foundation;
 
@@ -165,6 +167,45 @@ TEST(DecimalFormat, ShortestTextAndReadingBack) {
 // against FormatFloat over values of every size, sign and rounding edge.
 // The 3-place rounding agrees with writing 3 places and reading them back
 // (over the values a tax amount can take).
+namespace {
+
+// What a fixed picture of `casas` decimals writes, from printf's 15
+// significant digits alone: rounded half away from zero on those digits,
+// at least one integer digit, no sign on a value that rounds to zero.
+std::string FixoPelosDigitos(double v, int casas, char separador = '.') {
+    const auto [negativo, digitos, expoente] = testsupport::PeloPrintf(v);
+    const long mantidos = expoente + 1 + casas;  // digits left of the cut
+    std::string unidades;  // the value times 10^casas, rounded, as decimal digits
+    for (long k = 0; k < mantidos; ++k)
+        unidades += k < static_cast<long>(digitos.size()) ? digitos[static_cast<size_t>(k)] : '0';
+    if (mantidos >= 0 && mantidos < static_cast<long>(digitos.size()) && digitos[static_cast<size_t>(mantidos)] >= '5') {
+        size_t i = unidades.size();
+        while (i > 0 && unidades[i - 1] == '9') unidades[--i] = '0';
+        if (i == 0) unidades.insert(0, "1");
+        else ++unidades[i - 1];
+    }
+    if (unidades.size() < static_cast<size_t>(casas) + 1)
+        unidades.insert(0, static_cast<size_t>(casas) + 1 - unidades.size(), '0');
+    std::string inteiros = unidades.substr(0, unidades.size() - static_cast<size_t>(casas));
+    inteiros.erase(0, std::min(inteiros.find_first_not_of('0'), inteiros.size() - 1));
+    const bool zero = unidades.find_first_not_of('0') == std::string::npos;
+    std::string out = (negativo && !zero ? "-" : "") + inteiros;
+    if (casas > 0) out += separador + unidades.substr(unidades.size() - static_cast<size_t>(casas));
+    return out;
+}
+
+}  // namespace
+
+TEST(DecimalFormat, FixedReferenceWritesTheDigitsRule) {
+    EXPECT_EQ(FixoPelosDigitos(2.675, 2), "2.68");
+    EXPECT_EQ(FixoPelosDigitos(9.995, 2), "10.00");
+    EXPECT_EQ(FixoPelosDigitos(-0.004, 2), "0.00");
+    EXPECT_EQ(FixoPelosDigitos(-0.005, 2), "-0.01");
+    EXPECT_EQ(FixoPelosDigitos(0.4, 0), "0");
+    EXPECT_EQ(FixoPelosDigitos(1e22, 1), "10000000000000000000000.0");
+    EXPECT_EQ(FixoPelosDigitos(1234.5, 3, ','), "1234,500");
+}
+
 TEST(DecimalFormat, FifteenDigitsAndFixedDecimalsAgreeWithTheirReferences) {
     std::vector<double> valores = {0.0, -0.0, 0.005, -0.005, 0.015, 1.005, 2.675, 9.995, 99.995, 0.5, -0.5,
                                    1234567890123455.0, 1234567890123445.0, 4503599627370497.5, 1e-300, 5e-324,
@@ -186,17 +227,20 @@ TEST(DecimalFormat, FifteenDigitsAndFixedDecimalsAgreeWithTheirReferences) {
         char referencia[48];
         std::snprintf(referencia, sizeof referencia, "%.14e", v);
         EXPECT_EQ(std::strtod(FloatToStr(v).c_str(), nullptr), std::strtod(referencia, nullptr)) << referencia;
+        // The fixed pictures written directly, and read as pictures (an
+        // empty quoted literal changes nothing in the text), against the
+        // digits' reference.
         for (int n : {-1, 0, 2, 3, 4, 10}) {
             const std::string mascara = n > 0 ? "0." + std::string(static_cast<size_t>(n), '0') : "0";
-            // An empty quoted literal changes nothing in the text but makes
-            // FormatFloat read the picture: the reference for its short way.
-            const std::string lida = FormatFloat(mascara + "''", v);
-            ASSERT_EQ(FormatarDecimal(n, v), lida) << referencia << " " << n;
-            ASSERT_EQ(FormatFloat(mascara, v), lida) << referencia << " " << n;
+            const std::string esperado = FixoPelosDigitos(v, std::max(n, 0));
+            ASSERT_EQ(FormatarDecimal(n, v), esperado) << referencia << " " << n;
+            ASSERT_EQ(FormatFloat(mascara, v), esperado) << referencia << " " << n;
+            ASSERT_EQ(FormatFloat(mascara + "''", v), esperado) << referencia << " " << n;
         }
-        for (const char* mascara : {"########0.00", "#0.000"}) {
-            const std::string m = mascara;
-            ASSERT_EQ(FormatFloat(m, v, kFormatoBrasil), FormatFloat(m + "''", v, kFormatoBrasil)) << referencia;
+        for (const auto& [mascara, casas] : {std::pair<std::string, int>{"########0.00", 2}, {"#0.000", 3}}) {
+            const std::string esperado = FixoPelosDigitos(v, casas, ',');
+            ASSERT_EQ(FormatFloat(mascara, v, kFormatoBrasil), esperado) << referencia;
+            ASSERT_EQ(FormatFloat(mascara + "''", v, kFormatoBrasil), esperado) << referencia;
         }
         // The ICMS value's 3-place step rounds on the digits: the number its text reads back as.
         if (std::fabs(v) < 1e15) {

@@ -9,7 +9,6 @@
 // Taken once by a note of a special series (shown 910, stored A0) with an
 // 8-digit number and once by a plain one: every query must find the note
 // whichever forms its series and number take.
-#include <openssl/evp.h>
 
 #include <gtest/gtest.h>
 
@@ -42,17 +41,6 @@ struct CasoNota {
     const char* serieMostrada;  // as the list shows it
     const char* codPedido;     // the sale's order code: stored series + last 6 digits
 };
-
-std::string Base64(const std::string& texto) {
-    std::string saida(texto.size() * 3 / 4 + 3, '\0');
-    const int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(saida.data()),
-                                  reinterpret_cast<const unsigned char*>(texto.data()), static_cast<int>(texto.size()));
-    if (n < 0) return "";
-    size_t enchimento = 0;
-    for (size_t i = texto.size(); i > 0 && texto[i - 1] == '='; --i) ++enchimento;
-    saida.resize(static_cast<size_t>(n) - enchimento);
-    return saida;
-}
 
 class EstradaNota : public ::testing::TestWithParam<CasoNota> {
 protected:
@@ -290,7 +278,7 @@ TEST_P(EstradaNota, EveryStepFindsTheNote) {
         const std::string nome = anexo["filename"];
         nomes += nome + " ";
         if (nome == std::string("DANFE_NFCE") + caso.numero + "_" + caso.serieMostrada + ".pdf")
-            pdf = Base64(anexo["data"].get<std::string>());
+            pdf = testsupport::DecodificarBase64(anexo["data"].get<std::string>());
     }
     EXPECT_NE(nomes.find(std::string("XML_NFCE_") + caso.numero + "_" + caso.serieMostrada + ".XML"),
               std::string::npos)

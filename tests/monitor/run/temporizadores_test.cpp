@@ -3,14 +3,13 @@
 // The main window's timers: the automatic run's tick (skipped while a run
 // is busy, still moving the next attempt), the interval of 0 that never
 // fires, the reload skipped while busy, the heartbeat, the deadline
-// alert's three-hour tick.
+// alert's tick.
 #include <QApplication>
 
 #include <algorithm>
 #include <atomic>
 #include <thread>
 
-#include "foundation/mail/config_email.h"
 #include "foundation/mail/smtp.h"
 #include "foundation/util/date_time.h"
 #include "monitor/alertas/lista_alertas.h"
@@ -134,17 +133,12 @@ TEST_F(TemporizadoresTest, TheReloadWaitsForARunAndTheDeadlineAlertComesEveryThr
     janela.tmrBuscaNotasTimer();
     EXPECT_EQ(painel->Lista().Quantidade(), antes + 1);
 
-    // The deadline alert: every three hours from the start, and its tick
-    // mails the notes past the delay.
-    EXPECT_EQ(janela.tmrEnviaEmail().interval(), 3 * 60 * 60 * 1000);
+    // The deadline alert's timer runs from the start (its period is
+    // observed in alerta_prazo_test), and its tick mails the notes past
+    // the delay.
     EXPECT_TRUE(janela.tmrEnviaEmail().isActive());
     testsupport::SmtpTestServer smtp("monitor@loja.com.br", "senha");
-    foundation::mail::OpcoesSmtp opcoes;
-    opcoes.tempo_limite_ms = 10000;
-    opcoes.arquivo_ca = smtp.certificate().string();
-    foundation::mail::DefinirOpcoesSmtp(opcoes);
-    foundation::mail::GravarConfigEmail({"Loja", "monitor@loja.com.br", "127.0.0.1", std::to_string(smtp.port()),
-                                         true, true, foundation::mail::kEnvioSmtp, "monitor@loja.com.br", "senha"});
+    testsupport::UsarServidorSmtp(smtp);
     auto& p = monitor::ParamMonitor();
     p.GerarAlertas = false;
     janela.tmrEnviaEmailTimer();

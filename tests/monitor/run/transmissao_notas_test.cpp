@@ -29,15 +29,7 @@ const std::string kChaveOutra = "23240112345678000195650010000001249123456781";
 using TransmissaoNotasTest = testrun::LojaMonitor;
 using testrun::JanelaGravadora;
 
-// The shop's e-mail settings pointing at the loopback server, its certificate trusted.
-void UsarServidorSmtp(const testsupport::SmtpTestServer& servidor) {
-    foundation::mail::OpcoesSmtp opcoes;
-    opcoes.tempo_limite_ms = 10000;
-    opcoes.arquivo_ca = servidor.certificate().string();
-    foundation::mail::DefinirOpcoesSmtp(opcoes);
-    foundation::mail::GravarConfigEmail({"Loja Modelo", "loja@example.com", "127.0.0.1", std::to_string(servidor.port()),
-                                         true, true, foundation::mail::kEnvioSmtp, "loja", "segredo"});
-}
+using testsupport::UsarServidorSmtp;
 
 TEST_F(TransmissaoNotasTest, EachWayANoteGoesLeavesItsTraces) {
     struct Caso {

@@ -42,12 +42,7 @@ protected:
     AbrirConfiguracoes() : smtp_("monitor@loja.com.br", "senha") {
         Conectar();
         foundation::DefinirCodigoModulo("KDX");
-        foundation::mail::OpcoesSmtp opcoes;
-        opcoes.tempo_limite_ms = 10000;
-        opcoes.arquivo_ca = smtp_.certificate().string();
-        foundation::mail::DefinirOpcoesSmtp(opcoes);
-        foundation::mail::GravarConfigEmail({"Loja", "monitor@loja.com.br", "127.0.0.1", std::to_string(smtp_.port()),
-                                             true, true, foundation::mail::kEnvioSmtp, "monitor@loja.com.br", "senha"});
+        testsupport::UsarServidorSmtp(smtp_);
         Executar("INSERT INTO FILIAIS (CODEMPRESA, NOMEEMPRESA) VALUES ('02', 'LOJA DO BAIRRO')");
         Executar("INSERT INTO PARANFCE (CODEMPRESA, DIRETORIOXML, TIPOAMBIENTE, VERSAOLAYOUT, INTERVALO) "
                  "VALUES ('02', '/tmp/xml02', '2', '4.00', 30)");

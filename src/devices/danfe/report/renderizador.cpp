@@ -15,12 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <mutex>
 #include <unordered_map>
-
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 #include "devices/danfe/report/codigo_barras.h"
 #include "devices/danfe/report/fontes.h"
@@ -449,25 +444,6 @@ QByteArray MetadadosXmp(const MetadadosPdf& m) {
     return xmp.toUtf8();
 }
 
-// Qt's PDF writer compresses every page through two buffers of a fixed
-// 10 MB (its chunk size), whatever the page holds. With glibc's default
-// thresholds those buffers extend the heap's top and, freed, make it big
-// enough to be given back to the system: every PDF paid for growing the
-// heap, faulting its pages in and unmapping them (a TLB flush on every CPU
-// the process's threads ran on), about a sixth of a 100-item DANFE. Blocks
-// below 32 MB stay on the heap and up to 64 MB of free top is kept, so the
-// next PDF reuses the same pages; only the pages a PDF touches (its
-// content, a few hundred KB) stay resident.
-void ManterBuffersDoEscritorPdf() {
-#if defined(__GLIBC__)
-    static std::once_flag feito;
-    std::call_once(feito, [] {
-        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-        mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
-    });
-#endif
-}
-
 QPageSize TamanhoPagina(double largura, double altura) {
     return QPageSize(QSizeF(largura, altura), QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
 }
@@ -476,7 +452,6 @@ QPageSize TamanhoPagina(double largura, double altura) {
 
 void ExportarPdf(const RelatorioPreparado& preparado, const std::string& arquivo, const MetadadosPdf& metadados) {
     GarantirAplicacaoGrafica();
-    ManterBuffersDoEscritorPdf();
     QPdfWriter writer(QString::fromStdString(arquivo));
     writer.setResolution(kResolucao);
     writer.setTitle(QString::fromStdString(metadados.titulo));

@@ -12,10 +12,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
 #include "emission/consultas_para_nfce.h"
 #include "foundation/ui/user_interface.h"
 #include "foundation/util/date_format.h"
@@ -26,6 +22,7 @@
 #include "monitor/lista/qt/delegate_notas.h"
 #include "monitor/lista/qt/imagens_lista.h"
 #include "monitor/lista/qt/modelo_notas.h"
+#include "monitor/politica_memoria.h"
 
 namespace monitor::qt {
 namespace {
@@ -182,11 +179,8 @@ void TPainelNotas::CarregarNotas() {
         return;
     }
     modelo_->Recarregado();
-    // The old rows and the reload's temporaries are free now; without this
-    // the heap keeps their pages resident for the program's life.
-#if defined(__GLIBC__)
-    ::malloc_trim(0);
-#endif
+    // The old rows and the reload's temporaries are free now.
+    DevolverMemoriaLivre();
     AtualizarBotoesMarcacao();
     try {
         AtualizarRotulos();

@@ -14,6 +14,7 @@
 #include "foundation/ui/pending_events.h"
 #include "foundation/ui/qt/qt_user_interface.h"
 #include "foundation/util/funcoes_pdv.h"
+#include "support/ambiente_qt.h"
 
 using namespace foundation;
 using namespace foundation::ui;
@@ -21,20 +22,7 @@ using foundation::ui::qt::TFFormMessage;
 
 namespace {
 
-int argc = 1;
-char nome[] = "form_message_test";
-char* argv[] = {nome, nullptr};
-
-// One application for the program, destroyed before exit.
-class AmbienteQt : public testing::Environment {
-public:
-    void SetUp() override { app_ = std::make_unique<QApplication>(argc, argv); }
-    void TearDown() override { app_.reset(); }
-
-private:
-    std::unique_ptr<QApplication> app_;
-};
-const auto* const kAmbiente = testing::AddGlobalTestEnvironment(new AmbienteQt);
+const auto* const kAmbiente = testing::AddGlobalTestEnvironment(new testsupport::AmbienteQt);
 
 
 void Tecla(QWidget* alvo, int tecla) {

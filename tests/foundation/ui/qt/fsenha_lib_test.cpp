@@ -10,6 +10,7 @@
 
 #include "foundation/pdv/configuracao_pdv.h"
 #include "foundation/ui/recording_user_interface.h"
+#include "support/ambiente_qt.h"
 
 using namespace foundation;
 using namespace foundation::ui;
@@ -17,19 +18,7 @@ using foundation::ui::qt::TFSenhaLib;
 
 namespace {
 
-int argc = 1;
-char nome[] = "fsenha_lib_test";
-char* argv[] = {nome, nullptr};
-
-class AmbienteQt : public testing::Environment {
-public:
-    void SetUp() override { app_ = std::make_unique<QApplication>(argc, argv); }
-    void TearDown() override { app_.reset(); }
-
-private:
-    std::unique_ptr<QApplication> app_;
-};
-const auto* const kAmbiente = testing::AddGlobalTestEnvironment(new AmbienteQt);
+const auto* const kAmbiente = testing::AddGlobalTestEnvironment(new testsupport::AmbienteQt);
 
 class Configuracao : public pdv::TConfiguracaoPDV {
 public:

@@ -7,23 +7,13 @@
 #include <QImage>
 #include <QPainter>
 
+#include "support/ambiente_qt.h"
+
 using namespace foundation::qt;
 
 namespace {
 
-int argc = 1;
-char nome[] = "celula_marcada_test";
-char* argv[] = {nome, nullptr};
-
-class AmbienteQt : public testing::Environment {
-public:
-    void SetUp() override { app_ = std::make_unique<QApplication>(argc, argv); }
-    void TearDown() override { app_.reset(); }
-
-private:
-    std::unique_ptr<QApplication> app_;
-};
-const auto* const kAmbiente = testing::AddGlobalTestEnvironment(new AmbienteQt);
+const auto* const kAmbiente = testing::AddGlobalTestEnvironment(new testsupport::AmbienteQt);
 
 QPixmap Quadrado(Qt::GlobalColor cor) {
     QPixmap p(4, 4);
