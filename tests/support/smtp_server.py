@@ -7,7 +7,8 @@ refuses recipients whose mailbox name starts with "recusado", and
 saves each message it accepts as <out>/<n>.json: the envelope, the parsed
 headers, the HTML body and every attachment (name, type, bytes in base64),
 plus the raw message as <n>.eml. Writes <out>/ready once it listens and
-stops by itself after --lifetime seconds.
+stops by itself when the test that started it is gone, or after
+--lifetime seconds.
 """
 import argparse
 import base64
@@ -89,7 +90,9 @@ def main():
     ap.add_argument("--user", required=True)
     ap.add_argument("--password", required=True)
     ap.add_argument("--out", required=True)
-    ap.add_argument("--lifetime", type=float, default=120)
+    # A bound for a server whose test could not stop it, not for a test:
+    # a long test on a loaded machine keeps its server for as long as it runs.
+    ap.add_argument("--lifetime", type=float, default=3600)
     ap.add_argument("--no-starttls", action="store_true")
     args = ap.parse_args()
 
@@ -114,8 +117,11 @@ def main():
     controller.start()
     with open(os.path.join(args.out, "ready"), "w") as f:
         f.write(str(os.getpid()))
+    parent = os.getppid()
+    end = time.monotonic() + args.lifetime
     try:
-        time.sleep(args.lifetime)
+        while time.monotonic() < end and os.getppid() == parent:
+            time.sleep(0.5)
     finally:
         controller.stop()
 

@@ -181,14 +181,17 @@ std::vector<nlohmann::json> SmtpTestServer::Messages(size_t count, std::chrono::
     return messages;
 }
 
-SilentServer::SilentServer() {
+SilentServer::SilentServer(std::function<void()> onConnection) : onConnection_(std::move(onConnection)) {
     fd_ = Listen(0, port_);
     thread_ = std::thread([this] {
         while (!stop_) {
             pollfd p{fd_, POLLIN, 0};
             if (::poll(&p, 1, 50) > 0) {
                 int c = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
-                if (c >= 0) clients_.push_back(c);  // kept open, never answered
+                if (c < 0) continue;
+                clients_.push_back(c);  // kept open, never answered
+                ++connections_;
+                if (onConnection_) onConnection_();
             }
         }
     });

@@ -2,6 +2,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -64,15 +65,21 @@ std::string DecodificarBase64(const std::string& base64);
 void UsarServidorSmtp(const SmtpTestServer& servidor);
 
 // A server that accepts connections on 127.0.0.1 and never says a word.
+// `onConnection`, when given, runs on the server's thread at each
+// connection it accepts.
 class SilentServer {
 public:
-    SilentServer();
+    explicit SilentServer(std::function<void()> onConnection = {});
     ~SilentServer();
     int port() const { return port_; }
+    // The connections accepted so far.
+    int connections() const { return connections_; }
 
 private:
     int fd_ = -1;
     int port_ = 0;
+    std::function<void()> onConnection_;
+    std::atomic<int> connections_{0};
     std::atomic<bool> stop_{false};
     std::vector<int> clients_;
     std::thread thread_;

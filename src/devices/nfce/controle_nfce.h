@@ -140,6 +140,10 @@ public:
     // the last recipient.
     bool EnviarEmailAnexos(const std::string& destinatario, const std::string& assunto, const std::string& corpo,
                            const std::string& rotuloAnexo, bool levantarExcecao, bool ultimoDestinatario);
+    // After a message that did not go: the failure's text when the SMTP
+    // server refused it for good (a mailbox refused), "" when the failure
+    // may pass (no server, a silent one) or the message went.
+    const std::string& RecusaUltimoEmail() const { return recusaUltimoEmail_; }
     // Deletes the file when it exists; never raises.
     static void ApagarArquivo(const std::string& caminho);
     // Sends the denial notice to every address of the branch; false when it has none.
@@ -194,6 +198,7 @@ private:
     foundation::TIdentidadeNota notaImpressa_;
     std::string pdfDanfe_, falhaDanfe_;
     std::vector<std::string> anexosMensagem_;  // attachments of the message being sent
+    std::string recusaUltimoEmail_;
 };
 
 // The HTML body of the consumer e-mail (one line).

@@ -151,7 +151,10 @@ bool TControleNFCe::EnviarEmailAnexos(const std::string& destinatario, const std
     remetente->Mensagem = foundation::Trim(corpo);
     // The sender forgets its attachments after each message: every recipient gets them again.
     remetente->Anexos = anexosMensagem_;
-    return remetente->EnviarEmail(levantarExcecao);
+    recusaUltimoEmail_.clear();
+    const bool enviado = remetente->EnviarEmail(levantarExcecao);
+    if (!enviado && remetente->UltimaFalhaDefinitiva()) recusaUltimoEmail_ = remetente->UltimaFalha();
+    return enviado;
 }
 
 bool TControleNFCe::EnviarEmailNFCeConsumidor(foundation::SqlConnection& conexao, const foundation::TIdentidadeNota& nota,

@@ -181,6 +181,8 @@ std::string TIdentidadeNota::SerieGravadaDe(const std::string& serie) {
 
 std::string TIdentidadeNota::Descricao() const { return numero_ + "/" + SerieMostrada(); }
 
+std::string TIdentidadeNota::NomeArquivoComFilial() const { return codEmpresa_ + "_" + numero_ + "_" + SerieMostrada(); }
+
 bool TIdentidadeNota::operator==(const TIdentidadeNota& outra) const {
     return codEmpresa_ == outra.codEmpresa_ && NumeroSemZeros() == outra.NumeroSemZeros() &&
            SerieGravada() == outra.SerieGravada();

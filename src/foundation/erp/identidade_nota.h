@@ -127,6 +127,9 @@ public:
 
     // "<number>/<series>" for messages and logs.
     std::string Descricao() const;
+    // "<branch>_<number>_<series shown>": a file name that tells the notes of
+    // every branch apart (a folder shared by the monitors of several branches).
+    std::string NomeArquivoComFilial() const;
 
     // The same note: branch, number and series compared in their canonical
     // forms; the access key is what the note carries, not who it is.

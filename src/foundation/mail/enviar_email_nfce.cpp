@@ -108,6 +108,7 @@ bool TEnviarEmailNFCe::EnviarEmail(bool levantarExcecao) {
     } fim{*this};
     ultima_falha_.clear();
     etapa_falha_.reset();
+    falha_definitiva_ = false;
     if (config.opcao_envio == kEnvioProgramaEmail) return EnviarViaProgramaEmail(levantarExcecao);
     return EnviarViaSmtp(levantarExcecao);
 }
@@ -159,6 +160,7 @@ bool TEnviarEmailNFCe::EnviarViaSmtp(bool levantarExcecao) {
     }
     Avisar("");
     etapa_falha_ = r.etapa;
+    falha_definitiva_ = r.recusada;
     const char* prefixo = r.etapa == EtapaSmtp::Conexao ? kFalhaConexao : kFalhaEnvio;
     return Falhar(prefixo + r.motivo, levantarExcecao);
 }

@@ -76,6 +76,8 @@ public:
     const std::string& UltimaFalha() const { return ultima_falha_; }
     // Where the last SMTP failure happened (the dialog then shows the settings page).
     std::optional<EtapaSmtp> EtapaUltimaFalha() const { return etapa_falha_; }
+    // The SMTP server refused the last message for good (ResultadoSmtp::recusada).
+    bool UltimaFalhaDefinitiva() const { return falha_definitiva_; }
     // Receives the progress texts ("" hides them).
     std::function<void(const std::string&)> AoAvisar;
 
@@ -91,6 +93,7 @@ private:
     bool ocupado_ = false;
     std::string ultima_falha_;
     std::optional<EtapaSmtp> etapa_falha_;
+    bool falha_definitiva_ = false;
 };
 
 }  // namespace foundation::mail

@@ -1,6 +1,8 @@
 #include "foundation/mail/smtp.h"
 
 #include <curl/curl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cstdint>
@@ -12,6 +14,7 @@
 #include <random>
 #include <sstream>
 
+#include "foundation/ui/pending_events.h"
 #include "foundation/util/charset.h"
 #include "foundation/util/errors.h"
 
@@ -20,6 +23,11 @@ namespace {
 
 std::mutex g_opcoes_mutex;
 OpcoesSmtp g_opcoes;
+std::function<bool()> g_interromper;
+
+// How long a wait on the server lasts before the events and the
+// interruption are looked at again.
+constexpr int kPassoEsperaMs = 50;
 
 std::string Base64(std::string_view dados, size_t largura_linha = 0) {
     static const char* kTabela = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -165,7 +173,8 @@ size_t LerCorpo(char* buffer, size_t tamanho, size_t n, void* usuario) {
 
 struct Rastreio {
     bool enviando = false;          // MAIL FROM went out: past connecting and logging in
-    std::string ultima_resposta;    // the server's last reply line
+    std::string resposta_falha;     // the server's last 4xx or 5xx reply line
+    bool falha_no_envio = false;    // that reply came after MAIL FROM
 };
 
 int Depurar(CURL*, curl_infotype tipo, char* dados, size_t tamanho, void* usuario) {
@@ -175,7 +184,11 @@ int Depurar(CURL*, curl_infotype tipo, char* dados, size_t tamanho, void* usuari
         if (AsciiUpper(s.substr(0, 9)) == "MAIL FROM") r->enviando = true;
     } else if (tipo == CURLINFO_HEADER_IN) {
         while (!s.empty() && (s.back() == '\r' || s.back() == '\n')) s.remove_suffix(1);
-        if (!s.empty()) r->ultima_resposta = std::string(s);
+        // The reply to QUIT comes after a failure: the failure's own reply is kept.
+        if (!s.empty() && (s[0] == '4' || s[0] == '5')) {
+            r->resposta_falha = std::string(s);
+            r->falha_no_envio = r->enviando;
+        }
     }
     return 0;
 }
@@ -183,6 +196,72 @@ int Depurar(CURL*, curl_infotype tipo, char* dados, size_t tamanho, void* usuari
 void IniciarCurl() {
     static std::once_flag uma_vez;
     std::call_once(uma_vez, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// The connection's socket, kept so that an interrupted send can shut it.
+curl_socket_t AbrirSocket(void* usuario, curlsocktype, curl_sockaddr* endereco) {
+    const curl_socket_t s = ::socket(endereco->family, endereco->socktype | SOCK_CLOEXEC, endereco->protocol);
+    *static_cast<curl_socket_t*>(usuario) = s;
+    return s;
+}
+
+int FecharSocket(void* usuario, curl_socket_t s) {
+    auto* aberto = static_cast<curl_socket_t*>(usuario);
+    if (*aberto == s) *aberto = CURL_SOCKET_BAD;
+    return ::close(s);
+}
+
+std::function<bool()> Interrupcao() {
+    std::lock_guard lock(g_opcoes_mutex);
+    return g_interromper;
+}
+
+// Runs the transfer in steps, handling the main thread's events between
+// them: a blocking perform would freeze the window and its timers for as
+// long as the server keeps silent.
+CURLcode Executar(CURL* curl, bool& interrompido) {
+    interrompido = false;
+    curl_socket_t socket = CURL_SOCKET_BAD;
+    curl_easy_setopt(curl, CURLOPT_OPENSOCKETFUNCTION, AbrirSocket);
+    curl_easy_setopt(curl, CURLOPT_OPENSOCKETDATA, &socket);
+    curl_easy_setopt(curl, CURLOPT_CLOSESOCKETFUNCTION, FecharSocket);
+    curl_easy_setopt(curl, CURLOPT_CLOSESOCKETDATA, &socket);
+    CURLM* multi = curl_multi_init();
+    if (!multi) return CURLE_OUT_OF_MEMORY;
+    curl_multi_add_handle(multi, curl);
+    const auto interromper = Interrupcao();
+    CURLcode codigo = CURLE_OK;
+    for (;;) {
+        int ativas = 0;
+        if (curl_multi_perform(multi, &ativas) != CURLM_OK) {
+            codigo = CURLE_SEND_ERROR;
+            break;
+        }
+        if (ativas == 0) {
+            int restantes = 0;
+            while (CURLMsg* msg = curl_multi_info_read(multi, &restantes)) {
+                if (msg->msg == CURLMSG_DONE) codigo = msg->data.result;
+            }
+            break;
+        }
+        if (!interrompido && interromper && interromper()) {
+            interrompido = true;
+            // Taken away in mid-transfer, the handle would still end the
+            // message and wait for the server's word on it. With its
+            // connection shut, the transfer fails at once on its own.
+            if (socket == CURL_SOCKET_BAD) {
+                codigo = CURLE_ABORTED_BY_CALLBACK;
+                break;
+            }
+            ::shutdown(socket, SHUT_RDWR);
+            continue;
+        }
+        curl_multi_poll(multi, nullptr, 0, kPassoEsperaMs, nullptr);
+        ui::ProcessPendingEvents();
+    }
+    curl_multi_remove_handle(multi, curl);
+    curl_multi_cleanup(multi);
+    return codigo;
 }
 
 }  // namespace
@@ -195,6 +274,11 @@ void DefinirOpcoesSmtp(const OpcoesSmtp& opcoes) {
 OpcoesSmtp GetOpcoesSmtp() {
     std::lock_guard lock(g_opcoes_mutex);
     return g_opcoes;
+}
+
+void DefinirInterrupcaoSmtp(std::function<bool()> interromper) {
+    std::lock_guard lock(g_opcoes_mutex);
+    g_interromper = std::move(interromper);
 }
 
 std::string MontarMensagemMime(const MensagemSmtp& m) {
@@ -269,6 +353,7 @@ ResultadoSmtp EnviarSmtp(const MensagemSmtp& m) {
     curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, segundos);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, segundos);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, std::max(opcoes.tempo_limite_total_ms, opcoes.tempo_limite_ms));
     if (m.ssl) {
         curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
         curl_easy_setopt(curl, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
@@ -293,7 +378,8 @@ ResultadoSmtp EnviarSmtp(const MensagemSmtp& m) {
     curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, Depurar);
     curl_easy_setopt(curl, CURLOPT_DEBUGDATA, &rastreio);
 
-    const CURLcode codigo = curl_easy_perform(curl);
+    bool interrompido = false;
+    const CURLcode codigo = Executar(curl, interrompido);
     curl_slist_free_all(rcpt);
     curl_easy_cleanup(curl);
 
@@ -302,11 +388,12 @@ ResultadoSmtp EnviarSmtp(const MensagemSmtp& m) {
         return resultado;
     }
     resultado.etapa = rastreio.enviando ? EtapaSmtp::Envio : EtapaSmtp::Conexao;
-    resultado.motivo = erro[0] ? erro : curl_easy_strerror(codigo);
-    const std::string& r = rastreio.ultima_resposta;
-    if (!r.empty() && (r[0] == '4' || r[0] == '5') && resultado.motivo.find(r) == std::string::npos) {
-        resultado.motivo += " (" + r + ")";
-    }
+    resultado.motivo = interrompido ? "envio interrompido." : erro[0] ? erro : curl_easy_strerror(codigo);
+    const std::string& r = rastreio.resposta_falha;
+    if (!r.empty() && resultado.motivo.find(r) == std::string::npos) resultado.motivo += " (" + r + ")";
+    // Only a refusal of the envelope or the message is this message's own:
+    // before MAIL FROM a 5xx (a refused login, say) is the settings' fault.
+    resultado.recusada = !interrompido && rastreio.falha_no_envio && r[0] == '5';
     return resultado;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,8 @@ struct MensagemSmtp {
 
 // Process-wide options of the SMTP client.
 struct OpcoesSmtp {
-    long tempo_limite_ms = 60000;      // connection and read time-outs
+    long tempo_limite_ms = 60000;         // connecting, and each reply of the server (whole seconds)
+    long tempo_limite_total_ms = 300000;  // the whole send, however slowly the server answers
     std::string arquivo_ca;            // CA certificates to trust instead of the system's (empty: the system's)
     bool verificar_certificado = true;  // verify the server's certificate and name
 };
@@ -40,9 +42,21 @@ struct ResultadoSmtp {
     bool ok = false;
     EtapaSmtp etapa = EtapaSmtp::Conexao;  // where it failed
     std::string motivo;                    // the failure's message
+    // The server refused this message for good: a 5xx reply to the sender,
+    // a recipient or the message itself. Sent again it would be refused
+    // again; any other failure (no server, a silent one, 4xx, a refused
+    // login) may pass.
+    bool recusada = false;
 };
 
-// Sends through libcurl. Never raises.
+// Asked while a send waits on the server: true abandons the send (a
+// failure). A program that is ending sets it so that it does not wait out
+// the time-outs. None by default; an empty function removes it.
+void DefinirInterrupcaoSmtp(std::function<bool()> interromper);
+
+// Sends through libcurl. Never raises. While it waits on the server it
+// handles the pending events of the main thread (foundation/ui
+// pending_events.h) every moment, so a window and its timers stay alive.
 ResultadoSmtp EnviarSmtp(const MensagemSmtp& mensagem);
 
 // The RFC 5322 message as sent (CRLF lines; headers encoded as RFC 2047

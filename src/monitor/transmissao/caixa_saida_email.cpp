@@ -15,6 +15,10 @@ namespace monitor {
 
 namespace {
 
+constexpr const char* kExtensaoEntrada = ".txt";
+constexpr const char* kExtensaoTemporaria = ".tmp";
+constexpr const char* kExtensaoRecusada = ".recusado";
+
 // Writes the whole text and syncs it; false on any failure.
 bool GravarSincronizado(const fs::path& caminho, const std::string& texto) {
     const int fd = ::open(caminho.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -32,52 +36,134 @@ bool GravarSincronizado(const fs::path& caminho, const std::string& texto) {
     return ::close(fd) == 0 && ok;
 }
 
-void SincronizarPasta(const fs::path& pasta) {
+// A new, renamed or removed name is on disk once its folder is synced.
+bool SincronizarPasta(const fs::path& pasta) {
     const int fd = ::open(pasta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    return ::close(fd) == 0 && ok;
+}
+
+// Replaces `destino` with the text, written aside and renamed so that a
+// crash never leaves half an entry; false unless it is all on disk.
+bool GravarEntrada(const fs::path& destino, const std::string& texto) {
+    const fs::path temporario = destino.string() + kExtensaoTemporaria;
+    std::error_code ec;
+    if (!GravarSincronizado(temporario, texto) || (fs::rename(temporario, destino, ec), ec)) {
+        fs::remove(temporario, ec);
+        return false;
+    }
+    return SincronizarPasta(destino.parent_path());
+}
+
+std::string Texto(const CaixaSaidaEmail::Entrada& e, const std::string& resposta = "") {
+    std::string texto = e.nota.CodEmpresa() + "\n" + e.nota.Numero() + "\n" + e.nota.SerieMostrada() + "\n" +
+                        e.codPedido + "\n" + std::to_string(e.tentativas) + "\n" +
+                        std::to_string(e.proxima.IsNull() ? 0 : e.proxima.Ticks()) + "\n";
+    if (!resposta.empty()) texto += resposta + "\n";
+    return texto;
 }
 
 }  // namespace
 
 fs::path CaixaSaidaEmail::Pasta() { return platform::ProgramFolder() / "EmailsPendentes"; }
 
-fs::path CaixaSaidaEmail::Arquivo(const std::string& filial, const std::string& numero, const std::string& serie) {
-    return Pasta() / (filial + "_" + numero + "_" + serie + ".txt");
+fs::path CaixaSaidaEmail::Arquivo(const foundation::TIdentidadeNota& nota) {
+    return Pasta() / (nota.NomeArquivoComFilial() + kExtensaoEntrada);
 }
 
-void CaixaSaidaEmail::Registrar(const Entrada& e) {
+std::chrono::minutes CaixaSaidaEmail::Espera(int tentativas) {
+    if (tentativas <= 1) return std::chrono::minutes(0);
+    const std::chrono::minutes maxima(6 * 60);
+    std::chrono::minutes espera(30);
+    for (int i = 2; i < tentativas && espera < maxima; ++i) espera *= 2;
+    return std::min(espera, maxima);
+}
+
+void CaixaSaidaEmail::Registrar(const foundation::TIdentidadeNota& nota, const std::string& codPedido) {
+    const fs::path destino = Arquivo(nota);
+    const auto falha = [&] {
+        return foundation::Erro("Não foi possível gravar o e-mail pendente da NFC-e " + nota.Numero() + " em " +
+                                destino.string());
+    };
     std::error_code ec;
-    fs::create_directories(Pasta(), ec);
-    const fs::path destino = Arquivo(e.filial, e.numero, e.serie);
-    const fs::path temporario = destino.string() + ".tmp";
-    // Written aside and renamed, so a crash never leaves a half entry.
-    if (!GravarSincronizado(temporario, e.filial + "\n" + e.numero + "\n" + e.serie + "\n" + e.codPedido + "\n") ||
-        (fs::rename(temporario, destino, ec), ec)) {
-        fs::remove(temporario, ec);
-        throw foundation::Erro("Não foi possível gravar o e-mail pendente da NFC-e " + e.numero + " em " +
-                               destino.string());
+    // The folder's own name must reach the disk too, or a crash could take
+    // it and the entry inside with it.
+    if (fs::create_directories(Pasta(), ec) && !SincronizarPasta(Pasta().parent_path())) throw falha();
+    Entrada entrada;
+    entrada.nota = nota;
+    entrada.codPedido = codPedido;
+    if (ec || !GravarEntrada(destino, Texto(entrada))) throw falha();
+}
+
+void CaixaSaidaEmail::Remover(const foundation::TIdentidadeNota& nota) {
+    std::error_code ec;
+    // A removal lost in a crash only sends the e-mail once more.
+    if (fs::remove(Arquivo(nota), ec)) SincronizarPasta(Pasta());
+}
+
+void CaixaSaidaEmail::AdiarEnvio(const foundation::TIdentidadeNota& nota) {
+    auto entrada = Ler(Arquivo(nota));
+    if (!entrada) return;
+    ++entrada->tentativas;
+    entrada->proxima = foundation::Clock::Now().AddMinutes(Espera(entrada->tentativas).count());
+    GravarEntrada(Arquivo(nota), Texto(*entrada));
+}
+
+void CaixaSaidaEmail::Recusar(const foundation::TIdentidadeNota& nota, const std::string& resposta) {
+    auto entrada = Ler(Arquivo(nota));
+    if (!entrada) return;
+    ++entrada->tentativas;
+    std::string linha = resposta;
+    std::replace(linha.begin(), linha.end(), '\n', ' ');
+    std::replace(linha.begin(), linha.end(), '\r', ' ');
+    fs::path aparte = Arquivo(nota);
+    aparte.replace_extension(kExtensaoRecusada);
+    // Set aside first: a crash in between leaves the entry to be tried once more.
+    if (GravarEntrada(aparte, Texto(*entrada, linha))) Remover(nota);
+}
+
+std::optional<CaixaSaidaEmail::Entrada> CaixaSaidaEmail::Ler(const fs::path& arquivo) {
+    std::ifstream in(arquivo);
+    std::string filial, numero, serie, tentativas, proxima;
+    if (!std::getline(in, filial) || !std::getline(in, numero) || !std::getline(in, serie)) return std::nullopt;
+    Entrada e;
+    try {
+        e.nota = foundation::TIdentidadeNota(filial, numero, serie);
+    } catch (const std::exception&) {
+        return std::nullopt;
     }
-    SincronizarPasta(Pasta());
-}
-
-void CaixaSaidaEmail::Remover(const std::string& filial, const std::string& numero, const std::string& serie) {
-    std::error_code ec;
-    if (fs::remove(Arquivo(filial, numero, serie), ec)) SincronizarPasta(Pasta());
+    std::getline(in, e.codPedido);
+    // An entry written before the attempts were counted has none.
+    if (std::getline(in, tentativas) && std::getline(in, proxima)) {
+        try {
+            e.tentativas = std::stoi(tentativas);
+            if (const long long ticks = std::stoll(proxima); ticks != 0) e.proxima = foundation::DateTime::FromTicks(ticks);
+        } catch (const std::exception&) {
+            e.tentativas = 0;
+            e.proxima = {};
+        }
+    }
+    return e;
 }
 
 std::vector<CaixaSaidaEmail::Entrada> CaixaSaidaEmail::Pendentes() {
     std::vector<std::pair<fs::file_time_type, Entrada>> achadas;
     std::error_code ec;
     for (fs::directory_iterator it(Pasta(), ec), fim; !ec && it != fim; it.increment(ec)) {
-        if (it->path().extension() != ".txt") continue;
-        std::ifstream in(it->path());
-        Entrada e;
-        if (!std::getline(in, e.filial) || !std::getline(in, e.numero) || !std::getline(in, e.serie)) continue;
-        std::getline(in, e.codPedido);
+        const fs::path& caminho = it->path();
+        if (caminho.extension() == kExtensaoTemporaria) {
+            // Only this process writes here (one monitor per program folder):
+            // a file still aside was left by a write a kill cut short.
+            std::error_code ecRemover;
+            fs::remove(caminho, ecRemover);
+            continue;
+        }
+        if (caminho.extension() != kExtensaoEntrada) continue;
+        auto e = Ler(caminho);
+        if (!e) continue;
         std::error_code ecData;
-        achadas.emplace_back(fs::last_write_time(it->path(), ecData), std::move(e));
+        achadas.emplace_back(fs::last_write_time(caminho, ecData), std::move(*e));
     }
     std::stable_sort(achadas.begin(), achadas.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<Entrada> entradas;

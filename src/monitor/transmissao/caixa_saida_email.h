@@ -1,31 +1,57 @@
 #pragma once
+#include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "foundation/erp/identidade_nota.h"
+#include "foundation/util/date_time.h"
 
 namespace monitor {
 
 // The consumer e-mails still owed: a file per note in "EmailsPendentes"
-// beside the program. An entry is written (and flushed to disk) before the
-// note's authorisation can be recorded and removed once the SMTP server has
-// taken the message, so a process that dies in between leaves it for the
-// next run: an e-mail may go twice, never not at all.
+// beside the program, named after the note (branch included). An entry is
+// written (and flushed to disk, folder included) before the note's
+// authorisation can be recorded and removed once the SMTP server has taken
+// the message, so a process that dies in between leaves it for the next
+// run: an e-mail may go twice, never not at all.
+//
+// A send that fails in a way that may pass (no server, a silent one) is
+// counted on the entry, and the next attempt waits the longer the more have
+// failed. One the server refuses for good (a mailbox refused) is set aside
+// as "<name>.recusado" with the server's answer and never sent again.
 class CaixaSaidaEmail {
 public:
     struct Entrada {
-        std::string filial, numero, serie, codPedido;
+        foundation::TIdentidadeNota nota;
+        std::string codPedido;
+        int tentativas = 0;            // sends that failed so far
+        foundation::DateTime proxima;  // not tried again before this (null: at once)
+        bool Devida(const foundation::DateTime& agora) const { return proxima.IsNull() || agora >= proxima; }
     };
 
     static std::filesystem::path Pasta();
     // Raises when the entry cannot be made durable.
-    static void Registrar(const Entrada& entrada);
-    static void Remover(const std::string& filial, const std::string& numero, const std::string& serie);
-    // The entries left, oldest first; unreadable files are skipped.
+    static void Registrar(const foundation::TIdentidadeNota& nota, const std::string& codPedido);
+    static void Remover(const foundation::TIdentidadeNota& nota);
+    // One more failed send: the entry waits Espera(tentativas) from now.
+    // Nothing when the entry is gone; a failure to rewrite it leaves it as it was.
+    static void AdiarEnvio(const foundation::TIdentidadeNota& nota);
+    // The server refused the e-mail for good: the entry leaves the outbox,
+    // kept aside with the server's answer.
+    static void Recusar(const foundation::TIdentidadeNota& nota, const std::string& resposta);
+    // The entries owed, oldest first; unreadable files are skipped, and the
+    // half-written files a killed process left are removed.
     static std::vector<Entrada> Pendentes();
+    // The wait before the next attempt after `tentativas` failed sends: the
+    // first failure is tried again by the next run, then the wait doubles
+    // from half an hour up to six hours.
+    static std::chrono::minutes Espera(int tentativas);
 
 private:
-    static std::filesystem::path Arquivo(const std::string& filial, const std::string& numero,
-                                         const std::string& serie);
+    static std::filesystem::path Arquivo(const foundation::TIdentidadeNota& nota);
+    static std::optional<Entrada> Ler(const std::filesystem::path& arquivo);
 };
 
 }  // namespace monitor

@@ -15,6 +15,7 @@
 #include "foundation/database/sql_connection.h"
 #include "foundation/database/sql_query.h"
 #include "foundation/logging/logs.h"
+#include "foundation/mail/smtp.h"
 #include "foundation/ui/user_interface.h"
 #include "foundation/util/date_format.h"
 #include "foundation/util/date_time.h"
@@ -68,6 +69,7 @@ public:
                                    const std::string& arquivoXml) override {
         return controle_.EnviarEmailNFCeConsumidor(conexao, nota, arquivoXml, false, false);
     }
+    std::string RecusaUltimoEmail() override { return controle_.RecusaUltimoEmail(); }
     void EnviarEmailDenegacao(foundation::SqlConnection& conexao, const foundation::TIdentidadeNota& nota) override {
         controle_.EnviarEmailDenegacao(conexao, nota);
     }
@@ -118,6 +120,18 @@ void ApagarGravadoDesde(const std::string& caminho, fs::file_time_type desde) {
 // The file clock now, a little back: a file written from here on is newer
 // even on file systems that keep coarse times.
 fs::file_time_type Desde() { return fs::file_time_type::clock::now() - std::chrono::seconds(2); }
+
+// While a run lasts, an e-mail under way is given up once the program is
+// ending, instead of waiting out the server's time-outs.
+class InterrupcaoEmail {
+public:
+    explicit InterrupcaoEmail(const EstadoMonitor& estado) {
+        foundation::mail::DefinirInterrupcaoSmtp([&estado] { return estado.FEncerrando; });
+    }
+    ~InterrupcaoEmail() { foundation::mail::DefinirInterrupcaoSmtp({}); }
+    InterrupcaoEmail(const InterrupcaoEmail&) = delete;
+    InterrupcaoEmail& operator=(const InterrupcaoEmail&) = delete;
+};
 
 void GravarTexto(const std::string& caminho, const std::string& texto) {
     std::ofstream out(caminho, std::ios::binary | std::ios::trunc);
@@ -273,6 +287,7 @@ void TransmissaoNotas::TransmitirNotas(bool somenteMarcadas, bool manual) {
     if (linhas.empty() && CaixaSaidaEmail::Pendentes().empty()) return;
 
     auto dispositivo = CriarDispositivoTransmissao();
+    InterrupcaoEmail interrupcao(estado_);
     estado_.FEmTransmissao = true;
     estado_.FDiretorioXML = BuscarDiretorioXML(ParamMonitor().Filial);
     bool falhou = false;
@@ -295,6 +310,10 @@ void TransmissaoNotas::TransmitirNotas(bool somenteMarcadas, bool manual) {
         contingenciaGravada_ = false;
         atividadeGravada_ = false;
         emailsTentados_.clear();
+        servidorEmailFalhou_ = false;
+        // What earlier runs owe goes first: a run that fails or is killed on
+        // a note does not hold it back.
+        EnviarEmailsPendentes(*dispositivo);
         // Pass 1: the questions of a manual run, and the rows' status text.
         for (const LinhaNota& linha : linhas) {
             if (!PassaFiltro(linha, somenteMarcadas, manual)) continue;
@@ -341,8 +360,9 @@ void TransmissaoNotas::TransmitirNotas(bool somenteMarcadas, bool manual) {
                 TransmitirNota(linha, *dispositivo, falhou);
                 if (desatendida_) desatendida_->NotaEmMaos("", "");
             }
-            if (!estado_.FEncerrando) EnviarEmailsPendentes(*dispositivo);
         }
+        // No transaction is held while the mail server is waited on.
+        if (!estado_.FEncerrando) EnviarEmailsPendentes(*dispositivo);
 
         janela_.CarregarNotas();
         janela_.Habilitar(C::btTransmissao, true);
@@ -457,13 +477,15 @@ void TransmissaoNotas::TransmitirNota(const LinhaNota& linha, DispositivoTransmi
 
     // The e-mail is owed from the moment the engine may record the
     // authorisation: the entry is on disk before, so a process killed
-    // before the e-mail went leaves it to the next run.
+    // before the e-mail went leaves it to the next run. Without the entry
+    // the note waits: authorised now, its e-mail could be lost.
     try {
-        if (EmailDevido(linha.Nota, dispositivo))
-            CaixaSaidaEmail::Registrar({filial, linha.Nota.Numero(), linha.Nota.SerieMostrada(), linha.CodPedido});
+        if (EmailDevido(linha.Nota, dispositivo)) CaixaSaidaEmail::Registrar(linha.Nota, linha.CodPedido);
     } catch (const std::exception& e) {
-        log.Erro(kRemetente, e.what());
-        janela_.AdicionarAlerta(linha.NumeroNF(), linha.Serie(), e.what());
+        const std::string texto = "NFC-e " + linha.NumeroNF() + " série " + linha.Serie() + " não transmitida: " + e.what();
+        log.Erro(kRemetente, texto);
+        janela_.AdicionarAlerta(linha.NumeroNF(), linha.Serie(), texto);
+        return;
     }
 
     const std::string resultado = [&] {
@@ -522,11 +544,12 @@ bool TransmissaoNotas::EmailDevido(const foundation::TIdentidadeNota& nota, Disp
 
 void TransmissaoNotas::EnviarEmailConsumidor(const foundation::TIdentidadeNota& nota, const std::string& codPedido,
                                              DispositivoTransmissao& dispositivo) {
+    // The entry waits for the next run.
+    if (servidorEmailFalhou_ || estado_.FEncerrando) return;
     auto& conexao = GetConexaoMonitor().Conexao();
-    const std::string& filial = ParamMonitor().Filial;
     const std::string xml = ArquivoXML("XML_NFCE_", nota, ".XML");
     const std::string pdf = ArquivoXML("DANFE_NFCE", nota, ".pdf");
-    emailsTentados_.push_back(nota.Numero() + "_" + nota.SerieMostrada());
+    emailsTentados_.push_back(nota.NomeArquivoComFilial());
     // The note is authorised whatever happens to its e-mail: a failure here
     // is this note's alone, and the notes after it are still sent.
     try {
@@ -542,34 +565,49 @@ void TransmissaoNotas::EnviarEmailConsumidor(const foundation::TIdentidadeNota& 
             }
             ApagarGravadoDesde(ArquivoXML("DANF", nota, ".xml"), desde);
             const std::string gravado = GravarXMLNFCeProtocolado(nota);
-            if (dispositivo.EnviarEmailNFCeConsumidor(conexao, nota, gravado.empty() ? xml : gravado))
-                CaixaSaidaEmail::Remover(filial, nota.Numero(), nota.SerieMostrada());
+            if (dispositivo.EnviarEmailNFCeConsumidor(conexao, nota, gravado.empty() ? xml : gravado)) {
+                CaixaSaidaEmail::Remover(nota);
+            } else if (!estado_.FEncerrando) {  // given up for the program's end: not the server's failure
+                const std::string recusa = dispositivo.RecusaUltimoEmail();
+                if (recusa.empty()) {
+                    servidorEmailFalhou_ = true;
+                    CaixaSaidaEmail::AdiarEnvio(nota);
+                } else {
+                    CaixaSaidaEmail::Recusar(nota, recusa);
+                    const std::string texto = "E-mail da NFC-e " + nota.Numero() + " série " + nota.SerieMostrada() +
+                                              " recusado pelo servidor de e-mail; não será enviado novamente. " +
+                                              "Resposta do servidor: " + recusa;
+                    foundation::GetLog().Erro(kRemetente, texto);
+                    janela_.AdicionarAlerta(nota.Numero(), nota.SerieMostrada(), texto);
+                }
+            }
         } else {
-            CaixaSaidaEmail::Remover(filial, nota.Numero(), nota.SerieMostrada());
+            CaixaSaidaEmail::Remover(nota);
         }
     } catch (const std::exception& e) {
         foundation::GetLog().Erro(kRemetente, e.what());
         janela_.AdicionarAlerta(nota.Numero(), nota.SerieMostrada(), e.what());
+        CaixaSaidaEmail::AdiarEnvio(nota);
     }
     ApagarArquivosEnvio(xml);
     ApagarArquivosEnvio(pdf);
 }
 
 void TransmissaoNotas::EnviarEmailsPendentes(DispositivoTransmissao& dispositivo) {
-    const std::string& filial = ParamMonitor().Filial;
+    const std::string filial = foundation::Trim(ParamMonitor().Filial);
+    const auto agora = foundation::Clock::Now();
     for (const auto& e : CaixaSaidaEmail::Pendentes()) {
-        if (estado_.FEncerrando) return;
-        if (e.filial != filial) continue;  // another branch's monitor owes it
+        if (estado_.FEncerrando || servidorEmailFalhou_) return;
+        if (e.nota.CodEmpresa() != filial) continue;  // another branch's monitor owes it
+        if (!e.Devida(agora)) continue;               // failed before: waits its time
         // Tried in this run already: the next run tries again.
-        if (std::find(emailsTentados_.begin(), emailsTentados_.end(), e.numero + "_" + e.serie) !=
+        if (std::find(emailsTentados_.begin(), emailsTentados_.end(), e.nota.NomeArquivoComFilial()) !=
             emailsTentados_.end())
             continue;
         std::string status;
-        foundation::TIdentidadeNota nota;
         try {
-            nota = foundation::TIdentidadeNota(filial, e.numero, e.serie);
             std::unique_ptr<foundation::SqlQuery> query;
-            if (LerColunas(nota, "Status", query)) status = query->FieldByName("Status").AsString();
+            if (LerColunas(e.nota, "Status", query)) status = query->FieldByName("Status").AsString();
             LiberarQuery(query);
         } catch (const std::exception& erro) {
             foundation::GetLog().Erro(kRemetente, erro.what());
@@ -577,9 +615,9 @@ void TransmissaoNotas::EnviarEmailsPendentes(DispositivoTransmissao& dispositivo
         }
         status = foundation::Trim(status);
         if (status == "A")
-            EnviarEmailConsumidor(nota, e.codPedido, dispositivo);
+            EnviarEmailConsumidor(e.nota, e.codPedido, dispositivo);
         else if (status != "T")
-            CaixaSaidaEmail::Remover(filial, e.numero, e.serie);  // refused, denied or gone: nothing owed
+            CaixaSaidaEmail::Remover(e.nota);  // refused, denied or gone: nothing owed
     }
 }
 

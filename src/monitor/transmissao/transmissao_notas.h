@@ -61,6 +61,10 @@ public:
     // True once the SMTP server has taken the message.
     virtual bool EnviarEmailNFCeConsumidor(foundation::SqlConnection& conexao, const foundation::TIdentidadeNota& nota,
                                            const std::string& arquivoXml) = 0;
+    // After EnviarEmailNFCeConsumidor gave false: the server's answer when it
+    // refused the message for good (a mailbox refused), "" when the failure
+    // may pass (no server, a silent one).
+    virtual std::string RecusaUltimoEmail() { return {}; }
     virtual void EnviarEmailDenegacao(foundation::SqlConnection& conexao, const foundation::TIdentidadeNota& nota) = 0;
 };
 
@@ -128,11 +132,14 @@ private:
     // Whether the consumer of the note gets an e-mail (configured, valid address).
     static bool EmailDevido(const foundation::TIdentidadeNota& nota, DispositivoTransmissao& dispositivo);
     // The DANFE, the authorised XML and the e-mail; the outbox entry goes
-    // once the server took it. A failure is logged and listed.
+    // once the server took it, is set aside (and listed) when the server
+    // refuses it for good, and waits longer after any other failure. After
+    // the server failed once in a run nothing more is tried in it: a server
+    // that keeps silent costs a run one time-out, not one per e-mail.
     void EnviarEmailConsumidor(const foundation::TIdentidadeNota& nota, const std::string& codPedido,
                                DispositivoTransmissao& dispositivo);
-    // What earlier runs still owe: sent for notes now authorised, dropped
-    // for notes refused or denied (or gone), kept while a note waits.
+    // What earlier runs still owe and is due: sent for notes now authorised,
+    // dropped for notes refused or denied (or gone), kept while a note waits.
     void EnviarEmailsPendentes(DispositivoTransmissao& dispositivo);
 
     JanelaTransmissao& janela_;
@@ -142,6 +149,7 @@ private:
     bool atividadeGravada_ = false;                // the heartbeat written in this run
     foundation::DateTime ultimaAtividade_;         // of the heartbeat's last write in this run
     std::vector<std::string> emailsTentados_;      // notes whose e-mail this run tried already
+    bool servidorEmailFalhou_ = false;             // the mail server failed in this run
     ExecucaoDesatendida* desatendida_ = nullptr;   // an automatic run's: takes its dialogs
 };
 

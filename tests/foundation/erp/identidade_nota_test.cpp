@@ -177,3 +177,9 @@ TEST(IdentidadeNota, AnEmptyIdentityIsRefusedWhereItIsUsed) {
 }
 
 }  // namespace
+
+// A file named after a note carries its branch, trimmed, and the series as shown.
+TEST(IdentidadeNota, NamesAFileWithItsBranch) {
+    EXPECT_EQ(TIdentidadeNota(" 02 ", "000123", "A0").NomeArquivoComFilial(), "02_000123_910");
+    EXPECT_EQ(TIdentidadeNota("1", "7", "1").NomeArquivoComFilial(), "1_7_01");
+}

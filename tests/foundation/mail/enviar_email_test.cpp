@@ -4,6 +4,7 @@
 
 #include "foundation/mail/enviar_email_nfce.h"
 #include "foundation/mail/smtp.h"
+#include "foundation/ui/pending_events.h"
 #include "foundation/util/errors.h"
 #include "mail_test_support.h"
 #include "support/smtp_test_server.h"
@@ -153,7 +154,23 @@ TEST_F(SendBySmtp, WrongPassword) {
     }
     EXPECT_FALSE(e->Ocupado());
     EXPECT_EQ(e->EtapaUltimaFalha(), EtapaSmtp::Conexao);
+    EXPECT_FALSE(e->UltimaFalhaDefinitiva());  // the settings' fault, not the message's
     EXPECT_TRUE(server_->Messages().empty());
+}
+
+// A mailbox the server refuses (550) refuses this message for good, with
+// the server's answer in the failure; the next message goes.
+TEST_F(SendBySmtp, ARefusedMailboxIsARefusalForGood) {
+    auto e = Sender(server_->port());
+    e->Para = "recusado@exemplo.com.br";
+    e->Assunto = "x";
+    EXPECT_FALSE(e->EnviarEmail(false));
+    EXPECT_TRUE(e->UltimaFalhaDefinitiva());
+    EXPECT_EQ(e->EtapaUltimaFalha(), EtapaSmtp::Envio);
+    EXPECT_NE(e->UltimaFalha().find("550 5.1.1 Mailbox unavailable"), std::string::npos) << e->UltimaFalha();
+    e->Para = "cliente@exemplo.com.br";
+    EXPECT_TRUE(e->EnviarEmail(false)) << e->UltimaFalha();
+    EXPECT_FALSE(e->UltimaFalhaDefinitiva());
 }
 
 TEST_F(SendBySmtp, AnUnreadableAttachmentFailsTheSendingAndIsDropped) {
@@ -234,14 +251,42 @@ TEST_F(SmtpFailures, AServerThatNeverAnswers) {
     OpcoesSmtp o;
     o.tempo_limite_ms = 1500;
     DefinirOpcoesSmtp(o);
+    // The main thread's events are handled all the while it waits.
+    int eventos = 0;
+    ui::SetProcessPendingEvents([&] { ++eventos; });
     auto e = Sender(silent.port());
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(e.EnviarEmail(false));
     const auto elapsed = std::chrono::steady_clock::now() - start;
+    ui::SetProcessPendingEvents({});
     EXPECT_LT(elapsed, std::chrono::seconds(8));
+    EXPECT_GE(eventos, 2);
     EXPECT_EQ(e.UltimaFalha().rfind(kFalhaConexao, 0), 0u) << e.UltimaFalha();
+    EXPECT_FALSE(e.UltimaFalhaDefinitiva());  // it may answer next time
     EXPECT_TRUE(LoggedError(e.UltimaFalha()));
     EXPECT_THROW(e.EnviarEmail(true), Erro);
+}
+
+// A program that is ending does not wait out the time-out: the send is
+// abandoned as soon as the interruption says so.
+TEST_F(SmtpFailures, AnInterruptionEndsTheWaitOnASilentServer) {
+    testsupport::SilentServer silent;
+    OpcoesSmtp o;
+    o.tempo_limite_ms = 60000;
+    DefinirOpcoesSmtp(o);
+    const auto start = std::chrono::steady_clock::now();
+    int eventos = 0;
+    bool encerrando = false;
+    ui::SetProcessPendingEvents([&] { encerrando = ++eventos >= 3; });  // the end is asked from an event
+    DefinirInterrupcaoSmtp([&] { return encerrando; });
+    auto e = Sender(silent.port());
+    EXPECT_FALSE(e.EnviarEmail(false));
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    DefinirInterrupcaoSmtp({});
+    ui::SetProcessPendingEvents({});
+    EXPECT_LT(elapsed, std::chrono::seconds(30));
+    EXPECT_EQ(eventos, 3);
+    EXPECT_FALSE(e.UltimaFalhaDefinitiva());
 }
 
 // SSL is asked and the server offers no STARTTLS: nothing goes in clear text.

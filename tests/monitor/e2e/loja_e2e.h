@@ -207,10 +207,7 @@ public:
                               "[CERTIF_NFC-E]\r\nCERTIFICADO=nomeCertificado=EMPRESA DEMONSTRACAO LTDA:11222333000181\r\n"
                               "prazoCertificado=") +
                       prazo + "\r\n");
-        WriteFile(programa / "ConfigMail.ini",
-                  "[Email]\r\nOpcaoEnvio=0\r\nNomeEmpresa=EMPRESA DEMONSTRACAO LTDA\r\nDe=nfce@demonstracao.example\r\n"
-                  "Servidor_smtp=127.0.0.1\r\nPorta=" +
-                      std::to_string(smtp_.port()) + "\r\nAutenticado=S\r\nUsuario=loja\r\nSenha=segredo\r\nSSL=N\r\n");
+        UsarServidorEmail(smtp_.port());
 
         // The point of sale's session, for the notes it generates.
         foundation::DefinirCodigoModulo("KDX");
@@ -229,6 +226,13 @@ public:
     }
 
     const fs::path& Programa() const { return programa_.path(); }
+    // Points the monitor's e-mail settings at a server on loopback.
+    void UsarServidorEmail(int porta) {
+        WriteFile(Programa() / "ConfigMail.ini",
+                  "[Email]\r\nOpcaoEnvio=0\r\nNomeEmpresa=EMPRESA DEMONSTRACAO LTDA\r\nDe=nfce@demonstracao.example\r\n"
+                  "Servidor_smtp=127.0.0.1\r\nPorta=" +
+                      std::to_string(porta) + "\r\nAutenticado=S\r\nUsuario=loja\r\nSenha=segredo\r\nSSL=N\r\n");
+    }
     const fs::path& PastaXml() const { return xml_; }
     const testsupport::SignerStandIn& Assinador() const { return assinador_; }
     const testsupport::SmtpTestServer& Smtp() const { return smtp_; }
@@ -335,6 +339,42 @@ public:
             return "stored nfeProc carries another key or protocol";
         if (!doc.child("nfeProc").child("NFe")) return "stored nfeProc without its NFe";
         return "";
+    }
+
+    // The consumer e-mails the monitor still owes (its outbox's entries).
+    std::vector<std::string> EmailsPendentes() const {
+        std::vector<std::string> nomes;
+        std::error_code ec;
+        for (fs::directory_iterator it(Programa() / "EmailsPendentes", ec), fim; !ec && it != fim; it.increment(ec))
+            if (it->path().extension() == ".txt") nomes.push_back(it->path().filename().string());
+        std::sort(nomes.begin(), nomes.end());
+        return nomes;
+    }
+
+    // Every note's consultations of the hour as if the hour had passed; the
+    // waiting notes that had used up theirs (five in the hour), which the
+    // monitor would have left until the hour's end.
+    std::set<std::string> PassarHoraConsultas() {
+        std::set<std::string> esgotadas;
+        {
+            foundation::SqlQuery q(*pdv_,
+                                   "SELECT NUMNFCE FROM COMPLNFCE WHERE CODEMPRESA = '01' AND STATUS = 'T' AND "
+                                   "CONTACONSULTA >= 5");
+            q.Open();
+            for (; !q.Eof(); q.Next()) esgotadas.insert(q.FieldByName("NUMNFCE").AsString());
+        }
+        Executar("UPDATE COMPLNFCE SET DATAHORACONSULTA = DATAHORACONSULTA - 1 WHERE CODEMPRESA = '01' AND "
+                 "DATAHORACONSULTA IS NOT NULL");
+        return esgotadas;
+    }
+
+    // The messages the SMTP server took, by recipient (once at least
+    // `minimo` arrived, or after a bound).
+    std::map<std::string, int> EmailsRecebidos(size_t minimo = 0) const {
+        std::map<std::string, int> porEndereco;
+        for (const auto& m : smtp_.Messages(minimo, minimo ? std::chrono::seconds(30) : std::chrono::seconds(0)))
+            for (const auto& r : m["rcpt_tos"]) ++porEndereco[r.get<std::string>()];
+        return porEndereco;
     }
 
     // The files of the XML folder whose name starts with one of the prefixes.

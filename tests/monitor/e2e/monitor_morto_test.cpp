@@ -5,9 +5,10 @@
 // monitor process, and a last one finishes the job. No note may be lost,
 // sent twice or left half-recorded: every note ends authorised with SEFAZ's
 // own protocol and its whole authorised XML, and after each kill what the
-// database holds agrees with what SEFAZ decided. A kill between an
-// authorisation and the consumer's e-mail may lose or repeat that e-mail:
-// those are counted and printed, not failed.
+// database holds agrees with what SEFAZ decided. No consumer e-mail is
+// lost; a kill after the server took one and before the monitor noted it
+// repeats it, which may happen at most once in five kills.
+#include <atomic>
 #include <random>
 
 #include "monitor/e2e/loja_e2e.h"
@@ -82,6 +83,11 @@ TEST(MonitorMorto, KilledDuringRunsItLosesDuplicatesAndHalfWritesNoNote) {
         aRegistrarAposMorte += aRegistrar;
     }
 
+    // A note the kills cut short again and again has used up its
+    // consultations of the hour, and the monitor leaves it until the hour
+    // ends rather than send it blind. The test does not wait an hour.
+    const auto esgotadas = loja.PassarHoraConsultas();
+
     // A last monitor finishes the job.
     {
         ProcessoMonitor ultimo(loja.Programa(), kMinutoMs);
@@ -96,8 +102,20 @@ TEST(MonitorMorto, KilledDuringRunsItLosesDuplicatesAndHalfWritesNoNote) {
             // the last run can take minutes, and the wait ends as soon as it is done.
             std::chrono::seconds(300)));
         EXPECT_TRUE(ultimo.Vivo());
-        // Its run ends with the last note's e-mail.
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        // Its run ends with the last note's e-mail: nothing owed, every
+        // consumer with a message.
+        EXPECT_TRUE(LojaE2E::Esperar(
+            [&] {
+                if (!ultimo.Vivo() || !loja.EmailsPendentes().empty()) return !ultimo.Vivo();
+                const auto recebidos = loja.EmailsRecebidos();
+                const auto notas = loja.Notas();
+                return std::all_of(esperadas.begin(), esperadas.end(), [&](const std::string& n) {
+                    const std::string& email = notas.at(n).email;
+                    return email.empty() || recebidos.count(email) > 0;
+                });
+            },
+            std::chrono::seconds(120)))
+            << "still owed: " << loja.EmailsPendentes().size();
     }
 
     // Every note authorised, recorded whole, transmitted at most once.
@@ -117,18 +135,19 @@ TEST(MonitorMorto, KilledDuringRunsItLosesDuplicatesAndHalfWritesNoNote) {
     }
 
     // The consumers' e-mails: one per note expected, lost or repeated ones counted.
-    std::map<std::string, int> porEndereco;
-    for (const auto& m : loja.Smtp().Messages(0, {}))
-        for (const auto& r : m["rcpt_tos"]) ++porEndereco[r.get<std::string>()];
+    auto porEndereco = loja.EmailsRecebidos();
     int comEmail = 0, perdidos = 0, repetidos = 0;
     for (const std::string& numero : esperadas) {
         const std::string& endereco = notas.at(numero).email;
         if (endereco.empty()) continue;
         ++comEmail;
         const int recebidos = porEndereco[endereco];
+        EXPECT_GT(recebidos, 0) << numero << " lost its e-mail";
         perdidos += recebidos == 0;
         repetidos += recebidos > 1;
     }
+    EXPECT_EQ(perdidos, 0);
+    EXPECT_LE(repetidos, kMortes / 5);
     // Working files a killed run left behind (the authorised XML and the
     // DANFE of a note whose e-mail was under way).
     const auto restos = loja.ArquivosXml({"XML_NFCE_", "DANFE_NFCE"});
@@ -139,8 +158,80 @@ TEST(MonitorMorto, KilledDuringRunsItLosesDuplicatesAndHalfWritesNoNote) {
               << " times a kill left a note authorised by SEFAZ but not yet recorded (recorded by the next monitor); "
               << "consumer e-mails: " << comEmail << " expected, " << perdidos << " lost, " << repetidos
               << " repeated; " << restos.size() << " working files left behind by killed runs; "
-              << transmitidasDuasVezes << " notes transmitted twice\n";
+              << transmitidasDuasVezes << " notes transmitted twice; " << esgotadas.size()
+              << " notes had used up their consultations of the hour\n";
     EXPECT_EQ(mortesNaExecucao, kMortes);
+}
+
+// Killed at a known moment: the first note's authorisation is recorded and
+// its e-mail is about to go (the mail server has just been reached). The
+// next monitor sends that e-mail at the start of its run, before it
+// reaches SEFAZ for its own notes (it is killed there), and the one after
+// finishes the job: every consumer gets exactly one e-mail.
+TEST(MonitorMorto, KilledBetweenTheAuthorisationAndTheEmailTheNextRunSendsItOnce) {
+    LojaE2E loja;
+    std::set<std::string> esperadas;
+    for (const auto& [numero, status] : loja.NotasDemo())
+        if (status == "T") esperadas.insert(numero);
+
+    // A mail server that kills the monitor when it comes with a consumer's e-mail.
+    std::atomic<pid_t> alvo{0};
+    testsupport::SilentServer matador([&] {
+        if (alvo > 0 && !loja.EmailsPendentes().empty()) ::kill(alvo, SIGKILL);
+    });
+    loja.UsarServidorEmail(matador.port());
+    {
+        ProcessoMonitor primeiro(loja.Programa(), kMinutoMs);
+        alvo = primeiro.pid();
+        ASSERT_TRUE(LojaE2E::Esperar([&] { return !primeiro.Vivo(); }, std::chrono::seconds(300)));
+        alvo = 0;
+        ASSERT_TRUE(WIFSIGNALED(primeiro.Status()) && WTERMSIG(primeiro.Status()) == SIGKILL)
+            << "status " << primeiro.Status() << ": " << ReadFile(loja.Programa() / "monitor-1.out");
+    }
+    const auto devidos = loja.EmailsPendentes();
+    ASSERT_EQ(devidos.size(), 1u);
+    const std::string numero = devidos[0].substr(3, devidos[0].find('_', 3) - 3);  // "01_<number>_<series>.txt"
+    const auto notas = loja.Notas();
+    ASSERT_TRUE(notas.count(numero)) << devidos[0];
+    EXPECT_EQ(LojaE2E::FaltaNaAutorizada(notas.at(numero), loja.DecisoesSefaz()), "");
+    const std::string endereco = notas.at(numero).email;
+    ASSERT_FALSE(endereco.empty());
+
+    loja.UsarServidorEmail(loja.Smtp().port());
+    {
+        const size_t antes = loja.Execucoes();
+        ProcessoMonitor segundo(loja.Programa(), kMinutoMs);
+        ASSERT_TRUE(
+            LojaE2E::Esperar([&] { return loja.Execucoes() > antes || !segundo.Vivo(); }, std::chrono::seconds(120)));
+        segundo.Matar();
+    }
+    EXPECT_EQ(loja.EmailsRecebidos(1)[endereco], 1) << "the e-mail owed did not go before the run's notes";
+
+    {
+        ProcessoMonitor terceiro(loja.Programa(), kMinutoMs);
+        EXPECT_TRUE(LojaE2E::Esperar(
+            [&] {
+                if (!terceiro.Vivo()) return true;
+                const auto aguardando = loja.Aguardando();
+                if (std::any_of(esperadas.begin(), esperadas.end(), [&](const auto& n) { return aguardando.count(n); }))
+                    return false;
+                if (!loja.EmailsPendentes().empty()) return false;
+                const auto recebidos = loja.EmailsRecebidos();
+                const auto agora = loja.Notas();
+                return std::all_of(esperadas.begin(), esperadas.end(), [&](const std::string& n) {
+                    return agora.at(n).email.empty() || recebidos.count(agora.at(n).email) > 0;
+                });
+            },
+            std::chrono::seconds(300)));
+        EXPECT_TRUE(terceiro.Vivo());
+    }
+    const auto recebidos = loja.EmailsRecebidos();
+    const auto finais = loja.Notas();
+    for (const std::string& n : esperadas) {
+        const std::string& email = finais.at(n).email;
+        if (email.empty()) continue;
+        EXPECT_EQ(recebidos.count(email) ? recebidos.at(email) : 0, 1) << n << " " << email;
+    }
 }
 
 }  // namespace

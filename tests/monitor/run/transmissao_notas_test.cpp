@@ -14,6 +14,7 @@
 #include "foundation/mail/config_email.h"
 #include "monitor/transmissao/caixa_saida_email.h"
 #include "foundation/mail/smtp.h"
+#include "foundation/ui/pending_events.h"
 #include "monitor/run/loja_monitor.h"
 #include "support/interface_bloqueante.h"
 #include "support/smtp_test_server.h"
@@ -224,7 +225,7 @@ TEST_F(TransmissaoNotasTest, AConsumerEmailThatDidNotGoIsSentByTheNextRunOnce) {
     // refused or denied is dropped unsent.
     for (const std::string status : {"T", "R", "D"}) {
         SCOPED_TRACE(status);
-        monitor::CaixaSaidaEmail::Registrar({"01", "123", "1", ""});
+        monitor::CaixaSaidaEmail::Registrar(foundation::TIdentidadeNota("01", "123", "1"), "");
         loja_.Executar("UPDATE COMPLNFCE SET STATUS = '" + status + "' WHERE NUMNFCE = '123'");
         monitor::TransmissaoNotas(janela_, estado_).TransmitirNotas(false, false);
         EXPECT_TRUE(dispositivo_.empty());
@@ -247,6 +248,155 @@ public:
 private:
     std::function<void()> gancho_;
 };
+
+// A device whose mail server answers as the test says, note by note:
+// nothing said takes the message, "silencio" is a server that does not
+// answer, any other text a refusal for good with that answer.
+class DispositivoServidorEmail : public testrun::DispositivoGravador {
+public:
+    DispositivoServidorEmail(std::vector<std::string>& chamadas, std::map<std::string, std::string>& respostas)
+        : DispositivoGravador(chamadas, false), respostas_(respostas) {}
+    bool EnviarEmailNFCeConsumidor(foundation::SqlConnection& c, const foundation::TIdentidadeNota& nota,
+                                   const std::string& xml) override {
+        DispositivoGravador::EnviarEmailNFCeConsumidor(c, nota, xml);
+        recusa_ = respostas_[nota.Numero()];
+        if (recusa_ == "silencio") {
+            recusa_.clear();
+            return false;
+        }
+        return recusa_.empty();
+    }
+    std::string RecusaUltimoEmail() override { return recusa_; }
+
+private:
+    std::map<std::string, std::string>& respostas_;
+    std::string recusa_;
+};
+
+// An authorised note of the branch whose consumer e-mail an earlier run owes.
+void NotaDevendoEmail(testtransmissao::Loja& loja, const std::string& numero) {
+    loja.Executar("INSERT INTO COMPLNFCE (CODEMPRESA, NUMNFCE, SERIE, STATUS, EMAIL) VALUES ('01', '" + numero +
+                  "', '01', 'A', 'c" + numero + "@example.com')");
+    monitor::CaixaSaidaEmail::Registrar(foundation::TIdentidadeNota("01", numero, "1"), "");
+}
+
+int TentativasPendentes(const std::string& numero) {
+    for (const auto& e : monitor::CaixaSaidaEmail::Pendentes())
+        if (e.nota.Numero() == numero) return e.tentativas;
+    return -1;  // not owed any more
+}
+
+// E-mails owed go at the start of a run, before its notes: a run that fails
+// or is killed on a note every time does not hold them back.
+TEST_F(TransmissaoNotasTest, OwedEmailsGoAtTheStartOfARunBeforeItsNotes) {
+    std::vector<size_t> assinadorNoDanfe;
+    monitor::DefinirFabricaDispositivo([&] {
+        return std::make_unique<DispositivoComGancho>(
+            dispositivo_, [&] { assinadorNoDanfe.push_back(loja_.assinador_.Invocations().size()); });
+    });
+    NotaDevendoEmail(loja_, "201");
+    const size_t antes = loja_.assinador_.Invocations().size();
+    monitor::TransmissaoNotas(janela_, estado_).TransmitirNotas(true, true);
+    EXPECT_EQ(dispositivo_, (std::vector<std::string>{"danfe 201", "email 201 sem xml", "danfe 123",
+                                                      "email 123 com xml"}));
+    ASSERT_EQ(assinadorNoDanfe.size(), 2u);
+    EXPECT_EQ(assinadorNoDanfe[0], antes) << "the owed e-mail waited for the run's notes";
+    EXPECT_EQ(loja_.Coluna("STATUS"), "A");
+    EXPECT_TRUE(monitor::CaixaSaidaEmail::Pendentes().empty());
+}
+
+// A mail server that fails costs a run one attempt: the other e-mails owed
+// wait for the next run, and an e-mail that failed waits the longer the
+// more it failed. One the server refuses for good is listed with the note
+// and the server's answer, never tried again, and holds no other back.
+TEST_F(TransmissaoNotasTest, AFailingMailServerCostsARunOneAttemptAndARefusalIsListed) {
+    std::map<std::string, std::string> respostas = {{"201", "silencio"}, {"202", "silencio"}, {"203", "silencio"}};
+    monitor::DefinirFabricaDispositivo(
+        [&] { return std::make_unique<DispositivoServidorEmail>(dispositivo_, respostas); });
+    janela_.linhas.clear();
+    auto emails = [&] {
+        std::vector<std::string> feitos;
+        for (const auto& c : dispositivo_)
+            if (c.rfind("email ", 0) == 0) feitos.push_back(c.substr(6, 3));
+        dispositivo_.clear();
+        return feitos;
+    };
+    auto executar = [&] { monitor::TransmissaoNotas(janela_, estado_).TransmitirNotas(false, false); };
+
+    // One e-mail owed: tried again by the next run, then only after its wait.
+    NotaDevendoEmail(loja_, "201");
+    executar();
+    EXPECT_EQ(emails(), std::vector<std::string>{"201"});
+    executar();
+    EXPECT_EQ(emails(), std::vector<std::string>{"201"});
+    EXPECT_EQ(TentativasPendentes("201"), 2);
+    executar();
+    EXPECT_TRUE(emails().empty()) << "tried again before its wait";
+    loja_.relogio_.SetNow(kAgora.AddMinutes(30));
+
+    // Three owed, the server silent: the run tries one.
+    NotaDevendoEmail(loja_, "202");
+    NotaDevendoEmail(loja_, "203");
+    executar();
+    EXPECT_EQ(emails(), std::vector<std::string>{"201"});
+    EXPECT_EQ(TentativasPendentes("201"), 3);
+    EXPECT_EQ(TentativasPendentes("202"), 0);
+    EXPECT_EQ(TentativasPendentes("203"), 0);
+
+    // 202's mailbox refused, 203 taken: both in the same run.
+    respostas["202"] = "Não foi possível enviar o e-mail ao destinatário. (550 5.1.1 Mailbox unavailable)";
+    respostas["203"] = "";
+    executar();
+    EXPECT_EQ(emails(), (std::vector<std::string>{"202", "203"}));
+    ASSERT_EQ(janela_.alertas.size(), 1u);
+    EXPECT_EQ(janela_.alertas[0].rfind("202: E-mail da NFC-e 202 série 01 recusado", 0), 0u) << janela_.alertas[0];
+    EXPECT_NE(janela_.alertas[0].find("550 5.1.1 Mailbox unavailable"), std::string::npos);
+    EXPECT_EQ(TentativasPendentes("202"), -1);
+    EXPECT_EQ(TentativasPendentes("203"), -1);
+    EXPECT_EQ(TentativasPendentes("201"), 3);
+
+    loja_.relogio_.SetNow(kAgora.AddDays(2));
+    respostas["201"] = "";
+    executar();
+    EXPECT_EQ(emails(), std::vector<std::string>{"201"});  // the refused one is not tried again
+    EXPECT_TRUE(monitor::CaixaSaidaEmail::Pendentes().empty());
+}
+
+// The shop's mail server accepts the connection and never answers: the run
+// waits one time-out, handling the window's events (its timers, the
+// heartbeat's included) all the while, and the e-mail stays owed.
+TEST_F(TransmissaoNotasTest, ASilentMailServerCostsOneTimeOutWithTheWindowAlive) {
+    monitor::DefinirFabricaDispositivo({});  // the program's own device object
+    testsupport::SilentServer silencioso;
+    foundation::mail::OpcoesSmtp opcoes;
+    opcoes.tempo_limite_ms = 1000;
+    foundation::mail::DefinirOpcoesSmtp(opcoes);
+    foundation::mail::GravarConfigEmail({"Loja Modelo", "loja@example.com", "127.0.0.1",
+                                         std::to_string(silencioso.port()), true, false,
+                                         foundation::mail::kEnvioSmtp, "", ""});
+    int eventosNaEspera = 0;
+    foundation::ui::SetProcessPendingEvents([&] { eventosNaEspera += silencioso.connections() > 0; });
+    monitor::TransmissaoNotas(janela_, estado_).TransmitirNotas(true, true);
+    foundation::ui::SetProcessPendingEvents({});
+    foundation::mail::DefinirOpcoesSmtp({});
+    EXPECT_EQ(loja_.Coluna("STATUS"), "A");
+    EXPECT_EQ(silencioso.connections(), 1);
+    EXPECT_GE(eventosNaEspera, 2);
+    EXPECT_EQ(TentativasPendentes("123"), 1);
+}
+
+// Without its outbox entry a note is not transmitted: authorised, its
+// e-mail could be lost. It waits, and the user is told why.
+TEST_F(TransmissaoNotasTest, ANoteWhoseEmailCannotBeOwedIsNotTransmitted) {
+    WriteFile(monitor::CaixaSaidaEmail::Pasta(), "not a folder");
+    monitor::TransmissaoNotas(janela_, estado_).TransmitirNotas(true, true);
+    EXPECT_EQ(loja_.Coluna("STATUS"), "T");
+    EXPECT_EQ(loja_.Vezes("envia"), 0);
+    ASSERT_EQ(janela_.alertas.size(), 1u);
+    EXPECT_EQ(janela_.alertas[0].rfind("123: NFC-e 123 série 1 não transmitida: Não foi possível gravar o e-mail", 0),
+              0u)
+        << janela_.alertas[0];
+}
 
 TEST_F(TransmissaoNotasTest, TheRunsFirstAuthorisationTakesTheErpOutOfContingencyAtOnceAndOnlyOnce) {
     // Two rows authorised by transmission in one run: the note, then the
