@@ -427,18 +427,35 @@ TEST_F(SqlUnitOfWorkTest, AUnitsReadsHoldNoTransactionBetweenStatements) {
 // back the sweep until the blob is fetched.
 TEST_F(SqlUnitOfWorkTest, ABlobReadInAUnitSurvivesAnotherConnectionReplacingIt) {
     Insert(1, "<nota antiga/>");
-    SqlUnitOfWork unidade(conn_);
-    SqlQuery q(conn_, "SELECT NUMERO, XML FROM NOTA WHERE NUMERO = 1");
-    q.Open();
-    ASSERT_FALSE(q.Eof());
-    {
-        SqlQuery troca(admin_, "UPDATE NOTA SET XML = :X WHERE NUMERO = 1");
-        troca.ParamByName("X").SetBlobText("<nota nova/>");
-        troca.ExecSQL();
-        // A full read of the table sweeps the versions nobody holds.
-        for (int i = 0; i < 3; ++i) Count(admin_);
+    struct Caso {
+        const char* nome;
+        bool unidade;
+        bool transacao;
+    };
+    for (const Caso& c : {Caso{"unit", true, false}, Caso{"autocommit", false, false}, Caso{"explicit", false, true}}) {
+        SCOPED_TRACE(c.nome);
+        {
+            SqlQuery volta(admin_, "UPDATE NOTA SET XML = :X WHERE NUMERO = 1");
+            volta.ParamByName("X").SetBlobText("<nota antiga/>");
+            volta.ExecSQL();
+        }
+        std::unique_ptr<SqlUnitOfWork> unidade;
+        if (c.unidade) unidade = std::make_unique<SqlUnitOfWork>(conn_);
+        if (c.transacao) conn_.StartTransaction();
+        SqlQuery q(conn_, "SELECT NUMERO, XML FROM NOTA WHERE NUMERO = 1");
+        q.Open();
+        ASSERT_FALSE(q.Eof());
+        {
+            SqlQuery troca(admin_, "UPDATE NOTA SET XML = :X WHERE NUMERO = 1");
+            troca.ParamByName("X").SetBlobText("<nota nova/>");
+            troca.ExecSQL();
+            // A full read of the table sweeps the versions nobody holds.
+            for (int i = 0; i < 3; ++i) Count(admin_);
+        }
+        EXPECT_EQ(q.FieldByName("XML").AsString(), "<nota antiga/>");
+        q.Close();
+        if (c.transacao) conn_.Commit();
     }
-    EXPECT_EQ(q.FieldByName("XML").AsString(), "<nota antiga/>");
 }
 
 // A result whose rows are kept is read once: walked again from the first
