@@ -393,7 +393,7 @@ TEST_F(TransmissaoNotasTest, ANoteWhoseEmailCannotBeOwedIsNotTransmitted) {
     EXPECT_EQ(loja_.Coluna("STATUS"), "T");
     EXPECT_EQ(loja_.Vezes("envia"), 0);
     ASSERT_EQ(janela_.alertas.size(), 1u);
-    EXPECT_EQ(janela_.alertas[0].rfind("123: NFC-e 123 série 1 não transmitida: Não foi possível gravar o e-mail", 0),
+    EXPECT_EQ(janela_.alertas[0].rfind("123: NFC-e 123 série 01 não transmitida: Não foi possível gravar o e-mail", 0),
               0u)
         << janela_.alertas[0];
 }
