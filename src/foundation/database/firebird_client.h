@@ -143,6 +143,7 @@ struct PreparedStatement {
     Firebird::IStatement* statement = nullptr;
     bool has_cursor = false;
     std::optional<bool> read_only_select;  // may run in the unit's read-only transaction (found on first need)
+    bool returns_blobs = false;            // a column of the result is a blob
     Firebird::IMessageMetadata* in_declared = nullptr;  // parameters as the engine describes them
     Firebird::IMessageMetadata* out_meta = nullptr;
     std::vector<OutputColumn> columns;
@@ -192,6 +193,9 @@ public:
     virtual void ReleaseIdleStatement() = 0;
     // A cursor of this query reads in the transaction.
     virtual bool ReadsIn(Firebird::ITransaction* transaction) const = 0;
+    // The unit of work ends: a cursor reading in a transaction the unit
+    // started for it ends with it (its row stays readable).
+    virtual void UnitEnding() = 0;
 };
 
 struct SqlConnection::Impl {
@@ -227,9 +231,13 @@ struct SqlConnection::Impl {
     void Detach();                // rolls back the explicit transaction, releases everything
     void EnsureAttached();        // attaches when not attached (statements reopen a closed connection)
     Firebird::ITransaction* StartTransaction();  // read_committed rec_version wait
-    // The read-only read-committed transaction of the unit's plain SELECTs,
-    // started when one needs it and ended with the last cursor reading in
-    // it. It holds nothing back, so rows read in it come with their blobs.
+    // A read-only snapshot of its own for a SELECT that returns blobs: it
+    // keeps the row versions it returns, blobs included, until the result
+    // is done, and holds back nothing once it ends.
+    Firebird::ITransaction* StartSnapshotRead();
+    // The read-only read-committed transaction of the unit's plain SELECTs
+    // without blobs, started when one needs it and ended with the last
+    // cursor reading in it. It holds nothing back.
     Firebird::ITransaction* ReadTransaction();
     // Takes a statement of this SQL text from the cache (unit of work only).
     std::unique_ptr<PreparedStatement> TakeCached(const std::string& source);

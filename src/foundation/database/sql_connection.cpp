@@ -346,13 +346,24 @@ ITransaction* SqlConnection::Impl::StartTransaction() {
     }
 }
 
+ITransaction* SqlConnection::Impl::StartSnapshotRead() {
+    static const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_concurrency, isc_tpb_wait};
+    Status st;
+    try {
+        return attachment->startTransaction(&st, sizeof tpb, tpb);
+    } catch (const FbException& e) {
+        Fail(e);
+    }
+}
+
 ITransaction* SqlConnection::Impl::ReadTransaction() {
     if (read_transaction) return read_transaction;
     // Read-only read-committed: the engine counts it committed from its
     // start, so it holds back no garbage collection of the ERP, however
-    // long a unit of work lasts. For that same reason a row's blobs are read
-    // with the row (SqlQuery): once another connection replaces the row,
-    // nothing keeps the old blob from being swept.
+    // long a unit of work lasts. For that same reason it serves no result
+    // with blobs: once another connection replaces a row already fetched
+    // (a sorted result holds its rows from the start), nothing would keep
+    // that row's old blob from being swept before it is read.
     static const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed,
                                         isc_tpb_rec_version, isc_tpb_wait};
     Status st;
@@ -440,6 +451,8 @@ void SqlConnection::Impl::BeginUnit() {
 void SqlConnection::Impl::EndUnit() {
     if (unit_depth == 0 || --unit_depth > 0) return;
     unit_id = 0;
+    std::set<SqlConnectionClient*> copy = clients;
+    for (auto* client : copy) client->UnitEnding();
     EndReadTransaction();
     ReleaseKept();
 }

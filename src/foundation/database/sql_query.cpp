@@ -159,6 +159,7 @@ struct SqlQuery::Impl final : SqlConnectionClient, detail::DeferredValueSource {
     IResultSet* cursor = nullptr;
     ITransaction* cursor_transaction = nullptr;  // the transaction the cursor reads in
     ITransaction* own_transaction = nullptr;     // autocommit transaction of this query
+    bool own_is_unit_read = false;               // ...a read-only snapshot a unit of work started for it
     bool active = false;
     bool eof = true;
     bool empty = true;
@@ -261,6 +262,18 @@ struct SqlQuery::Impl final : SqlConnectionClient, detail::DeferredValueSource {
         }
     }
 
+    // The same, a failure ending it without a word (the row read stays readable).
+    void CommitOwnQuietly() {
+        if (!own_transaction) return;
+        Status st;
+        try {
+            own_transaction->commit(&st);
+            own_transaction = nullptr;
+        } catch (const FbException&) {
+            SqlConnection::Impl::EndQuietly(own_transaction);
+        }
+    }
+
     // The same, a failure left to the caller (the transaction stays to be undone).
     void CommitOwnOrThrow(Status& st) {
         if (!own_transaction) return;
@@ -294,6 +307,13 @@ struct SqlQuery::Impl final : SqlConnectionClient, detail::DeferredValueSource {
     }
 
     bool ReadsIn(ITransaction* transaction) const override { return cursor && cursor_transaction == transaction; }
+
+    void UnitEnding() override {
+        if (!own_transaction || !own_is_unit_read) return;
+        CloseCursor();
+        eof = true;
+        CommitOwnQuietly();
+    }
 
     void Detaching() override {
         ReleaseAll();
@@ -375,6 +395,7 @@ struct SqlQuery::Impl final : SqlConnectionClient, detail::DeferredValueSource {
         unsigned count = out_meta->getCount(&st);
         p.columns.assign(count, Column{});
         p.names.assign(count, std::string());
+        p.returns_blobs = false;
         for (unsigned i = 0; i < count; ++i) {
             Column& c = p.columns[i];
             c.type = out_meta->getType(&st, i) & ~1u;
@@ -387,6 +408,7 @@ struct SqlQuery::Impl final : SqlConnectionClient, detail::DeferredValueSource {
             if (c.type == SQL_TEXT && c.charset == kCharsetUtf8) c.char_count = c.length / 4;
             // Texts in the attachment's WIN1252 (NONE and OCTETS come as stored and stay so).
             c.from_win1252 = c.charset == kCharsetWin1252 && (c.type != SQL_BLOB || c.subtype == 1);
+            if (c.type == SQL_BLOB) p.returns_blobs = true;
             const char* alias = out_meta->getAlias(&st, i);
             p.names[i] = alias ? alias : "";
         }
@@ -702,10 +724,8 @@ struct SqlQuery::Impl final : SqlConnectionClient, detail::DeferredValueSource {
         try {
             int result = cursor->fetchNext(&st, out_buffer.data());
             if (result == IStatus::RESULT_OK) {
-                // In the unit's read-only transaction nothing keeps a blob
-                // once its row is replaced: read now, with the row. In a
-                // transaction that writes, a blob waits until it is read.
-                ReadRow(st, cursor_transaction, cursor_transaction != conn->read_transaction);
+                // A blob waits until it is read: its transaction keeps it.
+                ReadRow(st, cursor_transaction, true);
             } else {
                 EndResult();
             }
@@ -715,16 +735,24 @@ struct SqlQuery::Impl final : SqlConnectionClient, detail::DeferredValueSource {
     }
 
     // The transaction a statement runs in: the explicit one; outside it,
-    // during a unit of work, the unit's reading transaction (read-only,
-    // read committed: it holds nothing back) for a SELECT that cannot
-    // write; otherwise one of its own, committed when it is done.
+    // for a SELECT that cannot write and returns blobs, a read-only snapshot
+    // of its own (read committed would let the old version of a row it
+    // returned, blob included, be swept once a writer that began earlier
+    // commits); for other such SELECTs during a unit of work, the unit's
+    // reading transaction (read-only, read committed: it holds nothing
+    // back); otherwise one of its own. Its own is committed when it is done.
     ITransaction* RunTransaction(Status& st) {
         if (conn->transaction) return conn->transaction;
-        if (conn->unit_depth > 0 && prep->has_cursor) {
+        own_is_unit_read = false;
+        if (prep->has_cursor && (conn->unit_depth > 0 || prep->returns_blobs)) {
             if (!prep->read_only_select)
                 prep->read_only_select = prep->statement->getType(&st) == isc_info_sql_stmt_select &&
                                          conn->ReadOnlySelect(owner->sql_);
-            if (*prep->read_only_select) return conn->ReadTransaction();
+            if (*prep->read_only_select) {
+                if (!prep->returns_blobs) return conn->ReadTransaction();
+                own_is_unit_read = conn->unit_depth > 0;
+                return own_transaction = conn->StartSnapshotRead();
+            }
         }
         return own_transaction = conn->StartTransaction();
     }
@@ -809,15 +837,7 @@ struct SqlQuery::Impl final : SqlConnectionClient, detail::DeferredValueSource {
         kept.clear();
         rows_kept = false;
         CloseCursor();
-        if (own_transaction) {
-            Status st;
-            try {
-                own_transaction->commit(&st);
-                own_transaction = nullptr;
-            } catch (const FbException&) {
-                SqlConnection::Impl::EndQuietly(own_transaction);
-            }
-        }
+        CommitOwnQuietly();
         active = false;
         eof = true;
         empty = true;

@@ -406,12 +406,21 @@ TEST_F(SqlUnitOfWorkTest, AUnitsReadsHoldNoTransactionBetweenStatements) {
     };
     EXPECT_EQ(abertas(), std::vector<int>{});
     {
-        SqlQuery notas(conn_, "SELECT CURRENT_TRANSACTION AS T, NUMERO, XML FROM NOTA ORDER BY NUMERO");
+        SqlQuery notas(conn_, "SELECT CURRENT_TRANSACTION AS T, NUMERO FROM NOTA ORDER BY NUMERO");
         notas.Open();
         EXPECT_EQ(abertas(), std::vector<int>{1});
         EXPECT_EQ(Transaction(), notas.FieldByName("T").AsInt64());  // shared while both read
+        // A result with blobs reads in a read-only transaction of its own.
+        SqlQuery xml(conn_, "SELECT CURRENT_TRANSACTION AS T, XML FROM NOTA ORDER BY NUMERO");
+        xml.Open();
+        EXPECT_EQ(abertas(), (std::vector<int>{1, 1}));
+        EXPECT_NE(xml.FieldByName("T").AsInt64(), notas.FieldByName("T").AsInt64());
+        xml.Next();
+        EXPECT_EQ(xml.FieldByName("XML").AsString(), "<b/>");
+        xml.Next();
+        EXPECT_TRUE(xml.Eof());
+        EXPECT_EQ(abertas(), std::vector<int>{1});
         notas.Next();
-        EXPECT_EQ(notas.FieldByName("XML").AsString(), "<b/>");
         notas.Next();
         EXPECT_TRUE(notas.Eof());
         EXPECT_EQ(abertas(), std::vector<int>{});
@@ -422,37 +431,67 @@ TEST_F(SqlUnitOfWorkTest, AUnitsReadsHoldNoTransactionBetweenStatements) {
     EXPECT_EQ(abertas(), std::vector<int>{});
 }
 
-// A row read in a unit keeps its blob readable while another connection
-// replaces it and the old version is swept: the unit's reads must hold
-// back the sweep until the blob is fetched.
-TEST_F(SqlUnitOfWorkTest, ABlobReadInAUnitSurvivesAnotherConnectionReplacingIt) {
-    Insert(1, "<nota antiga/>");
+// A row read keeps its blob readable while another connection replaces it
+// and the old version is swept: the read must hold back the sweep until the
+// blob is fetched, also when the writer's transaction began before the read
+// (read committed alone would let the old version go once the writer
+// commits). A sorted result holds its rows, blob ids included, from the
+// moment it is opened, so the rows after the first are the ones at risk. In
+// an explicit transaction its own isolation decides: only a writer that
+// starts later is covered there.
+TEST_F(SqlUnitOfWorkTest, ABlobReadSurvivesAnotherConnectionReplacingIt) {
+    Insert(1, "<nota antiga 1/>");
+    Insert(2, "<nota antiga 2/>");
     struct Caso {
         const char* nome;
         bool unidade;
         bool transacao;
+        bool escritorAntes;  // the writer's transaction begins before the read
     };
-    for (const Caso& c : {Caso{"unit", true, false}, Caso{"autocommit", false, false}, Caso{"explicit", false, true}}) {
+    const Caso casos[] = {
+        {"unit, writer after", true, false, false},       {"unit, writer before", true, false, true},
+        {"autocommit, writer after", false, false, false}, {"autocommit, writer before", false, false, true},
+        {"explicit, writer after", false, true, false},
+    };
+    for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
-        {
-            SqlQuery volta(admin_, "UPDATE NOTA SET XML = :X WHERE NUMERO = 1");
-            volta.ParamByName("X").SetBlobText("<nota antiga/>");
-            volta.ExecSQL();
+        auto grava = [&](int numero, const std::string& xml) {
+            SqlQuery troca(admin_, "UPDATE NOTA SET XML = :X WHERE NUMERO = :N");
+            troca.ParamByName("X").SetBlobText(xml);
+            troca.ParamByName("N").SetInteger(numero);
+            troca.ExecSQL();
+        };
+        grava(1, "<nota antiga 1/>");
+        grava(2, "<nota antiga 2/>");
+        if (c.escritorAntes) {
+            admin_.StartTransaction();
+            grava(1, "<nota nova 1/>");
         }
         std::unique_ptr<SqlUnitOfWork> unidade;
         if (c.unidade) unidade = std::make_unique<SqlUnitOfWork>(conn_);
         if (c.transacao) conn_.StartTransaction();
-        SqlQuery q(conn_, "SELECT NUMERO, XML FROM NOTA WHERE NUMERO = 1");
-        q.Open();
-        ASSERT_FALSE(q.Eof());
-        {
-            SqlQuery troca(admin_, "UPDATE NOTA SET XML = :X WHERE NUMERO = 1");
-            troca.ParamByName("X").SetBlobText("<nota nova/>");
-            troca.ExecSQL();
+        SqlQuery q(conn_, "SELECT NUMERO, XML FROM NOTA ORDER BY SITUACAO, NUMERO");
+        try {
+            q.Open();
+            ASSERT_FALSE(q.Eof());
+            if (c.escritorAntes) {
+                grava(2, "<nota nova 2/>");
+                admin_.Commit();
+            } else {
+                grava(1, "<nota nova 1/>");
+                grava(2, "<nota nova 2/>");
+            }
             // A full read of the table sweeps the versions nobody holds.
             for (int i = 0; i < 3; ++i) Count(admin_);
+            EXPECT_EQ(q.FieldByName("XML").AsString(), "<nota antiga 1/>");
+            q.Next();
+            ASSERT_FALSE(q.Eof());
+            EXPECT_EQ(q.FieldByName("NUMERO").AsInteger(), 2);
+            EXPECT_EQ(q.FieldByName("XML").AsString(), "<nota antiga 2/>");
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what();
         }
-        EXPECT_EQ(q.FieldByName("XML").AsString(), "<nota antiga/>");
+        if (admin_.InTransaction()) admin_.Rollback();
         q.Close();
         if (c.transacao) conn_.Commit();
     }

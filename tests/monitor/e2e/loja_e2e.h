@@ -261,19 +261,8 @@ public:
         q.ExecSQL();
     }
 
-    // Every contingency note of the branch, by number. The test reads while
-    // the monitor replaces rows: a read-committed read may find the blob of
-    // the row version it fetched already swept, and simply reads again.
+    // Every contingency note of the branch, by number.
     std::map<std::string, NotaBanco> Notas() {
-        for (int tentativa = 1;; ++tentativa) {
-            try {
-                return LerNotas();
-            } catch (const std::exception& e) {
-                if (tentativa >= 20 || std::string(e.what()).find("BLOB not found") == std::string::npos) throw;
-            }
-        }
-    }
-    std::map<std::string, NotaBanco> LerNotas() {
         std::map<std::string, NotaBanco> notas;
         foundation::SqlQuery q(*pdv_,
                                "SELECT NUMNFCE, STATUS, CHAVEACESSO, PROTOCOLO, STATUSPROC, EMAIL, PROTNFEASSINADAXML "
