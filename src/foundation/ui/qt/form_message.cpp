@@ -65,8 +65,21 @@ TFFormMessage::TFFormMessage(QWidget* parent) : QDialog(parent) {
 }
 
 void TFFormMessage::Preparar(const QString& mensagem, TipoMensagem tipo, BotoesMensagem botoes) {
-    VpLabel->setText(mensagem);
+    // The system's texts break lines with "\r", which a label ignores.
+    QString texto = mensagem;
+    texto.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    texto.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    VpLabel->setWordWrap(false);
+    VpLabel->setText(texto);
     VpLabel->adjustSize();
+    // Never wider than the screen: a longer line wraps at its words.
+    if (QScreen* tela = QGuiApplication::primaryScreen()) {
+        const int limite = tela->availableGeometry().width() - 70;
+        if (limite > 0 && VpLabel->width() > limite) {
+            VpLabel->setWordWrap(true);
+            VpLabel->resize(limite, VpLabel->heightForWidth(limite));
+        }
+    }
     int largura = width() + kMolduraLargura;
     int altura = height() + kMolduraAltura;
     if (VpLabel->width() + 70 >= largura) largura = VpLabel->width() + 70;

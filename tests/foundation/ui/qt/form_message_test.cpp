@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 
 #include "foundation/ui/exibir_mensagem.h"
@@ -106,6 +107,32 @@ TEST(TFFormMessage, LongTextGrowsTheFormShortTextKeepsItsSize) {
     EXPECT_GT(longa.height(), TFFormMessage::kAlturaProjetada);
     // The buttons stay on the bottom edge.
     EXPECT_EQ(longa.BtOk->geometry().bottom(), longa.height() - 9);
+}
+
+// The system's texts break lines with "\r" (or "\r\n"): each part is a
+// line of its own. A text wider than the screen wraps at its words and the
+// form stays within the screen.
+TEST(TFFormMessage, LineBreaksOfTheSystemAndTextsWiderThanTheScreen) {
+    const QString caminho = "/var/lib/loja/dados/ERP.FDB";
+    for (const QString& quebra : {QString("\r"), QString("\r\n"), QString("\n")}) {
+        SCOPED_TRACE(quebra.toStdString() == "\r" ? "CR" : quebra.size() == 2 ? "CRLF" : "LF");
+        TFFormMessage form;
+        form.Preparar("Banco de dados nao encontrado:" + quebra + caminho + quebra + "Verifique o arquivo" + quebra +
+                          "de configuracao.",
+                      TipoMensagem::Erro, BotoesMensagem::Ok);
+        const QFontMetrics medida(form.VpLabel->font());
+        EXPECT_GE(form.VpLabel->height(), 4 * medida.height());
+        EXPECT_LT(form.VpLabel->width(), medida.horizontalAdvance("Banco de dados nao encontrado: " + caminho));
+    }
+    QString longo;
+    for (int i = 0; i < 120; ++i) longo += "palavra" + QString::number(i) + " ";
+    TFFormMessage form;
+    form.Preparar(longo, TipoMensagem::Alerta, BotoesMensagem::Ok);
+    const QRect tela = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_LE(form.frameGeometry().width(), tela.width());
+    EXPECT_GE(form.VpLabel->height(), 3 * QFontMetrics(form.VpLabel->font()).height());
+    EXPECT_LE(form.VpLabel->geometry().right(), form.width());
+    EXPECT_EQ(form.BtOk->geometry().bottom(), form.height() - 9);
 }
 
 // The whole path through the registered Qt interface: the modal dialog
