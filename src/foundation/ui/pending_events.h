@@ -16,4 +16,10 @@ void WaitForNextEvent();
 void SetProcessPendingEvents(std::function<void()> hook);
 void SetWaitForNextEvent(std::function<void()> hook);
 
+// The program is ending (a signal, the user's "Sair"): a wait on the main
+// thread that handles events stops waiting and returns instead of holding
+// the end up. Once asked, for the rest of the process.
+void RequestEnd();
+bool EndRequested();
+
 }  // namespace foundation::ui

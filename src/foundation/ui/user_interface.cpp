@@ -1,5 +1,6 @@
 #include "foundation/ui/user_interface.h"
 
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -15,6 +16,7 @@ std::shared_ptr<UserInterface> g_ui;
 std::function<void()> g_processar;
 std::function<void()> g_aguardar;
 thread_local std::shared_ptr<UserInterface> t_ui;
+std::atomic<bool> g_fim{false};  // the program is ending
 
 }  // namespace
 
@@ -68,5 +70,8 @@ void SetWaitForNextEvent(std::function<void()> hook) {
     std::lock_guard lock(g_mutex);
     g_aguardar = std::move(hook);
 }
+
+void RequestEnd() { g_fim = true; }
+bool EndRequested() { return g_fim; }
 
 }  // namespace foundation::ui

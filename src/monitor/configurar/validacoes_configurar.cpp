@@ -122,6 +122,9 @@ bool ExecutarAguardar(const std::string& programa, const std::vector<std::string
         const pid_t fim = waitpid(pid, &estado, WNOHANG);
         if (fim == pid || (fim < 0 && errno != EINTR)) return true;
         foundation::ui::ProcessPendingEvents();
+        // The program ends: the other program is left open as it is (the
+        // user may be in it) and is no longer waited for.
+        if (foundation::ui::EndRequested()) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
     }
 }

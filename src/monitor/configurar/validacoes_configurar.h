@@ -73,7 +73,8 @@ std::vector<std::pair<std::string, std::string>> ListarFiliais(foundation::SqlCo
 bool EnviarEmailTeste(const std::string& para);
 
 // Runs the program with its arguments and waits for its end without limit,
-// keeping the program's events handled meanwhile. False when it cannot start.
+// keeping the program's events handled meanwhile. False when it cannot
+// start, or when this program is asked to end while it waits.
 bool ExecutarAguardar(const std::string& programa, const std::vector<std::string>& argumentos);
 
 // "Zyn_NFe.ini" of the current folder: the lines after "[Nfe]" as the new

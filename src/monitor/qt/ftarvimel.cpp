@@ -18,6 +18,7 @@
 #include "monitor/conexao/conexao_monitor.h"
 #include "emission/control/consumo_indevido_bo.h"
 #include "foundation/logging/logs.h"
+#include "foundation/ui/pending_events.h"
 #include "foundation/ui/user_interface.h"
 #include "monitor/configuracao/param_monitor.h"
 #include "monitor/qt/corpo_tarvimel.h"
@@ -238,6 +239,7 @@ void TFTarvimel::Encerrar(const std::string& motivo) {
         }
     }
     estado_.FEncerrando = true;
+    foundation::ui::RequestEnd();
     for (QTimer* t : {&tmrTransmissao_, &tmrEnviaEmail_, &tmrAtividade_, &tmrBuscaNotas_}) t->stop();
     // exit, not quit: quit asks the windows first, and this one refuses to
     // close. It also ends a modal dialog that is open; a run under way

@@ -7,7 +7,8 @@
 // shop's own settings pass the settings dialog's OK unchanged; SIGTERM or
 // SIGINT at any stage of the start-up (waiting for the database server,
 // the first-start dialog, an error dialog) ends the program in order:
-// status 0, the lock file removed.
+// status 0, the lock file removed; so does one while the settings wait for
+// the signer's own settings program.
 #include "monitor/e2e/loja_e2e.h"
 #include "monitor/e2e/tela_x.h"
 #include "monitor/inicio/inicio_monitor.h"
@@ -108,6 +109,39 @@ TEST(InicioMonitor, TheDemoShopsSettingsPassTheSettingsDialogUnchanged) {
     EXPECT_TRUE(testeEnviado);
     ::kill(monitor.pid(), SIGTERM);
     EXPECT_TRUE(TerminouBem(monitor, 30s));
+    XCloseDisplay(x);
+}
+
+// "Obter certificado digital" runs the signer's own settings program and
+// waits for it to close; a signal meanwhile ends the program in order and
+// leaves that program to the user.
+TEST(InicioMonitor, ASignalWhileTheSettingsWaitForTheSignersProgramEndsTheProgramInOrder) {
+    ServidorX servidor;
+    LojaE2E loja;
+    fs::remove(loja.Programa() / "tarvimel.ini");
+    loja.Assinador().SetScenario("* config trava 300\n");
+    const std::string assinador = loja.Assinador().program().string() + " config";
+    const auto assinadorAberto = [&] { return testsupport::RunProgram({"pgrep", "-f", assinador}) == 0; };
+    ProcessoMonitor monitor(loja.Programa(), 60000, servidor.display());
+    Display* x = AbrirTela(servidor.display());
+    ASSERT_NE(x, nullptr);
+    const auto morto = [&] { return !monitor.Vivo(); };
+    const Window dialogo = EsperarJanela(x, "Configurações", 60s, morto);
+    ASSERT_NE(dialogo, 0u) << ReadFile(loja.Programa() / "monitor-1.out");
+    // The certificate's tab, then "O&bter certificado digital".
+    for (int tentativa = 0; tentativa < 5 && !assinadorAberto() && monitor.Vivo(); ++tentativa) {
+        Teclar(x, dialogo, XK_Tab, ControlMask);
+        Teclar(x, dialogo, XK_b, Mod1Mask);
+        LojaE2E::Esperar([&] { return assinadorAberto() || !monitor.Vivo(); }, 5s);
+    }
+    ASSERT_TRUE(assinadorAberto()) << "\"Obter certificado digital\" started nothing";
+    servidor.Fotografar(kFotos / "obter_certificado_aguardando.png");
+    ::kill(monitor.pid(), SIGTERM);
+    EXPECT_TRUE(TerminouBem(monitor, 30s));
+    EXPECT_FALSE(fs::exists(loja.Programa() / ".Tarvimel.lock"));
+    EXPECT_NE(loja.Log().find("Encerrando o monitor: SIGTERM"), std::string::npos);
+    EXPECT_TRUE(assinadorAberto()) << "the signer's settings program is the user's to close";
+    testsupport::RunProgram({"pkill", "-KILL", "-f", assinador});
     XCloseDisplay(x);
 }
 
