@@ -193,9 +193,6 @@ public:
     virtual void ReleaseIdleStatement() = 0;
     // A cursor of this query reads in the transaction.
     virtual bool ReadsIn(Firebird::ITransaction* transaction) const = 0;
-    // The unit of work ends: a cursor reading in a transaction the unit
-    // started for it ends with it (its row stays readable).
-    virtual void UnitEnding() = 0;
 };
 
 struct SqlConnection::Impl {
@@ -215,6 +212,10 @@ struct SqlConnection::Impl {
     uint64_t unit_id = 0;  // of the outermost unit open (0: none), never reused in the process
     StatementCache cache;
     Firebird::ITransaction* read_transaction = nullptr;
+    // The unit's read-only snapshot for results with blobs, and older ones
+    // still read by a cursor after this connection wrote (RetireSnapshot).
+    Firebird::ITransaction* read_snapshot = nullptr;
+    std::vector<Firebird::ITransaction*> retired_snapshots;
     std::optional<std::set<std::string>> routines;  // procedure, function and package names of this attachment
     SqlConnection::StatementCounts counts;
 
@@ -230,15 +231,24 @@ struct SqlConnection::Impl {
     std::string SqlToEngine(const std::string& sql) const;
     void Detach();                // rolls back the explicit transaction, releases everything
     void EnsureAttached();        // attaches when not attached (statements reopen a closed connection)
-    Firebird::ITransaction* StartTransaction();  // read_committed rec_version wait
-    // A read-only snapshot of its own for a SELECT that returns blobs: it
-    // keeps the row versions it returns, blobs included, until the result
-    // is done, and holds back nothing once it ends.
+    // Read committed, rec_version, wait: the explicit transaction and the
+    // own one of a statement that may write. Starting one retires the
+    // unit's snapshot: what this connection writes, later reads see.
+    Firebird::ITransaction* StartTransaction();
+    // A read-only snapshot, for a SELECT that returns blobs: it keeps the
+    // row versions it returns, blobs included, until it ends (read
+    // committed would let the old version of a row already returned be
+    // swept once a writer that began earlier commits).
     Firebird::ITransaction* StartSnapshotRead();
-    // The read-only read-committed transaction of the unit's plain SELECTs
-    // without blobs, started when one needs it and ended with the last
-    // cursor reading in it. It holds nothing back.
+    // The unit's reading transactions, started when one needs them and
+    // ended together once no cursor reads in either: the read-only
+    // read-committed one of the plain SELECTs without blobs, which holds
+    // nothing back, and the read-only snapshot of those with blobs.
     Firebird::ITransaction* ReadTransaction();
+    Firebird::ITransaction* SnapshotTransaction();
+    // This connection is about to write: the unit's snapshot serves no
+    // later read; it ends once no cursor reads in it.
+    void RetireSnapshot();
     // Takes a statement of this SQL text from the cache (unit of work only).
     std::unique_ptr<PreparedStatement> TakeCached(const std::string& source);
     // A query is done with its statement: kept for reuse during a unit of
@@ -251,13 +261,15 @@ struct SqlConnection::Impl {
     void ReleaseKept();
     // DDL follows: what is kept is let go and the routine names read again.
     void BeforeDdl();
-    // Commits the unit's read-only transaction; cursors reading in it end
+    // Commits the unit's reading transactions; cursors reading in them end
     // (their row stays readable).
     void EndReadTransaction();
-    // The same once no cursor reads in it: the unit's reads keep no
+    // The same once no cursor reads in them: the unit's reads keep no
     // transaction open between statements, so none is open while the
     // program waits on something outside the database.
     void EndReadTransactionWhenIdle();
+    // Whether a cursor reads in the transaction.
+    bool Reading(Firebird::ITransaction* transaction) const;
     // Whether the SQL text of a SELECT cannot write (routine names read once per attachment).
     bool ReadOnlySelect(const std::string& sql);
     void BeginUnit();

@@ -318,6 +318,9 @@ void SqlConnection::Impl::Detach() {
     for (auto* client : copy) client->Detaching();
     cache.Clear();
     EndQuietly(read_transaction);
+    EndQuietly(read_snapshot);
+    for (ITransaction*& retired : retired_snapshots) EndQuietly(retired);
+    retired_snapshots.clear();
     routines.reset();
     EndQuietly(transaction);
     if (attachment) {
@@ -338,6 +341,7 @@ void SqlConnection::Impl::EnsureAttached() {
 ITransaction* SqlConnection::Impl::StartTransaction() {
     static const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
                                         isc_tpb_rec_version, isc_tpb_wait};
+    RetireSnapshot();
     Status st;
     try {
         return attachment->startTransaction(&st, sizeof tpb, tpb);
@@ -375,6 +379,35 @@ ITransaction* SqlConnection::Impl::ReadTransaction() {
     return read_transaction;
 }
 
+ITransaction* SqlConnection::Impl::SnapshotTransaction() {
+    // Shared while the unit reads: a list read with the blob of one row in
+    // ten starts one transaction, not one per row.
+    if (!read_snapshot) read_snapshot = StartSnapshotRead();
+    return read_snapshot;
+}
+
+void SqlConnection::Impl::RetireSnapshot() {
+    if (!read_snapshot) return;
+    ITransaction* retiring = read_snapshot;
+    read_snapshot = nullptr;
+    if (Reading(retiring)) {
+        retired_snapshots.push_back(retiring);
+        return;
+    }
+    Status st;
+    try {
+        retiring->commit(&st);
+    } catch (const FbException&) {
+        EndQuietly(retiring);
+    }
+}
+
+bool SqlConnection::Impl::Reading(ITransaction* transaction) const {
+    for (auto* client : clients)
+        if (client->ReadsIn(transaction)) return true;
+    return false;
+}
+
 std::unique_ptr<PreparedStatement> SqlConnection::Impl::TakeCached(const std::string& source) {
     if (unit_depth == 0) return nullptr;
     return cache.Take(source, generation);
@@ -388,13 +421,9 @@ void SqlConnection::Impl::GiveBack(std::unique_ptr<PreparedStatement> statement)
 
 void SqlConnection::Impl::ReleaseKept() {
     std::set<SqlConnectionClient*> copy = clients;
-    bool reading = false;
-    for (auto* client : copy) {
-        client->ReleaseIdleStatement();
-        if (read_transaction && client->ReadsIn(read_transaction)) reading = true;
-    }
+    for (auto* client : copy) client->ReleaseIdleStatement();
     cache.Clear();
-    if (!reading) EndReadTransaction();
+    EndReadTransactionWhenIdle();
 }
 
 void SqlConnection::Impl::BeforeDdl() {
@@ -451,31 +480,47 @@ void SqlConnection::Impl::BeginUnit() {
 void SqlConnection::Impl::EndUnit() {
     if (unit_depth == 0 || --unit_depth > 0) return;
     unit_id = 0;
-    std::set<SqlConnectionClient*> copy = clients;
-    for (auto* client : copy) client->UnitEnding();
     EndReadTransaction();
     ReleaseKept();
 }
 
 void SqlConnection::Impl::EndReadTransaction() {
-    if (!read_transaction) return;
-    // Taken out first: a cursor closed below does not end it a second time.
-    ITransaction* ending = read_transaction;
-    read_transaction = nullptr;
-    std::set<SqlConnectionClient*> copy = clients;
-    for (auto* client : copy) client->TransactionEnding(ending);
-    Status st;
-    try {
-        ending->commit(&st);
-    } catch (const FbException&) {
-        EndQuietly(ending);
+    std::vector<ITransaction*> ending = std::move(retired_snapshots);
+    retired_snapshots.clear();
+    for (ITransaction** own : {&read_transaction, &read_snapshot}) {
+        if (*own) ending.push_back(*own);
+        // Taken out first: a cursor closed below does not end it a second time.
+        *own = nullptr;
+    }
+    for (ITransaction* transaction : ending) {
+        std::set<SqlConnectionClient*> copy = clients;
+        for (auto* client : copy) client->TransactionEnding(transaction);
+        Status st;
+        try {
+            transaction->commit(&st);
+        } catch (const FbException&) {
+            EndQuietly(transaction);
+        }
     }
 }
 
 void SqlConnection::Impl::EndReadTransactionWhenIdle() {
-    if (!read_transaction) return;
-    for (auto* client : clients)
-        if (client->ReadsIn(read_transaction)) return;
+    for (size_t i = 0; i < retired_snapshots.size();) {
+        ITransaction* retired = retired_snapshots[i];
+        if (Reading(retired)) {
+            ++i;
+            continue;
+        }
+        retired_snapshots.erase(retired_snapshots.begin() + static_cast<std::ptrdiff_t>(i));
+        Status st;
+        try {
+            retired->commit(&st);
+        } catch (const FbException&) {
+            EndQuietly(retired);
+        }
+    }
+    if (!read_transaction && !read_snapshot) return;
+    if ((read_transaction && Reading(read_transaction)) || (read_snapshot && Reading(read_snapshot))) return;
     EndReadTransaction();
 }
 

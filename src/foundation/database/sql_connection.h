@@ -42,10 +42,13 @@ struct ConnectionParams {
 //   shared by the cursors open at the same time and ended with the last of
 //   them. It holds back nothing of the database's garbage collection, and
 //   none stays open between statements (while the program waits on the
-//   signer, a mail server or a person); a row read in it comes with its
-//   blobs, which nothing would keep once another connection replaces the
-//   row. Writes keep their own transactions, and a read sees what the
-//   connection wrote before it.
+//   signer, a mail server or a person). A SELECT that returns blobs reads
+//   instead in a read-only snapshot, shared and ended the same way: read
+//   committed would let the old version of a row it already returned, and
+//   that version's blob, be swept once a writer that began earlier commits
+//   (outside a unit such a SELECT has a snapshot of its own). Writes keep
+//   their own transactions, and a read sees what the connection wrote
+//   before it.
 //
 // Failures raise foundation::Erro with the engine's message.
 class SqlConnection {
@@ -113,7 +116,7 @@ private:
 // Units nest; the outermost one's end releases everything the connection
 // kept, so nothing is held between units of work (another connection's
 // DROP TABLE or ALTER TABLE then goes through). A cursor still open in the
-// read-only transaction at that moment ends, keeping the row it read.
+// unit's reading transactions at that moment ends, keeping the row it read.
 // DDL on the connection first lets go of the statements kept; a statement
 // failing with "object in use" or a metadata update error while statements
 // are kept is tried once more after letting them go.

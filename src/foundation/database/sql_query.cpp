@@ -159,7 +159,6 @@ struct SqlQuery::Impl final : SqlConnectionClient, detail::DeferredValueSource {
     IResultSet* cursor = nullptr;
     ITransaction* cursor_transaction = nullptr;  // the transaction the cursor reads in
     ITransaction* own_transaction = nullptr;     // autocommit transaction of this query
-    bool own_is_unit_read = false;               // ...a read-only snapshot a unit of work started for it
     bool active = false;
     bool eof = true;
     bool empty = true;
@@ -246,8 +245,8 @@ struct SqlQuery::Impl final : SqlConnectionClient, detail::DeferredValueSource {
             }
         }
         cursor_transaction = nullptr;
-        // The unit's read-only transaction lasts while a cursor reads in it.
-        if (conn && lido && lido == conn->read_transaction) conn->EndReadTransactionWhenIdle();
+        // The unit's reading transactions last while a cursor reads in them.
+        if (conn && lido && lido != own_transaction && lido != conn->transaction) conn->EndReadTransactionWhenIdle();
     }
 
     void CommitOwn() {
@@ -307,13 +306,6 @@ struct SqlQuery::Impl final : SqlConnectionClient, detail::DeferredValueSource {
     }
 
     bool ReadsIn(ITransaction* transaction) const override { return cursor && cursor_transaction == transaction; }
-
-    void UnitEnding() override {
-        if (!own_transaction || !own_is_unit_read) return;
-        CloseCursor();
-        eof = true;
-        CommitOwnQuietly();
-    }
 
     void Detaching() override {
         ReleaseAll();
@@ -735,22 +727,19 @@ struct SqlQuery::Impl final : SqlConnectionClient, detail::DeferredValueSource {
     }
 
     // The transaction a statement runs in: the explicit one; outside it,
-    // for a SELECT that cannot write and returns blobs, a read-only snapshot
-    // of its own (read committed would let the old version of a row it
-    // returned, blob included, be swept once a writer that began earlier
-    // commits); for other such SELECTs during a unit of work, the unit's
-    // reading transaction (read-only, read committed: it holds nothing
-    // back); otherwise one of its own. Its own is committed when it is done.
+    // for a SELECT that cannot write, during a unit of work one of the
+    // unit's reading transactions (the snapshot for a result with blobs);
+    // outside a unit a read-only snapshot of its own for a result with
+    // blobs; otherwise one of its own. Its own is committed when it is done.
     ITransaction* RunTransaction(Status& st) {
         if (conn->transaction) return conn->transaction;
-        own_is_unit_read = false;
         if (prep->has_cursor && (conn->unit_depth > 0 || prep->returns_blobs)) {
             if (!prep->read_only_select)
                 prep->read_only_select = prep->statement->getType(&st) == isc_info_sql_stmt_select &&
                                          conn->ReadOnlySelect(owner->sql_);
             if (*prep->read_only_select) {
-                if (!prep->returns_blobs) return conn->ReadTransaction();
-                own_is_unit_read = conn->unit_depth > 0;
+                if (conn->unit_depth > 0)
+                    return prep->returns_blobs ? conn->SnapshotTransaction() : conn->ReadTransaction();
                 return own_transaction = conn->StartSnapshotRead();
             }
         }

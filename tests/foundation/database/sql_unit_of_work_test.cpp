@@ -410,7 +410,8 @@ TEST_F(SqlUnitOfWorkTest, AUnitsReadsHoldNoTransactionBetweenStatements) {
         notas.Open();
         EXPECT_EQ(abertas(), std::vector<int>{1});
         EXPECT_EQ(Transaction(), notas.FieldByName("T").AsInt64());  // shared while both read
-        // A result with blobs reads in a read-only transaction of its own.
+        // A result with blobs reads in the unit's read-only snapshot, which
+        // lasts while the unit reads.
         SqlQuery xml(conn_, "SELECT CURRENT_TRANSACTION AS T, XML FROM NOTA ORDER BY NUMERO");
         xml.Open();
         EXPECT_EQ(abertas(), (std::vector<int>{1, 1}));
@@ -419,7 +420,7 @@ TEST_F(SqlUnitOfWorkTest, AUnitsReadsHoldNoTransactionBetweenStatements) {
         EXPECT_EQ(xml.FieldByName("XML").AsString(), "<b/>");
         xml.Next();
         EXPECT_TRUE(xml.Eof());
-        EXPECT_EQ(abertas(), std::vector<int>{1});
+        EXPECT_EQ(abertas(), (std::vector<int>{1, 1}));
         notas.Next();
         notas.Next();
         EXPECT_TRUE(notas.Eof());
@@ -429,6 +430,43 @@ TEST_F(SqlUnitOfWorkTest, AUnitsReadsHoldNoTransactionBetweenStatements) {
     EXPECT_EQ(abertas(), std::vector<int>{});
     EXPECT_EQ(Count(conn_), 3);
     EXPECT_EQ(abertas(), std::vector<int>{});
+}
+
+// The unit's blob reads share a snapshot while the unit reads, yet each
+// read sees what the connection wrote before it; a cursor open across the
+// write goes on in its own snapshot, which ends with it.
+TEST_F(SqlUnitOfWorkTest, AUnitsBlobReadsSeeWhatItsConnectionWroteBefore) {
+    Insert(1, "<a/>");
+    Insert(2, "<b/>");
+    SqlUnitOfWork unidade(conn_);
+    auto xml = [&](int numero) {
+        SqlQuery q(conn_, "SELECT XML FROM NOTA WHERE NUMERO = :N");
+        q.ParamByName("N").SetInteger(numero);
+        q.Open();
+        return q.FieldByName("XML").AsString();
+    };
+    auto grava = [&](int numero, const std::string& texto) {
+        SqlQuery q(conn_, "UPDATE NOTA SET XML = :X WHERE NUMERO = :N");
+        q.ParamByName("X").SetBlobText(texto);
+        q.ParamByName("N").SetInteger(numero);
+        q.ExecSQL();
+    };
+    SqlQuery lista(conn_, "SELECT NUMERO FROM NOTA ORDER BY NUMERO");  // the unit reads throughout
+    lista.Open();
+    EXPECT_EQ(xml(1), "<a/>");
+    SqlQuery aberta(conn_, "SELECT NUMERO, XML FROM NOTA ORDER BY SITUACAO, NUMERO");
+    aberta.Open();
+    grava(1, "<a2/>");
+    EXPECT_EQ(xml(1), "<a2/>");
+    conn_.StartTransaction();
+    grava(2, "<b2/>");
+    conn_.Commit();
+    EXPECT_EQ(xml(2), "<b2/>");
+    aberta.Next();
+    EXPECT_EQ(aberta.FieldByName("XML").AsString(), "<b/>");
+    aberta.Close();
+    lista.Close();
+    EXPECT_EQ(Monitored("MON$TRANSACTIONS"), 0);
 }
 
 // A row read keeps its blob readable while another connection replaces it
