@@ -231,6 +231,8 @@ struct SqlConnection::Impl {
     std::string SqlToEngine(const std::string& sql) const;
     void Detach();                // rolls back the explicit transaction, releases everything
     void EnsureAttached();        // attaches when not attached (statements reopen a closed connection)
+    // Starts a transaction of these parameters; a failure raises Erro.
+    Firebird::ITransaction* Begin(const unsigned char* tpb, unsigned length);
     // Read committed, rec_version, wait: the explicit transaction and the
     // own one of a statement that may write. Starting one retires the
     // unit's snapshot: what this connection writes, later reads see.

@@ -338,26 +338,25 @@ void SqlConnection::Impl::EnsureAttached() {
     if (!attachment) Attach();
 }
 
-ITransaction* SqlConnection::Impl::StartTransaction() {
-    static const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
-                                        isc_tpb_rec_version, isc_tpb_wait};
-    RetireSnapshot();
+ITransaction* SqlConnection::Impl::Begin(const unsigned char* tpb, unsigned length) {
     Status st;
     try {
-        return attachment->startTransaction(&st, sizeof tpb, tpb);
+        return attachment->startTransaction(&st, length, tpb);
     } catch (const FbException& e) {
         Fail(e);
     }
 }
 
+ITransaction* SqlConnection::Impl::StartTransaction() {
+    static const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
+                                        isc_tpb_rec_version, isc_tpb_wait};
+    RetireSnapshot();
+    return Begin(tpb, sizeof tpb);
+}
+
 ITransaction* SqlConnection::Impl::StartSnapshotRead() {
     static const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_concurrency, isc_tpb_wait};
-    Status st;
-    try {
-        return attachment->startTransaction(&st, sizeof tpb, tpb);
-    } catch (const FbException& e) {
-        Fail(e);
-    }
+    return Begin(tpb, sizeof tpb);
 }
 
 ITransaction* SqlConnection::Impl::ReadTransaction() {
@@ -370,12 +369,7 @@ ITransaction* SqlConnection::Impl::ReadTransaction() {
     // that row's old blob from being swept before it is read.
     static const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed,
                                         isc_tpb_rec_version, isc_tpb_wait};
-    Status st;
-    try {
-        read_transaction = attachment->startTransaction(&st, sizeof tpb, tpb);
-    } catch (const FbException& e) {
-        Fail(e);
-    }
+    read_transaction = Begin(tpb, sizeof tpb);
     return read_transaction;
 }
 

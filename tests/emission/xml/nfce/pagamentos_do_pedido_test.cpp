@@ -1,12 +1,12 @@
 // ctest-label: note-identity
 // ctest-needs: firebird
-// The older layout's generation reads the note's payments from the ERP's
-// order behind it (order type "56", the order code made of the stored series
-// and the number's last 6 digits). The note is named in several forms by its
-// callers (the monitor's regeneration passes the series as shown, 910 for
-// the stored A0; the point of sale passes "1" and an 8-digit number): every
-// form must find the same order and write the same payments into a note
-// that the schema accepts.
+// A branch that still emits with VERSAOLAYOUT '3.10' takes a note's
+// payments from the ERP order behind the sale: order type "56", order code
+// = stored series + the number's last 6 digits. Callers name the note in
+// different forms (the monitor's regeneration passes the series as the
+// screen shows it, 910 for the stored A0; the point of sale passes "1" and
+// an 8-digit number). Every form must find the same order and write the
+// same payments, in a note the schema accepts.
 #include <gtest/gtest.h>
 
 #include <pugixml.hpp>
@@ -27,14 +27,14 @@ struct Forma {
     const char* codPedido;  // the ERP's order of the sale
 };
 
-class SerieEspecialLeiauteAntigo : public GeracaoTest, public ::testing::WithParamInterface<Forma> {
+class PagamentosDoPedido : public GeracaoTest, public ::testing::WithParamInterface<Forma> {
 protected:
-    SerieEspecialLeiauteAntigo() {
+    PagamentosDoPedido() {
         Executar("UPDATE PARANFCE SET VERSAOLAYOUT = '3.10' WHERE CODEMPRESA = '01'");
         Executar(
             "INSERT INTO PARANFCEXSD (TIPOARQUIVO, VERSAOXML, ORDEM, NOMEARQUIVO) "
             "VALUES ('NFC', '3.10', 1, 'nfe_v3.10.xsd')");
-        // The QR code in its older form, the one that layout's schema describes.
+        // The QR code in its older form, the one nfe_v3.10.xsd describes.
         Executar("INSERT INTO PARADIV (ID_DESCRICAO, TIPO, CAMPOSTRING) VALUES ('VERSAOQRCODE', 'S', '100')");
         Executar(
             "INSERT INTO PARANFCEWS (UFWS, TIPOWS, TIPOAMB, VERSAOXML, URLWS) VALUES ('SP', 'Q', '2', '4.00', "
@@ -74,7 +74,7 @@ protected:
     }
 };
 
-TEST_P(SerieEspecialLeiauteAntigo, EveryFormOfTheNoteFindsItsOrdersPayments) {
+TEST_P(PagamentosDoPedido, EveryFormOfTheNoteFindsItsOrdersPayments) {
     const Forma& f = GetParam();
     Venda(f);
     std::vector<std::string> numeros, series, chaves;
@@ -87,7 +87,7 @@ TEST_P(SerieEspecialLeiauteAntigo, EveryFormOfTheNoteFindsItsOrdersPayments) {
     EXPECT_EQ(Pagamentos(f), (std::vector<std::string>{"01 180.00", "04 124.69 123456"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Formas, SerieEspecialLeiauteAntigo,
+INSTANTIATE_TEST_SUITE_P(Formas, PagamentosDoPedido,
                          ::testing::Values(Forma{"comum_gravada", "000123", "01", "01", "000123", "01000123"},
                                            Forma{"comum_ponto_de_venda", "00000123", "01", "1", "00000123", "01000123"},
                                            Forma{"especial_mostrada", "00000457", "A0", "910", "00000457", "A0000457"},
