@@ -48,8 +48,8 @@ bool EqualsNoCase(std::string_view a, std::string_view b);
 // The folded (lower-case) form used by EqualsNoCase.
 std::string FoldCase(std::string_view text);
 
-// ASCII upper and lower case (the specified system's UpperCase/LowerCase:
-// accented letters stay as they are).
+// ASCII upper and lower case, as the ERP upper-cases its texts: accented
+// letters stay as they are.
 std::string AsciiUpper(std::string_view text);
 std::string AsciiLower(std::string_view text);
 

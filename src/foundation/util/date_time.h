@@ -9,8 +9,8 @@
 namespace foundation {
 
 // A local (wall-clock) date and time with millisecond precision and an
-// explicit null. The specified system's date 0 (30/12/1899) means "no
-// value": here that is the null state, never a real date.
+// explicit null. The ERP's date 0 (30/12/1899) means "no value": here
+// that is the null state, never a real date.
 class DateTime {
 public:
     struct Parts {
@@ -40,7 +40,7 @@ public:
     int Hour() const { return GetParts().hour; }
     int Minute() const { return GetParts().minute; }
     int Second() const { return GetParts().second; }
-    // 1 = Sunday ... 7 = Saturday (as DayOfWeek in the specified system).
+    // 1 = Sunday ... 7 = Saturday, as the ERP numbers the days of the week.
     int DayOfWeek() const;
 
     DateTime DateOnly() const;  // midnight of the same day; null stays null
