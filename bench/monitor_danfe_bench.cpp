@@ -88,7 +88,8 @@ void BM_ListaEDanfes(benchmark::State& state) {
     const int danfes = static_cast<int>(state.range(0));
     const auto painel = bench::PainelLista(*a.conexao, kFilialLista);
 
-    const fs::path pdf = a.pastaXml / devices::danfe::NomeArquivoPdfDanfe(kNumero, "01");
+    const foundation::TIdentidadeNota nota("01", kNumero, "01");
+    const fs::path pdf = a.pastaXml / devices::danfe::NomeArquivoPdfDanfe(nota);
     devices::TControleNFCe controle;
     controle.ConfigurarConexao(a.conexao.get(), &a.config);
     double recarga = 0, cpuPrimeira = 0, cpuSeguintes = 0, residenteRecarga = 0, residenteDanfes = 0;
@@ -106,8 +107,7 @@ void BM_ListaEDanfes(benchmark::State& state) {
             for (int i = 0; i < danfes; ++i) {
                 fs::remove(pdf);
                 const double cpu = CpuProcesso();
-                controle.ImprimirDanfe(*a.conexao, foundation::TIdentidadeNota("01", kNumero, "01"),
-                                       std::string("01") + kNumero, false, false, false, false, false);
+                controle.ImprimirDanfe(*a.conexao, nota, nota.CodigoPedido(), false, false, false, false, false);
                 (i == 0 ? cpuPrimeira : cpuSeguintes) += CpuProcesso() - cpu;
             }
         }
