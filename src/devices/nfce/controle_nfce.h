@@ -58,9 +58,10 @@ public:
     std::string NumeroNotaFormatado() const;
     std::string SerieNota() const;
     void DefinirSerieNota(const std::string& serie) { serie_ = serie; }
-    // The device's current note (8-digit number, its series) as a note of
-    // the branch; raises when the number or series names no note. Its
-    // CodigoPedido() is the sale's order code.
+    // The device's current note as a note of the branch: the 8-digit number
+    // and the series in its canonical form ("1" for "001" or "01", "920"
+    // for "B0"), as the sale is transmitted; raises when the number or
+    // series names no note. Its CodigoPedido() is the sale's order code.
     foundation::TIdentidadeNota NotaAtual(const std::string& codEmpresa) const;
     // counter + 1, stored by the point-of-sale data module; 0 without it.
     int IncrementarNumeroNota() override;
@@ -101,6 +102,9 @@ public:
     std::string ConverterQuantidadeXML(const std::string& textoXML) const;
 
     // ---- DANFE ----
+    // True when every copy the note needs (two of a contingency note at a
+    // point of sale that prints both) was printed or shown; only then is
+    // the note marked printed (IMPDANFE "S").
     bool ImprimirDanfe(foundation::SqlConnection& conexao, const foundation::TIdentidadeNota& nota,
                        const std::string& codPedido, bool contingencia, bool visualizar, bool imprimir,
                        bool fonteReduzida, bool reimpressao) override;

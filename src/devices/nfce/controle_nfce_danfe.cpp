@@ -116,7 +116,10 @@ bool TControleNFCe::ImprimirDanfe(foundation::SqlConnection& conexao, const foun
         throw;
     }
 
-    bool resultado = false;
+    // The note counts as printed only when every copy it needs printed (or
+    // was shown): a refused consumer's copy must be offered again even when
+    // the shop's copy went out.
+    bool todasImpressas = imprimir;
     for (int via = 0; via < copias; ++via) {
         try {
             foundation::GetLogArquivo().Debug(kRemetente, "Imprimindo " + std::to_string(via + 1) + "ª/" +
@@ -156,17 +159,19 @@ bool TControleNFCe::ImprimirDanfe(foundation::SqlConnection& conexao, const foun
             if (imprimir) {
                 if (pdv && !pdv->NomeImpressora.empty()) rel.Impressora = pdv->NomeImpressora;
                 const auto impressao = relatorio::ImpressaoRelatorio();
+                bool impressa = false;
                 if (visualizar) {
                     if (impressao) impressao->Visualizar(rel, rel.Impressora);
-                    resultado = true;
+                    impressa = true;
                 } else if (pdv && pdv->ImpressoraDireta) {
-                    resultado = relatorios::ImprimirDanfeDireto(dm, nota->AmbienteHomologacao(), contingencia, via);
+                    impressa = relatorios::ImprimirDanfeDireto(dm, nota->AmbienteHomologacao(), contingencia, via);
                 } else {
-                    resultado = impressao && impressao->Imprimir(rel, rel.Impressora);
+                    impressa = impressao && impressao->Imprimir(rel, rel.Impressora);
                 }
+                todasImpressas = todasImpressas && impressa;
                 // Only a DANFE that printed (or was shown) is marked printed:
                 // a failed print must stay to be printed again.
-                if (resultado) {
+                if (via == copias - 1 && todasImpressas) {
                     foundation::TComplnfceDao dao(ConexaoObrigatoria());
                     if (auto registro = dao.buscaPorChave(NotaImpressa())) {
                         registro->Impdanfe = "S";
@@ -191,7 +196,7 @@ bool TControleNFCe::ImprimirDanfe(foundation::SqlConnection& conexao, const foun
             throw foundation::Erro(e.what());
         }
     }
-    return resultado;
+    return todasImpressas;
 }
 
 }  // namespace devices

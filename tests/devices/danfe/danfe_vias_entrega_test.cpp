@@ -7,6 +7,8 @@
 // in $DANFE_PASTA_SAIDA when set.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "danfe_banco.h"
 #include "devices/base/contexto_pdv.h"
 #include "devices/danfe/dm_danfe.h"
@@ -32,11 +34,12 @@ public:
 
     bool Imprimir(devices::relatorio::TRelatorio& r, const std::string&) override {
         Guardar(r, true);
-        return true;
+        return recusadas.count(saidas.size()) == 0;
     }
     void Visualizar(devices::relatorio::TRelatorio& r, const std::string&) override { Guardar(r, false); }
 
     std::vector<Saida> saidas;
+    std::set<size_t> recusadas;  // the copies (1, 2) the printer refuses: out of paper, offline
 
 private:
     void Guardar(devices::relatorio::TRelatorio& r, bool impressa) {
@@ -207,6 +210,33 @@ TEST_F(DanfeViasEntregaTest, TwoCopiesOfAContingencyNoteTheSecondForTheShop) {
         }
         // The exported file holds the last copy.
         EXPECT_TRUE(Contem(TextoExportado(c.nome), vias[c.copias - 1]));
+    }
+}
+
+// A contingency note counts as printed only when both its copies printed:
+// whichever copy the printer refuses, the shop's copy is still tried, the
+// call answers false and the note stays to be printed again, so the
+// consumer's copy is offered once more.
+TEST_F(DanfeViasEntregaTest, AContingencyNoteIsPrintedOnlyWhenBothCopiesAre) {
+    struct Caso {
+        const char* nome;
+        std::set<size_t> recusadas;
+        bool impressa;
+    } casos[] = {
+        {"the consumer's copy refused", {1}, false},
+        {"the shop's copy refused", {2}, false},
+        {"both refused", {1, 2}, false},
+        {"both printed", {}, true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Executar("UPDATE COMPLNFCE SET IMPDANFE = 'N' WHERE NUMNFCE = '000310'");
+        PontoDeVenda();
+        auto impressora = Impressora("recusa");
+        impressora->recusadas = c.recusadas;
+        EXPECT_EQ(ImprimirDanfe(true, false, true), c.impressa);
+        EXPECT_EQ(impressora->saidas.size(), 2u);
+        EXPECT_EQ(Coluna("IMPDANFE", "000310"), c.impressa ? "S" : "N");
     }
 }
 
