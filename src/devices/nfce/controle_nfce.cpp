@@ -52,7 +52,8 @@ std::string TControleNFCe::NumeroNotaFormatado() const {
 std::string TControleNFCe::SerieNota() const { return foundation::Trim(serie_); }
 
 foundation::TIdentidadeNota TControleNFCe::NotaAtual(const std::string& codEmpresa) const {
-    return foundation::TIdentidadeNota(codEmpresa, NumeroNotaFormatado(), serie_);
+    const foundation::TIdentidadeNota comoGuardada(codEmpresa, NumeroNotaFormatado(), serie_);
+    return foundation::TIdentidadeNota(codEmpresa, comoGuardada.Numero(), comoGuardada.SerieCanonica());
 }
 
 int TControleNFCe::IncrementarNumeroNota() {

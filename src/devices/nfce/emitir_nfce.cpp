@@ -68,32 +68,29 @@ bool TControleNFCe::EmitirNFCe(bool& contingenciaSolicitada, bool& denegada) {
     TControleNFCe& nota = dispositivoPDV ? *dispositivoPDV : *this;
     const auto pdv = ConfigPDV();
 
-    std::string serie = nota.SerieNota();
-    int serieNumero = 0;
-    serie = Inteiro(serie, serieNumero) ? std::to_string(serieNumero)
-                                        : foundation::TIdentidadeNota::SerieMostradaDe(serie);
-    nota.DefinirSerieNota(serie);
-    const std::string numero = nota.NumeroNotaFormatado();
+    // Whatever happens: the files written for the e-mail go, and the window
+    // is freed.
     std::string arquivoXML;
-
-    // Whatever happens: the series goes back in its stored form, the files
-    // written for the e-mail go, and the window is freed.
     struct Fim {
-        TControleNFCe& nota;
-        const std::string& serie;
         const std::string& arquivoXML;
         std::string arquivoPDF;
         ~Fim() {
-            nota.DefinirSerieNota(foundation::TIdentidadeNota::SerieGravadaDe(serie));
             ApagarSeExiste(arquivoXML);
             ApagarSeExiste(arquivoPDF);
             FEnviarNFCE().reset();
         }
-    } fim{nota, serie, arquivoXML, {}};
-    if (pdv && !foundation::Trim(pdv->DiretorioXML).empty()) {
-        const foundation::TIdentidadeNota notaPDV(pdv->CodEmpresa, numero, serie);
+    } fim{arquivoXML, {}};
+
+    // The sale's note, one identity from here on: the point of sale's
+    // branch, the device's number and series, whichever form the device
+    // holds its series in. The transmission takes the series as a number.
+    std::string codEmpresa;
+    CodigoEmpresaPDV(codEmpresa);
+    const foundation::TIdentidadeNota notaPDV = nota.NotaAtual(codEmpresa);
+    const std::string& numero = notaPDV.Numero();
+    const std::string& serie = notaPDV.Serie();
+    if (pdv && !foundation::Trim(pdv->DiretorioXML).empty())
         fim.arquivoPDF = foundation::JoinPath(pdv->DiretorioXML, danfe::NomeArquivoPdfDanfe(notaPDV));
-    }
 
     if (pdv && pdv->ImpressoraDireta) AbrirGaveta();
     auto dm = DmPDV();
@@ -135,10 +132,9 @@ bool TControleNFCe::EmitirNFCe(bool& contingenciaSolicitada, bool& denegada) {
         return false;
     }
 
-    std::string codEmpresa;
-    CodigoEmpresaPDV(codEmpresa);
     foundation::SqlConnection& conexao = ConexaoObrigatoria();
     const bool contingencia = emission::ValorParaNFCe(conexao, codEmpresa, "Contingencia").AsString() == "S";
+    int serieNumero = 0;
     if (contingencia && ajusteSinief() == 1 && (Inteiro(serie, serieNumero) ? serieNumero : 0) < 901) {
         contingenciaSolicitada = true;
         return false;
@@ -147,8 +143,6 @@ bool TControleNFCe::EmitirNFCe(bool& contingenciaSolicitada, bool& denegada) {
         imprimir = foundation::ExibirMensagem("Deseja imprimir o DANFE da NFC-e?", foundation::ui::TipoMensagem::Confirmacao,
                                               foundation::ui::BotoesMensagem::SimNao) == foundation::ui::mrSim;
 
-    // The point of sale's current note, from here on one identity.
-    const foundation::TIdentidadeNota notaPDV(codEmpresa, numero, serie);
     ImprimirDanfe(conexao, notaPDV, notaPDV.CodigoPedido(), contingencia, false, imprimir, false, false);
     resultado = true;
     arquivoXML = GravarXMLProtocolado(conexao, notaPDV);

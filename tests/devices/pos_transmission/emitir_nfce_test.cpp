@@ -222,9 +222,8 @@ TEST_F(EmitirNFCeTest, OutcomesThatEndTheSaleOtherwise) {
         EXPECT_EQ(sefaz.Posicao("gerar", c.emissoes - 1) >= 0, true);
         EXPECT_EQ(sefaz.Posicao("gerar", c.emissoes), -1);
         EXPECT_TRUE(sefaz.Houve("gerar 00000123/1"));  // the series as a number
-        EXPECT_EQ(dispositivo_->SerieNota(), foundation::TFuncoes::ConverterSerie("1", true, false));
+        EXPECT_EQ(dispositivo_->SerieNota(), "001");  // the device's own series is left as it was
         EXPECT_EQ(devices::FEnviarNFCE(), nullptr);
-        dispositivo_->DefinirSerieNota("001");
     }
 }
 
