@@ -35,9 +35,4 @@ bool LinhaNomeiaNota(const std::string& filial, const std::string& numero, const
     return false;
 }
 
-void EsquecerLinhasSemNotaParaTestes() {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    g_avisadas.clear();
-}
-
 }  // namespace monitor

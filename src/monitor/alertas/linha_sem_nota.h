@@ -16,8 +16,4 @@ bool LinhaNomeiaNota(const std::string& filial, const std::string& numero, const
 // The text that reports such a row.
 std::string MotivoLinhaSemNota(const std::string& numero, const std::string& serie);
 
-// Forgets which rows the alerts list was told of, as a new program start
-// does (tests).
-void EsquecerLinhasSemNotaParaTestes();
-
 }  // namespace monitor

@@ -381,11 +381,11 @@ INSTANTIATE_TEST_SUITE_P(Notas, EstradaNota,
 // XML_LOTE, XML_NFCE_, DANF, DANFE_NFCE) is named after it, even where a
 // folder of that name would take such a name out of the XML folder. The
 // user is told: the alerts list gets each such row once per program start
-// (not at every reload), as stored and with the reason.
+// (not at every reload), as stored and with the reason. No other test of
+// this program has these rows.
 TEST(NotaInvalida, ARowThatNamesNoNoteStaysOutOfTheListAndIsToldOnce) {
     foundation::ResetLogsForTests();
     testsupport::ProgramFolderGuard programa;
-    monitor::EsquecerLinhasSemNotaParaTestes();
     monitor::TfrmAlertaInformacao::ExibirAlertas();
     listatest::BancoLista banco;
     const auto dia = foundation::DateTime::FromParts(2026, 12, 10, 9, 0);

@@ -183,9 +183,9 @@ TEST_F(EmailsDeAlerta, OnlyRejectedNotesPastTheDelayStillAlert) {
 }
 
 // As in the list, a row whose number or series names no note is left out
-// of the e-mail, and the alerts list is told of it once per program start.
+// of the e-mail, and the alerts list is told of it once per program start
+// (no other test of this program has these rows).
 TEST_F(EmailsDeAlerta, ARowThatNamesNoNoteIsLeftOutAndToldOnce) {
-    EsquecerLinhasSemNotaParaTestes();
     TfrmAlertaInformacao::ExibirAlertas();
     const DateTime ontem = DateTime::FromParts(2026, 12, 9, 10, 0);
     banco_.Inserir(Nota("313", "T", ontem).Serie("x"));
