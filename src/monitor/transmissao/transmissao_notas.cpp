@@ -330,7 +330,7 @@ void TransmissaoNotas::TransmitirNotas(bool somenteMarcadas, bool manual) {
                 if (consumo->excessoRejeicoes(linha.Nota)) {
                     const int resposta = GetUserInterface()->ShowMessage(
                         "Identificamos um número excessivo de uma mesma rejeição para a NFC-e número " +
-                            linha.NumeroNF() + " " + "série " + linha.Serie() + ".\r" +
+                            linha.NumeroNF() + " " + "série " + linha.SerieMostrada() + ".\r" +
                             "Caso continue tentando transmitir sem " +
                             "corrigir o problema, sua empresa pode ser bloqueada para " +
                             "emissão de novas NFC-es na SEFAZ.\r" + "Deseja realmente continuar?",
@@ -341,7 +341,7 @@ void TransmissaoNotas::TransmitirNotas(bool somenteMarcadas, bool manual) {
                     }
                 }
             }
-            if (linha.IndStatus == "T") janela_.MarcarTransmitindo(linha.NumeroNF(), linha.Serie());
+            if (linha.IndStatus == "T") janela_.MarcarTransmitindo(linha.NumeroNF(), linha.SerieMostrada());
         }
         janela_.ProcessarMensagens();
 
@@ -356,7 +356,7 @@ void TransmissaoNotas::TransmitirNotas(bool somenteMarcadas, bool manual) {
                 // finished, the others wait for the next start.
                 if (estado_.FEncerrando) break;
                 if (!PassaFiltro(linha, somenteMarcadas, manual) || linha.IndStatus != "T") continue;
-                if (desatendida_) desatendida_->NotaEmMaos(linha.NumeroNF(), linha.Serie());
+                if (desatendida_) desatendida_->NotaEmMaos(linha.NumeroNF(), linha.SerieMostrada());
                 TransmitirNota(linha, *dispositivo, falhou);
                 if (desatendida_) desatendida_->NotaEmMaos("", "");
             }
@@ -400,9 +400,9 @@ void TransmissaoNotas::TransmitirNota(const LinhaNota& linha, DispositivoTransmi
     std::string motivo;
     if (!GravarArquivosXML(nota, &motivo)) {
         const std::string texto =
-            "NFC-e " + linha.NumeroNF() + " série " + linha.Serie() + " não transmitida: " + motivo;
+            "NFC-e " + linha.NumeroNF() + " série " + linha.SerieMostrada() + " não transmitida: " + motivo;
         log.Erro(kRemetente, texto);
-        janela_.AdicionarAlerta(linha.NumeroNF(), linha.Serie(), texto);
+        janela_.AdicionarAlerta(linha.NumeroNF(), linha.SerieMostrada(), texto);
         return;
     }
 
@@ -447,14 +447,14 @@ void TransmissaoNotas::TransmitirNota(const LinhaNota& linha, DispositivoTransmi
             if (i == 1 && e.cStat().empty()) semResposta = e.what();
         } catch (const std::exception& e) {
             log.Erro(kRemetente, e.what());
-            if (i == 1) janela_.AdicionarAlerta(linha.NumeroNF(), linha.Serie(), e.what());
+            if (i == 1) janela_.AdicionarAlerta(linha.NumeroNF(), linha.SerieMostrada(), e.what());
         }
     }
     // SEFAZ holds the note cancelled (the engine has just recorded it):
     // sending it again would only be rejected.
     if (cancelada) {
-        janela_.AdicionarAlerta(linha.NumeroNF(), linha.Serie(),
-                                "A NFC-e " + linha.NumeroNF() + " série " + linha.Serie() +
+        janela_.AdicionarAlerta(linha.NumeroNF(), linha.SerieMostrada(),
+                                "A NFC-e " + linha.NumeroNF() + " série " + linha.SerieMostrada() +
                                     " consta como cancelada na SEFAZ e não foi transmitida novamente.");
         return;
     }
@@ -466,14 +466,14 @@ void TransmissaoNotas::TransmitirNota(const LinhaNota& linha, DispositivoTransmi
     foundation::DateTime inicioJanela;
     if (!sefazRespondeu && consumo->quantidadeConsultas(nota, inicioJanela) >= 5) {
         const std::string texto =
-            "NFC-e " + linha.NumeroNF() + " série " + linha.Serie() + " não transmitida: sem consulta à SEFAZ até " +
+            "NFC-e " + linha.NumeroNF() + " série " + linha.SerieMostrada() + " não transmitida: sem consulta à SEFAZ até " +
             foundation::DateTimeToStr(inicioJanela.AddHours(1)) +
             " (limite de consultas da nota em uma hora). Será tentada novamente após esse horário.";
         log.Erro(kRemetente, texto);
-        janela_.AdicionarAlerta(linha.NumeroNF(), linha.Serie(), texto);
+        janela_.AdicionarAlerta(linha.NumeroNF(), linha.SerieMostrada(), texto);
         return;
     }
-    if (!semResposta.empty()) janela_.AdicionarAlerta(linha.NumeroNF(), linha.Serie(), semResposta);
+    if (!semResposta.empty()) janela_.AdicionarAlerta(linha.NumeroNF(), linha.SerieMostrada(), semResposta);
 
     // The e-mail is owed from the moment the engine may record the
     // authorisation: the entry is on disk before, so a process killed
@@ -482,9 +482,9 @@ void TransmissaoNotas::TransmitirNota(const LinhaNota& linha, DispositivoTransmi
     try {
         if (EmailDevido(linha.Nota, dispositivo)) CaixaSaidaEmail::Registrar(linha.Nota, linha.CodPedido);
     } catch (const std::exception& e) {
-        const std::string texto = "NFC-e " + linha.NumeroNF() + " série " + linha.Serie() + " não transmitida: " + e.what();
+        const std::string texto = "NFC-e " + linha.NumeroNF() + " série " + linha.SerieMostrada() + " não transmitida: " + e.what();
         log.Erro(kRemetente, texto);
-        janela_.AdicionarAlerta(linha.NumeroNF(), linha.Serie(), texto);
+        janela_.AdicionarAlerta(linha.NumeroNF(), linha.SerieMostrada(), texto);
         return;
     }
 
@@ -506,7 +506,7 @@ void TransmissaoNotas::TransmitirNota(const LinhaNota& linha, DispositivoTransmi
                 BloquearContingencia(0);
                 GravarContingencia(false, filial);
                 janela_.AdicionarAlerta(
-                    linha.NumeroNF(), linha.Serie(),
+                    linha.NumeroNF(), linha.SerieMostrada(),
                     "Última NFC-e denegada. \rFavor entrar em contato com o contador para verificar a situação fiscal "
                     "da sua empresajunto à SEFAZ antes da emissão da próxima NFC-e. Devido a isto, o sistema será "
                     "retirado de contingência, \re o Monitor de contingência NFC-e não enviará as notas "
@@ -520,7 +520,7 @@ void TransmissaoNotas::TransmitirNota(const LinhaNota& linha, DispositivoTransmi
                 log.Erro(kRemetente, e.what());
             } catch (const std::exception& e) {
                 log.Erro(kRemetente, e.what());
-                janela_.AdicionarAlerta(linha.NumeroNF(), linha.Serie(), e.what());
+                janela_.AdicionarAlerta(linha.NumeroNF(), linha.SerieMostrada(), e.what());
             }
             log.Debug(kRemetente, "Houve Uso Denegado");
         }

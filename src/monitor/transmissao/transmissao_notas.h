@@ -23,7 +23,7 @@ struct LinhaNota {
     foundation::TIdentidadeNota Nota;  // the row's note, checked when the list read the row
     // The number and series the row shows, as the note holds them.
     std::string NumeroNF() const { return Nota.Numero(); }
-    std::string Serie() const { return Nota.SerieMostrada(); }
+    std::string SerieMostrada() const { return Nota.SerieMostrada(); }
     std::string Status;
     std::string MARCADOR = "N";
     std::string IndStatus;
