@@ -13,7 +13,9 @@
 #include "monitor/e2e/tela_x.h"
 #include "monitor/inicio/inicio_monitor.h"
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 
 using namespace teste2e;
 
@@ -112,6 +114,26 @@ TEST(InicioMonitor, TheDemoShopsSettingsPassTheSettingsDialogUnchanged) {
     XCloseDisplay(x);
 }
 
+// The command line of a process ("" when it is gone), its words joined by spaces.
+std::string Comando(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
+    std::string linha((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    while (!linha.empty() && linha.back() == '\0') linha.pop_back();
+    std::replace(linha.begin(), linha.end(), '\0', ' ');
+    return linha;
+}
+
+// The processes started by any thread of `pai`.
+std::vector<pid_t> Filhos(pid_t pai) {
+    std::vector<pid_t> filhos;
+    std::error_code ec;
+    for (const auto& tarefa : fs::directory_iterator("/proc/" + std::to_string(pai) + "/task", ec)) {
+        std::ifstream in(tarefa.path() / "children");
+        for (pid_t filho = 0; in >> filho;) filhos.push_back(filho);
+    }
+    return filhos;
+}
+
 // "Obter certificado digital" runs the signer's own settings program and
 // waits for it to close; a signal meanwhile ends the program in order and
 // leaves that program to the user.
@@ -121,8 +143,16 @@ TEST(InicioMonitor, ASignalWhileTheSettingsWaitForTheSignersProgramEndsTheProgra
     fs::remove(loja.Programa() / "tarvimel.ini");
     loja.Assinador().SetScenario("* config trava 300\n");
     const std::string assinador = loja.Assinador().program().string() + " config";
-    const auto assinadorAberto = [&] { return testsupport::RunProgram({"pgrep", "-f", assinador}) == 0; };
+    // The signer's program is found among the monitor's children while the
+    // monitor lives, and known by its PID once the monitor is gone.
+    pid_t pidAssinador = 0;
     ProcessoMonitor monitor(loja.Programa(), 60000, servidor.display());
+    const auto assinadorAberto = [&] {
+        if (pidAssinador == 0 && monitor.Vivo())
+            for (pid_t filho : Filhos(monitor.pid()))
+                if (Comando(filho) == assinador) pidAssinador = filho;
+        return pidAssinador > 0 && Comando(pidAssinador) == assinador;
+    };
     Display* x = AbrirTela(servidor.display());
     ASSERT_NE(x, nullptr);
     const auto morto = [&] { return !monitor.Vivo(); };
@@ -141,24 +171,26 @@ TEST(InicioMonitor, ASignalWhileTheSettingsWaitForTheSignersProgramEndsTheProgra
     EXPECT_FALSE(fs::exists(loja.Programa() / ".Tarvimel.lock"));
     EXPECT_NE(loja.Log().find("Encerrando o monitor: SIGTERM"), std::string::npos);
     EXPECT_TRUE(assinadorAberto()) << "the signer's settings program is the user's to close";
-    testsupport::RunProgram({"pkill", "-KILL", "-f", assinador});
+    if (assinadorAberto()) ::kill(pidAssinador, SIGKILL);
     XCloseDisplay(x);
 }
 
 // The process started by `pai` (the monitor under unshare), 0 while none.
 pid_t Filho(pid_t pai) {
-    std::ifstream in("/proc/" + std::to_string(pai) + "/task/" + std::to_string(pai) + "/children");
-    pid_t filho = 0;
-    in >> filho;
-    return filho;
+    const std::vector<pid_t> filhos = Filhos(pai);
+    return filhos.empty() ? 0 : filhos.front();
 }
 
 // A PID namespace of its own, with its own /proc: the program sees no
-// database server process running, whatever runs on the machine.
-const std::vector<std::string> kSemServidorVisivel = {"unshare", "--pid", "--fork", "--mount-proc"};
+// database server process running, whatever runs on the machine. A user
+// namespace in which the current user is root lets any user make it.
+const std::vector<std::string> kSemServidorVisivel = {"unshare", "--user", "--map-root-user", "--pid", "--fork",
+                                                      "--mount-proc"};
 
 bool NamespaceDisponivel() {
-    return testsupport::RunProgram({"unshare", "--pid", "--fork", "--mount-proc", "true"}) == 0;
+    std::vector<std::string> comando = kSemServidorVisivel;
+    comando.push_back("true");
+    return testsupport::RunProgram(comando) == 0;
 }
 
 TEST(InicioMonitor, ASignalAtAnyStageOfTheStartUpEndsTheProgramInOrder) {
