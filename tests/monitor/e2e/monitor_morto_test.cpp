@@ -75,8 +75,10 @@ TEST(MonitorMorto, KilledDuringRunsItLosesDuplicatesAndHalfWritesNoNote) {
         ASSERT_TRUE(monitor.Vivo()) << "the monitor ended by itself, status " << monitor.Status() << ": "
                                 << ReadFile(loja.Programa() / "monitor-1.out");
         std::this_thread::sleep_for(std::chrono::milliseconds(atraso(sorteio)));
-        mortesNaExecucao += loja.Execucoes() > antes;
         monitor.Matar();
+        // The kill fell in the run when the run had work left: a note still
+        // waiting or a consumer's e-mail still owed.
+        mortesNaExecucao += !loja.Aguardando().empty() || !loja.EmailsPendentes().empty();
 
         int aRegistrar = 0;
         EXPECT_EQ(Incoerencias(loja, esperadas, aRegistrar), "");
