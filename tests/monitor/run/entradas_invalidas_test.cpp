@@ -4,7 +4,9 @@
 // folder that is missing or cannot be written, a consumer address that is
 // no address, a signer that hangs, answer files written halfway, and a
 // database that goes away in the middle of a run.
+#include <chrono>
 #include <functional>
+#include <thread>
 
 #include "emission/signer/executar_assinador.h"
 #include "foundation/ui/pending_events.h"
@@ -14,6 +16,26 @@
 using namespace testrun;
 
 namespace {
+
+// Whether this process (the embedded engine in it) holds the file open.
+bool AbertoNoProcesso(const fs::path& arquivo) {
+    std::error_code ec;
+    for (const auto& fd : fs::directory_iterator("/proc/self/fd", ec)) {
+        std::error_code erroLink;
+        if (fs::read_symlink(fd.path(), erroLink) == arquivo) return true;
+    }
+    return false;
+}
+
+template <typename F>
+bool Esperar(F&& pronto, std::chrono::milliseconds limite) {
+    const auto fim = std::chrono::steady_clock::now() + limite;
+    while (!pronto()) {
+        if (std::chrono::steady_clock::now() >= fim) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
 
 class EntradasInvalidas : public LojaMonitor {
 protected:
@@ -133,7 +155,7 @@ TEST_F(EntradasInvalidas, TheDatabaseGoesAwayInTheMiddleOfARun) {
         Restaurar();
         loja_.assinador_.SetScenario("");
         const size_t antes = loja_.assinador_.Invocations().size();
-        bool derrubado = false;
+        bool derrubado = false, fechado = !ausente;
         foundation::ui::SetProcessPendingEvents([&] {
             if (derrubado) return;
             derrubado = true;
@@ -143,6 +165,11 @@ TEST_F(EntradasInvalidas, TheDatabaseGoesAwayInTheMiddleOfARun) {
             if (!ausente) return;
             loja_.conexao_.Close();
             fs::rename(banco, fora);
+            // The engine purges the dropped attachments on a thread of its
+            // own and keeps the database open until the last is gone; a
+            // statement before that would find it still open under its old
+            // name. Away means closed.
+            fechado = Esperar([&] { return !AbertoNoProcesso(fora); }, std::chrono::seconds(60));
         });
         bool levantou = false;
         try {
@@ -152,6 +179,7 @@ TEST_F(EntradasInvalidas, TheDatabaseGoesAwayInTheMiddleOfARun) {
         }
         foundation::ui::SetProcessPendingEvents({});
         ASSERT_TRUE(derrubado);
+        ASSERT_TRUE(fechado) << "the engine still holds " << fora;
         EXPECT_EQ(VerbosDesde(antes), (std::vector<std::string>{"consultanota", "envia"}));
         // The closing steps ran in both cases.
         EXPECT_FALSE(estado_.FEmTransmissao);
