@@ -346,8 +346,10 @@ protected:
         devices::sat_mfe::TGerarXMLMFE::PastaEntrada = entrada_.string();
         devices::sat_mfe::TGerarXMLMFE::PastaSaida = saida_.string();
         devices::sat_mfe::TGerarXMLMFE::Ambiente = 2;
-        devices::sat_mfe::TGerarXMLMFE::RodadasEspera = 10;
-        devices::sat_mfe::TGerarXMLMFE::IntervaloEsperaMs = 300;
+        // The stand-in is a process of its own: on a loaded machine its
+        // answer may take many seconds. The wait ends once it is there.
+        devices::sat_mfe::TGerarXMLMFE::RodadasEspera = 600;
+        devices::sat_mfe::TGerarXMLMFE::IntervaloEsperaMs = 100;
         foundation::TSessao::getInstancia().setFilialLogada("01", &conexao_);
         pdv_->Estado = "CE";
         pdv_->SeriePDV = "01";

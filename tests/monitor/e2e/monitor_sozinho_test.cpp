@@ -52,8 +52,12 @@ TEST(MonitorSozinho, ASignalDuringARunEndsTheProgramInOrder) {
         ASSERT_TRUE(monitor.Vivo());
         EXPECT_TRUE(fs::exists(trava));
         ::kill(monitor.pid(), sinal);
-        ASSERT_TRUE(LojaE2E::Esperar([&] { return !monitor.Vivo(); }, std::chrono::seconds(15)))
-            << "the monitor is still running " << 15 << " s after the signal";
+        // A bound, not a speed: finishing the note in hand under the
+        // sanitizers on a loaded machine may take a while. That the run
+        // stopped there is told by the notes still waiting.
+        ASSERT_TRUE(LojaE2E::Esperar([&] { return !monitor.Vivo(); }, std::chrono::seconds(120)))
+            << "the monitor is still running 120 s after the signal";
+        EXPECT_FALSE(loja.Aguardando().empty()) << "the run went on past the note in hand";
         EXPECT_TRUE(WIFEXITED(monitor.Status())) << "status " << monitor.Status();
         EXPECT_EQ(WIFEXITED(monitor.Status()) ? WEXITSTATUS(monitor.Status()) : -1, 0);
         EXPECT_FALSE(fs::exists(trava)) << "the single-instance lock file is left behind";

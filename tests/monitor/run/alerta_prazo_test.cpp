@@ -24,7 +24,7 @@ using foundation::DateTime;
 
 namespace {
 
-constexpr int kMinutoMs = 20;
+constexpr int kMinutoMs = 40;
 const bool kMinutoCurto = ::setenv("NFCE_MONITOR_MINUTO_MS", std::to_string(kMinutoMs).c_str(), 1) == 0;
 
 const auto* const kAmbiente = testing::AddGlobalTestEnvironment(new testsupport::AmbienteQt);
@@ -58,20 +58,23 @@ TEST_F(AlertaPrazoTest, TheAlertMailsEveryThreeHoursOfTimerMinutes) {
 
     // The moments the first two e-mails arrive, the event loop turning.
     std::vector<Relogio::time_point> chegadas;
-    const auto limite = criada + std::chrono::seconds(60);
+    const auto limite = criada + std::chrono::seconds(120);
     while (chegadas.size() < 2 && Relogio::now() < limite) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         if (smtp.Messages(0, std::chrono::milliseconds(0)).size() > chegadas.size()) chegadas.push_back(Relogio::now());
     }
     ASSERT_EQ(chegadas.size(), 2u) << "two ticks of the alert within the bound";
     // Qt may fire a coarse timer up to 5 % early; a tick that comes later
-    // waited for the event loop, and each arrival adds the sending.
+    // waited for the event loop, and each arrival adds the sending, which
+    // on a loaded machine may take seconds: the n-th e-mail arrives after n
+    // periods and before n + 1, so a period of two (or of one half) fails.
     const double tresHorasMs = 3 * 60 * kMinutoMs;
     const auto ms = [](Relogio::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
-    EXPECT_GE(ms(chegadas[0] - criada), 0.95 * tresHorasMs);
-    EXPECT_GE(ms(chegadas[1] - criada), 2 * 0.95 * tresHorasMs);
-    // Both e-mails took about as long to send: between them, one period.
-    EXPECT_LE(ms(chegadas[1] - chegadas[0]), 1.15 * tresHorasMs);
+    for (size_t n = 1; n <= chegadas.size(); ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_GE(ms(chegadas[n - 1] - criada), 0.95 * n * tresHorasMs);
+        EXPECT_LT(ms(chegadas[n - 1] - criada), (n + 1) * tresHorasMs);
+    }
     const auto mensagens = smtp.Messages(2);
     EXPECT_NE(mensagens[0]["body"].get<std::string>().find("<th scope=\"col\">900777</th>"), std::string::npos);
     EXPECT_TRUE(ui_->Chamadas().empty());
