@@ -15,7 +15,6 @@
 #include <libxml/xmlschemas.h>
 
 #include "emission/config_ecf.h"
-#include "emission/xml/gerar_xml_nfe.h"
 #include "foundation/database/sql_connection.h"
 #include "foundation/database/sql_query.h"
 #include "foundation/logging/logs.h"
@@ -186,6 +185,8 @@ std::string LinhaDoArquivo(const std::string& arquivo, int numero) {
 
 }  // namespace
 
+std::string VersaoValidadorXML() { return LIBXML_DOTTED_VERSION; }
+
 std::string FValidarXML(foundation::SqlConnection& conexao, const std::string& tipoArquivo,
                         const std::string& codEmpresa, const std::string& nomeArquivo, bool gerarLog) {
     foundation::IniciarLog("NFe", gerarLog ? "S" : "N");
@@ -206,7 +207,7 @@ std::string FValidarXML(foundation::SqlConnection& conexao, const std::string& t
         }
     }
     log.Debug(kClasse, "FValidarXML NomeArquivo: " + nomeArquivo);
-    const std::string versao = TClassGerarXmlNfe::VersaoMSXML();
+    const std::string versao = VersaoValidadorXML();
     log.Debug(kClasse, "MSXML2.XMLSchemaCache Versao: " + versao);
 
     std::vector<std::string> schemas;

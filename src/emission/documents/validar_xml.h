@@ -20,4 +20,7 @@ namespace emission {
 std::string FValidarXML(foundation::SqlConnection& conexao, const std::string& tipoArquivo,
                         const std::string& codEmpresa, const std::string& nomeArquivo, bool gerarLog);
 
+// Version of the XML parser the schema checks use (libxml2's).
+std::string VersaoValidadorXML();
+
 }  // namespace emission

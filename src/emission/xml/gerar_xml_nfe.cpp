@@ -1,7 +1,5 @@
 #include "emission/xml/gerar_xml_nfe.h"
 
-#include <libxml/xmlversion.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -10,6 +8,7 @@
 #include <set>
 #include <sstream>
 
+#include "emission/documents/validar_xml.h"
 #include "foundation/util/decimal_format.h"
 #include "foundation/util/errors.h"
 #include "foundation/util/texto.h"
@@ -332,7 +331,7 @@ void TClassGerarXmlNfe::RemoverXmlnsVazio(const std::filesystem::path& arquivo) 
     }
 }
 
-std::string TClassGerarXmlNfe::VersaoMSXML() { return LIBXML_DOTTED_VERSION; }
+std::string TClassGerarXmlNfe::VersaoMSXML() { return VersaoValidadorXML(); }
 
 void TClassGerarXmlNfe::ApagarArquivo(const std::filesystem::path& arquivo) {
     std::error_code ec;
