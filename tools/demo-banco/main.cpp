@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "emission/config_ecf.h"
+#include "emission/xml/data_hora_utc.h"
 #include "emission/xml/nfce/gerar_xml_nfce.h"
 #include "foundation/database/sql_connection.h"
 #include "foundation/database/sql_query.h"
@@ -35,22 +36,12 @@ struct Nota {
     std::string email;
 };
 
-// Minutes east of UTC of an offset written "-03:00".
-int Minutos(const std::string& deslocamento) {
-    int h = 0, m = 0;
-    char sinal = '+';
-    if (std::sscanf(deslocamento.c_str(), "%c%d:%d", &sinal, &h, &m) != 3) return 0;
-    return (sinal == '-' ? -1 : 1) * (h * 60 + m);
-}
-
-// Now on the branch's wall clock: the machine's time moved from the
-// machine's zone to the one the generation writes beside the sale time.
+// Now on the branch's wall clock: the current instant moved to the zone
+// the generation writes beside the sale time.
 foundation::DateTime HoraDaFilial(foundation::SqlConnection& conexao, const std::string& uf) {
-    const auto agora = foundation::Clock::Now();
-    auto para = foundation::TParametrosBO::getInstancia(&conexao)->getParaDiv("FUSOHORARIOWINDOWS");
-    if (para && para->CampoInteger == 1) return agora;
-    const int filial = Minutos(foundation::TFusoHorarioBO::getInstancia(conexao).getFusoHorarioUF(uf));
-    return agora.AddMinutes(filial - Minutos(foundation::TFusoHorarioBO::getFusoHorarioLocal()));
+    using foundation::TFusoHorarioBO;
+    const auto deslocamento = TFusoHorarioBO::MinutosDoFuso(emission::DeslocamentoUTC(uf, conexao));
+    return deslocamento ? TFusoHorarioBO::AgoraUTC().AddMinutes(*deslocamento) : foundation::Clock::Now();
 }
 
 }  // namespace

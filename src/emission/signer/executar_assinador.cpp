@@ -233,6 +233,10 @@ std::string AvaliarRetornoAssinatura(const std::string& arquivoAssinado) {
     return proprio.empty() ? AvaliarRetornoExec(arquivoAssinado) : proprio;
 }
 
+std::string TextoAssinadorNaoIniciado(const std::string& programa, const std::string& motivo) {
+    return "Não foi possível executar o programa assinador " + programa + ": " + motivo + ".";
+}
+
 bool PExecutarWs(const CommandLine& comando, const std::string& arquivoRetorno, bool offScreen, bool gerarLog) {
     foundation::IniciarLog("PExecutarWs", gerarLog ? "S" : "N");
     auto& log = foundation::GetLog();
@@ -244,8 +248,11 @@ bool PExecutarWs(const CommandLine& comando, const std::string& arquivoRetorno, 
     log.Debug(kClasse, "PExecutarWs :" + linha);
     std::string output;
     std::string error;
+    std::string naoIniciado;
     const bool executou = RedirectedExecute(comando, output, error, "", "N", offScreen,
-                                            ObterTempoAssinador().tempoLimiteExecucaoMs);
+                                            ObterTempoAssinador().tempoLimiteExecucaoMs, &naoIniciado);
+    if (!executou && !naoIniciado.empty())
+        throw EAssinadorNaoIniciado(TextoAssinadorNaoIniciado(comando.Program(), naoIniciado));
     log.Debug(kClasse, "Output :" + output);
     log.Debug(kClasse, "Error :" + error);
     GravarSaida(saida, linha + "\r\n" + output + "\r\n");

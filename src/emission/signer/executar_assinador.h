@@ -4,6 +4,7 @@
 #include <string>
 
 #include "emission/signer/redirected_execute.h"
+#include "foundation/util/errors.h"
 
 namespace emission {
 
@@ -58,13 +59,27 @@ std::string AvaliarRetornoExec(const std::string& arquivoRetorno);
 // the kept output (arquivo + ".txt") is read when that holds no failure.
 std::string AvaliarRetornoAssinatura(const std::string& arquivoAssinado);
 
+// The signer program could not be started at all (missing, not executable,
+// refused by the system). Every call of the program fails the same way
+// until someone puts it right, so callers stop at once instead of waiting
+// for an answer file that cannot come.
+class EAssinadorNaoIniciado : public foundation::Erro {
+public:
+    using foundation::Erro::Erro;
+};
+
+// "Não foi possível executar o programa assinador <programa>: <motivo>."
+std::string TextoAssinadorNaoIniciado(const std::string& programa, const std::string& motivo);
+
 // Runs the program and keeps a copy of what it said. Deletes the answer
 // file and its ".txt" copy first, so that nothing left by an earlier run
 // passes for this run's answer; starts the engine's log as "PExecutarWs"
 // when nobody started it (enabled per `gerarLog`); runs the command (no
 // input, hidden, `offScreen`, the run limit of TempoAssinador); writes the
 // command line and then the program's standard output to the ".txt" copy.
-// True when the program ran and ended within the limit.
+// True when the program ran and ended within the limit. Raises
+// EAssinadorNaoIniciado, naming the program and the system's reason, when
+// it could not be started (nothing is written then).
 bool PExecutarWs(const CommandLine& comando, const std::string& arquivoRetorno, bool offScreen, bool gerarLog);
 
 // Waits up to `segundos` for the answer file, polling every 300 ms and
@@ -95,7 +110,8 @@ inline constexpr const char* kArquivoRetornoNaoEncontrado = "Arquivo de retorno 
 // The run-and-wait of the verbs that call SEFAZ: PExecutarWs, then
 // `aguardar` for the answer file. Returns "" when the answer came, else the
 // failure text: the explanation of the program's fatal-error report, or
-// "Arquivo de retorno <file> não encontrado no diretório.".
+// "Arquivo de retorno <file> não encontrado no diretório.". A program that
+// cannot be started raises EAssinadorNaoIniciado before any wait.
 std::string ExecutarEAguardarRetorno(const CommandLine& comando, const std::string& arquivoRetorno, bool offScreen,
                                      bool gerarLog, const std::function<bool(const std::string&)>& aguardar);
 

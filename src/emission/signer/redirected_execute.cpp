@@ -8,6 +8,7 @@
 #include <pthread.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 
@@ -182,12 +183,17 @@ int MillisecondsUntil(Clock::time_point deadline) {
 
 bool RedirectedExecute(const CommandLine& commandLine, std::string& output, std::string& error,
                        const std::string& input, const std::string& /*showMode*/, bool /*offScreen*/,
-                       int timeoutMs) {
+                       int timeoutMs, std::string* notStarted) {
+    if (notStarted) notStarted->clear();
+    auto cannotStart = [notStarted](int code) {
+        if (notStarted) *notStarted = std::system_category().message(code);
+        return false;
+    };
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
 
     Fd outRead, outWrite, errRead, errWrite, inRead, inWrite;
-    if (!MakePipe(outRead, outWrite) || !MakePipe(errRead, errWrite)) return false;
-    if (!input.empty() && !MakePipe(inRead, inWrite)) return false;
+    if (!MakePipe(outRead, outWrite) || !MakePipe(errRead, errWrite)) return cannotStart(errno);
+    if (!input.empty() && !MakePipe(inRead, inWrite)) return cannotStart(errno);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -216,7 +222,7 @@ bool RedirectedExecute(const CommandLine& commandLine, std::string& output, std:
     outWrite.Close();
     errWrite.Close();
     inRead.Close();
-    if (started != 0) return false;
+    if (started != 0) return cannotStart(started);
 
     SetNonBlocking(outRead.get());
     SetNonBlocking(errRead.get());

@@ -37,11 +37,13 @@ private:
 // TimeoutMs bounds the whole run from the start: when it passes, the group
 // gets SIGTERM, then SIGKILL after a short grace, the child is reaped and the
 // result is false with what was read so far. A program that cannot be
-// started gives false and leaves Output and Error untouched. The exit code
+// started (missing, not executable, refused by the system) gives false,
+// leaves Output and Error untouched and, when `notStarted` is given, puts
+// the system's reason there ("" otherwise: the program ran). The exit code
 // is not looked at. ShowMode and OffScreen are window placements of the
 // desktop the signer was written for; they are accepted and have no effect.
 bool RedirectedExecute(const CommandLine& commandLine, std::string& output, std::string& error,
                        const std::string& input = "", const std::string& showMode = "N",
-                       bool offScreen = false, int timeoutMs = 3600000);
+                       bool offScreen = false, int timeoutMs = 3600000, std::string* notStarted = nullptr);
 
 }  // namespace emission

@@ -10,14 +10,17 @@
 
 namespace emission {
 
+std::string DeslocamentoUTC(const std::string& uf, foundation::SqlConnection& conexao) {
+    const bool fusoDaMaquina =
+        foundation::TParametrosBO::getInstancia(&conexao)->getParaDiv("FUSOHORARIOWINDOWS")->CampoInteger == 1;
+    return fusoDaMaquina ? foundation::TFusoHorarioBO::getFusoHorarioLocal()
+                         : foundation::TFusoHorarioBO::getInstancia(conexao).getFusoHorarioUF(uf);
+}
+
 std::string FormatarDataHoraUTC(const std::string& uf, foundation::SqlConnection& conexao,
                                 const foundation::DateTime& dataHora) {
     try {
-        auto fuso = foundation::TFusoHorarioBO::getInstancia(conexao);
-        const bool fusoDaMaquina =
-            foundation::TParametrosBO::getInstancia(&conexao)->getParaDiv("FUSOHORARIOWINDOWS")->CampoInteger == 1;
-        const std::string deslocamento = fusoDaMaquina ? foundation::TFusoHorarioBO::getFusoHorarioLocal()
-                                                        : fuso.getFusoHorarioUF(uf);
+        const std::string deslocamento = DeslocamentoUTC(uf, conexao);
         return foundation::FormatDateTime("yyyy-mm-dd", dataHora) + "T" +
                foundation::FormatDateTime("hh:nn:ss", dataHora) + deslocamento;
     } catch (const std::exception& e) {

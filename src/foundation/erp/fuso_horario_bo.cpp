@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <ctime>
 #include <string_view>
 
 #include "foundation/database/conexao.h"
@@ -70,6 +71,37 @@ std::string TFusoHorarioBO::getFusoHorarioLocal() {
     char texto[16];
     std::snprintf(texto, sizeof texto, "%c%02ld:%02ld", bias > 0 ? '-' : '+', minutos / 60, minutos % 60);
     return texto;
+}
+
+std::optional<int> TFusoHorarioBO::MinutosDoFuso(std::string_view texto) {
+    const auto digito = [&](size_t i) { return texto[i] >= '0' && texto[i] <= '9'; };
+    if (texto.size() != 6 || (texto[0] != '+' && texto[0] != '-') || texto[3] != ':' || !digito(1) || !digito(2) ||
+        !digito(4) || !digito(5))
+        return std::nullopt;
+    const int horas = (texto[1] - '0') * 10 + (texto[2] - '0');
+    const int minutos = (texto[4] - '0') * 10 + (texto[5] - '0');
+    if (horas > 14 || minutos > 59) return std::nullopt;
+    return (texto[0] == '-' ? -1 : 1) * (horas * 60 + minutos);
+}
+
+int TFusoHorarioBO::FusoLocalMinutos(const DateTime& local) {
+    if (local.IsNull()) return 0;
+    const DateTime::Parts p = local.GetParts();
+    std::tm campos{};
+    campos.tm_year = p.year - 1900;
+    campos.tm_mon = p.month - 1;
+    campos.tm_mday = p.day;
+    campos.tm_hour = p.hour;
+    campos.tm_min = p.minute;
+    campos.tm_sec = p.second;
+    campos.tm_isdst = -1;  // the zone's rules decide
+    if (std::mktime(&campos) == static_cast<std::time_t>(-1)) return 0;
+    return static_cast<int>(campos.tm_gmtoff / 60);
+}
+
+DateTime TFusoHorarioBO::AgoraUTC() {
+    const DateTime agora = Clock::Now();
+    return agora.AddMinutes(-FusoLocalMinutos(agora));
 }
 
 void TFusoHorarioBO::gravaUltimaDataHoraSefaz(const std::string& data, const std::string& hora) {

@@ -1,5 +1,7 @@
 #pragma once
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "foundation/util/date_time.h"
 
@@ -28,6 +30,17 @@ public:
     // The standard offset of the machine's time zone (TZ): UTC-3 gives
     // "-03:00", UTC "+00:00"; daylight saving of the zone is not applied.
     static std::string getFusoHorarioLocal();
+
+    // Minutes east of UTC of an offset written as above ("-03:00" gives
+    // -180); nullopt for any other text.
+    static std::optional<int> MinutosDoFuso(std::string_view texto);
+    // The machine's UTC offset, in minutes east of UTC, in force at a local
+    // wall time (its daylight saving included).
+    static int FusoLocalMinutos(const DateTime& local);
+    // The current instant as a UTC date and time: Clock::Now() taken out
+    // of the machine's zone. An age is the time between two instants: to
+    // compare with a time of another zone, move both to one zone.
+    static DateTime AgoraUTC();
 
     // Stores SEFAZ's date ("dd/mm/yyyy") and time ("hh:mm:ss").
     void gravaUltimaDataHoraSefaz(const std::string& data, const std::string& hora);

@@ -7,6 +7,7 @@
 #include "foundation/util/date_format.h"
 #include "foundation/util/texto.h"
 #include "monitor/alertas/linha_sem_nota.h"
+#include "monitor/lista/nota_contingencia.h"
 #include "monitor/lista/tempo_emissao.h"
 
 namespace monitor {
@@ -99,14 +100,14 @@ std::vector<NotaPrazoEnvio> NotasPrazoEnvio(foundation::SqlConnection& conexao, 
         n.HoraSaida = foundation::Trim(query.FieldByName("HoraSaida").AsString());
         n.Status = query.FieldByName("Status").AsString();
         n.ChaveAcesso = query.FieldByName("ChaveAcesso").AsString();
-        n.UltimaTransmissao = query.FieldByName("UltimaTransmissao").AsDateTime();
+        n.UltimaTransmissao = foundation::DataDoBanco(query.FieldByName("UltimaTransmissao").AsDateTime());
         notas.push_back(std::move(n));
     }
     return notas;
 }
 
-bool PrazoAlertaAtingido(const std::string& dataHora, int tempoAposEmissao) {
-    const auto dias = TempoDesdeEmissao(dataHora);
+bool PrazoAlertaAtingido(const std::string& dataHora, int tempoAposEmissao, const foundation::DateTime& agora) {
+    const auto dias = TempoDesdeEmissao(dataHora, agora);
     if (!dias) return false;
     // Whole milliseconds, so that exactly the delay counts as reached.
     return *dias * 24.0 >= static_cast<double>(tempoAposEmissao) - 1e-9;
@@ -118,13 +119,14 @@ std::string MontarDataExpiracao(const NotaPrazoEnvio& nota) {
     return foundation::FormatDateTime("d/m/yyyy hh:nn", emissao.AddDays(1));
 }
 
-std::vector<std::string> MontarCorpoEmailAlerta(const std::vector<NotaPrazoEnvio>& notas, int tempoAposEmissao) {
+std::vector<std::string> MontarCorpoEmailAlerta(const std::vector<NotaPrazoEnvio>& notas, int tempoAposEmissao,
+                                                const foundation::DateTime& agora) {
     std::vector<std::string> linhas(std::begin(kCabecalhoHtml), std::end(kCabecalhoHtml));
     for (const char* titulo : kTitulosTabela)
         linhas.push_back(std::string("<th align=\"center\" valign=\"middle\">") + titulo + "</th>");
     linhas.push_back("</tr>");
     for (const auto& n : notas) {
-        if (n.DtEmissao.IsNull() || !PrazoAlertaAtingido(foundation::DateToStr(n.DtEmissao), tempoAposEmissao))
+        if (n.DtEmissao.IsNull() || !PrazoAlertaAtingido(foundation::DateToStr(n.DtEmissao), tempoAposEmissao, agora))
             continue;
         linhas.push_back("<tr>");
         linhas.push_back(Celula(n.CodEmpresa));
@@ -132,7 +134,9 @@ std::vector<std::string> MontarCorpoEmailAlerta(const std::vector<NotaPrazoEnvio
         linhas.push_back(Celula(n.Serie));
         linhas.push_back(Celula(foundation::DateToStr(n.DtEmissao) + " " + n.HoraSaida));
         linhas.push_back(Celula(MontarDataExpiracao(n)));
-        linhas.push_back(Celula(foundation::FormatDateTime("dd/mm/yyyy hh:nn", n.UltimaTransmissao)));
+        linhas.push_back(Celula(n.UltimaTransmissao.IsNull()
+                                    ? std::string(kNaoTransmitida)
+                                    : foundation::FormatDateTime("dd/mm/yyyy hh:nn", n.UltimaTransmissao)));
         linhas.push_back("</tr>");
     }
     linhas.insert(linhas.end(), std::begin(kRodapeHtml), std::end(kRodapeHtml));
@@ -142,15 +146,16 @@ std::vector<std::string> MontarCorpoEmailAlerta(const std::vector<NotaPrazoEnvio
 bool VerificarPrazoEnvio(foundation::SqlConnection& conexao, const ConfiguracaoAlertas& config) {
     if (!config.GerarAlertas) return false;
     const auto notas = NotasPrazoEnvio(conexao, config.Filial);
+    const foundation::DateTime agora = AgoraNaFilial(conexao, config.Filial);
     bool atingido = false;
     for (const auto& n : notas) {
-        if (PrazoAlertaAtingido(n.EmissaoTexto(), config.TempoAposEmissao)) {
+        if (PrazoAlertaAtingido(n.EmissaoTexto(), config.TempoAposEmissao, agora)) {
             atingido = true;
             break;
         }
     }
     if (!atingido) return false;
-    return Enviar(config, kAssuntoPrazoEnvio, MontarCorpoEmailAlerta(notas, config.TempoAposEmissao));
+    return Enviar(config, kAssuntoPrazoEnvio, MontarCorpoEmailAlerta(notas, config.TempoAposEmissao, agora));
 }
 
 std::vector<std::string> MontarCorpoEmailCertificado(const std::string& mensagem) {

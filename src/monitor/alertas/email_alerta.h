@@ -27,7 +27,7 @@ struct NotaPrazoEnvio {
     std::string HoraSaida;
     std::string Status;
     std::string ChaveAcesso;
-    foundation::DateTime UltimaTransmissao;
+    foundation::DateTime UltimaTransmissao;  // null when never sent
 
     // "dd/mm/yyyy hh:mm[:ss]" of the emission (the day alone without a time).
     std::string EmissaoTexto() const;
@@ -39,16 +39,20 @@ inline constexpr const char* kAssuntoCertificado = "Validade do certificado digi
 // The branch's waiting and rejected notes, newest first (contingency or not).
 std::vector<NotaPrazoEnvio> NotasPrazoEnvio(foundation::SqlConnection& conexao, const std::string& filial);
 
-// Whether `tempoAposEmissao` hours or more have passed since the date-time
-// text; false for a text that is not a date.
-bool PrazoAlertaAtingido(const std::string& dataHora, int tempoAposEmissao);
+// Whether `tempoAposEmissao` hours or more have passed from the date-time
+// text to `agora` (both on the branch's wall clock, AgoraNaFilial); false
+// for a text that is not a date.
+bool PrazoAlertaAtingido(const std::string& dataHora, int tempoAposEmissao, const foundation::DateTime& agora);
 
 // Emission plus one calendar day, as "d/m/yyyy hh:nn".
 std::string MontarDataExpiracao(const NotaPrazoEnvio& nota);
 
 // The HTML lines of the deadline alert: one table row for every note whose
-// delay, counted from midnight of its emission day, is reached.
-std::vector<std::string> MontarCorpoEmailAlerta(const std::vector<NotaPrazoEnvio>& notas, int tempoAposEmissao);
+// delay, counted from midnight of its emission day, is reached at `agora`
+// (the branch's wall clock). A note never sent shows "Não Transmitida" as
+// its last attempt.
+std::vector<std::string> MontarCorpoEmailAlerta(const std::vector<NotaPrazoEnvio>& notas, int tempoAposEmissao,
+                                                const foundation::DateTime& agora);
 
 // The deadline alert: sent when alerts are on and a waiting or rejected
 // note of the branch reached the delay; failures are logged. True when a

@@ -52,7 +52,7 @@ foundation::SqlConnection& ConexaoMonitor::Conexao() { return *conexao_; }
 
 bool ConexaoMonitor::Conectada() const { return conexao_->Connected(); }
 
-bool ConexaoMonitor::Conectar(const foundation::ConnectionParams& params) {
+bool ConexaoMonitor::Conectar(const foundation::ConnectionParams& params, const std::string& origem) {
     params_ = params;
     try {
         if (conexao_->Connected()) conexao_->Close();
@@ -64,19 +64,27 @@ bool ConexaoMonitor::Conectar(const foundation::ConnectionParams& params) {
     const auto& atual = conexao_->params();
     if (atual.database != params.database || atual.user != params.user || atual.password != params.password)
         conexao_->SetParams(params);
+    std::string motivo = "a conexão não foi aberta";
     try {
         conexao_->Open();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        motivo = e.what();
     }
+    if (!conexao_->Connected()) tentativas_.push_back(origem + ": " + params.database + ": " + motivo);
     return conexao_->Connected();
 }
 
 bool ConexaoMonitor::ConectarCaminhoDir() {
     try {
         auto linha = LinhaCaminhoDir();
-        if (!linha) return conexao_->Connected();
-        return Conectar({*linha, "SYSDBA", kSenhaPadraoMonitor, ""});
-    } catch (const std::exception&) {
+        if (!linha) {
+            std::error_code ec;
+            tentativas_.push_back("Caminho.Dir: arquivo não encontrado em " + fs::current_path(ec).string());
+            return conexao_->Connected();
+        }
+        return Conectar({*linha, "SYSDBA", kSenhaPadraoMonitor, ""}, "Caminho.Dir");
+    } catch (const std::exception& e) {
+        tentativas_.push_back(std::string("Caminho.Dir: ") + e.what());
         return conexao_->Connected();
     }
 }
@@ -95,39 +103,49 @@ std::string ConexaoMonitor::LerAliasBDE(const std::string& alias, int inicio) {
 bool ConexaoMonitor::ConectarAliasBDE() {
     const std::string caminho = LerAliasBDE("QUORVIX", 13);
     if (caminho.empty()) {
+        tentativas_.push_back("alias QUORVIX: não encontrado");
         try {
             if (conexao_->Connected()) conexao_->Close();
         } catch (const std::exception&) {
         }
         return false;
     }
-    return Conectar({caminho, "SYSDBA", kSenhaPadraoMonitor, ""});
+    return Conectar({caminho, "SYSDBA", kSenhaPadraoMonitor, ""}, "alias QUORVIX");
 }
 
 bool ConexaoMonitor::ConectarCaminhoIni() {
     auto arquivo = ArquivoCaminhoIni();
-    if (!arquivo) return false;
+    if (!arquivo) {
+        tentativas_.push_back("caminho.ini: arquivo não encontrado em " + platform::ProgramFolder().string());
+        return false;
+    }
     try {
         foundation::TMemIniFile ini(*arquivo);
         foundation::ConnectionParams p;
         p.database = ini.ReadString("DATABASEESTOQUE", "CAMINHO");
         p.user = foundation::Descriptografar(ini.ReadString("DATABASEESTOQUE", "USUARIO"));
         p.password = foundation::Descriptografar(ini.ReadString("DATABASEESTOQUE", "SENHA"));
-        if (p.database.empty()) return false;
-        return Conectar(p);
-    } catch (const std::exception&) {
+        if (p.database.empty()) {
+            tentativas_.push_back("caminho.ini: [DATABASEESTOQUE] CAMINHO vazio");
+            return false;
+        }
+        return Conectar(p, "caminho.ini");
+    } catch (const std::exception& e) {
+        tentativas_.push_back(std::string("caminho.ini: ") + e.what());
         return conexao_->Connected();
     }
 }
 
 bool ConexaoMonitor::BancoDisponivel() {
     if (conexao_->Connected()) return true;
+    tentativas_.clear();
     try {
         const bool conectou = ConectarCaminhoDir() || ConectarAliasBDE() || ConectarCaminhoIni();
         if (!conectou) return false;
         if (aoConectar_) aoConectar_(params_);
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        tentativas_.push_back(params_.database + ": " + e.what());
         return false;
     }
 }

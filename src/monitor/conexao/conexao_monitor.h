@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/database/sql_connection.h"
 #include "foundation/database/sql_query.h"
@@ -33,6 +34,12 @@ public:
     // BancoDisponivel: true at once while connected, else the search.
     bool BancoDisponivel();
 
+    // What the last search tried, one text per location: the location, the
+    // database it named and why it did not connect ("Caminho.Dir:
+    // /srv/erp.fdb: <the engine's message>"), or why it named none. For
+    // the log of a start-up that finds no database.
+    const std::vector<std::string>& Tentativas() const { return tentativas_; }
+
     bool ConectarCaminhoDir();
     bool ConectarAliasBDE();
     bool ConectarCaminhoIni();
@@ -55,11 +62,12 @@ public:
     }
 
 private:
-    bool Conectar(const foundation::ConnectionParams& params);
+    bool Conectar(const foundation::ConnectionParams& params, const std::string& origem);
 
     foundation::ConnectionParams params_;  // before conexao_: it is made from them
     std::unique_ptr<foundation::SqlConnection> conexao_;
     std::function<void(const foundation::ConnectionParams&)> aoConectar_;
+    std::vector<std::string> tentativas_;
 };
 
 // The password of the first two locations.

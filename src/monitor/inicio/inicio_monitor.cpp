@@ -101,6 +101,11 @@ ResultadoInicio InicioMonitor::Executar() {
 
     // 6. The monitor's own connection.
     if (!GetConexaoMonitor().BancoDisponivel()) {
+        // The screen keeps its text; the log says where the database was
+        // looked for and why each place failed.
+        std::string relato = kMensagemSemBanco;
+        for (const std::string& tentativa : GetConexaoMonitor().Tentativas()) relato += "\r" + tentativa;
+        foundation::GetLogArquivo().Erro("TFTarvimel", relato);
         GetUserInterface()->ShowMessage(kMensagemSemBanco, TipoMensagem::Alerta, foundation::ui::BotoesMensagem::Ok);
         return ResultadoInicio::SemBanco;
     }

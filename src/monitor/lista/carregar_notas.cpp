@@ -213,7 +213,7 @@ std::vector<TNotaContingencia> CarregarNotas(foundation::SqlConnection& conexao,
     const foundation::SqlField& fChave = query.FieldByName("CHAVEACESSO");
     const foundation::SqlField& fCodPedido = query.FieldByName("CODPEDIDO");
     const foundation::SqlField& fChaveOriginal = query.FieldByName("CHAVEACESSOORIGINAL");
-    const foundation::DateTime agora = foundation::Clock::Now();  // one moment for every row's age
+    const foundation::DateTime agora = AgoraNaFilial(conexao, filial);  // one moment for every row's age
     std::vector<FormaSerie> series;
     for (; !query.Eof(); query.Next()) {
         // The number and series are free text in COMPLNFCE: a row that names

@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <thread>
 
 namespace monitor::qt {
@@ -36,7 +38,18 @@ TSinaisEncerramento::TSinaisEncerramento(std::function<void(int)> aoReceber, QOb
     BloquearSinaisEncerramento();
     const sigset_t sinais = SinaisEncerramento();
     fd_ = ::signalfd(-1, &sinais, SFD_NONBLOCK | SFD_CLOEXEC);
-    if (fd_ < 0) return;
+    if (fd_ < 0) {
+        // Nobody could read them: blocked they would wait for good, and
+        // the program could not be stopped but by SIGKILL. Unblocked they
+        // end it at once, as they end any program.
+        const int erro = errno;
+        ::pthread_sigmask(SIG_UNBLOCK, &sinais, nullptr);
+        std::fprintf(stderr,
+                     "DavavorUVId: os sinais de encerramento não podem ser lidos (signalfd: %s); SIGTERM e SIGINT "
+                     "encerram o programa de imediato.\n",
+                     std::strerror(erro));
+        return;
+    }
     notificador_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
     connect(notificador_, &QSocketNotifier::activated, this, [this] { Ler(); });
 }

@@ -15,6 +15,9 @@ namespace monitor::qt {
 // included, and a signal waits, pending, until the program reads it here.
 // The event loop reads it (its modal dialogs' loops too), and so does every
 // wait outside the loop through Esperar; `aoReceber` runs on the main thread.
+// When their descriptor cannot be made (no descriptor left), both are
+// unblocked again in the constructing thread, so that they end the program
+// at once instead of waiting for good, and stderr says so.
 class TSinaisEncerramento : public QObject {
     Q_OBJECT
 public:

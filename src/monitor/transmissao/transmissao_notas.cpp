@@ -10,6 +10,7 @@
 #include "emission/control/consumo_indevido_bo.h"
 #include "emission/flows/consultar_nfce.h"
 #include "emission/signer/comando_assinador.h"
+#include "emission/signer/executar_assinador.h"
 #include "emission/documents/esefaz.h"
 #include "emission/flows/transmitir_xml.h"
 #include "foundation/database/sql_connection.h"
@@ -311,6 +312,7 @@ void TransmissaoNotas::TransmitirNotas(bool somenteMarcadas, bool manual) {
         atividadeGravada_ = false;
         emailsTentados_.clear();
         servidorEmailFalhou_ = false;
+        assinadorNaoIniciado_ = false;
         // What earlier runs owe goes first: a run that fails or is killed on
         // a note does not hold it back.
         EnviarEmailsPendentes(*dispositivo);
@@ -376,6 +378,9 @@ void TransmissaoNotas::TransmitirNotas(bool somenteMarcadas, bool manual) {
 }
 
 void TransmissaoNotas::TransmitirNota(const LinhaNota& linha, DispositivoTransmissao& dispositivo, bool& falhou) {
+    // The signer could not be started for an earlier note of this run: it
+    // fails the same way for every note, so the others wait for a later run.
+    if (assinadorNaoIniciado_) return;
     auto& conexao = GetConexaoMonitor().Conexao();
     auto& log = foundation::GetLog();
     const std::string& filial = ParamMonitor().Filial;
@@ -437,6 +442,14 @@ void TransmissaoNotas::TransmitirNota(const LinhaNota& linha, DispositivoTransmi
             }();
             log.Debug(kRemetente, resposta);
             consumo->limparRejeicoes(nota);
+            return;
+        } catch (const emission::EAssinadorNaoIniciado& e) {
+            // Said once, with the program and the system's reason; the note
+            // stays waiting as after any failure of the signer.
+            assinadorNaoIniciado_ = true;
+            falhou = true;
+            log.Erro(kRemetente, e.what());
+            janela_.AdicionarAlerta(linha.NumeroNF(), linha.Serie(), e.what());
             return;
         } catch (const emission::ESefaz& e) {
             log.Erro(kRemetente, e.what());

@@ -150,6 +150,7 @@ private:
     foundation::DateTime ultimaAtividade_;         // of the heartbeat's last write in this run
     std::vector<std::string> emailsTentados_;      // notes whose e-mail this run tried already
     bool servidorEmailFalhou_ = false;             // the mail server failed in this run
+    bool assinadorNaoIniciado_ = false;            // the signer program could not be started in this run
     ExecucaoDesatendida* desatendida_ = nullptr;   // an automatic run's: takes its dialogs
 };
 

@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <future>
+#include <system_error>
 #include <thread>
 
 #include "emission/documents/ret_cons_sit_nfe.h"
@@ -272,6 +274,40 @@ TEST_F(ExecucaoTest, ASignerThatNeverEndsIsStoppedAtTheRunLimit) {
     EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::seconds(10));
     EXPECT_EQ(Executar(), "Arquivo de retorno " + retorno + " não encontrado no diretório.");
     EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::seconds(20));
+}
+
+TEST_F(ExecucaoTest, ASignerThatCannotBeStartedFailsAtOnceNamingItselfAndTheReason) {
+    const fs::path programa = assinador.program();
+    const struct {
+        const char* caso;
+        const char* conteudo;  // nullptr: no file at all
+        fs::perms permissoes;
+        int motivo;
+    } casos[] = {
+        {"missing", nullptr, fs::perms::none, ENOENT},
+        {"not executable", "#!/bin/sh\necho ok\n", fs::perms::owner_read | fs::perms::owner_write, EACCES},
+        {"not a program", "this is no program\n", fs::perms::owner_all, ENOEXEC},
+        {"interpreter missing", "#!/no/such/interpreter\n", fs::perms::owner_all, ENOENT},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        fs::remove(programa);
+        if (c.conteudo) {
+            WriteFile(programa, c.conteudo);
+            fs::permissions(programa, c.permissoes);
+        }
+        tempo.pausas = 0;
+        ScopedTempoAssinador escopo(tempo.Tempo());
+        std::string falha;
+        try {
+            falha = "returned \"" + Executar() + "\"";
+        } catch (const std::exception& e) {
+            falha = e.what();
+        }
+        EXPECT_EQ(falha, "Não foi possível executar o programa assinador " + programa.string() + ": " +
+                             std::system_category().message(c.motivo) + ".");
+        EXPECT_EQ(tempo.pausas, 0) << "no answer file is waited for";
+    }
 }
 
 TEST_F(ExecucaoTest, FinalizarAssinadorEndsOnlyTheSignerOfThisProgram) {

@@ -1,11 +1,13 @@
 // ctest-label: engine-base
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <system_error>
 #include <thread>
 
 #include "emission/signer/redirected_execute.h"
@@ -96,16 +98,24 @@ TEST(RedirectedExecute, ReadsBothPipesTogetherWholeAndInOrder) {
 TEST(RedirectedExecute, MissingProgramGivesFalseAndLeavesTextsAlone) {
     testsupport::TempDir dir;
     for (const auto& program : std::vector<std::string>{(dir / "missing").string(), "no-such-program-here", ""}) {
-        std::string out = "kept out", err = "kept err";
-        EXPECT_FALSE(RedirectedExecute(CommandLine(program).Word("x"), out, err, "", "N", false, 5000)) << program;
+        std::string out = "kept out", err = "kept err", why;
+        EXPECT_FALSE(RedirectedExecute(CommandLine(program).Word("x"), out, err, "", "N", false, 5000, &why))
+            << program;
         EXPECT_EQ(out, "kept out");
         EXPECT_EQ(err, "kept err");
+        EXPECT_EQ(why, std::system_category().message(ENOENT)) << program;
     }
     // A file that is there but cannot be run is no better.
     testsupport::WriteFile(dir / "plain.txt", "not a program");
-    std::string out = "kept", err = "kept";
-    EXPECT_FALSE(RedirectedExecute(CommandLine((dir / "plain.txt").string()), out, err, "", "N", false, 5000));
+    std::string out = "kept", err = "kept", why;
+    EXPECT_FALSE(RedirectedExecute(CommandLine((dir / "plain.txt").string()), out, err, "", "N", false, 5000, &why));
     EXPECT_EQ(out, "kept");
+    EXPECT_EQ(why, std::system_category().message(EACCES));
+    // A program that ran says nothing there, whatever its end.
+    why = "stale";
+    EXPECT_TRUE(RedirectedExecute(CommandLine("/bin/sh").Word("-c").Word("exit 3"), out, err, "", "N", false, 5000,
+                                  &why));
+    EXPECT_EQ(why, "");
 }
 
 TEST(RedirectedExecute, TimeOutBoundsTheWholeRunAndReapsTheChild) {

@@ -12,6 +12,7 @@
 #include "foundation/erp/fuso_horario_dao.h"
 #include "foundation/logging/logs.h"
 #include "foundation/util/errors.h"
+#include "support/fuso_maquina.h"
 #include "support/temp_dir.h"
 #include "erp_test_database.h"
 
@@ -155,6 +156,37 @@ TEST(FusoHorarioLocal, OffsetOfTheTimeZone) {
     if (tzAnterior) setenv("TZ", tzAnterior->c_str(), 1);
     else unsetenv("TZ");
     tzset();
+}
+
+// Offsets read back, the machine's offset of a day and the current instant.
+TEST(FusoHorarioLocal, MinutesOfAnOffsetAndTheCurrentInstant) {
+    struct {
+        const char* texto;
+        std::optional<int> minutos;
+    } casos[] = {
+        {"-03:00", -180}, {"+00:00", 0}, {"-02:30", -150}, {"+05:45", 345}, {"-03", std::nullopt},
+        {"03:00", std::nullopt}, {"-3:00", std::nullopt}, {"-03:60", std::nullopt}, {"", std::nullopt},
+        {"-15:00", std::nullopt},
+    };
+    for (const auto& c : casos) EXPECT_EQ(TFusoHorarioBO::MinutosDoFuso(c.texto), c.minutos) << c.texto;
+
+    const DateTime agora = DateTime::FromParts(2026, 12, 10, 11, 0);
+    ScopedClock relogio(agora);
+    {
+        testsupport::FusoMaquina fuso("<-03>3");
+        EXPECT_EQ(TFusoHorarioBO::FusoLocalMinutos(agora), -180);
+        EXPECT_EQ(TFusoHorarioBO::AgoraUTC(), DateTime::FromParts(2026, 12, 10, 14, 0));
+    }
+    {
+        testsupport::FusoMaquina fuso("UTC0");
+        EXPECT_EQ(TFusoHorarioBO::AgoraUTC(), agora);
+    }
+    {
+        // A zone with daylight saving: the offset of that day counts.
+        testsupport::FusoMaquina fuso("CET-1CEST,M3.5.0,M10.5.0/3");
+        EXPECT_EQ(TFusoHorarioBO::FusoLocalMinutos(DateTime::FromParts(2026, 1, 10, 12, 0)), 60);
+        EXPECT_EQ(TFusoHorarioBO::FusoLocalMinutos(DateTime::FromParts(2026, 7, 10, 12, 0)), 120);
+    }
 }
 
 TEST_F(FusoHorario, LastSefazDateAndTime) {

@@ -7,8 +7,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <functional>
 #include <map>
+#include <system_error>
 #include <thread>
 
 #include "foundation/mail/config_email.h"
@@ -709,6 +711,28 @@ TEST_F(TransmissaoNotasTest, AConsultationWithoutAnswerReachesTheAlertsList) {
     EXPECT_EQ(janela_.alertas[0].rfind("123: ", 0), 0u) << janela_.alertas[0];
     EXPECT_GT(janela_.alertas[0].size(), std::string("123: ").size());
     EXPECT_EQ(loja_.Vezes("envia"), 1);
+}
+
+TEST_F(TransmissaoNotasTest, ASignerThatCannotBeStartedIsToldOnceAndTheNotesWait) {
+    // The signer program moved away: the run waits for no answer file,
+    // says once which program could not be run and why, and leaves every
+    // note waiting for a later run.
+    fs::remove(loja_.assinador_.program());
+    *loja_.dormido_ = std::chrono::milliseconds(0);
+    janela_.linhas = {Linha("123"), Linha("123"), Linha("123")};
+    monitor::TransmissaoNotas(janela_, estado_).TransmitirNotas(false, false);
+    const std::string texto = "Não foi possível executar o programa assinador " +
+                              loja_.assinador_.program().string() + ": " +
+                              std::system_category().message(ENOENT) + ".";
+    EXPECT_EQ(loja_.dormido_->count(), 0) << "waited for an answer that cannot come";
+    EXPECT_EQ(janela_.alertas, std::vector<std::string>{"123: " + texto});
+    const std::string log = Log();
+    size_t vezes = 0;
+    for (size_t p = log.find(texto); p != std::string::npos; p = log.find(texto, p + 1)) ++vezes;
+    EXPECT_EQ(vezes, 1u) << log;
+    EXPECT_EQ(janela_.bandeja, std::vector<std::string>{std::string(monitor::kFalhaTransmissaoBandeja) + " 1200"});
+    EXPECT_EQ(loja_.Coluna("STATUS"), "T");
+    EXPECT_EQ(loja_.Coluna("PROTOCOLO"), "<null>");
 }
 
 TEST_F(TransmissaoNotasTest, ANoteOutOfConsultationsReachesTheAlertsListWithItsTime) {

@@ -13,6 +13,7 @@
 #include "monitor/alertas/linha_sem_nota.h"
 #include "monitor/alertas/lista_alertas.h"
 #include "monitor/window/banco_lista.h"
+#include "support/fuso_maquina.h"
 #include "support/smtp_test_server.h"
 #include "support/temp_dir.h"
 
@@ -38,7 +39,7 @@ TEST(PrazoAlertaAtingido, HoursSinceEmissionAgainstTheDelay) {
         {"10/12/2026 11:00:01", 1, false},   {"10/12/2026 12:00", 0, true},      {"", 12, false},
         {"abc", 1, false},
     };
-    for (const auto& c : casos) EXPECT_EQ(PrazoAlertaAtingido(c.emissao, c.horas), c.atingido) << c.emissao;
+    for (const auto& c : casos) EXPECT_EQ(PrazoAlertaAtingido(c.emissao, c.horas, kAgora), c.atingido) << c.emissao;
 }
 
 TEST(MontarDataExpiracao, OneCalendarDayLaterAcrossMonthAndYearEnds) {
@@ -73,7 +74,7 @@ TEST(MontarCorpoEmailAlerta, DatabaseTextsAreEscaped) {
     n.HoraSaida = "10:00<script>";
     n.UltimaTransmissao = kAgora;
     std::string corpo;
-    for (const auto& linha : MontarCorpoEmailAlerta({n}, 24)) corpo += linha + "\n";
+    for (const auto& linha : MontarCorpoEmailAlerta({n}, 24, kAgora)) corpo += linha + "\n";
     EXPECT_NE(corpo.find("<th scope=\"col\">&lt;b&gt;01&lt;/b&gt;</th>"), std::string::npos) << corpo;
     EXPECT_NE(corpo.find("<th scope=\"col\">7&amp;8</th>"), std::string::npos);
     EXPECT_NE(corpo.find("<th scope=\"col\">&quot;1&quot;</th>"), std::string::npos);
@@ -175,6 +176,28 @@ TEST_F(EmailsDeAlerta, NothingIsSentBeforeTheDelayOrWithAlertsOff) {
     config_.GerarAlertas = true;
     EXPECT_TRUE(VerificarPrazoEnvio(banco_.conexao(), config_));
     EXPECT_EQ(smtp_.Messages(1).size(), 1u);
+}
+
+// A machine whose clock is on UTC serving a shop at -03:00: a note's age
+// is the time between two instants, never the shop's wall time against
+// the machine's.
+TEST_F(EmailsDeAlerta, TheDelayIsCountedBetweenInstantsAndANoteNeverSentHasNoDate) {
+    testsupport::FusoMaquina utc("UTC0");
+    banco_.FilialNoCeara();
+    config_.TempoAposEmissao = 2;
+    banco_.Inserir(Nota("501", "T", DateTime::FromParts(2026, 12, 10, 10, 53)));
+    // 14:00 UTC is 11:00 at the shop: the note is 7 minutes old.
+    relogio_.SetNow(DateTime::FromParts(2026, 12, 10, 14, 0));
+    EXPECT_FALSE(VerificarPrazoEnvio(banco_.conexao(), config_)) << "7 minutes are not 2 hours";
+    // 12:53 at the shop: two hours.
+    relogio_.SetNow(DateTime::FromParts(2026, 12, 10, 15, 53));
+    EXPECT_TRUE(VerificarPrazoEnvio(banco_.conexao(), config_));
+    const auto mensagens = smtp_.Messages(1);
+    ASSERT_EQ(mensagens.size(), 1u);
+    const std::string corpo = mensagens[0]["body"];
+    EXPECT_NE(corpo.find("<th scope=\"col\">501</th>"), std::string::npos) << corpo;
+    EXPECT_EQ(corpo.find("1899"), std::string::npos) << corpo;
+    EXPECT_NE(corpo.find("<th scope=\"col\">Não Transmitida</th>"), std::string::npos) << corpo;
 }
 
 TEST_F(EmailsDeAlerta, OnlyRejectedNotesPastTheDelayStillAlert) {

@@ -133,13 +133,27 @@ TEST_F(InicioMonitorTest, WithoutTarvimelIniTheSettingsComeBeforeTheListAndNoTim
     EXPECT_EQ(monitor::ParamMonitor().Filial, "");
 }
 
-TEST_F(InicioMonitorTest, NoDatabaseEndsTheProgramWithItsMessage) {
-    EscreverCaminhoDir((programa_.path() / "nada.fdb").string());
+TEST_F(InicioMonitorTest, NoDatabaseEndsTheProgramWithItsMessageAndTheLogSaysWhereAndWhy) {
+    const std::string caminho = (programa_.path() / "nada.fdb").string();
+    EscreverCaminhoDir(caminho);
     const auto resultado = monitor::InicioMonitor(janela_, estado_, Sondas()).Executar();
     EXPECT_EQ(resultado, monitor::ResultadoInicio::SemBanco);
     EXPECT_NE(monitor::CodigoSaida(resultado), 0);
     EXPECT_EQ(Mensagens().back(), monitor::kMensagemSemBanco);
     EXPECT_EQ(janela_.chamadas.size(), 1u);  // the caption only
+    // What the engine says of that path.
+    std::string motivo;
+    try {
+        foundation::SqlConnection tentativa({caminho, "SYSDBA", monitor::kSenhaPadraoMonitor, ""});
+        tentativa.Open();
+    } catch (const std::exception& e) {
+        motivo = e.what();
+    }
+    ASSERT_FALSE(motivo.empty());
+    const std::string log = ReadFile(foundation::GetLogArquivo().NomeArquivo());
+    const size_t mensagem = log.find(monitor::kMensagemSemBanco);
+    ASSERT_NE(mensagem, std::string::npos) << log;
+    EXPECT_NE(log.find("Caminho.Dir: " + caminho + ": " + motivo, mensagem), std::string::npos) << log;
 }
 
 TEST_F(InicioMonitorTest, AFailureLoadingTheListStillLeavesTheLogAndTheTimer) {

@@ -2,6 +2,7 @@
 // The contingency list's tables (branches, NFC-e settings, sales headers,
 // NFC-e complements) on a fresh database, a connection on it, and the rows
 // a test needs, written through that connection.
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "foundation/database/sql_connection.h"
 #include "foundation/database/sql_query.h"
 #include "foundation/util/date_time.h"
+#include "support/temp_dir.h"
 #include "support/test_database.h"
 
 namespace listatest {
@@ -119,6 +121,15 @@ public:
     void Executar(const std::string& sql) { conexao_.ExecuteDirect(sql); }
 
     void Inserir(const Nota& n) { InserirNota(conexao_, n); }
+
+    // The shop at -03:00 (Ceará keeps no daylight saving), with the ERP's
+    // general parameters in place: the notes' times are on its clock.
+    void FilialNoCeara() {
+        Executar("UPDATE FILIAIS SET ESTADO = 'CE' WHERE CODEMPRESA = '07'");
+        const std::string paradiv =
+            testsupport::ReadFile(std::filesystem::path(NFCE_SOURCE_DIR) / "db/schema/120_paradiv.sql");
+        Executar(paradiv.substr(0, paradiv.find(';')));
+    }
 
 private:
     testsupport::TestDatabase db_;

@@ -11,6 +11,7 @@
 #include "foundation/util/date_format.h"
 #include "monitor/lista/tempo_emissao.h"
 #include "monitor/transmissao/transmissao_notas.h"
+#include "support/fuso_maquina.h"
 #include "support/temp_dir.h"
 
 using foundation::DateTime;
@@ -68,7 +69,7 @@ TEST(TempoDesdeEmissao, DaysFromFixedFormatTexts) {
         {"31/02/2026 10:00", std::nullopt},
     };
     for (const auto& c : casos) {
-        const auto dias = TempoDesdeEmissao(c.texto);
+        const auto dias = TempoDesdeEmissao(c.texto, kAgora);
         ASSERT_EQ(dias.has_value(), c.dias.has_value()) << c.texto;
         if (dias) {
             EXPECT_NEAR(*dias, *c.dias, 1e-9) << c.texto;
@@ -235,6 +236,18 @@ TEST_F(ListaContingencia, RowTextsOfEveryKindOfNote) {
         EXPECT_EQ(n.ChaveAcessoOriginal(), std::string("ORIGINAL") + c.numero);
         EXPECT_EQ(n.CodPedido(), "P1");
     }
+}
+
+TEST_F(ListaContingencia, ANotesAgeIsTheTimeBetweenInstantsWhateverTheMachinesZone) {
+    // The machine's clock on UTC, the shop at -03:00: 12:00 UTC is 09:00
+    // there, so a note of 10:00 the day before is 23 hours old.
+    testsupport::FusoMaquina utc("UTC0");
+    banco_.FilialNoCeara();
+    banco_.Inserir(Nota("301", "T", DateTime::FromParts(2026, 12, 9, 10, 0)));
+    banco_.Inserir(Nota("302", "T", DateTime::FromParts(2026, 12, 9, 9, 0)));
+    const auto lidas = PorNumero(CarregarNotas(banco_.conexao(), "07"));
+    EXPECT_EQ(lidas.at("301").Status(), "Aguardando transmissão");
+    EXPECT_EQ(lidas.at("302").Status(), "Prazo Expirado");
 }
 
 TEST_F(ListaContingencia, AnItemThatCannotBeFoundIsLoggedAndTheReloadGoesOn) {

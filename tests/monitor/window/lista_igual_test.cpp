@@ -52,7 +52,7 @@ std::vector<LinhaAnterior> ListaAnterior(foundation::SqlConnection& conexao, con
         const std::string horaSaida = query.FieldByName("HORASAIDA").AsString();
         const std::string hora = foundation::Copy(horaSaida, 1, 5);
         const std::string indStatus = query.FieldByName("STATUS").AsString();
-        const std::string status = TextoStatus(indStatus, TempoDesdeEmissao(MomentoEmissao(dataEmissao, horaSaida)));
+        const std::string status = TextoStatus(indStatus, TempoDesdeEmissao(MomentoEmissao(dataEmissao, horaSaida), foundation::Clock::Now()));
         const std::string retorno = RetornoLegivel(query.FieldByName("ULTIMORETORNOSEFAZ").AsString(),
                                                    query.FieldByName("STATUSPROC").AsString(),
                                                    query.FieldByName("NFCEASSINADAXML").AsString());
