@@ -148,6 +148,10 @@ public:
     // server refused it for good (a mailbox refused), "" when the failure
     // may pass (no server, a silent one) or the message went.
     const std::string& RecusaUltimoEmail() const { return recusaUltimoEmail_; }
+    // After a message that did not go: the failure's text when the SMTP
+    // server refused the e-mail settings themselves (the sender, the login,
+    // its policy, the message as a whole), "" otherwise.
+    const std::string& RecusaConfiguracaoUltimoEmail() const { return recusaConfiguracao_; }
     // Deletes the file when it exists; never raises.
     static void ApagarArquivo(const std::string& caminho);
     // Sends the denial notice to every address of the branch; false when it has none.
@@ -203,6 +207,7 @@ private:
     std::string pdfDanfe_, falhaDanfe_;
     std::vector<std::string> anexosMensagem_;  // attachments of the message being sent
     std::string recusaUltimoEmail_;
+    std::string recusaConfiguracao_;
 };
 
 // The HTML body of the consumer e-mail (one line).

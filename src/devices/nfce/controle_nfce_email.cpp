@@ -152,8 +152,10 @@ bool TControleNFCe::EnviarEmailAnexos(const std::string& destinatario, const std
     // The sender forgets its attachments after each message: every recipient gets them again.
     remetente->Anexos = anexosMensagem_;
     recusaUltimoEmail_.clear();
+    recusaConfiguracao_.clear();
     const bool enviado = remetente->EnviarEmail(levantarExcecao);
     if (!enviado && remetente->UltimaFalhaDefinitiva()) recusaUltimoEmail_ = remetente->UltimaFalha();
+    if (!enviado && remetente->UltimaFalhaConfiguracao()) recusaConfiguracao_ = remetente->UltimaFalha();
     return enviado;
 }
 

@@ -179,9 +179,15 @@ std::string TIdentidadeNota::SerieGravadaDe(const std::string& serie) {
     return SerieValida(s) ? TFuncoes::ConverterSerie(s, true, false) : serie;
 }
 
-std::string TIdentidadeNota::Descricao() const { return numero_ + "/" + SerieMostrada(); }
+std::string TIdentidadeNota::Descricao() const {
+    ExigirNota();
+    return numero_ + "/" + SerieMostrada();
+}
 
-std::string TIdentidadeNota::NomeArquivoComFilial() const { return codEmpresa_ + "_" + numero_ + "_" + SerieMostrada(); }
+std::string TIdentidadeNota::NomeArquivoComFilial() const {
+    ExigirNota();
+    return codEmpresa_ + "_" + NumeroCanonico() + "_" + SerieMostrada();
+}
 
 bool TIdentidadeNota::operator==(const TIdentidadeNota& outra) const {
     return codEmpresa_ == outra.codEmpresa_ && NumeroSemZeros() == outra.NumeroSemZeros() &&

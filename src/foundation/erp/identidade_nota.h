@@ -127,8 +127,9 @@ public:
 
     // "<number>/<series>" for messages and logs.
     std::string Descricao() const;
-    // "<branch>_<number>_<series shown>": a file name that tells the notes of
-    // every branch apart (a folder shared by the monitors of several branches).
+    // "<branch>_<8-digit number>_<series shown>": a file name that tells the
+    // notes of every branch apart (a folder shared by the monitors of several
+    // branches), the same for two identities of one note.
     std::string NomeArquivoComFilial() const;
 
     // The same note: branch, number and series compared in their canonical

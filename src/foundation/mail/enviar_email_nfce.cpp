@@ -109,6 +109,8 @@ bool TEnviarEmailNFCe::EnviarEmail(bool levantarExcecao) {
     ultima_falha_.clear();
     etapa_falha_.reset();
     falha_definitiva_ = false;
+    falha_configuracao_ = false;
+    interrompido_ = false;
     if (config.opcao_envio == kEnvioProgramaEmail) return EnviarViaProgramaEmail(levantarExcecao);
     return EnviarViaSmtp(levantarExcecao);
 }
@@ -153,7 +155,7 @@ bool TEnviarEmailNFCe::EnviarViaSmtp(bool levantarExcecao) {
         etapa_falha_ = EtapaSmtp::Conexao;
         return Falhar(std::string(kFalhaConexao) + kQuebraNoRemetente, levantarExcecao);
     }
-    const ResultadoSmtp r = EnviarSmtp(PrepararMensagem(porta));
+    const ResultadoSmtp r = EnviarSmtp(PrepararMensagem(porta), Interromper);
     if (r.ok) {
         Avisar(kEnviadoComSucesso);
         return true;
@@ -161,7 +163,14 @@ bool TEnviarEmailNFCe::EnviarViaSmtp(bool levantarExcecao) {
     Avisar("");
     etapa_falha_ = r.etapa;
     falha_definitiva_ = r.recusada;
+    falha_configuracao_ = r.configuracao_recusada;
     const char* prefixo = r.etapa == EtapaSmtp::Conexao ? kFalhaConexao : kFalhaEnvio;
+    if (r.interrompida) {
+        interrompido_ = true;
+        ultima_falha_ = prefixo + r.motivo;
+        GetLog().Info(kRemetenteLog, ultima_falha_);
+        return false;
+    }
     return Falhar(prefixo + r.motivo, levantarExcecao);
 }
 

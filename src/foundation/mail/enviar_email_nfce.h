@@ -76,10 +76,21 @@ public:
     const std::string& UltimaFalha() const { return ultima_falha_; }
     // Where the last SMTP failure happened (the dialog then shows the settings page).
     std::optional<EtapaSmtp> EtapaUltimaFalha() const { return etapa_falha_; }
-    // The SMTP server refused the last message for good (ResultadoSmtp::recusada).
+    // The SMTP server refused the last message's recipient for good
+    // (ResultadoSmtp::recusada).
     bool UltimaFalhaDefinitiva() const { return falha_definitiva_; }
+    // The SMTP server refused the settings themselves at the last message
+    // (ResultadoSmtp::configuracao_recusada): no message goes until they change.
+    bool UltimaFalhaConfiguracao() const { return falha_configuracao_; }
+    // The last message was given up because it was asked to stop.
+    bool UltimoInterrompido() const { return interrompido_; }
     // Receives the progress texts ("" hides them).
     std::function<void(const std::string&)> AoAvisar;
+    // Asked while the SMTP route waits on the server: true gives the
+    // message up. An interrupted message is no failure to report: it is
+    // logged, never raised or shown. A program that is ending stops every
+    // send without it.
+    std::function<bool()> Interromper;
 
 private:
     bool EnviarViaSmtp(bool levantarExcecao);
@@ -94,6 +105,8 @@ private:
     std::string ultima_falha_;
     std::optional<EtapaSmtp> etapa_falha_;
     bool falha_definitiva_ = false;
+    bool falha_configuracao_ = false;
+    bool interrompido_ = false;
 };
 
 }  // namespace foundation::mail

@@ -172,25 +172,59 @@ size_t LerCorpo(char* buffer, size_t tamanho, size_t n, void* usuario) {
 }
 
 struct Rastreio {
-    bool enviando = false;          // MAIL FROM went out: past connecting and logging in
-    std::string resposta_falha;     // the server's last 4xx or 5xx reply line
-    bool falha_no_envio = false;    // that reply came after MAIL FROM
+    bool enviando = false;       // MAIL FROM went out: past connecting and logging in
+    std::string comando;         // the verb of the last command sent ("MAIL", "RCPT", "DATA", ...)
+    std::string resposta_falha;  // the server's last 4xx or 5xx reply line
+    std::string comando_falha;   // the command that reply answered
 };
 
 int Depurar(CURL*, curl_infotype tipo, char* dados, size_t tamanho, void* usuario) {
     auto* r = static_cast<Rastreio*>(usuario);
     std::string_view s(dados, tamanho);
     if (tipo == CURLINFO_HEADER_OUT) {
-        if (AsciiUpper(s.substr(0, 9)) == "MAIL FROM") r->enviando = true;
+        r->comando = AsciiUpper(s.substr(0, std::min<size_t>(4, s.find_first_of(" \r\n"))));
+        if (r->comando == "MAIL") r->enviando = true;
     } else if (tipo == CURLINFO_HEADER_IN) {
         while (!s.empty() && (s.back() == '\r' || s.back() == '\n')) s.remove_suffix(1);
         // The reply to QUIT comes after a failure: the failure's own reply is kept.
-        if (!s.empty() && (s[0] == '4' || s[0] == '5')) {
+        if (!s.empty() && (s[0] == '4' || s[0] == '5') && r->comando != "QUIT") {
             r->resposta_falha = std::string(s);
-            r->falha_no_envio = r->enviando;
+            r->comando_falha = r->comando;
         }
     }
     return 0;
+}
+
+// The enhanced status code's class and subject ("5.1" of "550 5.1.1 ..."),
+// "" when the reply has none.
+std::string ClasseAssunto(std::string_view resposta) {
+    if (resposta.size() < 4) return {};
+    resposta.remove_prefix(4);
+    const size_t ponto = resposta.find('.');
+    if (ponto != 1 || resposta.size() < 3 || !std::isdigit(static_cast<unsigned char>(resposta[0])) ||
+        !std::isdigit(static_cast<unsigned char>(resposta[2])))
+        return {};
+    size_t fim = 2;
+    while (fim < resposta.size() && std::isdigit(static_cast<unsigned char>(resposta[fim]))) ++fim;
+    if (fim >= resposta.size() || resposta[fim] != '.') return {};
+    return std::string(resposta.substr(0, fim));
+}
+
+// Only the recipient's mailbox refused (550, 551 or 553 to RCPT TO, of
+// the enhanced class 5.1 or without one) is this message's own: another
+// message to another mailbox would go. A refused sender, login or policy
+// (5.7), or a message refused as a whole, is the same for every message.
+void Classificar(const Rastreio& r, ResultadoSmtp& resultado) {
+    const std::string& resposta = r.resposta_falha;
+    if (resposta.empty() || resposta[0] != '5') return;
+    const std::string codigo = resposta.substr(0, 3);
+    const std::string classe = ClasseAssunto(resposta);
+    if (r.comando_falha == "RCPT" && (codigo == "550" || codigo == "551" || codigo == "553") &&
+        (classe.empty() || classe == "5.1")) {
+        resultado.recusada = true;
+    } else {
+        resultado.configuracao_recusada = true;
+    }
 }
 
 void IniciarCurl() {
@@ -219,7 +253,7 @@ std::function<bool()> Interrupcao() {
 // Runs the transfer in steps, handling the main thread's events between
 // them: a blocking perform would freeze the window and its timers for as
 // long as the server keeps silent.
-CURLcode Executar(CURL* curl, bool& interrompido) {
+CURLcode Executar(CURL* curl, const std::function<bool()>& desta_vez, bool& interrompido) {
     interrompido = false;
     curl_socket_t socket = CURL_SOCKET_BAD;
     curl_easy_setopt(curl, CURLOPT_OPENSOCKETFUNCTION, AbrirSocket);
@@ -229,7 +263,10 @@ CURLcode Executar(CURL* curl, bool& interrompido) {
     CURLM* multi = curl_multi_init();
     if (!multi) return CURLE_OUT_OF_MEMORY;
     curl_multi_add_handle(multi, curl);
-    const auto interromper = Interrupcao();
+    const auto global = Interrupcao();
+    const auto interromper = [&] {
+        return ui::EndRequested() || (global && global()) || (desta_vez && desta_vez());
+    };
     CURLcode codigo = CURLE_OK;
     for (;;) {
         int ativas = 0;
@@ -244,7 +281,7 @@ CURLcode Executar(CURL* curl, bool& interrompido) {
             }
             break;
         }
-        if (!interrompido && interromper && interromper()) {
+        if (!interrompido && interromper()) {
             interrompido = true;
             // Taken away in mid-transfer, the handle would still end the
             // message and wait for the server's word on it. With its
@@ -318,7 +355,7 @@ std::string MontarMensagemMime(const MensagemSmtp& m) {
     return msg;
 }
 
-ResultadoSmtp EnviarSmtp(const MensagemSmtp& m) {
+ResultadoSmtp EnviarSmtp(const MensagemSmtp& m, const std::function<bool()>& interromper) {
     ResultadoSmtp resultado;
     std::string dados;
     try {
@@ -379,7 +416,7 @@ ResultadoSmtp EnviarSmtp(const MensagemSmtp& m) {
     curl_easy_setopt(curl, CURLOPT_DEBUGDATA, &rastreio);
 
     bool interrompido = false;
-    const CURLcode codigo = Executar(curl, interrompido);
+    const CURLcode codigo = Executar(curl, interromper, interrompido);
     curl_slist_free_all(rcpt);
     curl_easy_cleanup(curl);
 
@@ -387,13 +424,13 @@ ResultadoSmtp EnviarSmtp(const MensagemSmtp& m) {
         resultado.ok = true;
         return resultado;
     }
-    resultado.etapa = rastreio.enviando ? EtapaSmtp::Envio : EtapaSmtp::Conexao;
+    // The sender is part of the shop's settings, as its login is.
+    resultado.etapa = rastreio.enviando && rastreio.comando_falha != "MAIL" ? EtapaSmtp::Envio : EtapaSmtp::Conexao;
+    resultado.interrompida = interrompido;
     resultado.motivo = interrompido ? "envio interrompido." : erro[0] ? erro : curl_easy_strerror(codigo);
     const std::string& r = rastreio.resposta_falha;
     if (!r.empty() && resultado.motivo.find(r) == std::string::npos) resultado.motivo += " (" + r + ")";
-    // Only a refusal of the envelope or the message is this message's own:
-    // before MAIL FROM a 5xx (a refused login, say) is the settings' fault.
-    resultado.recusada = !interrompido && rastreio.falha_no_envio && r[0] == '5';
+    if (!interrompido) Classificar(rastreio, resultado);
     return resultado;
 }
 

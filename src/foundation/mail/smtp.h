@@ -40,24 +40,31 @@ enum class EtapaSmtp {
 
 struct ResultadoSmtp {
     bool ok = false;
-    EtapaSmtp etapa = EtapaSmtp::Conexao;  // where it failed
-    std::string motivo;                    // the failure's message
-    // The server refused this message for good: a 5xx reply to the sender,
-    // a recipient or the message itself. Sent again it would be refused
-    // again; any other failure (no server, a silent one, 4xx, a refused
-    // login) may pass.
+    EtapaSmtp etapa = EtapaSmtp::Conexao;  // where it failed (a refused sender counts as the settings')
+    std::string motivo;                    // the failure's message, with the server's reply when any
+    // The server refused the recipient's mailbox (550, 551 or 553 to RCPT
+    // TO, of the enhanced class 5.1 or without one): sent again this
+    // message would be refused again, another one may go.
     bool recusada = false;
+    // The server refused what every message has alike: the sender, the
+    // login, its policy (any 5.7.x) or the message's data as a whole. No
+    // message goes until the settings (or the server) change.
+    bool configuracao_recusada = false;
+    // Given up because the send was asked to stop (the program ending, the user).
+    bool interrompida = false;
 };
 
 // Asked while a send waits on the server: true abandons the send (a
-// failure). A program that is ending sets it so that it does not wait out
-// the time-outs. None by default; an empty function removes it.
+// failure). None by default; an empty function removes it. A send also
+// stops once the program is asked to end (foundation/ui pending_events.h
+// EndRequested), so that no wait on a server holds the end up.
 void DefinirInterrupcaoSmtp(std::function<bool()> interromper);
 
 // Sends through libcurl. Never raises. While it waits on the server it
 // handles the pending events of the main thread (foundation/ui
-// pending_events.h) every moment, so a window and its timers stay alive.
-ResultadoSmtp EnviarSmtp(const MensagemSmtp& mensagem);
+// pending_events.h) every moment, so a window and its timers stay alive;
+// `interromper`, when given, is asked as the process-wide one is.
+ResultadoSmtp EnviarSmtp(const MensagemSmtp& mensagem, const std::function<bool()>& interromper = {});
 
 // The RFC 5322 message as sent (CRLF lines; headers encoded as RFC 2047
 // words where they hold more than plain ASCII; bodies and attachments in

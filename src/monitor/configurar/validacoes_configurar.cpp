@@ -97,7 +97,7 @@ std::vector<std::pair<std::string, std::string>> ListarFiliais(foundation::SqlCo
     return filiais;
 }
 
-bool EnviarEmailTeste(const std::string& para) {
+bool EnviarEmailTeste(const std::string& para, const std::function<bool()>& cancelado) {
     if (!foundation::FileExistsNoCase(platform::ProgramFolder(), "ConfigMail.ini")) {
         foundation::TMessageUtil::Alerta(kConfigMailAusente);
         return false;
@@ -106,6 +106,7 @@ bool EnviarEmailTeste(const std::string& para) {
     email.Para = para;
     email.Assunto = kAssuntoEmailTeste;
     email.AdicionarLinha(kCorpoEmailTeste);
+    email.Interromper = cancelado;
     return email.EnviarEmail(true);
 }
 

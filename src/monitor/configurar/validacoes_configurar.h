@@ -70,7 +70,9 @@ std::vector<std::pair<std::string, std::string>> ListarFiliais(foundation::SqlCo
 
 // The test e-mail to `para`: false after the warning when ConfigMail.ini is
 // missing; a sending failure raises with the e-mail service's text.
-bool EnviarEmailTeste(const std::string& para);
+// `cancelado`, asked while the mail server is waited on, gives the send up
+// (false, nothing shown); so does the program's end.
+bool EnviarEmailTeste(const std::string& para, const std::function<bool()>& cancelado = {});
 
 // Runs the program with its arguments and waits for its end without limit,
 // keeping the program's events handled meanwhile. False when it cannot

@@ -148,10 +148,12 @@ std::optional<CaixaSaidaEmail::Entrada> CaixaSaidaEmail::Ler(const fs::path& arq
 }
 
 std::vector<CaixaSaidaEmail::Entrada> CaixaSaidaEmail::Pendentes() {
-    std::vector<std::pair<fs::file_time_type, Entrada>> achadas;
+    std::vector<fs::path> arquivos;
     std::error_code ec;
-    for (fs::directory_iterator it(Pasta(), ec), fim; !ec && it != fim; it.increment(ec)) {
-        const fs::path& caminho = it->path();
+    for (fs::directory_iterator it(Pasta(), ec), fim; !ec && it != fim; it.increment(ec)) arquivos.push_back(it->path());
+    std::vector<std::pair<fs::file_time_type, Entrada>> achadas;
+    bool renomeadas = false;
+    for (fs::path caminho : arquivos) {
         if (caminho.extension() == kExtensaoTemporaria) {
             // Only this process writes here (one monitor per program folder):
             // a file still aside was left by a write a kill cut short.
@@ -162,9 +164,27 @@ std::vector<CaixaSaidaEmail::Entrada> CaixaSaidaEmail::Pendentes() {
         if (caminho.extension() != kExtensaoEntrada) continue;
         auto e = Ler(caminho);
         if (!e) continue;
+        // An entry named after the number as it entered (earlier versions
+        // wrote such names) takes the note's own name, under which it is
+        // removed once sent; when the note has an entry under that name
+        // already, the two are one e-mail owed.
+        const fs::path proprio = Arquivo(e->nota);
+        if (caminho.filename() != proprio.filename()) {
+            std::error_code ecNome;
+            if (fs::exists(proprio, ecNome)) {
+                fs::remove(caminho, ecNome);
+                renomeadas = true;
+                continue;
+            }
+            fs::rename(caminho, proprio, ecNome);
+            if (ecNome) continue;
+            renomeadas = true;
+            caminho = proprio;
+        }
         std::error_code ecData;
         achadas.emplace_back(fs::last_write_time(caminho, ecData), std::move(*e));
     }
+    if (renomeadas) SincronizarPasta(Pasta());
     std::stable_sort(achadas.begin(), achadas.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<Entrada> entradas;
     for (auto& [quando, e] : achadas) entradas.push_back(std::move(e));

@@ -11,7 +11,8 @@
 namespace monitor {
 
 // The consumer e-mails still owed: a file per note in "EmailsPendentes"
-// beside the program, named after the note (branch included). An entry is
+// beside the program, named after the note's identity
+// (TIdentidadeNota::NomeArquivoComFilial: one name for one note). An entry is
 // written (and flushed to disk, folder included) before the note's
 // authorisation can be recorded and removed once the SMTP server has taken
 // the message, so a process that dies in between leaves it for the next
@@ -20,7 +21,8 @@ namespace monitor {
 // A send that fails in a way that may pass (no server, a silent one) is
 // counted on the entry, and the next attempt waits the longer the more have
 // failed. One the server refuses for good (a mailbox refused) is set aside
-// as "<name>.recusado" with the server's answer and never sent again.
+// as "<name>.recusado" with the server's answer and never sent again; renamed
+// back to "<name>.txt" it is owed again and goes with the next run.
 class CaixaSaidaEmail {
 public:
     struct Entrada {
@@ -41,8 +43,11 @@ public:
     // The server refused the e-mail for good: the entry leaves the outbox,
     // kept aside with the server's answer.
     static void Recusar(const foundation::TIdentidadeNota& nota, const std::string& resposta);
-    // The entries owed, oldest first; unreadable files are skipped, and the
-    // half-written files a killed process left are removed.
+    // The entries owed, oldest first; unreadable files are skipped, the
+    // half-written files a killed process left are removed, and an entry
+    // under another name than its note's (the number as it entered, as
+    // earlier versions named them) is renamed, or removed when the note's
+    // own entry is there.
     static std::vector<Entrada> Pendentes();
     // The wait before the next attempt after `tentativas` failed sends: the
     // first failure is tried again by the next run, then the wait doubles

@@ -71,6 +71,7 @@ public:
         return controle_.EnviarEmailNFCeConsumidor(conexao, nota, arquivoXml, false, false);
     }
     std::string RecusaUltimoEmail() override { return controle_.RecusaUltimoEmail(); }
+    std::string RecusaConfiguracaoUltimoEmail() override { return controle_.RecusaConfiguracaoUltimoEmail(); }
     void EnviarEmailDenegacao(foundation::SqlConnection& conexao, const foundation::TIdentidadeNota& nota) override {
         controle_.EnviarEmailDenegacao(conexao, nota);
     }
@@ -583,8 +584,16 @@ void TransmissaoNotas::EnviarEmailConsumidor(const foundation::TIdentidadeNota& 
             } else if (!estado_.FEncerrando) {  // given up for the program's end: not the server's failure
                 const std::string recusa = dispositivo.RecusaUltimoEmail();
                 if (recusa.empty()) {
+                    // The server failed for this run; a refusal of the
+                    // settings is the same for every e-mail: all stay owed.
                     servidorEmailFalhou_ = true;
                     CaixaSaidaEmail::AdiarEnvio(nota);
+                    const std::string configuracao = dispositivo.RecusaConfiguracaoUltimoEmail();
+                    if (!configuracao.empty()) {
+                        const std::string texto = std::string(kConfiguracaoEmailRecusada) + configuracao;
+                        foundation::GetLog().Erro(kRemetente, texto);
+                        janela_.AdicionarAlerta(nota.Numero(), nota.SerieMostrada(), texto);
+                    }
                 } else {
                     CaixaSaidaEmail::Recusar(nota, recusa);
                     const std::string texto = "E-mail da NFC-e " + nota.Numero() + " série " + nota.SerieMostrada() +

@@ -65,6 +65,10 @@ public:
     // refused the message for good (a mailbox refused), "" when the failure
     // may pass (no server, a silent one).
     virtual std::string RecusaUltimoEmail() { return {}; }
+    // After EnviarEmailNFCeConsumidor gave false: the server's answer when it
+    // refused the shop's e-mail settings (the sender, the login, its policy,
+    // the message as a whole), "" otherwise.
+    virtual std::string RecusaConfiguracaoUltimoEmail() { return {}; }
     virtual void EnviarEmailDenegacao(foundation::SqlConnection& conexao, const foundation::TIdentidadeNota& nota) = 0;
 };
 
@@ -87,6 +91,11 @@ inline constexpr std::chrono::seconds kIntervaloAtividadeRun{10};
 
 inline constexpr const char* kFalhaTransmissaoBandeja =
     "Não foi possível transmitir uma ou mais notas em contingência. Favor verificar.";
+// The SMTP server refused the shop's e-mail settings: every consumer
+// e-mail stays owed until they are corrected. The server's answer follows.
+inline constexpr const char* kConfiguracaoEmailRecusada =
+    "O servidor de e-mail recusou as configurações de envio de e-mail (ConfigMail.ini); os e-mails aos "
+    "consumidores continuam pendentes e serão enviados quando forem corrigidas. Resposta do servidor: ";
 
 // The transmission run: for each waiting note of the list, the consultation
 // by its original and its current key, then the transmission when both

@@ -178,8 +178,14 @@ TEST(IdentidadeNota, AnEmptyIdentityIsRefusedWhereItIsUsed) {
 
 }  // namespace
 
-// A file named after a note carries its branch, trimmed, and the series as shown.
+// A file named after a note carries its branch, trimmed, the number in its
+// canonical form and the series as shown: one name for one note, however
+// its callers wrote it.
 TEST(IdentidadeNota, NamesAFileWithItsBranch) {
-    EXPECT_EQ(TIdentidadeNota(" 02 ", "000123", "A0").NomeArquivoComFilial(), "02_000123_910");
-    EXPECT_EQ(TIdentidadeNota("1", "7", "1").NomeArquivoComFilial(), "1_7_01");
+    EXPECT_EQ(TIdentidadeNota(" 02 ", "000123", "A0").NomeArquivoComFilial(), "02_00000123_910");
+    EXPECT_EQ(TIdentidadeNota("02", "123", "910").NomeArquivoComFilial(), "02_00000123_910");
+    EXPECT_EQ(TIdentidadeNota("1", "7", "1").NomeArquivoComFilial(), "1_00000007_01");
+    EXPECT_EQ(TIdentidadeNota("1", "0000000007", "001").NomeArquivoComFilial(), "1_00000007_01");
+    EXPECT_THROW(TIdentidadeNota().NomeArquivoComFilial(), foundation::Erro);
+    EXPECT_THROW(TIdentidadeNota().Descricao(), foundation::Erro);
 }

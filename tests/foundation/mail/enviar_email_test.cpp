@@ -1,12 +1,14 @@
 // ctest-label: email
 #include <chrono>
 #include <cstdlib>
+#include <map>
 
 #include "foundation/mail/enviar_email_nfce.h"
 #include "foundation/mail/smtp.h"
 #include "foundation/ui/pending_events.h"
 #include "foundation/util/errors.h"
 #include "mail_test_support.h"
+#include "support/scripted_smtp_server.h"
 #include "support/smtp_test_server.h"
 
 using namespace foundation;
@@ -287,6 +289,78 @@ TEST_F(SmtpFailures, AnInterruptionEndsTheWaitOnASilentServer) {
     EXPECT_LT(elapsed, std::chrono::seconds(30));
     EXPECT_EQ(eventos, 3);
     EXPECT_FALSE(e.UltimaFalhaDefinitiva());
+}
+
+// Only the recipient's mailbox refused sets one message aside; what the
+// server refuses of the settings (the sender, a login it requires, its
+// policy) or of the message as a whole holds for every message, and a 4xx
+// may pass.
+TEST_F(SmtpFailures, EachRefusalIsTheMailboxsTheSettingsOrPasses) {
+    struct Caso {
+        std::map<std::string, std::string> roteiro;
+        bool mailbox;      // UltimaFalhaDefinitiva
+        bool settings;     // UltimaFalhaConfiguracao
+        EtapaSmtp etapa;
+    };
+    const Caso casos[] = {
+        {{{"MAIL", "530 5.7.0 Authentication required"}}, false, true, EtapaSmtp::Conexao},
+        {{{"MAIL", "553 5.7.1 Sender address rejected"}}, false, true, EtapaSmtp::Conexao},
+        {{{"MAIL", "550 Sender refused"}}, false, true, EtapaSmtp::Conexao},
+        {{{"MAIL", "421 4.7.0 Try again later"}}, false, false, EtapaSmtp::Conexao},
+        {{{"RCPT", "550 5.1.1 Mailbox unavailable"}}, true, false, EtapaSmtp::Envio},
+        {{{"RCPT", "551 User not local"}}, true, false, EtapaSmtp::Envio},
+        {{{"RCPT", "553 5.1.3 Bad recipient address syntax"}}, true, false, EtapaSmtp::Envio},
+        {{{"RCPT", "550 5.7.1 Relaying denied"}}, false, true, EtapaSmtp::Envio},
+        {{{"RCPT", "554 5.1.1 Rejected"}}, false, true, EtapaSmtp::Envio},
+        {{{"RCPT", "450 4.2.1 Mailbox busy"}}, false, false, EtapaSmtp::Envio},
+        {{{"DATA", "554 5.6.0 Message refused"}}, false, true, EtapaSmtp::Envio},
+        {{{"DATA", "550 5.1.1 Mailbox unavailable"}}, false, true, EtapaSmtp::Envio},
+    };
+    for (const Caso& c : casos) {
+        const auto& [comando, resposta] = *c.roteiro.begin();
+        SCOPED_TRACE(comando + " " + resposta);
+        testsupport::ScriptedSmtpServer servidor(c.roteiro);
+        auto e = Sender(servidor.port());
+        e.config.ssl = false;
+        e.config.autenticado = false;
+        EXPECT_FALSE(e.EnviarEmail(false));
+        EXPECT_EQ(e.UltimaFalhaDefinitiva(), c.mailbox);
+        EXPECT_EQ(e.UltimaFalhaConfiguracao(), c.settings);
+        EXPECT_EQ(e.EtapaUltimaFalha(), c.etapa);
+        EXPECT_NE(e.UltimaFalha().find(resposta), std::string::npos) << e.UltimaFalha();
+        EXPECT_EQ(servidor.Accepted(), 0);
+    }
+    // Without a script the same server takes the message.
+    testsupport::ScriptedSmtpServer servidor({});
+    auto e = Sender(servidor.port());
+    e.config.ssl = false;
+    e.config.autenticado = false;
+    EXPECT_TRUE(e.EnviarEmail(false)) << e.UltimaFalha();
+    EXPECT_EQ(servidor.Recipients(), std::vector<std::string>{"cliente@exemplo.com.br"});
+}
+
+// A send its caller asks to stop ends at once, and is no failure to show
+// or raise: only the log has it.
+TEST_F(SmtpFailures, ASendAskedToStopEndsQuietly) {
+    testsupport::SilentServer silent;
+    OpcoesSmtp o;
+    o.tempo_limite_ms = 60000;
+    DefinirOpcoesSmtp(o);
+    int eventos = 0;
+    ui::SetProcessPendingEvents([&] { ++eventos; });
+    DefinirCodigoModulo("PDV");  // a program that would show a failure
+    auto e = Sender(silent.port());
+    e.Interromper = [&] { return eventos >= 3; };
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(e.EnviarEmail(true));
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    ui::SetProcessPendingEvents({});
+    EXPECT_LT(elapsed, std::chrono::seconds(30));
+    EXPECT_TRUE(e.UltimoInterrompido());
+    EXPECT_FALSE(e.UltimaFalhaDefinitiva());
+    EXPECT_FALSE(e.UltimaFalhaConfiguracao());
+    EXPECT_TRUE(ui_->Chamadas().empty());
+    EXPECT_NE(LogText().find("envio interrompido."), std::string::npos);
 }
 
 // SSL is asked and the server offers no STARTTLS: nothing goes in clear text.

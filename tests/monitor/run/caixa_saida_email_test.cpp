@@ -26,20 +26,38 @@ std::vector<std::string> Nomes() {
 }
 
 // The entry is named from the note's identity: its branch as the note
-// holds it and the series as shown, whatever form they came in.
+// holds it, the number in its canonical form and the series as shown,
+// whatever form they came in; any identity of the note finds it.
 TEST(CaixaSaidaEmail, AnEntryIsNamedAfterTheNoteBranchIncluded) {
     testsupport::ProgramFolderGuard programa;
     CaixaSaidaEmail::Registrar(TIdentidadeNota(" 02 ", "000123", "B0"), "02000123");
-    EXPECT_EQ(Nomes(), std::vector<std::string>{"02_000123_920.txt"});
+    EXPECT_EQ(Nomes(), std::vector<std::string>{"02_00000123_920.txt"});
     const auto pendentes = CaixaSaidaEmail::Pendentes();
     ASSERT_EQ(pendentes.size(), 1u);
     EXPECT_EQ(pendentes[0].nota, TIdentidadeNota("02", "000123", "920"));
     EXPECT_EQ(pendentes[0].codPedido, "02000123");
     EXPECT_EQ(pendentes[0].tentativas, 0);
     EXPECT_TRUE(pendentes[0].proxima.IsNull());
+    CaixaSaidaEmail::Registrar(TIdentidadeNota("02", "123", "920"), "02000123");  // the same note again
+    EXPECT_EQ(Nomes(), std::vector<std::string>{"02_00000123_920.txt"});
     CaixaSaidaEmail::Remover(TIdentidadeNota("02", "123", "920"));  // the number as the ERP stored it
-    EXPECT_EQ(Nomes().size(), 1u);
-    CaixaSaidaEmail::Remover(pendentes[0].nota);
+    EXPECT_TRUE(Nomes().empty());
+}
+
+// Entries written under the number as it entered (as earlier versions
+// named them) take the note's own name, so that the e-mail, once sent, is
+// no longer owed; two of one note are one e-mail owed.
+TEST(CaixaSaidaEmail, EntriesUnderTheirOldNamesAreFoundAndRenamed) {
+    testsupport::ProgramFolderGuard programa;
+    testsupport::WriteFile(CaixaSaidaEmail::Pasta() / "01_000125_01.txt", "01\n000125\n01\n01000125\n0\n0\n");
+    testsupport::WriteFile(CaixaSaidaEmail::Pasta() / "01_126_01.txt", "01\n126\n01\n01000126\n0\n0\n");
+    CaixaSaidaEmail::Registrar(TIdentidadeNota("01", "00000126", "1"), "01000126");
+    const auto pendentes = CaixaSaidaEmail::Pendentes();
+    ASSERT_EQ(pendentes.size(), 2u);
+    EXPECT_EQ(Nomes(), (std::vector<std::string>{"01_00000125_01.txt", "01_00000126_01.txt"}));
+    CaixaSaidaEmail::Remover(TIdentidadeNota("01", "000125", "01"));
+    CaixaSaidaEmail::Remover(TIdentidadeNota("01", "126", "1"));
+    EXPECT_TRUE(CaixaSaidaEmail::Pendentes().empty());
     EXPECT_TRUE(Nomes().empty());
 }
 
@@ -48,14 +66,14 @@ TEST(CaixaSaidaEmail, AnEntryIsNamedAfterTheNoteBranchIncluded) {
 TEST(CaixaSaidaEmail, WhatAKilledProcessLeftIsCleanedOrRead) {
     testsupport::ProgramFolderGuard programa;
     testsupport::WriteFile(CaixaSaidaEmail::Pasta() / "01_000124_01.txt.tmp", "01\n0001");
-    testsupport::WriteFile(CaixaSaidaEmail::Pasta() / "01_000125_01.txt", "01\n000125\n01\n01000125\n");
+    testsupport::WriteFile(CaixaSaidaEmail::Pasta() / "01_00000125_01.txt", "01\n000125\n01\n01000125\n");
     testsupport::WriteFile(CaixaSaidaEmail::Pasta() / "lixo.txt", "01\n1/../x\n01\n");
     const auto pendentes = CaixaSaidaEmail::Pendentes();
     ASSERT_EQ(pendentes.size(), 1u);
     EXPECT_EQ(pendentes[0].nota.Numero(), "000125");
     EXPECT_EQ(pendentes[0].codPedido, "01000125");
     EXPECT_EQ(pendentes[0].tentativas, 0);
-    EXPECT_EQ(Nomes(), (std::vector<std::string>{"01_000125_01.txt", "lixo.txt"}));
+    EXPECT_EQ(Nomes(), (std::vector<std::string>{"01_00000125_01.txt", "lixo.txt"}));
 }
 
 TEST(CaixaSaidaEmail, TheWaitGrowsWithEachFailedSend) {
@@ -80,15 +98,30 @@ TEST(CaixaSaidaEmail, TheWaitGrowsWithEachFailedSend) {
 }
 
 // Refused for good: out of the outbox, kept aside with the server's answer.
-TEST(CaixaSaidaEmail, ARefusedEntryIsSetAsideWithTheAnswer) {
+// Renamed back to ".txt" (once the consumer's address is corrected), it is
+// owed again at once.
+TEST(CaixaSaidaEmail, ARefusedEntryIsSetAsideWithTheAnswerAndCanBeSentBack) {
     testsupport::ProgramFolderGuard programa;
+    const DateTime agora = DateTime::FromParts(2026, 12, 13, 10, 0, 0);
+    foundation::ScopedClock relogio(agora);
     const TIdentidadeNota nota("01", "000127", "1");
-    CaixaSaidaEmail::Registrar(nota, "");
+    CaixaSaidaEmail::Registrar(nota, "01000127");
+    CaixaSaidaEmail::AdiarEnvio(nota);
     CaixaSaidaEmail::Recusar(nota, "RCPT failed: 550\r\n(550 5.1.1 Mailbox unavailable)");
     EXPECT_TRUE(CaixaSaidaEmail::Pendentes().empty());
-    EXPECT_EQ(Nomes(), std::vector<std::string>{"01_000127_01.recusado"});
-    const std::string texto = testsupport::ReadFile(CaixaSaidaEmail::Pasta() / "01_000127_01.recusado");
+    EXPECT_EQ(Nomes(), std::vector<std::string>{"01_00000127_01.recusado"});
+    const fs::path aparte = CaixaSaidaEmail::Pasta() / "01_00000127_01.recusado";
+    const std::string texto = testsupport::ReadFile(aparte);
     EXPECT_NE(texto.find("RCPT failed: 550  (550 5.1.1 Mailbox unavailable)\n"), std::string::npos) << texto;
+
+    fs::rename(aparte, CaixaSaidaEmail::Pasta() / "01_00000127_01.txt");
+    const auto pendentes = CaixaSaidaEmail::Pendentes();
+    ASSERT_EQ(pendentes.size(), 1u);
+    EXPECT_EQ(pendentes[0].nota, nota);
+    EXPECT_EQ(pendentes[0].codPedido, "01000127");
+    EXPECT_TRUE(pendentes[0].Devida(agora));
+    CaixaSaidaEmail::Remover(nota);
+    EXPECT_TRUE(Nomes().empty());
 }
 
 // An entry that cannot be written raises (the run then keeps the note back).

@@ -17,8 +17,10 @@
 #include "monitor/transmissao/caixa_saida_email.h"
 #include "foundation/mail/smtp.h"
 #include "foundation/ui/pending_events.h"
+#include "foundation/util/modulo.h"
 #include "monitor/run/loja_monitor.h"
 #include "support/interface_bloqueante.h"
+#include "support/scripted_smtp_server.h"
 #include "support/smtp_test_server.h"
 
 using namespace testrun;
@@ -253,7 +255,8 @@ private:
 
 // A device whose mail server answers as the test says, note by note:
 // nothing said takes the message, "silencio" is a server that does not
-// answer, any other text a refusal for good with that answer.
+// answer, "configuracao: <answer>" a refusal of the shop's settings, any
+// other text a refusal of the mailbox with that answer.
 class DispositivoServidorEmail : public testrun::DispositivoGravador {
 public:
     DispositivoServidorEmail(std::vector<std::string>& chamadas, std::map<std::string, std::string>& respostas)
@@ -262,17 +265,24 @@ public:
                                    const std::string& xml) override {
         DispositivoGravador::EnviarEmailNFCeConsumidor(c, nota, xml);
         recusa_ = respostas_[nota.Numero()];
+        configuracao_.clear();
         if (recusa_ == "silencio") {
+            recusa_.clear();
+            return false;
+        }
+        if (recusa_.rfind("configuracao: ", 0) == 0) {
+            configuracao_ = recusa_.substr(14);
             recusa_.clear();
             return false;
         }
         return recusa_.empty();
     }
     std::string RecusaUltimoEmail() override { return recusa_; }
+    std::string RecusaConfiguracaoUltimoEmail() override { return configuracao_; }
 
 private:
     std::map<std::string, std::string>& respostas_;
-    std::string recusa_;
+    std::string recusa_, configuracao_;
 };
 
 // An authorised note of the branch whose consumer e-mail an earlier run owes.
@@ -385,6 +395,77 @@ TEST_F(TransmissaoNotasTest, ASilentMailServerCostsOneTimeOutWithTheWindowAlive)
     EXPECT_EQ(silencioso.connections(), 1);
     EXPECT_GE(eventosNaEspera, 2);
     EXPECT_EQ(TentativasPendentes("123"), 1);
+}
+
+// A refusal of the shop's mail settings (the sender, a login the server
+// requires) is the same for every e-mail: none is set aside, the run stops
+// sending, and the alerts list says so with the server's answer.
+TEST_F(TransmissaoNotasTest, ARefusalOfTheMailSettingsLeavesEveryEmailOwed) {
+    std::map<std::string, std::string> respostas = {
+        {"201", "configuracao: Não foi possível conectar (530 5.7.0 Authentication required)"}};
+    monitor::DefinirFabricaDispositivo(
+        [&] { return std::make_unique<DispositivoServidorEmail>(dispositivo_, respostas); });
+    janela_.linhas.clear();
+    for (const char* numero : {"201", "202", "203"}) NotaDevendoEmail(loja_, numero);
+    monitor::TransmissaoNotas(janela_, estado_).TransmitirNotas(false, false);
+    EXPECT_EQ(TentativasPendentes("201"), 1);
+    EXPECT_EQ(TentativasPendentes("202"), 0);
+    EXPECT_EQ(TentativasPendentes("203"), 0);
+    EXPECT_EQ(std::count_if(dispositivo_.begin(), dispositivo_.end(),
+                            [](const std::string& c) { return c.rfind("email ", 0) == 0; }),
+              1);
+    ASSERT_EQ(janela_.alertas.size(), 1u);
+    EXPECT_EQ(janela_.alertas[0].rfind(std::string("201: ") + monitor::kConfiguracaoEmailRecusada, 0), 0u)
+        << janela_.alertas[0];
+    EXPECT_NE(janela_.alertas[0].find("530 5.7.0 Authentication required"), std::string::npos);
+    for (const auto& e : fs::directory_iterator(monitor::CaixaSaidaEmail::Pasta()))
+        EXPECT_NE(e.path().extension(), ".recusado") << e.path();
+}
+
+// The same through the program's own device and a mail server that
+// answers as scripted: a refused sender or a login it requires (530 or 553
+// to MAIL FROM) leaves the authorised note's e-mail owed and says so; a
+// refused mailbox (550 5.1.1 to RCPT TO) sets that e-mail aside.
+TEST_F(TransmissaoNotasTest, AServerRefusingTheSenderLeavesTheEmailOwedARefusedMailboxSetsItAside) {
+    monitor::DefinirFabricaDispositivo({});  // the program's own device object
+    // The monitor's module: the e-mail sender logs its failures, as in the program.
+    foundation::DefinirCodigoModulo("KDX");
+    struct Caso {
+        std::map<std::string, std::string> roteiro;
+        bool aparte;
+    };
+    const Caso casos[] = {
+        {{{"MAIL", "530 5.7.0 Authentication required"}}, false},
+        {{{"MAIL", "553 5.7.1 Sender address rejected"}}, false},
+        {{{"RCPT", "550 5.1.1 Mailbox unavailable"}}, true},
+    };
+    for (const Caso& c : casos) {
+        const std::string resposta = c.roteiro.begin()->second;
+        SCOPED_TRACE(resposta);
+        fs::remove_all(monitor::CaixaSaidaEmail::Pasta());
+        loja_.Executar("UPDATE COMPLNFCE SET STATUS = 'T', PROTOCOLO = NULL, CONTACONSULTA = 0, DATAHORACONSULTA = "
+                       "NULL WHERE NUMNFCE = '123'");
+        fs::remove(loja_.assinador_.stateFolder() / "store.json");
+        testsupport::ScriptedSmtpServer servidor(c.roteiro);
+        foundation::mail::GravarConfigEmail({"Loja Modelo", "loja@example.com", "127.0.0.1",
+                                             std::to_string(servidor.port()), false, false,
+                                             foundation::mail::kEnvioSmtp, "", ""});
+        janela_ = JanelaGravadora{};
+        janela_.linhas = {Linha("123")};
+        monitor::TransmissaoNotas(janela_, estado_).TransmitirNotas(false, false);
+        EXPECT_EQ(loja_.Coluna("STATUS"), "A");
+        EXPECT_EQ(TentativasPendentes("123"), c.aparte ? -1 : 1);
+        EXPECT_EQ(fs::exists(monitor::CaixaSaidaEmail::Pasta() / "01_00000123_01.recusado"), c.aparte);
+        std::string alertas;
+        for (const auto& a : janela_.alertas) alertas += a + "\n";
+        ASSERT_EQ(janela_.alertas.size(), 1u) << alertas;
+        const std::string esperado =
+            c.aparte ? "123: E-mail da NFC-e 123 série 01 recusado" : "123: " + std::string(monitor::kConfiguracaoEmailRecusada);
+        EXPECT_EQ(janela_.alertas[0].rfind(esperado, 0), 0u) << janela_.alertas[0];
+        EXPECT_NE(janela_.alertas[0].find(resposta), std::string::npos) << janela_.alertas[0];
+        EXPECT_EQ(servidor.Accepted(), 0);
+    }
+    foundation::DefinirCodigoModulo("");
 }
 
 // Without its outbox entry a note is not transmitted: authorised, its

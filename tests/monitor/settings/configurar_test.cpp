@@ -10,15 +10,18 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 
 #include <atomic>
+#include <chrono>
 
 #include "foundation/logging/logs.h"
 #include "foundation/mail/config_email.h"
+#include "foundation/mail/enviar_email_nfce.h"
 #include "foundation/mail/smtp.h"
 #include "foundation/ui/pending_events.h"
 #include "foundation/ui/recording_user_interface.h"
@@ -282,6 +285,58 @@ TEST_F(DialogoConfigurar, NothingIsSavedWithoutMailSettingsOrWhenTheTestMailFail
     d->BtOKClick();
     EXPECT_EQ(salvos_.size(), 1u);
     EXPECT_TRUE(d->isVisible()) << "a failed save keeps the dialog open";
+}
+
+// With a mail server that never answers, OK shows that the test e-mail is
+// being sent and leaves only "Cancelar" live; "Cancelar" (or closing the
+// dialog) stops the e-mail at once: no error, nothing saved, the dialog
+// open and usable as before.
+TEST_F(DialogoConfigurar, TheTestMailShowsItsWaitAndCancelStopsIt) {
+    testsupport::SilentServer silencioso;
+    foundation::mail::GravarConfigEmail({"Loja do Centro", kUsuario, "127.0.0.1", std::to_string(silencioso.port()),
+                                         false, false, foundation::mail::kEnvioSmtp, "", ""});
+    foundation::mail::OpcoesSmtp opcoes;
+    opcoes.tempo_limite_ms = 60000;
+    foundation::mail::DefinirOpcoesSmtp(opcoes);
+    auto d = Dialogo();
+    d->show();
+    for (const bool pelaJanela : {false, true}) {
+        SCOPED_TRACE(pelaJanela ? "closing the dialog" : "Cancelar");
+        const int conexoes = silencioso.connections();
+        bool aviso = false, okLigado = true, camposLigados = true, cancelarLigado = false, parado = false;
+        foundation::ui::SetProcessPendingEvents([&] {
+            QCoreApplication::processEvents();
+            if (parado || silencioso.connections() == conexoes) return;
+            const auto* rotulo = d->findChild<QLabel*>("lblEnviando");
+            aviso = rotulo != nullptr && rotulo->isVisible() &&
+                    rotulo->text() == QString::fromUtf8(foundation::mail::kAguardeEnviando);
+            okLigado = d->BtOK->isEnabled();
+            camposLigados = d->edtEmail->isEnabled();
+            cancelarLigado = d->BtCancelar->isEnabled();
+            parado = true;
+            if (pelaJanela)
+                d->reject();
+            else
+                d->BtCancelar->click();
+        });
+        const auto inicio = std::chrono::steady_clock::now();
+        d->BtOKClick();
+        const auto duracao = std::chrono::steady_clock::now() - inicio;
+        foundation::ui::SetProcessPendingEvents({});
+        EXPECT_TRUE(parado) << "the test e-mail never reached the server";
+        EXPECT_LT(duracao, std::chrono::seconds(20)) << "\"Cancelar\" did not stop the test e-mail";
+        EXPECT_TRUE(aviso) << "nothing showed that the test e-mail was being sent";
+        EXPECT_FALSE(okLigado);
+        EXPECT_FALSE(camposLigados);
+        EXPECT_TRUE(cancelarLigado);
+        EXPECT_TRUE(Avisos().empty()) << Avisos().front();
+        EXPECT_TRUE(salvos_.empty());
+        EXPECT_EQ(encerramentos_, 0);
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_TRUE(d->BtOK->isEnabled());
+        EXPECT_TRUE(d->edtEmail->isEnabled());
+        EXPECT_TRUE(d->btEnvioEmail->isVisible());
+    }
 }
 
 TEST_F(DialogoConfigurar, EnterMovesOnAndRunsTheExitCheck) {

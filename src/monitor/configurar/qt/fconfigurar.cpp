@@ -137,7 +137,11 @@ void TFConfigurar::Montar() {
     for (auto* b : {BtOK, BtCancelar}) b->setAutoDefault(false);
     btEnvioEmail->setAutoDefault(false);
     btnObterCert->setAutoDefault(false);
+    lblEnviando = new QLabel(QString::fromUtf8(foundation::mail::kAguardeEnviando), this);
+    lblEnviando->setObjectName("lblEnviando");
+    lblEnviando->hide();
     botoes->addWidget(btEnvioEmail);
+    botoes->addWidget(lblEnviando);
     botoes->addStretch(1);
     botoes->addWidget(BtOK);
     botoes->addWidget(BtCancelar);
@@ -231,7 +235,34 @@ void TFConfigurar::ckbGerarAlertasClick() {
         w->setEnabled(ativo);
 }
 
+bool TFConfigurar::EnviarTeste() {
+    enviandoTeste_ = true;
+    cancelarTeste_ = false;
+    pgcConfig->setEnabled(false);
+    BtOK->setEnabled(false);
+    btEnvioEmail->hide();
+    lblEnviando->show();
+    BtCancelar->setFocus();
+    bool enviado = false;
+    std::string falha;
+    try {
+        enviado = EnviarEmailTeste(S(edtEmail->text()), [this] { return cancelarTeste_; });
+    } catch (const std::exception& e) {
+        falha = e.what();
+    }
+    enviandoTeste_ = false;
+    lblEnviando->hide();
+    btEnvioEmail->show();
+    pgcConfig->setEnabled(true);
+    BtOK->setEnabled(true);
+    // Stopped by "Cancelar": nothing to report, the dialog stays as it was.
+    if (!falha.empty() && !cancelarTeste_)
+        foundation::ui::GetUserInterface()->ShowStandardMessage(falha, foundation::ui::TipoMensagem::Erro);
+    return enviado;
+}
+
 void TFConfigurar::BtOKClick() {
+    if (enviandoTeste_) return;
     std::string filial = S(edtFilial->text());
     if (!Aplicar(ValidarFilial(filial, true, [this](const std::string& c) { return FilialExiste(c); })))
         return;
@@ -244,12 +275,7 @@ void TFConfigurar::BtOKClick() {
     edtTempoAposEmisConting->setText(Q(tempo));
     if (!Aplicar(ValidarEmail(S(edtEmail->text()), ckbGerarAlertas->isChecked()))) return;
     if (!Aplicar(ValidarCertificado(certificado_))) return;
-    try {
-        if (!EnviarEmailTeste(S(edtEmail->text()))) return;
-    } catch (const std::exception& e) {
-        foundation::ui::GetUserInterface()->ShowStandardMessage(e.what(), foundation::ui::TipoMensagem::Erro);
-        return;
-    }
+    if (!EnviarTeste()) return;
 
     TDadosConfiguracao dados;
     dados.Filial = filial;
@@ -261,7 +287,20 @@ void TFConfigurar::BtOKClick() {
     if (ambiente_.salvar && ambiente_.salvar(dados)) accept();
 }
 
+void TFConfigurar::reject() {
+    if (enviandoTeste_) {
+        cancelarTeste_ = true;
+        return;
+    }
+    QDialog::reject();
+}
+
 void TFConfigurar::BtCancelarClick() {
+    // During the test e-mail "Cancelar" stops it and leaves the dialog open.
+    if (enviandoTeste_) {
+        cancelarTeste_ = true;
+        return;
+    }
     if (ambiente_.arquivoConfiguracao && std::filesystem::exists(ambiente_.arquivoConfiguracao())) {
         reject();
         return;

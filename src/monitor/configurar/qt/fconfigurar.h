@@ -59,6 +59,7 @@ public:
     QPushButton* BtOK;
     QPushButton* BtCancelar;
     QPushButton* btEnvioEmail;
+    QLabel* lblEnviando;  // shown in place of btEnvioEmail while the test e-mail is sent
 
     int UltimaTecla() const { return FUltimaTecla; }
     // The certificate text as the signer wrote it (line ends kept); the memo shows it.
@@ -79,6 +80,12 @@ public:
     bool edtTempoAposEmisContingExit();
     bool edtEmailExit();
     bool MostraFilialExit();
+    // The test e-mail of OK is under way.
+    bool EnviandoTeste() const { return enviandoTeste_; }
+
+    // While the test e-mail is under way, closing the dialog (Escape, the
+    // title bar) stops the test e-mail instead.
+    void reject() override;
 
 protected:
     bool eventFilter(QObject* objeto, QEvent* evento) override;
@@ -90,11 +97,16 @@ private:
     bool Aplicar(const std::optional<RecusaConfiguracao>& recusa);
     QWidget* Controle(CampoConfiguracao campo) const;
     bool FilialExiste(const std::string& codigo) const;
+    // Sends the test e-mail with the dialog showing it and only "Cancelar"
+    // live, which stops it; true when it went.
+    bool EnviarTeste();
 
     AmbienteConfigurar ambiente_;
     std::string certificado_;
     int FUltimaTecla = 0;
     bool verificandoSaida_ = false;
+    bool enviandoTeste_ = false;
+    bool cancelarTeste_ = false;
 };
 
 }  // namespace monitor::qt
