@@ -285,8 +285,9 @@ struct SqlConnection::Impl {
     std::string SqlToEngine(const std::string& sql) const;
     void Detach();                // rolls back the explicit transaction, releases everything
     void EnsureAttached();        // attaches when not attached (statements reopen a closed connection)
-    // The one place a transaction of this connection starts (a failure
-    // raises Erro). Write: read committed, rec_version, wait; the explicit
+    // The one place a transaction for a statement starts (a failure
+    // raises Erro; the attachment's character set is read before, in one
+    // of its own). Write: read committed, rec_version, wait; the explicit
     // transaction and a statement's own; it retires the unit's snapshot.
     enum class TransactionKind { Write, ReadCommittedRead, SnapshotRead };
     Firebird::ITransaction* Begin(TransactionKind kind);
