@@ -152,6 +152,21 @@ bool LerRetornoSefaz(const std::string& texto, std::string& cStat, std::string& 
     return true;
 }
 
+// With SEFAZ's block in force, its text: nothing else happens then.
+std::optional<std::string> BloqueioSefaz(foundation::SqlConnection& conexao) {
+    foundation::DateTime fimBloqueio;
+    if (!TConsumoIndevidoBO::getInstancia(&conexao)->emissaoBloqueadaSefaz(&fimBloqueio)) return std::nullopt;
+    // The end the check read, not the one of the settings' start-up copy.
+    return "O sistema foi bloqueado pela SEFAZ e não poderá realizar novas transmissões até " +
+           foundation::DateTimeToStr(fimBloqueio) + ".\r" + "Por favor, aguarde este prazo para tentar novamente.";
+}
+
+// Every transmission past the block check ends by starting the
+// publication of the branch's notes, whatever its result.
+void IniciarPublicacao(const std::string& codEmpresa) {
+    GetThreadTransmissaoNFeWSZyn().iniciar(codEmpresa, foundation::FormatDateTime("dd/mm/yy", foundation::Clock::Today()), 0);
+}
+
 // One transmission: the note, its settings and the files it exchanges.
 class Transmissao {
 public:
@@ -194,13 +209,8 @@ private:
     std::string loteRecusado_;  // cStat of a batch the submission answer refused (asynchronous)
 };
 
+// Past the block check (FTransmitirXML's).
 std::string Transmissao::Executar() {
-    foundation::DateTime fimBloqueio;
-    if (TConsumoIndevidoBO::getInstancia(&conexao_)->emissaoBloqueadaSefaz(&fimBloqueio)) {
-        // The end the check read, not the one of the settings' start-up copy.
-        return "O sistema foi bloqueado pela SEFAZ e não poderá realizar novas transmissões até " +
-               foundation::DateTimeToStr(fimBloqueio) + ".\r" + "Por favor, aguarde este prazo para tentar novamente.";
-    }
     std::string resultado;
     try {
         resultado = Enviar();
@@ -288,7 +298,7 @@ std::string Transmissao::Finalizar(std::string resultado) {
         }
         TClassGerarXmlNfe::ApagarArquivo(pasta_ + nota_.NomeArquivo("ProcA3", ".txt"));
     }
-    GetThreadTransmissaoNFeWSZyn().iniciar(empresa_, foundation::FormatDateTime("dd/mm/yy", foundation::Clock::Today()), 0);
+    IniciarPublicacao(empresa_);
     return resultado;
 }
 
@@ -527,8 +537,10 @@ std::string FTransmitirXML(foundation::SqlConnection& conexao, const std::string
     if (notas.Quantidade() == 0) return "Nenhuma nota informada para a transmissão.";
     // An entry that names no note (an access key that is not 44 digits, a
     // number or series that is no note's) fails this note like any other
-    // failure: returned, and kept as its last answer where the number and
-    // series allow, so that the caller goes on with its other notes.
+    // failure past the block check: returned, kept as its last answer where
+    // the number and series allow, and the publication started, so that the
+    // caller goes on with its other notes.
+    if (auto bloqueio = BloqueioSefaz(conexao)) return *bloqueio;
     std::optional<Transmissao> transmissao;
     try {
         transmissao.emplace(conexao, codEmpresa, notas, config);
@@ -540,6 +552,7 @@ std::string FTransmitirXML(foundation::SqlConnection& conexao, const std::string
                                     falha);
         } catch (const std::exception&) {
         }
+        IniciarPublicacao(codEmpresa);
         return falha;
     }
     return transmissao->Executar();

@@ -177,7 +177,8 @@ private:
 };
 
 // A query with engine resources on a connection: told to let them go when
-// the connection detaches or an explicit transaction ends.
+// the connection detaches, an explicit transaction ends or a unit of work
+// ends.
 class SqlConnectionClient {
 public:
     virtual ~SqlConnectionClient() = default;
@@ -191,8 +192,45 @@ public:
     // ended): a query without an open cursor gives its statement up and
     // prepares again when next run.
     virtual void ReleaseIdleStatement() = 0;
-    // A cursor of this query reads in the transaction.
-    virtual bool ReadsIn(Firebird::ITransaction* transaction) const = 0;
+    // The unit of work `unit` ends: a cursor reading in one of its reading
+    // transactions ends, keeping the row it read.
+    virtual void UnitEnding(uint64_t unit) = 0;
+};
+
+// A transaction that only reads, held by whoever reads in it: a cursor
+// while it is open, a statement while it is prepared or checked. The last
+// holder to let go ends it (a commit; a failure ends it quietly), so it
+// never outlives the reads that need it and never ends under one.
+class ReadTransaction {
+public:
+    enum class Kind {
+        // Read-only read committed: the engine counts it committed from its
+        // start, so it holds back no garbage collection of the ERP. For
+        // that same reason it serves no result with blobs: once another
+        // connection replaces a row already fetched (a sorted result holds
+        // its rows from the start), nothing would keep that row's old blob
+        // from being swept before it is read.
+        ReadCommitted,
+        // A read-only snapshot, for a SELECT that returns blobs: it keeps
+        // the row versions it returns, blobs included, until it ends, and
+        // with them the database's oldest snapshot.
+        Snapshot,
+    };
+    ReadTransaction(SqlConnection::Impl& connection, Firebird::ITransaction* transaction, uint64_t unit);
+    ~ReadTransaction();
+    ReadTransaction(const ReadTransaction&) = delete;
+    ReadTransaction& operator=(const ReadTransaction&) = delete;
+
+    Firebird::ITransaction* get() const { return transaction_; }
+    // The unit of work it serves (0: none, it is its statement's own).
+    uint64_t unit() const { return unit_; }
+    // Ends it now, whoever still holds it: the attachment goes away.
+    void End();
+
+private:
+    SqlConnection::Impl* connection_;
+    Firebird::ITransaction* transaction_;
+    uint64_t unit_;
 };
 
 struct SqlConnection::Impl {
@@ -206,16 +244,32 @@ struct SqlConnection::Impl {
     uint64_t generation = 0;  // changes with every attach: prepared statements of older ones are stale
     std::set<SqlConnectionClient*> clients;
 
-    // Unit of work: statements kept for reuse, and one read-only
-    // transaction for the plain SELECTs run outside an explicit one.
+    // The transactions of this connection and the rule that governs them:
+    //
+    // - A statement runs in the explicit transaction while there is one.
+    //   Outside it, a SELECT that cannot write reads, during a unit of work,
+    //   in the unit's ReadTransaction of its kind (read committed, or the
+    //   snapshot for a result with blobs), shared by the cursors open at the
+    //   same time; outside a unit a result with blobs has a snapshot of its
+    //   own. Any other statement runs in a write transaction of its own,
+    //   committed when it is done (autocommit).
+    // - No reading transaction outlives its last cursor, and none ends
+    //   under a cursor: it ends when its last holder lets it go, each on its
+    //   own. Only the unit's end (which ends the cursors still reading in
+    //   it, keeping their row) and the attachment's end cut a read short.
+    // - Starting a write transaction retires the unit's snapshot: later
+    //   reads start a new one and see what this connection wrote; cursors
+    //   already open go on in the old one, which ends with the last of them.
+    // - The callers' half: no cursor stays open across a wait on the outside
+    //   world (the signer, a mail server, a person at a dialog, a DANFE).
+    //   Read what is needed, close the query, then write and ask; a
+    //   snapshot held open holds back the ERP's garbage collection.
     int unit_depth = 0;
     uint64_t unit_id = 0;  // of the outermost unit open (0: none), never reused in the process
-    StatementCache cache;
-    Firebird::ITransaction* read_transaction = nullptr;
-    // The unit's read-only snapshot for results with blobs, and older ones
-    // still read by a cursor after this connection wrote (RetireSnapshot).
-    Firebird::ITransaction* read_snapshot = nullptr;
-    std::vector<Firebird::ITransaction*> retired_snapshots;
+    StatementCache cache;  // statements kept for reuse during a unit
+    std::weak_ptr<ReadTransaction> unit_read_committed;
+    std::weak_ptr<ReadTransaction> unit_snapshot;
+    std::vector<ReadTransaction*> reading;  // every ReadTransaction alive, ended before detaching
     std::optional<std::set<std::string>> routines;  // procedure, function and package names of this attachment
     SqlConnection::StatementCounts counts;
 
@@ -231,47 +285,26 @@ struct SqlConnection::Impl {
     std::string SqlToEngine(const std::string& sql) const;
     void Detach();                // rolls back the explicit transaction, releases everything
     void EnsureAttached();        // attaches when not attached (statements reopen a closed connection)
-    // Starts a transaction of these parameters; a failure raises Erro.
-    Firebird::ITransaction* Begin(const unsigned char* tpb, unsigned length);
-    // Read committed, rec_version, wait: the explicit transaction and the
-    // own one of a statement that may write. Starting one retires the
-    // unit's snapshot: what this connection writes, later reads see.
-    Firebird::ITransaction* StartTransaction();
-    // A read-only snapshot, for a SELECT that returns blobs: it keeps the
-    // row versions it returns, blobs included, until it ends (read
-    // committed would let the old version of a row already returned be
-    // swept once a writer that began earlier commits).
-    Firebird::ITransaction* StartSnapshotRead();
-    // The unit's reading transactions, started when one needs them and
-    // ended together once no cursor reads in either: the read-only
-    // read-committed one of the plain SELECTs without blobs, which holds
-    // nothing back, and the read-only snapshot of those with blobs.
-    Firebird::ITransaction* ReadTransaction();
-    Firebird::ITransaction* SnapshotTransaction();
-    // This connection is about to write: the unit's snapshot serves no
-    // later read; it ends once no cursor reads in it.
-    void RetireSnapshot();
+    // The one place a transaction for a statement starts (a failure
+    // raises Erro; the attachment's character set is read before, in one
+    // of its own). Write: read committed, rec_version, wait; the explicit
+    // transaction and a statement's own; it retires the unit's snapshot.
+    enum class TransactionKind { Write, ReadCommittedRead, SnapshotRead };
+    Firebird::ITransaction* Begin(TransactionKind kind);
+    // A reading transaction of this kind: during a unit of work the unit's
+    // own (started when none is alive), else one for this statement alone.
+    std::shared_ptr<ReadTransaction> Read(ReadTransaction::Kind kind);
     // Takes a statement of this SQL text from the cache (unit of work only).
     std::unique_ptr<PreparedStatement> TakeCached(const std::string& source);
     // A query is done with its statement: kept for reuse during a unit of
     // work on the same attachment, freed otherwise.
     void GiveBack(std::unique_ptr<PreparedStatement> statement);
-    // Lets go of every statement kept prepared and of the unit's read-only
-    // transaction when no cursor reads in it (before DDL, at a unit's end,
-    // before retrying after a metadata conflict): both keep the tables they
-    // used in use.
+    // Lets go of every statement kept prepared (before DDL, at a unit's
+    // end, before retrying after a metadata conflict): they keep the
+    // tables they used in use.
     void ReleaseKept();
     // DDL follows: what is kept is let go and the routine names read again.
     void BeforeDdl();
-    // Commits the unit's reading transactions; cursors reading in them end
-    // (their row stays readable).
-    void EndReadTransaction();
-    // The same once no cursor reads in them: the unit's reads keep no
-    // transaction open between statements, so none is open while the
-    // program waits on something outside the database.
-    void EndReadTransactionWhenIdle();
-    // Whether a cursor reads in the transaction.
-    bool Reading(Firebird::ITransaction* transaction) const;
     // Whether the SQL text of a SELECT cannot write (routine names read once per attachment).
     bool ReadOnlySelect(const std::string& sql);
     void BeginUnit();
@@ -279,9 +312,11 @@ struct SqlConnection::Impl {
     // Raises foundation::Erro with the engine's text; a lost attachment
     // is dropped first so that the next statement attaches again.
     [[noreturn]] void Fail(const Firebird::FbException& e);
-    // Ends a transaction of our own (commit or rollback), ignoring failures
+    // Ends a transaction of our own with a rollback, ignoring failures
     // when only cleaning up.
     static void EndQuietly(Firebird::ITransaction*& transaction);
+    // Commits a transaction that is done; a failed commit ends it quietly.
+    static void CommitOrEndQuietly(Firebird::ITransaction*& transaction);
 };
 
 }  // namespace foundation

@@ -3,6 +3,7 @@
 #include <ibase.h>
 #include <iberror.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <map>
@@ -312,15 +313,39 @@ void SqlConnection::Impl::EndQuietly(ITransaction*& tra) {
     }
 }
 
+void SqlConnection::Impl::CommitOrEndQuietly(ITransaction*& tra) {
+    if (!tra) return;
+    Status st;
+    try {
+        tra->commit(&st);
+        tra = nullptr;  // commit released the object
+    } catch (const FbException&) {
+        EndQuietly(tra);
+    }
+}
+
+ReadTransaction::ReadTransaction(SqlConnection::Impl& connection, ITransaction* transaction, uint64_t unit)
+    : connection_(&connection), transaction_(transaction), unit_(unit) {
+    connection_->reading.push_back(this);
+}
+
+ReadTransaction::~ReadTransaction() { End(); }
+
+void ReadTransaction::End() {
+    SqlConnection::Impl::CommitOrEndQuietly(transaction_);
+    if (!connection_) return;
+    auto& alive = connection_->reading;
+    alive.erase(std::find(alive.begin(), alive.end(), this));
+    connection_ = nullptr;
+}
+
 void SqlConnection::Impl::Detach() {
     // Copy: a client may unregister itself while being told.
     std::set<SqlConnectionClient*> copy = clients;
     for (auto* client : copy) client->Detaching();
     cache.Clear();
-    EndQuietly(read_transaction);
-    EndQuietly(read_snapshot);
-    for (ITransaction*& retired : retired_snapshots) EndQuietly(retired);
-    retired_snapshots.clear();
+    // One still held (a statement failing as the attachment goes) ends first.
+    while (!reading.empty()) reading.back()->End();
     routines.reset();
     EndQuietly(transaction);
     if (attachment) {
@@ -338,7 +363,28 @@ void SqlConnection::Impl::EnsureAttached() {
     if (!attachment) Attach();
 }
 
-ITransaction* SqlConnection::Impl::Begin(const unsigned char* tpb, unsigned length) {
+ITransaction* SqlConnection::Impl::Begin(TransactionKind kind) {
+    static const unsigned char kWrite[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
+                                           isc_tpb_rec_version, isc_tpb_wait};
+    static const unsigned char kReadCommitted[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed,
+                                                   isc_tpb_rec_version, isc_tpb_wait};
+    static const unsigned char kSnapshot[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_concurrency, isc_tpb_wait};
+    const unsigned char* tpb = kWrite;
+    unsigned length = sizeof kWrite;
+    switch (kind) {
+        case TransactionKind::Write:
+            // What this connection writes, later reads see: they start a new snapshot.
+            unit_snapshot.reset();
+            break;
+        case TransactionKind::ReadCommittedRead:
+            tpb = kReadCommitted;
+            length = sizeof kReadCommitted;
+            break;
+        case TransactionKind::SnapshotRead:
+            tpb = kSnapshot;
+            length = sizeof kSnapshot;
+            break;
+    }
     Status st;
     try {
         return attachment->startTransaction(&st, length, tpb);
@@ -347,59 +393,19 @@ ITransaction* SqlConnection::Impl::Begin(const unsigned char* tpb, unsigned leng
     }
 }
 
-ITransaction* SqlConnection::Impl::StartTransaction() {
-    static const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
-                                        isc_tpb_rec_version, isc_tpb_wait};
-    RetireSnapshot();
-    return Begin(tpb, sizeof tpb);
-}
-
-ITransaction* SqlConnection::Impl::StartSnapshotRead() {
-    static const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_concurrency, isc_tpb_wait};
-    return Begin(tpb, sizeof tpb);
-}
-
-ITransaction* SqlConnection::Impl::ReadTransaction() {
-    if (read_transaction) return read_transaction;
-    // Read-only read-committed: the engine counts it committed from its
-    // start, so it holds back no garbage collection of the ERP, however
-    // long a unit of work lasts. For that same reason it serves no result
-    // with blobs: once another connection replaces a row already fetched
-    // (a sorted result holds its rows from the start), nothing would keep
-    // that row's old blob from being swept before it is read.
-    static const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed,
-                                        isc_tpb_rec_version, isc_tpb_wait};
-    read_transaction = Begin(tpb, sizeof tpb);
-    return read_transaction;
-}
-
-ITransaction* SqlConnection::Impl::SnapshotTransaction() {
-    // Shared while the unit reads: a list read with the blob of one row in
-    // ten starts one transaction, not one per row.
-    if (!read_snapshot) read_snapshot = StartSnapshotRead();
-    return read_snapshot;
-}
-
-void SqlConnection::Impl::RetireSnapshot() {
-    if (!read_snapshot) return;
-    ITransaction* retiring = read_snapshot;
-    read_snapshot = nullptr;
-    if (Reading(retiring)) {
-        retired_snapshots.push_back(retiring);
-        return;
+std::shared_ptr<ReadTransaction> SqlConnection::Impl::Read(ReadTransaction::Kind kind) {
+    const bool snapshot = kind == ReadTransaction::Kind::Snapshot;
+    std::weak_ptr<ReadTransaction>* shared = nullptr;
+    if (unit_depth > 0) {
+        // Shared while the unit reads: a list read with the blob of one row
+        // in ten starts one transaction, not one per row.
+        shared = snapshot ? &unit_snapshot : &unit_read_committed;
+        if (auto alive = shared->lock()) return alive;
     }
-    Status st;
-    try {
-        retiring->commit(&st);
-    } catch (const FbException&) {
-        EndQuietly(retiring);
-    }
-}
-
-bool SqlConnection::Impl::Reading(ITransaction* transaction) const {
-    for (auto* client : clients)
-        if (client->ReadsIn(transaction)) return true;
-    return false;
+    auto started = std::make_shared<ReadTransaction>(
+        *this, Begin(snapshot ? TransactionKind::SnapshotRead : TransactionKind::ReadCommittedRead), unit_id);
+    if (shared) *shared = started;
+    return started;
 }
 
 std::unique_ptr<PreparedStatement> SqlConnection::Impl::TakeCached(const std::string& source) {
@@ -417,7 +423,6 @@ void SqlConnection::Impl::ReleaseKept() {
     std::set<SqlConnectionClient*> copy = clients;
     for (auto* client : copy) client->ReleaseIdleStatement();
     cache.Clear();
-    EndReadTransactionWhenIdle();
 }
 
 void SqlConnection::Impl::BeforeDdl() {
@@ -433,12 +438,13 @@ bool SqlConnection::Impl::ReadOnlySelect(const std::string& sql) {
         Status st;
         IResultSet* rs = nullptr;
         IMessageMetadata* meta = nullptr;
+        const std::shared_ptr<ReadTransaction> catalog = Read(ReadTransaction::Kind::ReadCommitted);
         try {
             static const char* kSql =
                 "SELECT CAST(TRIM(RDB$PROCEDURE_NAME) AS VARCHAR(63)) FROM RDB$PROCEDURES "
                 "UNION SELECT CAST(TRIM(RDB$FUNCTION_NAME) AS VARCHAR(63)) FROM RDB$FUNCTIONS "
                 "UNION SELECT CAST(TRIM(RDB$PACKAGE_NAME) AS VARCHAR(63)) FROM RDB$PACKAGES";
-            rs = attachment->openCursor(&st, ReadTransaction(), 0, kSql, 3, nullptr, nullptr, nullptr, nullptr, 0);
+            rs = attachment->openCursor(&st, catalog->get(), 0, kSql, 3, nullptr, nullptr, nullptr, nullptr, 0);
             meta = rs->getMetadata(&st);
             std::vector<unsigned char> buffer(meta->getMessageLength(&st));
             const unsigned offset = meta->getOffset(&st, 0), null_offset = meta->getNullOffset(&st, 0);
@@ -461,7 +467,6 @@ bool SqlConnection::Impl::ReadOnlySelect(const std::string& sql) {
             Fail(e);
         }
         routines = std::move(names);
-        EndReadTransactionWhenIdle();
     }
     return IsReadOnlySelectText(sql, *routines);
 }
@@ -473,49 +478,13 @@ void SqlConnection::Impl::BeginUnit() {
 
 void SqlConnection::Impl::EndUnit() {
     if (unit_depth == 0 || --unit_depth > 0) return;
+    const uint64_t ending = unit_id;
     unit_id = 0;
-    EndReadTransaction();
+    std::set<SqlConnectionClient*> copy = clients;
+    for (auto* client : copy) client->UnitEnding(ending);
+    unit_read_committed.reset();
+    unit_snapshot.reset();
     ReleaseKept();
-}
-
-void SqlConnection::Impl::EndReadTransaction() {
-    std::vector<ITransaction*> ending = std::move(retired_snapshots);
-    retired_snapshots.clear();
-    for (ITransaction** own : {&read_transaction, &read_snapshot}) {
-        if (*own) ending.push_back(*own);
-        // Taken out first: a cursor closed below does not end it a second time.
-        *own = nullptr;
-    }
-    for (ITransaction* transaction : ending) {
-        std::set<SqlConnectionClient*> copy = clients;
-        for (auto* client : copy) client->TransactionEnding(transaction);
-        Status st;
-        try {
-            transaction->commit(&st);
-        } catch (const FbException&) {
-            EndQuietly(transaction);
-        }
-    }
-}
-
-void SqlConnection::Impl::EndReadTransactionWhenIdle() {
-    for (size_t i = 0; i < retired_snapshots.size();) {
-        ITransaction* retired = retired_snapshots[i];
-        if (Reading(retired)) {
-            ++i;
-            continue;
-        }
-        retired_snapshots.erase(retired_snapshots.begin() + static_cast<std::ptrdiff_t>(i));
-        Status st;
-        try {
-            retired->commit(&st);
-        } catch (const FbException&) {
-            EndQuietly(retired);
-        }
-    }
-    if (!read_transaction && !read_snapshot) return;
-    if ((read_transaction && Reading(read_transaction)) || (read_snapshot && Reading(read_snapshot))) return;
-    EndReadTransaction();
 }
 
 void SqlConnection::Impl::Fail(const FbException& e) {
@@ -548,7 +517,7 @@ int SqlConnection::Dialect() const { return impl_->dialect; }
 void SqlConnection::StartTransaction() {
     if (impl_->transaction) throw Erro("Uma transação já está ativa nesta conexão.");
     impl_->EnsureAttached();
-    impl_->transaction = impl_->StartTransaction();
+    impl_->transaction = impl_->Begin(Impl::TransactionKind::Write);
 }
 
 void SqlConnection::Commit() {
@@ -589,7 +558,7 @@ void SqlConnection::ExecuteDirect(const std::string& sql) {
     if (IsDdlText(sql)) impl_->BeforeDdl();
     for (bool retried = false;; retried = true) {
         bool own = impl_->transaction == nullptr;
-        ITransaction* tra = own ? impl_->StartTransaction() : impl_->transaction;
+        ITransaction* tra = own ? impl_->Begin(Impl::TransactionKind::Write) : impl_->transaction;
         Status st;
         try {
             ++impl_->counts.prepared;  // the engine prepares the text for this one run

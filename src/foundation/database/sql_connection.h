@@ -14,8 +14,8 @@ struct ConnectionParams {
     std::string role;
 };
 
-// One attachment to the ERP database (the stand-in of the specified
-// system's dbExpress TSQLConnection). Not shared between threads.
+// One attachment to the ERP database (what a dbExpress TSQLConnection is
+// to the ERP's own programs). Not shared between threads.
 //
 // - Texts in and out are UTF-8. A database whose default character set is
 //   WIN1252 (the ERP's) is attached in WIN1252 and texts are converted
@@ -38,17 +38,18 @@ struct ConnectionParams {
 //
 // - Units of work (SqlUnitOfWork below): while one is open, statements are
 //   prepared once per SQL text and reused, and plain SELECTs run outside an
-//   explicit transaction read in a read-only read-committed transaction,
-//   shared by the cursors open at the same time and ended with the last of
-//   them. It holds back nothing of the database's garbage collection, and
-//   none stays open between statements (while the program waits on the
-//   signer, a mail server or a person). A SELECT that returns blobs reads
-//   instead in a read-only snapshot, shared and ended the same way: read
-//   committed would let the old version of a row it already returned, and
-//   that version's blob, be swept once a writer that began earlier commits
-//   (outside a unit such a SELECT has a snapshot of its own). Writes keep
-//   their own transactions, and a read sees what the connection wrote
-//   before it.
+//   explicit transaction read in read-only transactions of the unit,
+//   shared by the cursors open at the same time: read committed, which
+//   holds back nothing of the database's garbage collection, or, for a
+//   result with blobs, a snapshot (read committed would let the old version
+//   of a row it already returned, and that version's blob, be swept once a
+//   writer that began earlier commits; outside a unit such a SELECT has a
+//   snapshot of its own). Each ends with the last cursor reading in it,
+//   never under one. Writes keep their own transactions, and a read sees
+//   what the connection wrote before it. The full rule is kept with the
+//   connection's transactions (SqlConnection::Impl); its callers' half:
+//   close a query before waiting on the signer, a mail server or a person,
+//   so that no snapshot stays open meanwhile.
 //
 // Failures raise foundation::Erro with the engine's message.
 class SqlConnection {

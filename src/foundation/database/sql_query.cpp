@@ -159,6 +159,7 @@ struct SqlQuery::Impl final : SqlConnectionClient, detail::DeferredValueSource {
     IResultSet* cursor = nullptr;
     ITransaction* cursor_transaction = nullptr;  // the transaction the cursor reads in
     ITransaction* own_transaction = nullptr;     // autocommit transaction of this query
+    std::shared_ptr<ReadTransaction> reading;    // held while the statement reads in it
     bool active = false;
     bool eof = true;
     bool empty = true;
@@ -234,7 +235,6 @@ struct SqlQuery::Impl final : SqlConnectionClient, detail::DeferredValueSource {
 
     void CloseCursor() {
         FetchDeferred();
-        ITransaction* const lido = cursor ? cursor_transaction : nullptr;
         if (cursor) {
             Status st;
             try {
@@ -245,8 +245,8 @@ struct SqlQuery::Impl final : SqlConnectionClient, detail::DeferredValueSource {
             }
         }
         cursor_transaction = nullptr;
-        // The unit's reading transactions last while a cursor reads in them.
-        if (conn && lido && lido != own_transaction && lido != conn->transaction) conn->EndReadTransactionWhenIdle();
+        // A reading transaction ends with the last cursor that holds it.
+        reading.reset();
     }
 
     void CommitOwn() {
@@ -262,16 +262,7 @@ struct SqlQuery::Impl final : SqlConnectionClient, detail::DeferredValueSource {
     }
 
     // The same, a failure ending it without a word (the row read stays readable).
-    void CommitOwnQuietly() {
-        if (!own_transaction) return;
-        Status st;
-        try {
-            own_transaction->commit(&st);
-            own_transaction = nullptr;
-        } catch (const FbException&) {
-            SqlConnection::Impl::EndQuietly(own_transaction);
-        }
-    }
+    void CommitOwnQuietly() { SqlConnection::Impl::CommitOrEndQuietly(own_transaction); }
 
     // The same, a failure left to the caller (the transaction stays to be undone).
     void CommitOwnOrThrow(Status& st) {
@@ -305,7 +296,12 @@ struct SqlQuery::Impl final : SqlConnectionClient, detail::DeferredValueSource {
         if (!cursor) ReleaseStatement();
     }
 
-    bool ReadsIn(ITransaction* transaction) const override { return cursor && cursor_transaction == transaction; }
+    void UnitEnding(uint64_t unit) override {
+        if (reading && reading->unit() == unit) {
+            CloseCursor();
+            eof = true;
+        }
+    }
 
     void Detaching() override {
         ReleaseAll();
@@ -351,13 +347,17 @@ struct SqlQuery::Impl final : SqlConnectionClient, detail::DeferredValueSource {
         Status st;
         ITransaction* tra = conn->transaction;
         bool own = false;
-        bool leitura = false;  // in the unit's read-only transaction
+        // Preparing only reads metadata: in a unit, its read-committed transaction serves.
+        std::shared_ptr<ReadTransaction> metadata;
         try {
             if (!tra) {
-                // Preparing only reads metadata: the unit's read-only transaction serves.
                 own = conn->unit_depth == 0;
-                leitura = !own;
-                tra = own ? conn->StartTransaction() : conn->ReadTransaction();
+                if (own) {
+                    tra = conn->Begin(SqlConnection::Impl::TransactionKind::Write);
+                } else {
+                    metadata = conn->Read(ReadTransaction::Kind::ReadCommitted);
+                    tra = metadata->get();
+                }
             }
             sql_for_engine = conn->SqlToEngine(p.text);
             ++conn->counts.prepared;
@@ -376,9 +376,6 @@ struct SqlQuery::Impl final : SqlConnectionClient, detail::DeferredValueSource {
             made.reset();
             Fail(e);
         }
-        // Nor is the unit's read-only transaction kept open for a statement
-        // that may run in a transaction of its own.
-        if (leitura) conn->EndReadTransactionWhenIdle();
         return made;
     }
 
@@ -664,7 +661,7 @@ struct SqlQuery::Impl final : SqlConnectionClient, detail::DeferredValueSource {
                         v, DateTime::FromTicks(IscEpochTicks() + int64_t{Load<ISC_DATE>(data)} * 86400000));
                     break;
                 case SQL_TYPE_TIME:
-                    // A time alone counts from the specified system's date 0.
+                    // A time alone counts from the ERP's date 0 (30/12/1899).
                     SqlValueAccess::SetDateTime(v, DateTime::FromParts(1899, 12, 30).AddMilliseconds(Load<ISC_TIME>(data) / 10));
                     break;
                 case SQL_BOOLEAN: SqlValueAccess::SetInteger(v, Load<unsigned char>(data) ? 1 : 0); break;
@@ -726,11 +723,9 @@ struct SqlQuery::Impl final : SqlConnectionClient, detail::DeferredValueSource {
         }
     }
 
-    // The transaction a statement runs in: the explicit one; outside it,
-    // for a SELECT that cannot write, during a unit of work one of the
-    // unit's reading transactions (the snapshot for a result with blobs);
-    // outside a unit a read-only snapshot of its own for a result with
-    // blobs; otherwise one of its own. Its own is committed when it is done.
+    // The transaction a statement runs in, as SqlConnection::Impl's rule
+    // says: a reading one is held in `reading`, a write one of its own is
+    // committed when the statement is done.
     ITransaction* RunTransaction(Status& st) {
         if (conn->transaction) return conn->transaction;
         if (prep->has_cursor && (conn->unit_depth > 0 || prep->returns_blobs)) {
@@ -738,12 +733,12 @@ struct SqlQuery::Impl final : SqlConnectionClient, detail::DeferredValueSource {
                 prep->read_only_select = prep->statement->getType(&st) == isc_info_sql_stmt_select &&
                                          conn->ReadOnlySelect(owner->sql_);
             if (*prep->read_only_select) {
-                if (conn->unit_depth > 0)
-                    return prep->returns_blobs ? conn->SnapshotTransaction() : conn->ReadTransaction();
-                return own_transaction = conn->StartSnapshotRead();
+                reading = conn->Read(prep->returns_blobs ? ReadTransaction::Kind::Snapshot
+                                                         : ReadTransaction::Kind::ReadCommitted);
+                return reading->get();
             }
         }
-        return own_transaction = conn->StartTransaction();
+        return own_transaction = conn->Begin(SqlConnection::Impl::TransactionKind::Write);
     }
 
     // A metadata conflict while statements are kept: they may be the
@@ -839,7 +834,7 @@ struct SqlQuery::Impl final : SqlConnectionClient, detail::DeferredValueSource {
             Status st;
             ITransaction* tra = conn->transaction;
             try {
-                if (!tra) tra = own_transaction = conn->StartTransaction();
+                if (!tra) tra = own_transaction = conn->Begin(SqlConnection::Impl::TransactionKind::Write);
                 BuildInput(st, tra);
                 ++conn->counts.executed;
                 if (prep->has_cursor) {

@@ -169,7 +169,7 @@ bool ParseDateTime(const std::string& raw, DateTime& out) {
     }
 }
 
-// Days of the specified system's date numbers: 0 = 30/12/1899.
+// Days of the ERP's date numbers: 0 = 30/12/1899.
 const DateTime& DateZero() {
     static const DateTime zero = DateTime::FromParts(1899, 12, 30);
     return zero;

@@ -179,27 +179,38 @@ void TransmissaoNotas::VerificarValidadeCertificado() {
 bool TransmissaoNotas::GravarArquivosXML(const foundation::TIdentidadeNota& nota, std::string* motivo) {
     std::string porque;
     bool gravou = false;
-    std::unique_ptr<foundation::SqlQuery> query;
     if (foundation::Trim(estado_.FDiretorioXML).empty()) {
         porque = "a pasta dos arquivos XML não está configurada.";
     } else {
         porque = "sem XML assinado ou de lote.";
+        std::string falha;
         try {
-            if (LerColunas(nota, "NFCEAssinadaXML, XMLLOTE, ProtNFEAssinadaXML", query)) {
-                const std::string assinada = query->FieldByName("NFCEAssinadaXML").AsString();
-                const std::string lote = query->FieldByName("XMLLOTE").AsString();
-                if (!assinada.empty() && !lote.empty()) {
-                    GravarTexto(ArquivoXML("NFE_ASSINADA", nota, ".XML"), assinada);
-                    GravarTexto(ArquivoXML("XML_LOTE", nota, ".XML"), lote);
-                    gravou = true;
+            // Read, and the query let go, before a file is written or the
+            // user is asked: no snapshot of the run stays open meanwhile.
+            std::string assinada, lote;
+            std::unique_ptr<foundation::SqlQuery> query;
+            try {
+                if (LerColunas(nota, "NFCEAssinadaXML, XMLLOTE, ProtNFEAssinadaXML", query)) {
+                    assinada = query->FieldByName("NFCEAssinadaXML").AsString();
+                    lote = query->FieldByName("XMLLOTE").AsString();
                 }
+            } catch (...) {
+                LiberarQuery(query);
+                throw;
+            }
+            LiberarQuery(query);
+            if (!assinada.empty() && !lote.empty()) {
+                GravarTexto(ArquivoXML("NFE_ASSINADA", nota, ".XML"), assinada);
+                GravarTexto(ArquivoXML("XML_LOTE", nota, ".XML"), lote);
+                gravou = true;
             }
         } catch (const std::exception& e) {
-            GetUserInterface()->ShowMessage(e.what(), TipoMensagem::Alerta, foundation::ui::BotoesMensagem::Ok);
-            porque = e.what();
-            gravou = false;
+            falha = e.what();
         }
-        LiberarQuery(query);
+        if (!falha.empty()) {
+            GetUserInterface()->ShowMessage(falha, TipoMensagem::Alerta, foundation::ui::BotoesMensagem::Ok);
+            porque = falha;
+        }
     }
     if (motivo) *motivo = gravou ? std::string() : porque;
     return gravou;

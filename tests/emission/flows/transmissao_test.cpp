@@ -239,6 +239,42 @@ TEST_F(TransmissaoTest, BlockInForceSendsNothing) {
     EXPECT_EQ(loja.Coluna("ULTIMATRANSMISSAO"), "<null>");
 }
 
+// An access key that is neither empty nor 44 digits names no note: past
+// the block check the note gets that failure as its last answer and the
+// publication starts, as at the end of any transmission; with SEFAZ's block
+// in force the block is the answer and nothing else happens.
+TEST_F(TransmissaoTest, AMalformedKeyFailsTheNoteAfterTheBlockCheck) {
+    struct Caso {
+        const char* nome;
+        bool bloqueio;
+        std::string resultado;
+        std::string ultima;  // ULTIMATRANSMISSAO: written or not
+        int tipoPublicacao;  // the publication's kind after the call: 0 when it was started
+    };
+    const std::string bloqueada =
+        "O sistema foi bloqueado pela SEFAZ e não poderá realizar novas transmissões até 05/03/2024 15:30:00.\r"
+        "Por favor, aguarde este prazo para tentar novamente.";
+    const Caso casos[] = {
+        {"no block", false, "Chave de acesso inválida", "written", 0},
+        {"block in force", true, bloqueada, "<null>", 3},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Loja loja;
+        if (c.bloqueio) loja.Executar("UPDATE PARANFCE SET CONSUMO_INDEVIDO = '05.03.2024 15:30:00'");
+        // Kind 3 (NFC-e only) stands until a start asks for all kinds.
+        GetThreadTransmissaoNFeWSZyn().iniciar("01", "05/03/24", 3);
+        const std::string resultado =
+            FTransmitirXML(loja.conexao_, "01", NotasLote{{"123"}, {"1"}, {"2324011234"}}, loja.config_);
+        EXPECT_TRUE(Comeca(resultado, c.resultado)) << resultado;
+        EXPECT_TRUE(loja.Verbos().empty());
+        EXPECT_EQ(loja.Coluna("STATUS"), "T");
+        const std::string ultima = loja.Coluna("ULTIMATRANSMISSAO");
+        EXPECT_EQ(ultima == "<null>" ? ultima : "written", c.ultima);
+        EXPECT_EQ(GetThreadTransmissaoNFeWSZyn().tipo(), c.tipoPublicacao);
+    }
+}
+
 // Offline without contingency: nothing is sent, the note says why. With
 // contingency on, the check does not stop the submission.
 TEST_F(TransmissaoTest, NoRoute) {

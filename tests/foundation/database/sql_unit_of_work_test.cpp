@@ -4,6 +4,7 @@
 #include <ibase.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -160,6 +161,23 @@ protected:
         q.ParamByName("N").SetInteger(numero);
         if (xml.empty()) q.ParamByName("X").Clear(); else q.ParamByName("X").SetBlobText(xml);
         q.ExecSQL();
+    }
+
+    // The isolation of each transaction our attachment `anexo` has open, as
+    // the engine reports it ("rc" read committed, "snapshot"), sorted.
+    // Asked from another attachment: a read on ours would end what it asks about.
+    std::vector<std::string> OpenTransactions(int64_t anexo) {
+        SqlQuery q(admin_, "SELECT MON$ISOLATION_MODE AS I, MON$READ_ONLY AS RO FROM MON$TRANSACTIONS "
+                           "WHERE MON$ATTACHMENT_ID = :ID ORDER BY MON$ISOLATION_MODE");
+        q.ParamByName("ID").SetInteger(anexo);
+        std::vector<std::string> found;
+        for (q.Open(); !q.Eof(); q.Next()) {
+            const int mode = q.FieldByName("I").AsInteger();
+            std::string kind = mode == 1 ? "snapshot" : mode >= 2 ? "rc" : "consistency";
+            if (q.FieldByName("RO").AsInteger() != 1) kind += "/rw";
+            found.push_back(kind);
+        }
+        return found;
     }
 
     testsupport::TestDatabase db_{"bare", {}};
@@ -388,8 +406,8 @@ TEST_F(SqlUnitOfWorkTest, TextBlobsAreFetchedWhenFirstReadAndStayReadable) {
     }
 }
 
-// A unit's reads run in a read-only transaction that lives as long as a
-// cursor reads in it: cursors open together share it, and none is left
+// A unit's reads run in read-only transactions that live as long as a
+// cursor reads in them: cursors open together share them, and none is left
 // open between statements (the program may then wait minutes on something
 // outside the database), whether a read or a write ran last.
 TEST_F(SqlUnitOfWorkTest, AUnitsReadsHoldNoTransactionBetweenStatements) {
@@ -420,7 +438,7 @@ TEST_F(SqlUnitOfWorkTest, AUnitsReadsHoldNoTransactionBetweenStatements) {
         EXPECT_EQ(xml.FieldByName("XML").AsString(), "<b/>");
         xml.Next();
         EXPECT_TRUE(xml.Eof());
-        EXPECT_EQ(abertas(), (std::vector<int>{1, 1}));
+        EXPECT_EQ(abertas(), std::vector<int>{1});  // the snapshot ended with its cursor
         notas.Next();
         notas.Next();
         EXPECT_TRUE(notas.Eof());
@@ -434,7 +452,8 @@ TEST_F(SqlUnitOfWorkTest, AUnitsReadsHoldNoTransactionBetweenStatements) {
 
 // The unit's blob reads share a snapshot while the unit reads, yet each
 // read sees what the connection wrote before it; a cursor open across the
-// write goes on in its own snapshot, which ends with it.
+// write goes on in its own snapshot, which ends with it. No other cursor
+// is held open meanwhile: nothing keeps that snapshot alive but its cursor.
 TEST_F(SqlUnitOfWorkTest, AUnitsBlobReadsSeeWhatItsConnectionWroteBefore) {
     Insert(1, "<a/>");
     Insert(2, "<b/>");
@@ -451,8 +470,6 @@ TEST_F(SqlUnitOfWorkTest, AUnitsBlobReadsSeeWhatItsConnectionWroteBefore) {
         q.ParamByName("N").SetInteger(numero);
         q.ExecSQL();
     };
-    SqlQuery lista(conn_, "SELECT NUMERO FROM NOTA ORDER BY NUMERO");  // the unit reads throughout
-    lista.Open();
     EXPECT_EQ(xml(1), "<a/>");
     SqlQuery aberta(conn_, "SELECT NUMERO, XML FROM NOTA ORDER BY SITUACAO, NUMERO");
     aberta.Open();
@@ -464,8 +481,8 @@ TEST_F(SqlUnitOfWorkTest, AUnitsBlobReadsSeeWhatItsConnectionWroteBefore) {
     EXPECT_EQ(xml(2), "<b2/>");
     aberta.Next();
     EXPECT_EQ(aberta.FieldByName("XML").AsString(), "<b/>");
-    aberta.Close();
-    lista.Close();
+    aberta.Next();
+    EXPECT_TRUE(aberta.Eof());
     EXPECT_EQ(Monitored("MON$TRANSACTIONS"), 0);
 }
 
@@ -533,6 +550,143 @@ TEST_F(SqlUnitOfWorkTest, ABlobReadSurvivesAnotherConnectionReplacingIt) {
         q.Close();
         if (c.transacao) conn_.Commit();
     }
+}
+
+// The lifetime rules of a unit's reading transactions, case by case: a
+// cursor over blobs reads every row although, between its rows, the
+// connection writes (which retires the snapshot the cursor reads in) and
+// another read of the unit ends; once the last cursor is done no
+// transaction is left. Write kind x other read x cursors held.
+TEST_F(SqlUnitOfWorkTest, ACursorReadsEveryRowWhateverTheUnitWritesAndReadsBetweenThem) {
+    for (int n = 1; n <= 5; ++n) Insert(n, "<nota " + std::to_string(n) + "/>");
+    const int64_t anexo = AttachmentId();
+    enum class Escrita { Update, ExecuteDirect, TransacaoExplicita };
+    enum class Leitura { SelectSemBlob, SelectComBlob, PreparoDeOutraInstrucao };
+    int preparo = 0;  // a text never prepared before, each time
+    for (Escrita escrita : {Escrita::Update, Escrita::ExecuteDirect, Escrita::TransacaoExplicita})
+        for (Leitura leitura : {Leitura::SelectSemBlob, Leitura::SelectComBlob, Leitura::PreparoDeOutraInstrucao})
+            for (int cursores : {1, 2}) {
+                SCOPED_TRACE("write " + std::to_string(static_cast<int>(escrita)) + ", other read " +
+                             std::to_string(static_cast<int>(leitura)) + ", cursors " + std::to_string(cursores));
+                SqlUnitOfWork unidade(conn_);
+                const auto escreve = [&](int numero) {
+                    const std::string situacao = "\"" + std::string(1, static_cast<char>('A' + numero)) + "\"";
+                    const std::string update = "UPDATE NOTA SET SITUACAO = " + situacao + " WHERE NUMERO = ";
+                    switch (escrita) {
+                        case Escrita::Update: {
+                            SqlQuery q(conn_, "UPDATE NOTA SET SITUACAO = :S WHERE NUMERO = :N");
+                            q.ParamByName("S").SetString(std::string(1, static_cast<char>('A' + numero)));
+                            q.ParamByName("N").SetInteger(numero);
+                            q.ExecSQL();
+                            break;
+                        }
+                        case Escrita::ExecuteDirect: conn_.ExecuteDirect(update + std::to_string(numero)); break;
+                        case Escrita::TransacaoExplicita:
+                            conn_.StartTransaction();
+                            conn_.ExecuteDirect(update + std::to_string(numero));
+                            conn_.Commit();
+                            break;
+                    }
+                };
+                const auto outraLeitura = [&](int numero) {
+                    switch (leitura) {
+                        case Leitura::SelectSemBlob: EXPECT_EQ(Count(conn_), 5); break;
+                        case Leitura::SelectComBlob: {
+                            SqlQuery q(conn_, "SELECT XML FROM NOTA WHERE NUMERO = :N");
+                            q.ParamByName("N").SetInteger(numero);
+                            q.Open();
+                            EXPECT_EQ(q.FieldByName("XML").AsString(), "<nota " + std::to_string(numero) + "/>");
+                            break;
+                        }
+                        case Leitura::PreparoDeOutraInstrucao: {
+                            SqlQuery q(conn_, "DELETE FROM AVULSA WHERE A = " + std::to_string(++preparo));
+                            q.ExecSQL();
+                            break;
+                        }
+                    }
+                };
+                std::vector<std::unique_ptr<SqlQuery>> notas;
+                for (int c = 0; c < cursores; ++c) {
+                    notas.push_back(std::make_unique<SqlQuery>(conn_, "SELECT NUMERO, XML FROM NOTA ORDER BY NUMERO"));
+                    notas.back()->Open();
+                }
+                std::vector<int> lidas(static_cast<size_t>(cursores), 0);
+                for (int c = 0; c < cursores; ++c) {
+                    SqlQuery& q = *notas[static_cast<size_t>(c)];
+                    for (; !q.Eof(); q.Next()) {
+                        const int numero = q.FieldByName("NUMERO").AsInteger();
+                        EXPECT_EQ(numero, ++lidas[static_cast<size_t>(c)]);
+                        EXPECT_EQ(q.FieldByName("XML").AsString(), "<nota " + std::to_string(numero) + "/>");
+                        escreve(numero);
+                        outraLeitura(numero);
+                    }
+                }
+                EXPECT_EQ(lidas, std::vector<int>(static_cast<size_t>(cursores), 5));
+                EXPECT_EQ(OpenTransactions(anexo), std::vector<std::string>{});
+            }
+}
+
+// Each reading transaction of a unit ends on its own, when its own last
+// cursor ends, also when its read fails before a cursor opened: what is
+// left open is what the cursor still held reads in, and nothing else.
+TEST_F(SqlUnitOfWorkTest, EachReadingTransactionEndsWithItsOwnLastCursor) {
+    for (int n = 1; n <= 3; ++n) Insert(n, "<nota " + std::to_string(n) + "/>");
+    const int64_t anexo = AttachmentId();
+    using Lista = std::vector<std::string>;
+    struct Leitura {
+        const char* nome;
+        const char* sql;
+        std::function<void(SqlQuery&)> parametros;
+        bool falha;
+    };
+    const Leitura leituras[] = {
+        {"plain read", "SELECT NUMERO FROM NOTA WHERE NUMERO = 2", {}, false},
+        {"blob read", "SELECT XML FROM NOTA WHERE NUMERO = 2", {}, false},
+        {"blob read, a parameter WIN1252 cannot hold", "SELECT XML FROM NOTA WHERE SITUACAO = :S",
+         [](SqlQuery& q) { q.ParamByName("S").SetString("\u4E2D"); }, true},
+        {"blob read, the engine fails at open", "SELECT XML FROM NOTA WHERE NUMERO = :N",
+         [](SqlQuery& q) { q.ParamByName("N").SetString("dois"); }, true},
+    };
+    struct Mantido {
+        const char* nome;
+        const char* sql;  // nullptr: no cursor held
+        Lista aberta;     // what it reads in
+    };
+    const Mantido mantidos[] = {
+        {"nothing held", nullptr, {}},
+        {"a plain cursor held", "SELECT NUMERO FROM NOTA ORDER BY NUMERO", {"rc"}},
+        {"a blob cursor held", "SELECT NUMERO, XML FROM NOTA ORDER BY NUMERO", {"snapshot"}},
+    };
+    for (const Mantido& m : mantidos)
+        for (const Leitura& l : leituras) {
+            SCOPED_TRACE(std::string(m.nome) + ", " + l.nome);
+            SqlUnitOfWork unidade(conn_);
+            SqlQuery mantida(conn_, m.sql ? m.sql : "");
+            if (m.sql) {
+                mantida.Open();
+                ASSERT_FALSE(mantida.Eof());
+            }
+            {
+                SqlQuery q(conn_, l.sql);
+                if (l.parametros) l.parametros(q);
+                if (l.falha) {
+                    EXPECT_THROW(q.Open(), Erro);
+                } else {
+                    q.Open();
+                    ASSERT_FALSE(q.Eof());
+                    q.Next();
+                    EXPECT_TRUE(q.Eof());
+                }
+                EXPECT_EQ(OpenTransactions(anexo), m.aberta);
+            }
+            EXPECT_EQ(OpenTransactions(anexo), m.aberta);
+            if (m.sql) {
+                mantida.Next();
+                EXPECT_EQ(mantida.FieldByName("NUMERO").AsInteger(), 2);
+                mantida.Close();
+            }
+            EXPECT_EQ(OpenTransactions(anexo), Lista{});
+        }
 }
 
 // A result whose rows are kept is read once: walked again from the first

@@ -374,18 +374,24 @@ TEST_F(TransmissaoNotasTest, AFailingMailServerCostsARunOneAttemptAndARefusalIsL
     EXPECT_TRUE(monitor::CaixaSaidaEmail::Pendentes().empty());
 }
 
-// The shop's mail server accepts the connection and never answers: the run
-// waits one time-out, handling the window's events (its timers, the
-// heartbeat's included) all the while, and the e-mail stays owed.
-TEST_F(TransmissaoNotasTest, ASilentMailServerCostsOneTimeOutWithTheWindowAlive) {
-    monitor::DefinirFabricaDispositivo({});  // the program's own device object
-    testsupport::SilentServer silencioso;
+// The program's own e-mail goes to `silencioso`, whose silence costs a
+// time-out of 1 s.
+void EnviarPorServidorMudo(testsupport::SilentServer& silencioso) {
     foundation::mail::OpcoesSmtp opcoes;
     opcoes.tempo_limite_ms = 1000;
     foundation::mail::DefinirOpcoesSmtp(opcoes);
     foundation::mail::GravarConfigEmail({"Loja Modelo", "loja@example.com", "127.0.0.1",
                                          std::to_string(silencioso.port()), true, false,
                                          foundation::mail::kEnvioSmtp, "", ""});
+}
+
+// The shop's mail server accepts the connection and never answers: the run
+// waits one time-out, handling the window's events (its timers, the
+// heartbeat's included) all the while, and the e-mail stays owed.
+TEST_F(TransmissaoNotasTest, ASilentMailServerCostsOneTimeOutWithTheWindowAlive) {
+    monitor::DefinirFabricaDispositivo({});  // the program's own device object
+    testsupport::SilentServer silencioso;
+    EnviarPorServidorMudo(silencioso);
     int eventosNaEspera = 0;
     foundation::ui::SetProcessPendingEvents([&] { eventosNaEspera += silencioso.connections() > 0; });
     monitor::TransmissaoNotas(janela_, estado_).TransmitirNotas(true, true);
@@ -508,28 +514,42 @@ TEST_F(TransmissaoNotasTest, TheRunsFirstAuthorisationTakesTheErpOutOfContingenc
     EXPECT_NO_THROW(loja_.Executar("DROP TABLE PARANFCE"));
 }
 
+// The transactions the monitor's attachment has open, looked at from
+// another connection at each place the run waits; `abertas` names each one
+// found with the place.
+class OlharTransacoes {
+public:
+    explicit OlharTransacoes(foundation::SqlConnection& outra) : outra_(outra) {
+        foundation::SqlQuery proprio(monitor::GetConexaoMonitor().Conexao(),
+                                     "SELECT CURRENT_CONNECTION AS ID FROM RDB$DATABASE");
+        proprio.Open();
+        anexo_ = proprio.FieldByName("ID").AsInt64();
+        proprio.Close();
+    }
+    void operator()(const std::string& onde) {
+        ++olhadas[onde];
+        foundation::SqlQuery q(outra_,
+                               "SELECT MON$TRANSACTION_ID AS ID, MON$READ_ONLY AS RO FROM MON$TRANSACTIONS "
+                               "WHERE MON$ATTACHMENT_ID = :A");
+        q.ParamByName("A").SetInteger(anexo_);
+        for (q.Open(); !q.Eof(); q.Next())
+            abertas.push_back(onde + ": transaction " + q.FieldByName("ID").AsString() +
+                              (q.FieldByName("RO").AsInteger() ? " (read-only)" : " (read-write)"));
+    }
+    std::map<std::string, int> olhadas;
+    std::vector<std::string> abertas;
+
+private:
+    foundation::SqlConnection& outra_;
+    int64_t anexo_ = 0;
+};
+
 // The ERP's garbage collection waits for the oldest transaction open: no
 // transaction of the run may stay open while it waits on the signer (here
 // answering late), draws a DANFE or sends an e-mail. Each of those waits
 // looks at the monitor's attachment from another connection.
 TEST_F(TransmissaoNotasTest, NoTransactionOfTheRunStaysOpenWhileItWaits) {
-    foundation::SqlQuery proprio(monitor::GetConexaoMonitor().Conexao(),
-                                 "SELECT CURRENT_CONNECTION AS ID FROM RDB$DATABASE");
-    proprio.Open();
-    const int64_t anexo = proprio.FieldByName("ID").AsInt64();
-    proprio.Close();
-    std::map<std::string, int> olhadas;
-    std::vector<std::string> abertas;
-    auto olhar = [&](const std::string& onde) {
-        ++olhadas[onde];
-        foundation::SqlQuery q(loja_.conexao_,
-                               "SELECT MON$TRANSACTION_ID AS ID, MON$READ_ONLY AS RO FROM MON$TRANSACTIONS "
-                               "WHERE MON$ATTACHMENT_ID = :A");
-        q.ParamByName("A").SetInteger(anexo);
-        for (q.Open(); !q.Eof(); q.Next())
-            abertas.push_back(onde + ": transaction " + q.FieldByName("ID").AsString() +
-                              (q.FieldByName("RO").AsInteger() ? " (read-only)" : " (read-write)"));
-    };
+    OlharTransacoes olhar(loja_.conexao_);
     // The signer's answers appear a little after it ends: the engine polls,
     // and every poll looks (a poll takes a few real milliseconds).
     loja_.assinador_.SetScenario("* * atraso 150\n");
@@ -546,9 +566,41 @@ TEST_F(TransmissaoNotasTest, NoTransactionOfTheRunStaysOpenWhileItWaits) {
     janela_.linhas = {Linha("123"), Linha("123"), Linha("123")};
     monitor::TransmissaoNotas(janela_, estado_).TransmitirNotas(true, true);
     EXPECT_EQ(loja_.Coluna("STATUS"), "A");
-    EXPECT_EQ(olhadas["danfe"], 1);
-    EXPECT_GE(olhadas["signer"], 5) << "the signer's late answers were not waited for";
-    EXPECT_EQ(abertas, std::vector<std::string>{});
+    EXPECT_EQ(olhar.olhadas["danfe"], 1);
+    EXPECT_GE(olhar.olhadas["signer"], 5) << "the signer's late answers were not waited for";
+    EXPECT_EQ(olhar.abertas, std::vector<std::string>{});
+}
+
+// The same while a manual run's dialog is up (the note's files cannot be
+// written: the user is told) and while the note's e-mail goes to a mail
+// server that does not answer.
+TEST_F(TransmissaoNotasTest, NoTransactionOfTheRunStaysOpenAtADialogOrAnEmail) {
+    OlharTransacoes olhar(loja_.conexao_);
+    const std::string pasta = ParaNFCe("DIRETORIOXML");
+    loja_.Executar("UPDATE PARANFCE SET DIRETORIOXML = '" + loja_.Pasta() + "/nao-existe' WHERE CODEMPRESA = '01'");
+    ui_->DefinirRespondente([&](const auto&) {
+        olhar("dialog");
+        return 0;
+    });
+    monitor::TransmissaoNotas(janela_, estado_).TransmitirNotas(true, true);
+    ui_->DefinirRespondente({});
+    loja_.Executar("UPDATE PARANFCE SET DIRETORIOXML = '" + pasta + "' WHERE CODEMPRESA = '01'");
+    EXPECT_EQ(olhar.olhadas["dialog"], 1);
+    EXPECT_EQ(loja_.Coluna("STATUS"), "T");
+    EXPECT_EQ(loja_.Vezes("envia"), 0);
+
+    monitor::DefinirFabricaDispositivo({});  // the program's own device object
+    testsupport::SilentServer silencioso;
+    EnviarPorServidorMudo(silencioso);
+    foundation::ui::SetProcessPendingEvents([&] {
+        if (silencioso.connections() > 0) olhar("smtp");
+    });
+    monitor::TransmissaoNotas(janela_, estado_).TransmitirNotas(true, true);
+    foundation::ui::SetProcessPendingEvents({});
+    foundation::mail::DefinirOpcoesSmtp({});
+    EXPECT_EQ(loja_.Coluna("STATUS"), "A");
+    EXPECT_GE(olhar.olhadas["smtp"], 1);
+    EXPECT_EQ(olhar.abertas, std::vector<std::string>{});
 }
 
 TEST_F(TransmissaoNotasTest, ARunWritesTheHeartbeatAtItsFirstNoteNotAtEveryNote) {
