@@ -74,8 +74,9 @@ QIcon IconeMonitor() {
 
 }  // namespace
 
-// Only the buttons named: without CustomizeWindowHint a window manager adds
-// its default ones, the maximise box among them.
+// Only the buttons named (CustomizeWindowHint: Qt adds none of its
+// defaults) and one size: a window manager offers minimise and close, and
+// no maximise box.
 TFTarvimel::TFTarvimel(QWidget* pai)
     : QWidget(pai, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                        Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
