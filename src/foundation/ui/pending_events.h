@@ -7,7 +7,9 @@
 // and the second sleeps a moment.
 namespace foundation::ui {
 
-// Handles the events that are already pending.
+// Handles the events that are already pending. The handlers they run
+// answer to the process's user interface, never to a thread scope of the
+// task that waits (ScopedThreadUserInterface).
 void ProcessPendingEvents();
 // Handles the next event, waiting for one.
 void WaitForNextEvent();

@@ -18,6 +18,21 @@ std::function<void()> g_aguardar;
 thread_local std::shared_ptr<UserInterface> t_ui;
 std::atomic<bool> g_fim{false};  // the program is ending
 
+// While a wait turns the event loop, the handlers it runs (a click, another
+// timer) belong to whoever caused their events, not to the task that waits:
+// they answer to the process's user interface. The waiting task's own
+// answerer comes back once the events are handled.
+class EventosDoProcesso {
+public:
+    EventosDoProcesso() : tarefa_(std::move(t_ui)) { t_ui.reset(); }
+    ~EventosDoProcesso() { t_ui = std::move(tarefa_); }
+    EventosDoProcesso(const EventosDoProcesso&) = delete;
+    EventosDoProcesso& operator=(const EventosDoProcesso&) = delete;
+
+private:
+    std::shared_ptr<UserInterface> tarefa_;
+};
+
 }  // namespace
 
 void SetUserInterface(std::shared_ptr<UserInterface> ui) {
@@ -48,7 +63,9 @@ void ProcessPendingEvents() {
         std::lock_guard lock(g_mutex);
         hook = g_processar;
     }
-    if (hook) hook();
+    if (!hook) return;
+    EventosDoProcesso eventos;
+    hook();
 }
 
 void WaitForNextEvent() {
@@ -57,8 +74,10 @@ void WaitForNextEvent() {
         std::lock_guard lock(g_mutex);
         hook = g_aguardar;
     }
-    if (hook) hook();
-    else std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (hook) {
+        EventosDoProcesso eventos;
+        hook();
+    } else std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
 void SetProcessPendingEvents(std::function<void()> hook) {

@@ -58,7 +58,9 @@ std::shared_ptr<UserInterface> GetUserInterface();
 // for the life of the object; the previous answerer of the thread comes
 // back afterwards. An unattended task on the main thread (a timer's run)
 // takes its messages this way while the rest of the program keeps its
-// dialogs.
+// dialogs. The scope answers the task's own calls only: while the task
+// waits and the event loop turns (ProcessPendingEvents, WaitForNextEvent),
+// the handlers run meanwhile ask the process's implementation.
 class ScopedThreadUserInterface {
 public:
     explicit ScopedThreadUserInterface(std::shared_ptr<UserInterface> ui);

@@ -35,6 +35,9 @@ public:
     virtual void ExibirAlertaBandeja(const std::string& /*texto*/, int /*ticks*/) {}
     // A regeneration works on a copy of the rows: no reload on activation meanwhile.
     virtual bool Ocupado() const { return false; }
+    // While an operation outside a run waits (an alert e-mail), the buttons
+    // that start one are off (true); then they come back as they were (false).
+    virtual void SuspenderAcoes(bool /*suspender*/) {}
 };
 
 // Makes the body of `janela` (the note list).

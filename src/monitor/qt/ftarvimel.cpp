@@ -21,6 +21,7 @@
 #include "foundation/ui/pending_events.h"
 #include "foundation/ui/user_interface.h"
 #include "monitor/configuracao/param_monitor.h"
+#include "monitor/operacao_em_curso.h"
 #include "monitor/qt/corpo_tarvimel.h"
 #include "monitor/temporizadores/atividade.h"
 #include "monitor/transmissao/execucao_desatendida.h"
@@ -32,6 +33,12 @@ namespace {
 constexpr int kIntervaloEnviaEmail = 10800000;  // 3 hours
 constexpr int kIntervaloAtividade = 60000;      // 1 minute
 constexpr int kIntervaloBuscaNotas = 600000;    // 10 minutes
+// A deadline alert that finds the monitor busy looks again this often and
+// goes once the operation under way has ended.
+constexpr int kEsperaOcupadoMs = 1000;
+
+constexpr const char* kFalhaRecargaBandeja =
+    "Não foi possível atualizar a lista de notas em contingência. Favor verificar.";
 
 // Tests of the whole program shorten its timers: NFCE_MONITOR_MINUTO_MS
 // gives the length, in milliseconds, of each timer minute.
@@ -67,9 +74,12 @@ QIcon IconeMonitor() {
 
 }  // namespace
 
-TFTarvimel::TFTarvimel(QWidget* pai) : QWidget(pai, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                                                        Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
-                                                        Qt::MSWindowsFixedSizeDialogHint) {
+// Only the buttons named (CustomizeWindowHint: Qt adds none of its
+// defaults) and one size: a window manager offers minimise and close, and
+// no maximise box.
+TFTarvimel::TFTarvimel(QWidget* pai)
+    : QWidget(pai, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                       Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
     setObjectName("FTarvimel");
     setWindowTitle(QString::fromUtf8(kCaptionJanela));
     setFixedSize(881, 604);
@@ -134,6 +144,10 @@ void TFTarvimel::DefinirTitulo(const std::string& titulo) {
 }
 
 bool TFTarvimel::AbrirConfiguracoes() {
+    // The dialog waits on the user, the signer's settings program and the
+    // test e-mail: nothing else starts meanwhile, and it opens over nothing.
+    OperacaoEmCurso operacao(estado_, OperacaoMonitor::Configuracao);
+    if (!operacao.Iniciada()) return false;
     setWindowState(windowState() & ~Qt::WindowMinimized);
     const bool salvo = qt::AbrirConfiguracoes(this);
     estado_.FDiretorioXML = BuscarDiretorioXML(ParamMonitor().Filial);
@@ -181,9 +195,12 @@ void TFTarvimel::ExibirAlertas() { corpo_->ExibirAlertas(); }
 void TFTarvimel::ExibirAlertaBandeja(const std::string& texto, int ticks) {
     corpo_->ExibirAlertaBandeja(texto, ticks);
 }
-void TFTarvimel::ProcessarMensagens() { QCoreApplication::processEvents(); }
+void TFTarvimel::ProcessarMensagens() { foundation::ui::ProcessPendingEvents(); }
 
 void TFTarvimel::btTransmissaoClick() {
+    // Another operation is under way (a click that reached the window while
+    // it waits): nothing starts over it.
+    if (estado_.Ocupado()) return;
     try {
         if (GetConexaoMonitor().BancoDisponivel()) TransmissaoNotas(*this, estado_).TransmitirNotas(true, true);
     } catch (const std::exception& e) {
@@ -200,11 +217,17 @@ void TFTarvimel::tmrTransmissaoTimer() {
     std::string falha;
     try {
         if (ParamMonitor().Filial.empty()) InicioMonitor::LerIniMonitor(estado_);
-        // A tick while a manual run waits for the signer skips its run; the
-        // next attempt still moves on.
-        if (!estado_.FEmTransmissao && GetConexaoMonitor().BancoDisponivel() &&
-            !emission::TConsumoIndevidoBO::getInstancia(&GetConexaoMonitor().Conexao())->emissaoBloqueadaSefaz())
-            TransmissaoNotas(*this, estado_).TransmitirNotas(false, false);
+        // A tick while another operation waits (a manual run, a
+        // regeneration, the settings, an alert e-mail) skips its run; the
+        // next attempt still moves on. While SEFAZ blocks the shop the tick
+        // still sends the e-mails of notes already authorised.
+        if (!estado_.Ocupado() && GetConexaoMonitor().BancoDisponivel()) {
+            TransmissaoNotas run(*this, estado_);
+            if (!emission::TConsumoIndevidoBO::getInstancia(&GetConexaoMonitor().Conexao())->emissaoBloqueadaSefaz())
+                run.TransmitirNotas(false, false, &desatendida);
+            else
+                run.EnviarEmailsDevidos(&desatendida);
+        }
     } catch (const std::exception& e) {
         falha = e.what();
     }
@@ -256,9 +279,35 @@ void TFTarvimel::Finalizar() {
 }
 
 void TFTarvimel::tmrEnviaEmailTimer() {
-    // No transmission failed: the log and the alerts list only.
-    ExecucaoDesatendida desatendida(*this, "");
-    VerificarPrazoEnvioMonitor();
+    if (estado_.FEncerrando) return;
+    // Another operation waits: the alert goes once it has ended, never
+    // inside it.
+    if (estado_.Ocupado()) {
+        if (!emailAlertaAdiado_) {
+            emailAlertaAdiado_ = true;
+            QTimer::singleShot(kEsperaOcupadoMs, this, [this] {
+                emailAlertaAdiado_ = false;
+                tmrEnviaEmailTimer();
+            });
+        }
+        return;
+    }
+    OperacaoEmCurso operacao(estado_, OperacaoMonitor::EmailAlerta);
+    corpo_->SuspenderAcoes(true);
+    // The buttons come back once the monitor is free again.
+    const auto terminar = [&] {
+        operacao.Terminar();
+        corpo_->SuspenderAcoes(false);
+    };
+    try {
+        // No transmission failed: the log and the alerts list only.
+        ExecucaoDesatendida desatendida(*this, "");
+        VerificarPrazoEnvioMonitor();
+    } catch (...) {
+        terminar();
+        throw;
+    }
+    terminar();
 }
 
 void TFTarvimel::tmrAtividadeTimer() {
@@ -266,7 +315,11 @@ void TFTarvimel::tmrAtividadeTimer() {
 }
 
 void TFTarvimel::tmrBuscaNotasTimer() {
-    if (!estado_.FEmTransmissao) CarregarNotas();
+    if (estado_.Ocupado()) return;
+    // Nobody may be at the screen: a failed reload goes to the log, the
+    // alerts list and a tray notice, never to a dialog.
+    ExecucaoDesatendida desatendida(*this, kFalhaRecargaBandeja);
+    CarregarNotas();
 }
 
 void TFTarvimel::closeEvent(QCloseEvent* evento) {
@@ -287,7 +340,7 @@ void TFTarvimel::showEvent(QShowEvent* evento) {
 bool TFTarvimel::event(QEvent* evento) {
     // A run or a regeneration works on its rows: closing a dialog meanwhile
     // must not rebuild the list under it.
-    if (evento->type() == QEvent::WindowActivate && !estado_.FEmTransmissao && !corpo_->Ocupado()) {
+    if (evento->type() == QEvent::WindowActivate && !estado_.Ocupado() && !corpo_->Ocupado()) {
         try {
             CarregarNotas();
         } catch (const std::exception&) {

@@ -108,6 +108,7 @@ private:
     QTimer tmrEnviaEmail_;
     QTimer tmrAtividade_;
     QTimer tmrBuscaNotas_;
+    bool emailAlertaAdiado_ = false;  // a deadline alert waits for the operation under way
 };
 
 }  // namespace monitor

@@ -10,7 +10,8 @@ namespace monitor {
 
 FimRegeneracao RegerarXML(foundation::SqlConnection& conexao, emission::TConfigECF& config,
                           const std::vector<TNotaContingencia>& notas, const GravadorStatus& gravarStatus,
-                          GeradorXml gerar, const std::function<void()>& aoIniciar) {
+                          GeradorXml gerar, const std::function<void()>& aoIniciar,
+                          const std::function<void()>& aoTerminar) {
     if (foundation::Trim(config.Certificado).empty()) {
         foundation::TMessageUtil::Alerta(kCertificadoNaoConfigurado);
         return FimRegeneracao::SemCertificado;
@@ -39,6 +40,7 @@ FimRegeneracao RegerarXML(foundation::SqlConnection& conexao, emission::TConfigE
             gravarStatus(conexao, "T", identidade);
         }
     }
+    if (aoTerminar) aoTerminar();
     if (!falha.empty()) {
         foundation::TMessageUtil::Erro(falha);
         return FimRegeneracao::Falhou;

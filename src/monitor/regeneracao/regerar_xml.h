@@ -37,9 +37,12 @@ enum class FimRegeneracao { SemCertificado, Concluida, Falhou };
 // failure stops it with the error dialog naming that note; the end
 // without failure shows the success message. Nothing happens without a
 // certificate (the warning only). `aoIniciar` runs once the work begins
-// (the window disables its buttons there).
+// (the window disables its buttons there), `aoTerminar` once the work is
+// done, before the closing message (the monitor is free again there: a
+// message left open holds nothing up).
 FimRegeneracao RegerarXML(foundation::SqlConnection& conexao, emission::TConfigECF& config,
                           const std::vector<TNotaContingencia>& notas, const GravadorStatus& gravarStatus,
-                          GeradorXml gerar = {}, const std::function<void()>& aoIniciar = {});
+                          GeradorXml gerar = {}, const std::function<void()>& aoIniciar = {},
+                          const std::function<void()>& aoTerminar = {});
 
 }  // namespace monitor

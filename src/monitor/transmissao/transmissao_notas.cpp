@@ -29,6 +29,7 @@
 #include "monitor/conexao/conexao_monitor.h"
 #include "monitor/configuracao/param_monitor.h"
 #include "monitor/contingencia/funcoes_contingencia.h"
+#include "monitor/operacao_em_curso.h"
 #include "monitor/temporizadores/atividade.h"
 #include "monitor/transmissao/caixa_saida_email.h"
 #include "monitor/transmissao/execucao_desatendida.h"
@@ -264,16 +265,23 @@ bool TransmissaoNotas::PassaFiltro(const LinhaNota& linha, bool somenteMarcadas,
     return true;
 }
 
-void TransmissaoNotas::TransmitirNotas(bool somenteMarcadas, bool manual) {
-    if (estado_.FEmTransmissao) return;  // a run is under way: never a second one over it
+void TransmissaoNotas::TransmitirNotas(bool somenteMarcadas, bool manual, ExecucaoDesatendida* desatendida) {
+    if (estado_.Ocupado()) return;  // one operation at a time: never a run over another
     if (estado_.FEncerrando) return;
-    if (!TransmissaoPermitida()) return;
     // Nobody answers the dialogs of an automatic run: what it would show
     // goes to the log, the alerts list and the tray notice, and the timer
     // goes on. A manual run shows them to the user who asked for it.
-    std::optional<ExecucaoDesatendida> desatendida;
-    if (!manual) desatendida.emplace(janela_);
-    desatendida_ = desatendida ? &*desatendida : nullptr;
+    std::optional<ExecucaoDesatendida> propria;
+    if (!manual && !desatendida) desatendida = &propria.emplace(janela_);
+    if (manual) desatendida = nullptr;
+    // An automatic run that may not transmit (transmission forbidden, the
+    // certificate expired) still sends what earlier runs owe: the e-mails
+    // of authorised notes need neither the certificate nor SEFAZ.
+    bool somenteEmails = false;
+    if (!TransmissaoPermitida()) {
+        if (manual) return;
+        somenteEmails = true;
+    }
     if (!ConfigNFCeCarregada()) CarregarConfigNFCe();
     if (!ConfigNFCeCarregada()) {
         foundation::GetLogArquivo().Erro(kRemetente, MensagemSemParaNFCe(ParamMonitor().Filial));
@@ -282,20 +290,40 @@ void TransmissaoNotas::TransmitirNotas(bool somenteMarcadas, bool manual) {
                                         foundation::ui::BotoesMensagem::Ok);
         return;
     }
-    try {
-        VerificarValidadeCertificado();
-    } catch (const std::exception& e) {
-        foundation::GetLog().Erro(kRemetente, e.what());
-        // The alert e-mail first (nothing when alerts are off): on an
-        // unattended machine it is what tells the shop, and it must not
-        // wait for anyone to close a dialog.
-        EnviarEmailCertificadoMonitor(e.what());
-        GetUserInterface()->ShowMessage(e.what(), TipoMensagem::Alerta, foundation::ui::BotoesMensagem::Ok);
-        return;
+    if (!somenteEmails) {
+        try {
+            VerificarValidadeCertificado();
+        } catch (const std::exception& e) {
+            foundation::GetLog().Erro(kRemetente, e.what());
+            // The alert e-mail first (nothing when alerts are off): on an
+            // unattended machine it is what tells the shop, and it must not
+            // wait for anyone to close a dialog.
+            {
+                OperacaoEmCurso operacao(estado_, OperacaoMonitor::EmailAlerta);
+                EnviarEmailCertificadoMonitor(e.what());
+            }
+            GetUserInterface()->ShowMessage(e.what(), TipoMensagem::Alerta, foundation::ui::BotoesMensagem::Ok);
+            if (manual) return;
+            somenteEmails = true;
+        }
     }
+    Executar(somenteMarcadas, manual, somenteEmails, desatendida);
+}
+
+void TransmissaoNotas::EnviarEmailsDevidos(ExecucaoDesatendida* desatendida) {
+    if (estado_.Ocupado() || estado_.FEncerrando) return;
+    std::optional<ExecucaoDesatendida> propria;
+    if (!desatendida) desatendida = &propria.emplace(janela_);
+    if (!ConfigNFCeCarregada()) CarregarConfigNFCe();
+    if (!ConfigNFCeCarregada()) return;  // the tick's run tells it
+    Executar(false, false, true, desatendida);
+}
+
+void TransmissaoNotas::Executar(bool somenteMarcadas, bool manual, bool somenteEmails,
+                                ExecucaoDesatendida* desatendida) {
     // The run works on the list as it stands now: a reload during the run
     // does not change what it walks.
-    const std::vector<LinhaNota> linhas = janela_.LinhasNotas();
+    const std::vector<LinhaNota> linhas = somenteEmails ? std::vector<LinhaNota>() : janela_.LinhasNotas();
     // With nothing waiting a run still sends the e-mails earlier runs owe.
     if (linhas.empty() && CaixaSaidaEmail::Pendentes().empty()) return;
 
@@ -319,15 +347,17 @@ void TransmissaoNotas::TransmitirNotas(bool somenteMarcadas, bool manual) {
         auto consumo = emission::TConsumoIndevidoBO::getInstancia(&GetConexaoMonitor().Conexao());
         // An automatic run's filter: every note's last rejection, read once.
         // A note's own rejections change only while the run works on it.
-        ultimasRejeicoes_ = manual ? emission::UltimasRejeicoes() : consumo->ultimasRejeicoes();
+        ultimasRejeicoes_ = manual || somenteEmails ? emission::UltimasRejeicoes() : consumo->ultimasRejeicoes();
         contingenciaGravada_ = false;
         atividadeGravada_ = false;
         emailsTentados_.clear();
+        emailsDevidosEnviados_ = 0;
         servidorEmailFalhou_ = false;
         assinadorNaoIniciado_ = false;
-        // What earlier runs owe goes first: a run that fails or is killed on
-        // a note does not hold it back.
-        EnviarEmailsPendentes(*dispositivo);
+        // What earlier runs owe goes first, a few of them: a run that fails
+        // or is killed on a note does not hold them back, and a backlog of
+        // them does not hold back the notes, whose deadline counts more.
+        EnviarEmailsPendentes(*dispositivo, kEmailsDevidosAntesDasNotas);
         // Pass 1: the questions of a manual run, and the rows' status text.
         for (const LinhaNota& linha : linhas) {
             if (!PassaFiltro(linha, somenteMarcadas, manual)) continue;
@@ -370,23 +400,26 @@ void TransmissaoNotas::TransmitirNotas(bool somenteMarcadas, bool manual) {
                 // finished, the others wait for the next start.
                 if (estado_.FEncerrando) break;
                 if (!PassaFiltro(linha, somenteMarcadas, manual) || linha.IndStatus != "T") continue;
-                if (desatendida_) desatendida_->NotaEmMaos(linha.NumeroNF(), linha.SerieMostrada());
+                if (desatendida) desatendida->NotaEmMaos(linha.NumeroNF(), linha.SerieMostrada());
                 TransmitirNota(linha, *dispositivo, falhou);
-                if (desatendida_) desatendida_->NotaEmMaos("", "");
+                if (desatendida) desatendida->NotaEmMaos("", "");
             }
         }
-        // No transaction is held while the mail server is waited on.
-        if (!estado_.FEncerrando) EnviarEmailsPendentes(*dispositivo);
+        // No transaction is held while the mail server is waited on. The
+        // rest of the run's share; what is left waits for the next run.
+        if (!estado_.FEncerrando) EnviarEmailsPendentes(*dispositivo, kEmailsDevidosPorRun);
 
         janela_.CarregarNotas();
         janela_.Habilitar(C::btTransmissao, true);
         janela_.Habilitar(C::BtConfig, true);
-        if (manual) janela_.ExibirAlertas();
     } catch (...) {
         fechar();
         throw;
     }
+    // The run ends before its alerts are shown: a list left open on the
+    // screen holds up no automatic run.
     fechar();
+    if (manual) janela_.ExibirAlertas();
 }
 
 void TransmissaoNotas::TransmitirNota(const LinhaNota& linha, DispositivoTransmissao& dispositivo, bool& falhou) {
@@ -626,11 +659,12 @@ void TransmissaoNotas::EnviarEmailConsumidor(const foundation::TIdentidadeNota& 
     ApagarArquivosEnvio(pdf);
 }
 
-void TransmissaoNotas::EnviarEmailsPendentes(DispositivoTransmissao& dispositivo) {
+void TransmissaoNotas::EnviarEmailsPendentes(DispositivoTransmissao& dispositivo, int ate) {
     const std::string filial = foundation::Trim(ParamMonitor().Filial);
     const auto agora = foundation::Clock::Now();
     for (const auto& e : CaixaSaidaEmail::Pendentes()) {
         if (estado_.FEncerrando || servidorEmailFalhou_) return;
+        if (emailsDevidosEnviados_ >= ate) return;  // the run's share is spent: the next run goes on
         if (e.nota.CodEmpresa() != filial) continue;  // another branch's monitor owes it
         if (!e.Devida(agora)) continue;               // failed before: waits its time
         // Tried in this run already: the next run tries again.
@@ -647,10 +681,12 @@ void TransmissaoNotas::EnviarEmailsPendentes(DispositivoTransmissao& dispositivo
             continue;
         }
         status = foundation::Trim(status);
-        if (status == "A")
+        if (status == "A") {
+            ++emailsDevidosEnviados_;
             EnviarEmailConsumidor(e.nota, e.codPedido, dispositivo);
-        else if (status != "T")
+        } else if (status != "T") {
             CaixaSaidaEmail::Remover(e.nota);  // refused, denied or gone: nothing owed
+        }
     }
 }
 

@@ -89,6 +89,12 @@ void DefinirMedidorMotor(MedidorMotor medidor);
 // this often (the heartbeat timer writes it every minute).
 inline constexpr std::chrono::seconds kIntervaloAtividadeRun{10};
 
+// The share of a run that the e-mails earlier runs owe may take (each
+// costs a DANFE and a send): so many before the notes, so many in all; the
+// rest waits for the next run.
+inline constexpr int kEmailsDevidosAntesDasNotas = 5;
+inline constexpr int kEmailsDevidosPorRun = 20;
+
 inline constexpr const char* kFalhaTransmissaoBandeja =
     "Não foi possível transmitir uma ou mais notas em contingência. Favor verificar.";
 // The SMTP server refused the shop's e-mail settings: every consumer
@@ -104,8 +110,15 @@ class TransmissaoNotas {
 public:
     TransmissaoNotas(JanelaTransmissao& janela, EstadoMonitor& estado);
 
-    // The run (TransmitirNotas). A run never starts over a busy one.
-    void TransmitirNotas(bool somenteMarcadas, bool manual);
+    // The run (TransmitirNotas). A run never starts while the monitor is
+    // busy (Ocupado). An automatic run takes its dialogs through
+    // `desatendida` (its own when none is given); one that may not transmit
+    // (transmission forbidden, the certificate expired) sends only the
+    // e-mails earlier runs owe.
+    void TransmitirNotas(bool somenteMarcadas, bool manual, ExecucaoDesatendida* desatendida = nullptr);
+    // The e-mails earlier runs owe, and nothing else: the tick while SEFAZ
+    // blocks the shop's transmissions.
+    void EnviarEmailsDevidos(ExecucaoDesatendida* desatendida = nullptr);
 
     // Raises when the certificate's expiry ("prazoCertificado" of
     // [CERTIF_NFC-E], "dd/mm/yyyy hh:mm:ss" as the signer writes it) cannot
@@ -135,6 +148,8 @@ public:
                            const std::string& extensao) const;
 
 private:
+    // The run once its entry checks passed; `somenteEmails` walks no note.
+    void Executar(bool somenteMarcadas, bool manual, bool somenteEmails, ExecucaoDesatendida* desatendida);
     bool PassaFiltro(const LinhaNota& linha, bool somenteMarcadas, bool manual);
     void TransmitirNota(const LinhaNota& linha, DispositivoTransmissao& dispositivo, bool& falhou);
     void AposAutorizacao(const LinhaNota& linha, DispositivoTransmissao& dispositivo);
@@ -148,8 +163,9 @@ private:
     void EnviarEmailConsumidor(const foundation::TIdentidadeNota& nota, const std::string& codPedido,
                                DispositivoTransmissao& dispositivo);
     // What earlier runs still owe and is due: sent for notes now authorised,
-    // dropped for notes refused or denied (or gone), kept while a note waits.
-    void EnviarEmailsPendentes(DispositivoTransmissao& dispositivo);
+    // dropped for notes refused or denied (or gone), kept while a note waits;
+    // until the run has tried `ate` of them.
+    void EnviarEmailsPendentes(DispositivoTransmissao& dispositivo, int ate);
 
     JanelaTransmissao& janela_;
     EstadoMonitor& estado_;
@@ -160,7 +176,7 @@ private:
     std::vector<std::string> emailsTentados_;      // notes whose e-mail this run tried already
     bool servidorEmailFalhou_ = false;             // the mail server failed in this run
     bool assinadorNaoIniciado_ = false;            // the signer program could not be started in this run
-    ExecucaoDesatendida* desatendida_ = nullptr;   // an automatic run's: takes its dialogs
+    int emailsDevidosEnviados_ = 0;                // owed e-mails this run tried
 };
 
 // Message of the certificate refusal when the expiry cannot be read.

@@ -93,6 +93,37 @@ bool PediuMinimizar(Display* x, Window janela, std::chrono::milliseconds limite)
     return false;
 }
 
+// What a window manager reads of the window's buttons and size: the Motif
+// hints (functions and decorations) and the normal size hints.
+std::string BotoesETamanho(Display* x, Window janela) {
+    constexpr unsigned long kFuncoes = 1, kDecoracoes = 2;        // MWM_HINTS_*
+    constexpr unsigned long kFuncaoMaximizar = 1UL << 4;          // MWM_FUNC_MAXIMIZE
+    constexpr unsigned long kDecoracaoMaximizar = 1UL << 6;       // MWM_DECOR_MAXIMIZE
+    std::string falhas;
+    const Atom motif = XInternAtom(x, "_MOTIF_WM_HINTS", False);
+    Atom tipo = 0;
+    int formato = 0;
+    unsigned long itens = 0, resto = 0;
+    unsigned char* dados = nullptr;
+    if (XGetWindowProperty(x, janela, motif, 0, 5, False, AnyPropertyType, &tipo, &formato, &itens, &resto, &dados) !=
+            Success ||
+        dados == nullptr || itens < 3) {
+        falhas += "no Motif hints (a window manager gives every button); ";
+    } else {
+        const auto* campos = reinterpret_cast<unsigned long*>(dados);
+        if (!(campos[0] & kFuncoes) || (campos[1] & kFuncaoMaximizar)) falhas += "the maximise function is offered; ";
+        if (!(campos[0] & kDecoracoes) || (campos[2] & kDecoracaoMaximizar)) falhas += "the maximise box is drawn; ";
+    }
+    if (dados) XFree(dados);
+    XSizeHints tamanho{};
+    long fornecidos = 0;
+    if (!XGetWMNormalHints(x, janela, &tamanho, &fornecidos) || !(tamanho.flags & PMinSize) ||
+        !(tamanho.flags & PMaxSize) || tamanho.min_width != tamanho.max_width ||
+        tamanho.min_height != tamanho.max_height)
+        falhas += "the size is not fixed; ";
+    return falhas;
+}
+
 TEST(MonitorSozinho, WithoutATrayClosingTheWindowLeavesItReachable) {
     ServidorX servidor;
     LojaE2E loja;
@@ -110,6 +141,8 @@ TEST(MonitorSozinho, WithoutATrayClosingTheWindowLeavesItReachable) {
         },
         std::chrono::seconds(60)));
     ASSERT_TRUE(monitor.Vivo()) << ReadFile(loja.Programa() / "monitor-1.out");
+    // A fixed window with minimise and close boxes only.
+    EXPECT_EQ(BotoesETamanho(x, janela), "");
 
     // The program's answer to the close is what the test waits for: without
     // a window manager its request to be minimised reaches the root window.

@@ -18,6 +18,7 @@
 #include "foundation/mail/smtp.h"
 #include "foundation/ui/pending_events.h"
 #include "foundation/util/modulo.h"
+#include "monitor/alertas/lista_alertas.h"
 #include "monitor/run/loja_monitor.h"
 #include "support/interface_bloqueante.h"
 #include "support/scripted_smtp_server.h"
@@ -315,6 +316,85 @@ TEST_F(TransmissaoNotasTest, OwedEmailsGoAtTheStartOfARunBeforeItsNotes) {
     EXPECT_EQ(assinadorNoDanfe[0], antes) << "the owed e-mail waited for the run's notes";
     EXPECT_EQ(loja_.Coluna("STATUS"), "A");
     EXPECT_TRUE(monitor::CaixaSaidaEmail::Pendentes().empty());
+}
+
+// A backlog of owed e-mails (after a mail outage) takes a bounded share of
+// a run: a few before its notes, so that SEFAZ is reached soon, a bounded
+// number in all; the rest waits for the next run.
+TEST_F(TransmissaoNotasTest, OwedEmailsTakeABoundedShareOfARun) {
+    std::vector<size_t> assinadorNoDanfe;
+    monitor::DefinirFabricaDispositivo([&] {
+        return std::make_unique<DispositivoComGancho>(
+            dispositivo_, [&] { assinadorNoDanfe.push_back(loja_.assinador_.Invocations().size()); });
+    });
+    const int devidos = monitor::kEmailsDevidosPorRun + 3;
+    for (int i = 0; i < devidos; ++i) NotaDevendoEmail(loja_, std::to_string(201 + i));
+    const size_t antes = loja_.assinador_.Invocations().size();
+    monitor::TransmissaoNotas(janela_, estado_).TransmitirNotas(true, true);
+    EXPECT_EQ(loja_.Coluna("STATUS"), "A");
+    // Every DANFE drawn but the authorised note's is an owed e-mail's.
+    ASSERT_EQ(assinadorNoDanfe.size(), static_cast<size_t>(monitor::kEmailsDevidosPorRun) + 1);
+    const auto antesDaNota = std::count(assinadorNoDanfe.begin(), assinadorNoDanfe.end(), antes);
+    EXPECT_EQ(antesDaNota, monitor::kEmailsDevidosAntesDasNotas) << "owed e-mails before the run's note";
+    EXPECT_EQ(monitor::CaixaSaidaEmail::Pendentes().size(), 3u);
+    // The next run sends the rest.
+    janela_.linhas.clear();
+    monitor::TransmissaoNotas(janela_, estado_).TransmitirNotas(false, false);
+    EXPECT_TRUE(monitor::CaixaSaidaEmail::Pendentes().empty());
+}
+
+// An automatic run that may not transmit still sends what earlier runs
+// owe: those notes are authorised and need neither the certificate nor
+// SEFAZ. The user's run refused for the certificate sends nothing.
+TEST_F(TransmissaoNotasTest, OwedEmailsGoWhenTheCertificateHasExpired) {
+    WriteFile(loja_.programa_.path() / "tarvimel.ini",
+              "[CONFIG]\r\nFILIAL=01\r\n[CERTIF_NFC-E]\r\nCERTIFICADO=x=1\r\nprazoCertificado=05/03/2024 14:07:08\r\n");
+    NotaDevendoEmail(loja_, "201");
+    monitor::TransmissaoNotas(janela_, estado_).TransmitirNotas(true, true);
+    EXPECT_TRUE(dispositivo_.empty());
+    monitor::TransmissaoNotas(janela_, estado_).TransmitirNotas(false, false);
+    EXPECT_EQ(dispositivo_, (std::vector<std::string>{"danfe 201", "email 201 sem xml"}));
+    EXPECT_TRUE(monitor::CaixaSaidaEmail::Pendentes().empty());
+    EXPECT_EQ(loja_.Vezes("consultanota"), 0) << "a note was consulted with the certificate expired";
+    EXPECT_EQ(loja_.Coluna("STATUS"), "T");
+    EXPECT_FALSE(estado_.FEmTransmissao);
+    monitor::DefinirExibidorAlertas({});
+    monitor::TfrmAlertaInformacao::ExibirAlertas();
+}
+
+// The alerts list of the user's run is shown once the run has ended: left
+// open on the screen, it holds up no automatic run.
+TEST_F(TransmissaoNotasTest, TheAlertsListLeftOpenHoldsUpNoAutomaticRun) {
+    struct JanelaComLista : JanelaGravadora {
+        std::function<void()> aoExibir;
+        void ExibirAlertas() override {
+            ++exibicoes;
+            // Once: the run started from inside shows its own list.
+            const auto exibir = std::move(aoExibir);
+            aoExibir = {};
+            if (exibir) exibir();
+        }
+    } janela;
+    janela.linhas = {Linha("123")};
+    bool ocupadoNaLista = true, atualizarNaLista = false;
+    int consultasNaLista = 0;
+    janela.aoExibir = [&] {
+        ocupadoNaLista = estado_.FEmTransmissao;
+        atualizarNaLista = janela.controles[monitor::JanelaTransmissao::Controle::BtAtualizar];
+        // The next tick comes while the list is open.
+        const int antes = loja_.Vezes("consultanota");
+        monitor::TransmissaoNotas(janela, estado_).TransmitirNotas(false, false);
+        consultasNaLista = loja_.Vezes("consultanota") - antes;
+    };
+    monitor::TransmissaoNotas(janela, estado_).TransmitirNotas(true, true);
+    EXPECT_EQ(janela.exibicoes, 1);
+    EXPECT_FALSE(ocupadoNaLista) << "the run was still busy while its alerts list was open";
+    EXPECT_TRUE(atualizarNaLista);
+    EXPECT_GT(consultasNaLista, 0) << "the tick's run did not run while the list was open";
+    EXPECT_EQ(janela.recargas, 2);
+    EXPECT_FALSE(estado_.FEmTransmissao);
+    monitor::DefinirExibidorAlertas({});
+    monitor::TfrmAlertaInformacao::ExibirAlertas();
 }
 
 // A mail server that fails costs a run one attempt: the other e-mails owed

@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "foundation/mail/interacao_email.h"
+#include "foundation/ui/pending_events.h"
 #include "foundation/ui/user_interface.h"
 #include "foundation/util/modulo.h"
 
@@ -157,7 +158,7 @@ void TfEnviarEmailNFCe::Montar() {
     envio_->AoAvisar = [this](const std::string& texto) {
         lblWait_->setText(Q(texto));
         lblWait_->setVisible(!texto.empty());
-        QCoreApplication::processEvents();
+        foundation::ui::ProcessPendingEvents();
     };
 
     CarregarCampos();

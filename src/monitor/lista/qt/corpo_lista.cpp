@@ -20,6 +20,7 @@ CorpoTarvimel* CriarCorpoTarvimel(TFTarvimel& janela) {
     contexto.intervalo = [] { return ParamMonitor().Intervalo; };
     contexto.transmissaoPermitida = [] { return TransmissaoPermitida(); };
     contexto.proximaTentativa = [&janela]() -> foundation::DateTime& { return janela.Estado().FProximaTentativa; };
+    contexto.ocupado = [&janela] { return janela.Estado().Ocupado(); };
     auto* painel = new TPainelNotas(std::move(contexto), &janela);
     painel->DefinirTimerAtividade(&janela.tmrAtividade());
     painel->DefinirAcaoConfigurar([&janela] {

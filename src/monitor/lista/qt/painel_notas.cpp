@@ -236,18 +236,32 @@ void TPainelNotas::ckMarcarTodasClick() {
 }
 
 void TPainelNotas::AtualizarBotoesMarcacao() {
-    const bool permitidas = lista_.AcoesMarcadasPermitidas();
+    const bool permitidas = lista_.AcoesMarcadasPermitidas() && !MonitorOcupado();
     btTransmissao->setEnabled(permitidas);
     btRegerar->setEnabled(permitidas);
 }
 
+void TPainelNotas::SuspenderAcoes(bool suspender) {
+    if (suspender) {
+        configAntesDaSuspensao_ = BtConfig->isEnabled();
+        for (QPushButton* b : {btTransmissao, btRegerar, BtConfig}) b->setEnabled(false);
+        return;
+    }
+    BtConfig->setEnabled(configAntesDaSuspensao_);
+    AtualizarBotoesMarcacao();
+}
+
 void TPainelNotas::BtAtualizarClick() {
+    // Nothing is reloaded under an operation that waits (a click that
+    // reached the window meanwhile).
+    if (MonitorOcupado()) return;
     if (tmrAtividade_) tmrAtividade_->stop();
     CarregarNotas();
     if (tmrAtividade_) tmrAtividade_->start();
 }
 
 void TPainelNotas::BtConfigClick() {
+    if (MonitorOcupado()) return;
     if (acaoConfigurar_) acaoConfigurar_();
     CarregarNotas();
 }

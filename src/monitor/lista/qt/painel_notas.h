@@ -30,6 +30,9 @@ struct ContextoLista {
     std::function<bool()> transmissaoPermitida;            // false after a denial forbids runs
     // Where the time of the next automatic run is kept (null until first shown).
     std::function<foundation::DateTime&()> proximaTentativa;
+    // A run, a regeneration, the settings or an alert e-mail is under way:
+    // no button starts another, whatever the marks (none: never).
+    std::function<bool()> ocupado;
 };
 
 // The body of the main window: the header picture, the grid of contingency
@@ -92,8 +95,10 @@ public:
     void ckMarcarTodasClick();
     void BtAtualizarClick();
     void BtConfigClick();
-    // Transmit and Regenerate follow the marks.
+    // Transmit and Regenerate follow the marks, and stay off while the
+    // monitor is busy.
     void AtualizarBotoesMarcacao();
+    void SuspenderAcoes(bool suspender) override;
 
     // What a transmission run uses of the list: a copy of its rows, the
     // "Transmitindo" text, the controls, the alerts list and the tray
@@ -115,6 +120,7 @@ protected:
 private:
     void Montar();
     void AlternarLinhaAtual();
+    bool MonitorOcupado() const { return contexto_.ocupado && contexto_.ocupado(); }
 
     ContextoLista contexto_;
     TListaNotas lista_;
@@ -123,6 +129,7 @@ private:
     bool ocupado_ = false;
     QTimer* tmrAtividade_ = nullptr;
     std::function<void()> acaoConfigurar_;
+    bool configAntesDaSuspensao_ = true;  // BtConfig's state when the actions were suspended
 };
 
 }  // namespace monitor::qt

@@ -9,6 +9,7 @@
 #include "monitor/contingencia/funcoes_contingencia.h"
 #include "monitor/lista/qt/modelo_notas.h"
 #include "monitor/lista/qt/painel_notas.h"
+#include "monitor/operacao_em_curso.h"
 #include "monitor/qt/ftarvimel.h"
 #include "monitor/regeneracao/regerar_xml.h"
 
@@ -45,6 +46,10 @@ void RecarregarMantendoMarcas(TPainelNotas& painel, const std::vector<TNotaConti
 void DefinirGeradorRegeneracao(GeradorXml gerador) { Gerador() = std::move(gerador); }
 
 void btRegerarClick(TPainelNotas& painel, TFTarvimel& janela) {
+    // Another operation is under way (a click that reached the window while
+    // it waits): nothing starts over it.
+    OperacaoEmCurso operacao(janela.Estado(), OperacaoMonitor::Regeneracao);
+    if (!operacao.Iniciada()) return;
     if (!ConfigNFCeCarregada()) {
         foundation::GetLog().Erro("TFTarvimel", MensagemSemParaNFCe(ParamMonitor().Filial));
         foundation::ui::GetUserInterface()->ShowStandardMessage(MensagemSemParaNFCe(ParamMonitor().Filial),
@@ -57,7 +62,8 @@ void btRegerarClick(TPainelNotas& painel, TFTarvimel& janela) {
     };
     painel.DefinirOcupado(true);
     try {
-        switch (RegerarXML(GetConexaoMonitor().Conexao(), ConfigNFCe(), notas, &GravarStatusNota, Gerador(), desabilitar)) {
+        switch (RegerarXML(GetConexaoMonitor().Conexao(), ConfigNFCe(), notas, &GravarStatusNota, Gerador(), desabilitar,
+                           [&operacao] { operacao.Terminar(); })) {
             case FimRegeneracao::SemCertificado: break;
             case FimRegeneracao::Falhou:
                 painel.btTransmissao->setEnabled(true);
@@ -71,6 +77,7 @@ void btRegerarClick(TPainelNotas& painel, TFTarvimel& janela) {
         }
     } catch (const std::exception& e) {
         // The buttons stay disabled until the next marking or complete run.
+        operacao.Terminar();
         foundation::ui::GetUserInterface()->ShowStandardMessage(e.what(), foundation::ui::TipoMensagem::Erro);
     }
     painel.DefinirOcupado(false);
