@@ -494,7 +494,7 @@ void TransmissaoNotas::TransmitirNota(const LinhaNota& linha, DispositivoTransmi
             assinadorNaoIniciado_ = true;
             falhou = true;
             log.Erro(kRemetente, e.what());
-            janela_.AdicionarAlerta(linha.NumeroNF(), linha.Serie(), e.what());
+            janela_.AdicionarAlerta(linha.NumeroNF(), linha.SerieMostrada(), e.what());
             return;
         } catch (const emission::ESefaz& e) {
             log.Erro(kRemetente, e.what());
