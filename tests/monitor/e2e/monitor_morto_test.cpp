@@ -192,8 +192,12 @@ TEST(MonitorMorto, KilledBetweenTheAuthorisationAndTheEmailTheNextRunSendsItOnce
     }
     const auto devidos = loja.EmailsPendentes();
     ASSERT_EQ(devidos.size(), 1u);
-    const std::string numero = devidos[0].substr(3, devidos[0].find('_', 3) - 3);  // "01_<number>_<series>.txt"
+    // "01_<8-digit number>_<series>.txt"; the database holds the number as the point of sale wrote it.
+    const std::string numeroCanonico = devidos[0].substr(3, devidos[0].find('_', 3) - 3);
     const auto notas = loja.Notas();
+    std::string numero;
+    for (const auto& [n, nota] : notas)
+        if (std::stol(n) == std::stol(numeroCanonico)) numero = n;
     ASSERT_TRUE(notas.count(numero)) << devidos[0];
     EXPECT_EQ(LojaE2E::FaltaNaAutorizada(notas.at(numero), loja.DecisoesSefaz()), "");
     const std::string endereco = notas.at(numero).email;

@@ -1,0 +1,130 @@
+// ctest-label: monitor-run
+// ctest-needs: firebird
+// The monitor program waiting on a mail server that accepts the connection
+// and never answers (each SMTP reply may take 60 s): SIGTERM ends it at
+// once whichever e-mail it waits on (the certificate alert of a run, the
+// deadline alert of its 3-hour timer, the settings' test e-mail); in the
+// settings dialog the test e-mail shows itself and "Cancelar" stops it,
+// leaving the dialog open.
+#include "monitor/e2e/loja_e2e.h"
+#include "monitor/e2e/tela_x.h"
+
+using namespace teste2e;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const fs::path kFotos = fs::path(NFCE_BINARY_DIR) / "tests" / "monitor-email";
+
+// How long the program took to end after SIGTERM, sent a moment after the
+// mail server saw its `conexao`-th connection; nullopt when it never came
+// that far or did not end in order (status 0) within a minute.
+std::optional<std::chrono::milliseconds> EncerrarNaEspera(ProcessoMonitor& monitor,
+                                                          const testsupport::SilentServer& servidor, int conexao,
+                                                          std::chrono::seconds limite) {
+    if (!LojaE2E::Esperar([&] { return servidor.connections() >= conexao || !monitor.Vivo(); }, limite) ||
+        !monitor.Vivo())
+        return std::nullopt;
+    std::this_thread::sleep_for(300ms);  // well into the wait for the greeting
+    const auto sinal = std::chrono::steady_clock::now();
+    ::kill(monitor.pid(), SIGTERM);
+    if (!LojaE2E::Esperar([&] { return !monitor.Vivo(); }, 60s)) return std::nullopt;
+    const auto duracao = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sinal);
+    if (!WIFEXITED(monitor.Status()) || WEXITSTATUS(monitor.Status()) != 0) return std::nullopt;
+    return duracao;
+}
+
+// The alert e-mails the monitor sends by itself, each waiting on the
+// silent server when the signal comes.
+TEST(EmailESinal, ASignalDuringAnAlertEmailEndsTheProgramAtOnce) {
+    struct Caso {
+        const char* nome;
+        int minutoMs;
+        std::function<void(LojaE2E&)> preparar;
+    };
+    const Caso casos[] = {
+        // A run finds the certificate expired and sends its alert at once.
+        {"the certificate alert", 100,
+         [](LojaE2E& loja) {
+             WriteFile(loja.Programa() / "tarvimel.ini",
+                       "[CONFIG]\r\nFILIAL=01\r\nNDECIMAISVALOR=2\r\nNDECIMAISQUANT=3\r\nTRUNCARRED=T\r\n"
+                       "[CERTIF_NFC-E]\r\nCERTIFICADO=nomeCertificado=EMPRESA DEMONSTRACAO LTDA:11222333000181\r\n"
+                       "prazoCertificado=01/01/2020 00:00:00\r\n");
+         }},
+        // The 3-hour timer (9 s here) finds waiting notes emitted two days
+        // ago; no run has anything to do meanwhile.
+        {"the deadline alert", 50,
+         [](LojaE2E& loja) {
+             loja.Executar("UPDATE PARANFCE SET TEMPOAPOSEMISSAO = 1 WHERE CODEMPRESA = '01'");
+             loja.Executar("UPDATE COMPLNFCE SET STATUSCONTINGENCIA = 'N' WHERE CODEMPRESA = '01'");
+             loja.Executar("UPDATE NFSAIDC SET DT_EMISSAO = DT_EMISSAO - 2 WHERE CODEMPRESA = '01'");
+         }},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        LojaE2E loja;
+        loja.Executar("UPDATE PARANFCE SET GERARALERTAS = 'S' WHERE CODEMPRESA = '01'");
+        c.preparar(loja);
+        testsupport::SilentServer silencioso;
+        loja.UsarServidorEmail(silencioso.port());
+        ProcessoMonitor monitor(loja.Programa(), c.minutoMs);
+        const auto duracao = EncerrarNaEspera(monitor, silencioso, 1, 120s);
+        ASSERT_TRUE(duracao.has_value()) << "status " << monitor.Status() << "; connections "
+                                         << silencioso.connections() << ": "
+                                         << ReadFile(loja.Programa() / "monitor-1.out");
+        std::cout << c.nome << ": ended " << duracao->count() << " ms after SIGTERM\n";
+        EXPECT_LT(*duracao, 2s);
+        EXPECT_FALSE(fs::exists(loja.Programa() / ".Tarvimel.lock"));
+        EXPECT_NE(loja.Log().find("Encerrando o monitor: SIGTERM"), std::string::npos);
+    }
+}
+
+// The settings' OK sends its test e-mail: the dialog says so, "Cancelar"
+// stops it and the dialog stays open with no error; OK again, and SIGTERM
+// during that wait ends the program at once.
+TEST(EmailESinal, TheSettingsTestEmailShowsItselfCancelStopsItAndASignalEndsIt) {
+    ServidorX servidor;
+    LojaE2E loja;
+    loja.Executar("UPDATE PARANFCE SET INTERVALO = " + loja.IntervaloDemo() + " WHERE CODEMPRESA = '01'");
+    testsupport::SilentServer silencioso;
+    loja.UsarServidorEmail(silencioso.port());
+    // Real timer minutes: no automatic run while the dialog is open.
+    ProcessoMonitor monitor(loja.Programa(), 60000, servidor.display());
+    Display* x = AbrirTela(servidor.display());
+    ASSERT_NE(x, nullptr);
+    const auto morto = [&] { return !monitor.Vivo(); };
+    const Window janela = EsperarJanela(x, "Monitor de contingência NFC-e - ", 60s, morto);
+    ASSERT_NE(janela, 0u) << ReadFile(loja.Programa() / "monitor-1.out");
+    Teclar(x, janela, XK_c, Mod1Mask);  // "&Configurar"
+    const Window dialogo = EsperarJanela(x, "Configurações", 30s, morto);
+    ASSERT_NE(dialogo, 0u);
+
+    Teclar(x, dialogo, XK_o, Mod1Mask);  // "&OK": every field passes, the test e-mail goes
+    ASSERT_TRUE(LojaE2E::Esperar([&] { return silencioso.connections() >= 1 || !monitor.Vivo(); }, 30s));
+    std::this_thread::sleep_for(300ms);
+    servidor.Fotografar(kFotos / "email_teste_enviando.png");
+    // While it is sent "Configurar envio e-mail" is hidden: Alt+C is "&Cancelar".
+    const auto cancelado = std::chrono::steady_clock::now();
+    Teclar(x, dialogo, XK_c, Mod1Mask);
+    EXPECT_TRUE(LojaE2E::Esperar([&] { return loja.Log().find("envio interrompido.") != std::string::npos; }, 10s))
+        << "\"Cancelar\" did not stop the test e-mail";
+    std::cout << "test e-mail stopped " << std::chrono::duration_cast<std::chrono::milliseconds>(
+                                               std::chrono::steady_clock::now() - cancelado)
+                                               .count()
+              << " ms after \"Cancelar\"\n";
+    std::this_thread::sleep_for(1s);
+    EXPECT_TRUE(Visivel(x, dialogo)) << "\"Cancelar\" closed the dialog";
+    EXPECT_FALSE(Visivel(x, JanelaPorTitulo(x, "Erro"))) << "an error was shown for a send the user stopped";
+    servidor.Fotografar(kFotos / "email_teste_cancelado.png");
+
+    Teclar(x, dialogo, XK_o, Mod1Mask);  // OK again, and the program is asked to end meanwhile
+    const auto duracao = EncerrarNaEspera(monitor, silencioso, 2, 30s);
+    ASSERT_TRUE(duracao.has_value()) << "status " << monitor.Status() << "; connections " << silencioso.connections();
+    std::cout << "settings' test e-mail: ended " << duracao->count() << " ms after SIGTERM\n";
+    EXPECT_LT(*duracao, 2s);
+    EXPECT_FALSE(fs::exists(loja.Programa() / ".Tarvimel.lock"));
+    XCloseDisplay(x);
+}
+
+}  // namespace
