@@ -105,9 +105,10 @@ std::string ExecutarConsultaSituacao(foundation::SqlConnection& conexao, const s
         const std::string cUF =
             std::to_string(TClassGerarXmlNfe::CodigoIBGEUF(TClassGerarXmlNfe::EstadoFilial(conexao, codEmpresa)));
         GravarIniAssinador(query, "", config, codEmpresa);
-        if (nota && foundation::Copy(chave, 35, 1) == "9") controle->registrarConsulta(*nota);
-
+        // Counted once the program ran: a signer that could not be started
+        // asked SEFAZ nothing.
         PExecutarWs(ComandoConsultaNota(url, cUF, versaoConsSit, pasta, momento, chave), resposta, a3, false);
+        if (nota && foundation::Copy(chave, 35, 1) == "9") controle->registrarConsulta(*nota);
 
         TTrataRetornoCertificadoA3 interpretador(conexao, ArquivoSaidaAssinador(resposta), codEmpresa);
         resultado = interpretador.TratarRetorno();

@@ -932,6 +932,7 @@ TEST_F(TransmissaoNotasTest, ASignerThatCannotBeStartedIsToldOnceAndTheNotesWait
     // note waiting for a later run.
     fs::remove(loja_.assinador_.program());
     *loja_.dormido_ = std::chrono::milliseconds(0);
+    const std::string consultas = loja_.Coluna("CONTACONSULTA");
     janela_.linhas = {Linha("123"), Linha("123"), Linha("123")};
     monitor::TransmissaoNotas(janela_, estado_).TransmitirNotas(false, false);
     const std::string texto = "Não foi possível executar o programa assinador " +
@@ -946,6 +947,8 @@ TEST_F(TransmissaoNotasTest, ASignerThatCannotBeStartedIsToldOnceAndTheNotesWait
     EXPECT_EQ(janela_.bandeja, std::vector<std::string>{std::string(monitor::kFalhaTransmissaoBandeja) + " 1200"});
     EXPECT_EQ(loja_.Coluna("STATUS"), "T");
     EXPECT_EQ(loja_.Coluna("PROTOCOLO"), "<null>");
+    // No consultation went out: none is counted against the hour's limit.
+    EXPECT_EQ(loja_.Coluna("CONTACONSULTA"), consultas);
 }
 
 TEST_F(TransmissaoNotasTest, ANoteOutOfConsultationsReachesTheAlertsListWithItsTime) {

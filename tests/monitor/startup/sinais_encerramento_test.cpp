@@ -5,9 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <signal.h>
-#include <sys/resource.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
 
 namespace {
 
@@ -18,40 +25,45 @@ bool Bloqueado(int sinal) {
     return sigismember(&mascara, sinal) == 1;
 }
 
-// No descriptor can be opened for the life of the object: the limit is
-// put at the lowest free descriptor.
-class SemDescritores {
-public:
-    SemDescritores() {
-        ::getrlimit(RLIMIT_NOFILE, &anterior_);
-        const int livre = ::dup(0);
-        ::close(livre);
-        rlimit limite = anterior_;
-        limite.rlim_cur = static_cast<rlim_t>(livre);
-        ::setrlimit(RLIMIT_NOFILE, &limite);
-    }
-    ~SemDescritores() { ::setrlimit(RLIMIT_NOFILE, &anterior_); }
-
-private:
-    rlimit anterior_{};
-};
+// From here on every signalfd of this process fails as with no descriptor
+// left (EMFILE); the rest of the system calls go through.
+bool SemSignalfd() {
+    sock_filter filtro[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+#ifdef __NR_signalfd
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_signalfd4, 2, 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_signalfd, 1, 0),
+#else
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_signalfd4, 1, 0),
+#endif
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EMFILE & SECCOMP_RET_DATA)),
+    };
+    sock_fprog programa{static_cast<unsigned short>(std::size(filtro)), filtro};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &programa) == 0;
+}
 
 TEST(SinaisEncerramento, WithoutTheirDescriptorTheEndSignalsAreNotLeftBlocked) {
-    // As main does first of all.
-    monitor::qt::BloquearSinaisEncerramento();
-    ASSERT_TRUE(Bloqueado(SIGTERM));
-    // Once with descriptors: the sanitizers' first checks of the object
-    // open descriptors of their own.
-    { monitor::qt::TSinaisEncerramento aquecimento([](int) {}); }
-    {
-        SemDescritores semDescritores;
+    // In a child of its own: the filter cannot be taken off again.
+    const pid_t filho = ::fork();
+    ASSERT_GE(filho, 0);
+    if (filho == 0) {
+        if (!SemSignalfd()) ::_exit(10);
+        // As main does first of all.
+        monitor::qt::BloquearSinaisEncerramento();
+        if (!Bloqueado(SIGTERM)) ::_exit(11);
         monitor::qt::TSinaisEncerramento sinais([](int) {});
-        EXPECT_FALSE(sinais.Esperar(std::chrono::milliseconds(1)));
+        if (sinais.Esperar(std::chrono::milliseconds(1))) ::_exit(12);
+        // A SIGTERM now takes its default course (ends the process)
+        // instead of waiting, pending, for a reader that does not exist.
+        ::_exit(Bloqueado(SIGTERM) || Bloqueado(SIGINT) ? 13 : 0);
     }
-    // A SIGTERM now takes its default course (ends the process) instead of
-    // waiting, pending, for a reader that does not exist.
-    EXPECT_FALSE(Bloqueado(SIGTERM));
-    EXPECT_FALSE(Bloqueado(SIGINT));
+    int estado = 0;
+    ASSERT_EQ(::waitpid(filho, &estado, 0), filho);
+    ASSERT_TRUE(WIFEXITED(estado)) << estado;
+    EXPECT_NE(WEXITSTATUS(estado), 10) << "the system takes no seccomp filter";
+    EXPECT_EQ(WEXITSTATUS(estado), 0) << "13: SIGTERM or SIGINT left blocked";
 }
 
 TEST(SinaisEncerramento, WithTheirDescriptorASignalIsReadInOrder) {
