@@ -60,25 +60,35 @@ TEST(MonitorMorto, KilledDuringRunsItLosesDuplicatesAndHalfWritesNoNote) {
     for (int rodada = 0; rodada < kMortes; ++rodada) {
         SCOPED_TRACE("kill " + std::to_string(rodada + 1));
         // The point of sale sells on: a sale every other round, and
-        // whenever nothing is waiting, so that every kill falls in a run.
-        if (rodada % 2 == 1 || loja.Aguardando().empty()) {
+        // whenever nothing is waiting, so that the run has work.
+        auto vender = [&] {
             const std::string numero = "000" + std::to_string(proximaVenda++);
             loja.NovaVenda(numero, "consumidor" + numero + "@example.com");
             esperadas.insert(numero);
+        };
+        if (rodada % 2 == 1) vender();
+        // The kill falls in the run when the run still has work at that
+        // moment: a note waiting or a consumer's e-mail owed. A kill that came
+        // after the run's work (a machine faster than the drawn delay) tests
+        // nothing: the round is tried again with a shorter delay, and a round
+        // that never finds the run at work counts against the test.
+        int atrasoMs = atraso(sorteio);
+        bool naExecucao = false;
+        for (int tentativa = 0; tentativa < 4 && !naExecucao; ++tentativa, atrasoMs /= 4) {
+            if (loja.Aguardando().empty()) vender();
+            const size_t antes = loja.Execucoes();
+            ProcessoMonitor monitor(loja.Programa(), kMinutoMs);
+            // The run has begun once it runs the signer; the kill comes at a
+            // random moment after that.
+            ASSERT_TRUE(LojaE2E::Esperar([&] { return loja.Execucoes() > antes || !monitor.Vivo(); },
+                                         std::chrono::seconds(60)));
+            ASSERT_TRUE(monitor.Vivo()) << "the monitor ended by itself, status " << monitor.Status() << ": "
+                                        << ReadFile(loja.Programa() / "monitor-1.out");
+            std::this_thread::sleep_for(std::chrono::milliseconds(atrasoMs));
+            monitor.Matar();
+            naExecucao = !loja.Aguardando().empty() || !loja.EmailsPendentes().empty();
         }
-        const size_t antes = loja.Execucoes();
-        ProcessoMonitor monitor(loja.Programa(), kMinutoMs);
-        // The run has begun once it runs the signer; the kill comes at a
-        // random moment after that.
-        ASSERT_TRUE(
-            LojaE2E::Esperar([&] { return loja.Execucoes() > antes || !monitor.Vivo(); }, std::chrono::seconds(60)));
-        ASSERT_TRUE(monitor.Vivo()) << "the monitor ended by itself, status " << monitor.Status() << ": "
-                                << ReadFile(loja.Programa() / "monitor-1.out");
-        std::this_thread::sleep_for(std::chrono::milliseconds(atraso(sorteio)));
-        monitor.Matar();
-        // The kill fell in the run when the run had work left: a note still
-        // waiting or a consumer's e-mail still owed.
-        mortesNaExecucao += !loja.Aguardando().empty() || !loja.EmailsPendentes().empty();
+        mortesNaExecucao += naExecucao;
 
         int aRegistrar = 0;
         EXPECT_EQ(Incoerencias(loja, esperadas, aRegistrar), "");
