@@ -149,7 +149,16 @@ bool TFTarvimel::AbrirConfiguracoes() {
     OperacaoEmCurso operacao(estado_, OperacaoMonitor::Configuracao);
     if (!operacao.Iniciada()) return false;
     setWindowState(windowState() & ~Qt::WindowMinimized);
-    const bool salvo = qt::AbrirConfiguracoes(this);
+    // The window's own buttons say so too while the dialog is up.
+    corpo_->SuspenderAcoes(true);
+    bool salvo = false;
+    try {
+        salvo = qt::AbrirConfiguracoes(this);
+    } catch (...) {
+        corpo_->SuspenderAcoes(false);
+        throw;
+    }
+    corpo_->SuspenderAcoes(false);
     estado_.FDiretorioXML = BuscarDiretorioXML(ParamMonitor().Filial);
     // The timer was restarted with the new interval: show its time.
     if (salvo) {
