@@ -5,7 +5,8 @@
 // keyboard (XTEST, input as from the devices), and while that run waits
 // for SEFAZ's answer (a wait that keeps the window alive) ticks more rows
 // and presses "Regerar XML", "Configurar" and "Transmitir": nothing starts
-// inside the wait (the signer is called by nobody else, no dialog opens).
+// inside the wait (the signer is called by nobody else, no dialog opens,
+// the buttons stay off).
 #include "monitor/e2e/loja_e2e.h"
 #include "monitor/e2e/tela_x.h"
 
@@ -31,6 +32,15 @@ std::string JanelasNovas(Display* x, const std::vector<std::string>& antes) {
     for (const auto& t : TitulosVisiveis(x))
         if (std::find(antes.begin(), antes.end(), t) == antes.end()) novas += "\"" + t + "\" ";
     return novas;
+}
+
+// The buttons whose label is drawn as enabled.
+std::string BotoesLigados(Display* x, Window janela) {
+    std::string ligados;
+    for (const auto& [nome, centro] : {std::pair<const char*, int>{"Configurar", kConfigurarX},
+                                       {"Transmitir", kTransmitirX}, {"Regerar XML", kRegerarX}})
+        if (PixelsPretos(x, janela, centro - 40, kBotoesY - 7, 80, 14) != 0) ligados += std::string(nome) + " ";
+    return ligados;
 }
 
 void Pausa() { std::this_thread::sleep_for(std::chrono::milliseconds(300)); }
@@ -79,6 +89,7 @@ TEST(MonitorOcupado, NothingStartsFromTheWindowWhileARunWaitsOnTheSigner) {
         EsperarJanela(x, kTituloPrincipal, std::chrono::seconds(60), [&] { return !monitor.Vivo(); });
     ASSERT_NE(janela, 0u) << ReadFile(loja.Programa() / "monitor-1.out");
     std::this_thread::sleep_for(std::chrono::seconds(2));  // the list loaded and painted
+    ASSERT_EQ(BotoesLigados(x, janela), "Configurar ") << "the buttons are not where the test looks";
 
     // The first row ticked with Space and transmitted: the run waits for
     // the answer to its submission.
@@ -115,6 +126,7 @@ TEST(MonitorOcupado, NothingStartsFromTheWindowWhileARunWaitsOnTheSigner) {
         << "the look outlasted the run's wait: the machine is too slow for this test";
     EXPECT_EQ(chamadas, naEspera) << "the signer was called inside the run's wait";
     EXPECT_EQ(novas, "") << "a window opened inside the run's wait";
+    EXPECT_EQ(BotoesLigados(x, janela), "") << "buttons came back on inside the run's wait";
     EXPECT_TRUE(monitor.Vivo());
     XCloseDisplay(x);
 }

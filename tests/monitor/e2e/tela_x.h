@@ -181,6 +181,22 @@ inline std::vector<std::string> TitulosVisiveis(Display* x) {
     return titulos;
 }
 
+// How many pixels of a rectangle of the window are nearly black (a
+// button's label while it is enabled; a disabled one's is grey).
+inline int PixelsPretos(Display* x, Window janela, int px, int py, int largura, int altura) {
+    XImage* imagem = XGetImage(x, janela, px, py, static_cast<unsigned>(largura), static_cast<unsigned>(altura),
+                               AllPlanes, ZPixmap);
+    if (imagem == nullptr) return -1;
+    int pretos = 0;
+    for (int j = 0; j < altura; ++j)
+        for (int i = 0; i < largura; ++i) {
+            const unsigned long p = XGetPixel(imagem, i, j);
+            pretos += ((p >> 16) & 0xff) < 80 && ((p >> 8) & 0xff) < 80 && (p & 0xff) < 80;
+        }
+    XDestroyImage(imagem);
+    return pretos;
+}
+
 // The pointer moved to the point (px, py) of the window and its left
 // button pressed and let go `vezes` times in a row (two: a double click).
 inline void Clicar(Display* x, Window janela, int px, int py, int vezes = 1) {
