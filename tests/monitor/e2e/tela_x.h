@@ -2,9 +2,11 @@
 // The program's windows on an X server of the test's own, without window
 // manager or tray: found by title, looked at, closed and typed into as a
 // window manager and a user would (Xlib; keys reach the window as the
-// server would deliver them).
+// server would deliver them; the pointer and the keyboard of the XTEST
+// extension act as a person's, through the server's own input).
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #undef Status  // Xlib's macro; ProcessoMonitor has a method of that name
 
@@ -18,6 +20,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "support/smtp_test_server.h"
 
@@ -83,30 +86,43 @@ inline bool Visivel(Display* x, Window janela) {
     return janela != 0 && XGetWindowAttributes(x, janela, &atributos) && atributos.map_state == IsViewable;
 }
 
+// The window's title (_NET_WM_NAME), "" when it has none.
+inline std::string TituloDe(Display* x, Window janela) {
+    const Atom utf8 = XInternAtom(x, "UTF8_STRING", False);
+    const Atom nome = XInternAtom(x, "_NET_WM_NAME", False);
+    Atom tipo = 0;
+    int formato = 0;
+    unsigned long itens = 0, resto = 0;
+    unsigned char* dados = nullptr;
+    std::string titulo;
+    if (XGetWindowProperty(x, janela, nome, 0, 1024, False, utf8, &tipo, &formato, &itens, &resto, &dados) ==
+            Success &&
+        dados != nullptr) {
+        titulo.assign(reinterpret_cast<char*>(dados), itens);
+        XFree(dados);
+    }
+    return titulo;
+}
+
+// The top-level windows of the screen.
+inline std::vector<Window> JanelasDoTopo(Display* x) {
+    Window raiz = 0, pai = 0, *filhas = nullptr;
+    unsigned int n = 0;
+    std::vector<Window> janelas;
+    if (!XQueryTree(x, DefaultRootWindow(x), &raiz, &pai, &filhas, &n)) return janelas;
+    janelas.assign(filhas, filhas + n);
+    if (filhas) XFree(filhas);
+    return janelas;
+}
+
 // The top-level window whose title starts with `inicio` (0 when none); a
 // viewable one first, as a closed dialog may leave its window behind.
 inline Window JanelaPorTitulo(Display* x, const std::string& inicio) {
-    Window raiz = 0, pai = 0, *filhas = nullptr;
-    unsigned int n = 0;
     Window achada = 0;
-    if (!XQueryTree(x, DefaultRootWindow(x), &raiz, &pai, &filhas, &n)) return 0;
-    const Atom utf8 = XInternAtom(x, "UTF8_STRING", False);
-    const Atom nome = XInternAtom(x, "_NET_WM_NAME", False);
-    for (unsigned int i = 0; i < n; ++i) {
-        Atom tipo = 0;
-        int formato = 0;
-        unsigned long itens = 0, resto = 0;
-        unsigned char* dados = nullptr;
-        if (XGetWindowProperty(x, filhas[i], nome, 0, 1024, False, utf8, &tipo, &formato, &itens, &resto, &dados) ==
-                Success &&
-            dados != nullptr) {
-            if (std::string(reinterpret_cast<char*>(dados), itens).rfind(inicio, 0) == 0 &&
-                (achada == 0 || Visivel(x, filhas[i])))
-                achada = filhas[i];
-            XFree(dados);
-        }
+    for (const Window janela : JanelasDoTopo(x)) {
+        const std::string titulo = TituloDe(x, janela);
+        if (!titulo.empty() && titulo.rfind(inicio, 0) == 0 && (achada == 0 || Visivel(x, janela))) achada = janela;
     }
-    if (filhas) XFree(filhas);
     return achada;
 }
 
@@ -152,6 +168,58 @@ inline void Teclar(Display* x, Window janela, KeySym tecla, unsigned int modific
     evento.type = KeyRelease;
     XSendEvent(x, janela, True, KeyReleaseMask, reinterpret_cast<XEvent*>(&evento));
     XFlush(x);
+}
+
+// The titles of the viewable top-level windows that have one.
+inline std::vector<std::string> TitulosVisiveis(Display* x) {
+    std::vector<std::string> titulos;
+    for (const Window janela : JanelasDoTopo(x)) {
+        if (!Visivel(x, janela)) continue;
+        std::string titulo = TituloDe(x, janela);
+        if (!titulo.empty()) titulos.push_back(std::move(titulo));
+    }
+    return titulos;
+}
+
+// How many pixels of a rectangle of the window are nearly black (a
+// button's label while it is enabled; a disabled one's is grey).
+inline int PixelsPretos(Display* x, Window janela, int px, int py, int largura, int altura) {
+    XImage* imagem = XGetImage(x, janela, px, py, static_cast<unsigned>(largura), static_cast<unsigned>(altura),
+                               AllPlanes, ZPixmap);
+    if (imagem == nullptr) return -1;
+    int pretos = 0;
+    for (int j = 0; j < altura; ++j)
+        for (int i = 0; i < largura; ++i) {
+            const unsigned long p = XGetPixel(imagem, i, j);
+            pretos += ((p >> 16) & 0xff) < 80 && ((p >> 8) & 0xff) < 80 && (p & 0xff) < 80;
+        }
+    XDestroyImage(imagem);
+    return pretos;
+}
+
+// The pointer moved to the point (px, py) of the window and its left
+// button pressed and let go `vezes` times in a row (two: a double click).
+inline void Clicar(Display* x, Window janela, int px, int py, int vezes = 1) {
+    int rx = 0, ry = 0;
+    Window filha = 0;
+    XTranslateCoordinates(x, janela, DefaultRootWindow(x), px, py, &rx, &ry, &filha);
+    XTestFakeMotionEvent(x, DefaultScreen(x), rx, ry, CurrentTime);
+    XSync(x, False);
+    for (int i = 0; i < vezes; ++i) {
+        XTestFakeButtonEvent(x, 1, True, CurrentTime);
+        XTestFakeButtonEvent(x, 1, False, CurrentTime);
+        XSync(x, False);
+    }
+}
+
+// A key pressed and let go on the keyboard, with `modificador` (XK_Alt_L
+// for Alt) held meanwhile; it goes where the focus is.
+inline void Digitar(Display* x, KeySym tecla, KeySym modificador = NoSymbol) {
+    if (modificador != NoSymbol) XTestFakeKeyEvent(x, XKeysymToKeycode(x, modificador), True, CurrentTime);
+    XTestFakeKeyEvent(x, XKeysymToKeycode(x, tecla), True, CurrentTime);
+    XTestFakeKeyEvent(x, XKeysymToKeycode(x, tecla), False, CurrentTime);
+    if (modificador != NoSymbol) XTestFakeKeyEvent(x, XKeysymToKeycode(x, modificador), False, CurrentTime);
+    XSync(x, False);
 }
 
 }  // namespace teste2e
