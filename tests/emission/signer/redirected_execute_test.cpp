@@ -97,6 +97,11 @@ TEST(RedirectedExecute, ReadsBothPipesTogetherWholeAndInOrder) {
 
 TEST(RedirectedExecute, MissingProgramGivesFalseAndLeavesTextsAlone) {
     testsupport::TempDir dir;
+    // A bare name is looked for along PATH: one of the caller's folders that
+    // this user may not enter would answer "Permission denied" instead.
+    const char* caminho = std::getenv("PATH");
+    const std::string caminhoAntes = caminho != nullptr ? caminho : "";
+    ::setenv("PATH", (dir.path() / "bin").c_str(), 1);
     for (const auto& program : std::vector<std::string>{(dir / "missing").string(), "no-such-program-here", ""}) {
         std::string out = "kept out", err = "kept err", why;
         EXPECT_FALSE(RedirectedExecute(CommandLine(program).Word("x"), out, err, "", "N", false, 5000, &why))
@@ -105,6 +110,7 @@ TEST(RedirectedExecute, MissingProgramGivesFalseAndLeavesTextsAlone) {
         EXPECT_EQ(err, "kept err");
         EXPECT_EQ(why, std::system_category().message(ENOENT)) << program;
     }
+    ::setenv("PATH", caminhoAntes.c_str(), 1);
     // A file that is there but cannot be run is no better.
     testsupport::WriteFile(dir / "plain.txt", "not a program");
     std::string out = "kept", err = "kept", why;
