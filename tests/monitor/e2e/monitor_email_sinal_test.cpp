@@ -100,8 +100,15 @@ TEST(EmailESinal, TheSettingsTestEmailShowsItselfCancelStopsItAndASignalEndsIt) 
     const Window dialogo = EsperarJanela(x, "Configurações", 30s, morto);
     ASSERT_NE(dialogo, 0u);
 
-    Teclar(x, dialogo, XK_o, Mod1Mask);  // "&OK": every field passes, the test e-mail goes
-    ASSERT_TRUE(LojaE2E::Esperar([&] { return silencioso.connections() >= 1 || !monitor.Vivo(); }, 30s));
+    // "&OK": every field passes, the test e-mail goes. A key that came
+    // before the new dialog took the keyboard is lost: pressed again until
+    // the send has begun (OK is off once it has, so a repeat does nothing).
+    bool enviando = false;
+    for (int vez = 0; vez < 12 && !enviando; ++vez) {
+        Teclar(x, dialogo, XK_o, Mod1Mask);
+        enviando = LojaE2E::Esperar([&] { return silencioso.connections() >= 1 || !monitor.Vivo(); }, 5s);
+    }
+    ASSERT_TRUE(enviando);
     std::this_thread::sleep_for(300ms);
     servidor.Fotografar(kFotos / "email_teste_enviando.png");
     // While it is sent "Configurar envio e-mail" is hidden: Alt+C is "&Cancelar".
