@@ -58,12 +58,14 @@ TEST_F(ConexaoMonitorTest, TheThreeLocationsAreTriedInOrderAndTheFirstThatOpensW
         EXPECT_EQ(conexao.BancoDisponivel(), c.esperado);
         if (c.esperado) {
             EXPECT_EQ(conexao.Parametros().database, banco);
+            // Reading is checked only as SYSDBA: what an unknown name may read depends on the engine's
+            // rights for it, and an empty name is the machine's own user, which is SYSDBA only for root.
             if (!c.usuarioEsperado.empty()) {
                 EXPECT_EQ(conexao.Parametros().user, c.usuarioEsperado);
+                foundation::SqlQuery q(conexao.Conexao(), "Select CodEmpresa From Filiais Where CodEmpresa = '01'");
+                q.Open();
+                EXPECT_FALSE(q.Eof());
             }
-            foundation::SqlQuery q(conexao.Conexao(), "Select CodEmpresa From Filiais Where CodEmpresa = '01'");
-            q.Open();
-            EXPECT_FALSE(q.Eof());
         }
     }
 }
