@@ -96,19 +96,13 @@ TEST(EmailESinal, TheSettingsTestEmailShowsItselfCancelStopsItAndASignalEndsIt) 
     const auto morto = [&] { return !monitor.Vivo(); };
     const Window janela = EsperarJanela(x, "Monitor de contingência NFC-e - ", 60s, morto);
     ASSERT_NE(janela, 0u) << ReadFile(loja.Programa() / "monitor-1.out");
-    Teclar(x, janela, XK_c, Mod1Mask);  // "&Configurar"
-    const Window dialogo = EsperarJanela(x, "Configurações", 30s, morto);
+    const Window dialogo = AbrirConfiguracoes(x, janela, morto);
     ASSERT_NE(dialogo, 0u);
 
-    // "&OK": every field passes, the test e-mail goes. A key that came
-    // before the new dialog took the keyboard is lost: pressed again until
-    // the send has begun (OK is off once it has, so a repeat does nothing).
-    bool enviando = false;
-    for (int vez = 0; vez < 12 && !enviando; ++vez) {
-        Teclar(x, dialogo, XK_o, Mod1Mask);
-        enviando = LojaE2E::Esperar([&] { return silencioso.connections() >= 1 || !monitor.Vivo(); }, 5s);
-    }
-    ASSERT_TRUE(enviando);
+    // "&OK": every field passes, the test e-mail goes (OK is off once it
+    // has begun, so a repeated press does nothing).
+    ASSERT_TRUE(TeclarAte(x, dialogo, XK_o, Mod1Mask, [&] { return silencioso.connections() >= 1 || morto(); }));
+    ASSERT_TRUE(monitor.Vivo());
     std::this_thread::sleep_for(300ms);
     servidor.Fotografar(kFotos / "email_teste_enviando.png");
     // While it is sent "Configurar envio e-mail" is hidden: Alt+C is "&Cancelar".

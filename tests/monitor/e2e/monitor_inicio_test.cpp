@@ -93,14 +93,14 @@ TEST(InicioMonitor, TheDemoShopsSettingsPassTheSettingsDialogUnchanged) {
     const auto morto = [&] { return !monitor.Vivo(); };
     const Window janela = EsperarJanela(x, "Monitor de contingência NFC-e - ", 60s, morto);
     ASSERT_NE(janela, 0u) << ReadFile(loja.Programa() / "monitor-1.out");
-    Teclar(x, janela, XK_c, Mod1Mask);  // "&Configurar"
-    const Window dialogo = EsperarJanela(x, "Configurações", 30s, morto);
+    const Window dialogo = AbrirConfiguracoes(x, janela, morto);
     ASSERT_NE(dialogo, 0u);
     servidor.Fotografar(kFotos / "configuracoes_demo.png");
-    Teclar(x, dialogo, XK_o, Mod1Mask);  // "&OK"
-    // A refused field says so in a warning ("Aviso") and keeps the dialog.
-    const bool fechou = LojaE2E::Esperar(
-        [&] { return !Visivel(x, dialogo) || Visivel(x, JanelaPorTitulo(x, "Aviso")); }, 60s);
+    // "&OK". A refused field says so in a warning ("Aviso") and keeps the
+    // dialog; while the test e-mail goes OK is off, so a repeat does nothing.
+    const bool fechou = TeclarAte(x, dialogo, XK_o, Mod1Mask, [&] {
+        return !Visivel(x, dialogo) || Visivel(x, JanelaPorTitulo(x, "Aviso")) || morto();
+    });
     const Window aviso = JanelaPorTitulo(x, "Aviso");
     if (Visivel(x, aviso)) servidor.Fotografar(kFotos / "configuracoes_demo_recusadas.png");
     EXPECT_TRUE(fechou && !Visivel(x, dialogo)) << "OK left the dialog open";

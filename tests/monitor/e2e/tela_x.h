@@ -170,6 +170,36 @@ inline void Teclar(Display* x, Window janela, KeySym tecla, unsigned int modific
     XFlush(x);
 }
 
+// Presses a key on a window until `feito` holds, at most `vezes` times,
+// each press given `espera` to show; whether `feito` held. A key sent before
+// a newly shown window has taken the keyboard is lost on a loaded machine,
+// so a press that changed nothing is made again.
+template <typename F>
+bool TeclarAte(Display* x, Window janela, KeySym tecla, unsigned int modificadores, F&& feito, int vezes = 12,
+               std::chrono::milliseconds espera = std::chrono::seconds(5)) {
+    for (int vez = 0; vez < vezes; ++vez) {
+        Teclar(x, janela, tecla, modificadores);
+        const auto fim = std::chrono::steady_clock::now() + espera;
+        do {
+            if (feito()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        } while (std::chrono::steady_clock::now() < fim);
+    }
+    return feito();
+}
+
+// The main window's "&Configurar" pressed until the settings dialog shows;
+// the dialog, or 0 when it never did or `desistir` held.
+template <typename F>
+Window AbrirConfiguracoes(Display* x, Window janela, F&& desistir) {
+    Window dialogo = 0;
+    TeclarAte(x, janela, XK_c, Mod1Mask, [&] {
+        dialogo = JanelaPorTitulo(x, "Configurações");
+        return Visivel(x, dialogo) || desistir();
+    });
+    return Visivel(x, dialogo) ? dialogo : 0;
+}
+
 // The titles of the viewable top-level windows that have one.
 inline std::vector<std::string> TitulosVisiveis(Display* x) {
     std::vector<std::string> titulos;
