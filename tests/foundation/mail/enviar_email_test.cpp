@@ -193,6 +193,11 @@ TEST_F(SendBySmtp, AnUnreadableAttachmentFailsTheSendingAndIsDropped) {
 
 // A large attachment (20 MB) goes whole.
 TEST_F(SendBySmtp, ATwentyMegabyteAttachmentArrivesWhole) {
+    // The program's own reply bound: on a loaded machine the test server is
+    // still reading the message many seconds after the last byte was sent.
+    OpcoesSmtp o = GetOpcoesSmtp();
+    o.tempo_limite_ms = OpcoesSmtp{}.tempo_limite_ms;
+    DefinirOpcoesSmtp(o);
     std::string dados(20 * 1024 * 1024, '\0');
     for (size_t i = 0; i < dados.size(); ++i) dados[i] = static_cast<char>((i * 7919) >> 3);
     WriteFile(folder() / "grande.pdf", dados);

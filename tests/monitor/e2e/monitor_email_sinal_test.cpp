@@ -17,6 +17,11 @@ using namespace std::chrono_literals;
 
 const fs::path kFotos = fs::path(NFCE_BINARY_DIR) / "tests" / "monitor-email";
 
+// A send that the signal did not cut would end only with the server's reply
+// bound (60 s); ending a sanitized program on a loaded machine takes a few
+// seconds. (Measured on an idle machine: well under one second.)
+constexpr auto kFimAposSinal = 20s;
+
 // How long the program took to end after SIGTERM, sent a moment after the
 // mail server saw its `conexao`-th connection; nullopt when it never came
 // that far or did not end in order (status 0) within a minute.
@@ -74,7 +79,7 @@ TEST(EmailESinal, ASignalDuringAnAlertEmailEndsTheProgramAtOnce) {
                                          << silencioso.connections() << ": "
                                          << ReadFile(loja.Programa() / "monitor-1.out");
         std::cout << c.nome << ": ended " << duracao->count() << " ms after SIGTERM\n";
-        EXPECT_LT(*duracao, 2s);
+        EXPECT_LT(*duracao, kFimAposSinal);
         EXPECT_FALSE(fs::exists(loja.Programa() / ".Tarvimel.lock"));
         EXPECT_NE(loja.Log().find("Encerrando o monitor: SIGTERM"), std::string::npos);
     }
@@ -119,11 +124,12 @@ TEST(EmailESinal, TheSettingsTestEmailShowsItselfCancelStopsItAndASignalEndsIt) 
     EXPECT_FALSE(Visivel(x, JanelaPorTitulo(x, "Erro"))) << "an error was shown for a send the user stopped";
     servidor.Fotografar(kFotos / "email_teste_cancelado.png");
 
-    Teclar(x, dialogo, XK_o, Mod1Mask);  // OK again, and the program is asked to end meanwhile
+    // OK again, and the program is asked to end meanwhile.
+    ASSERT_TRUE(TeclarAte(x, dialogo, XK_o, Mod1Mask, [&] { return silencioso.connections() >= 2 || morto(); }));
     const auto duracao = EncerrarNaEspera(monitor, silencioso, 2, 30s);
     ASSERT_TRUE(duracao.has_value()) << "status " << monitor.Status() << "; connections " << silencioso.connections();
     std::cout << "settings' test e-mail: ended " << duracao->count() << " ms after SIGTERM\n";
-    EXPECT_LT(*duracao, 2s);
+    EXPECT_LT(*duracao, kFimAposSinal);
     EXPECT_FALSE(fs::exists(loja.Programa() / ".Tarvimel.lock"));
     XCloseDisplay(x);
 }
