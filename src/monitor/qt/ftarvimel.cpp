@@ -72,6 +72,25 @@ QIcon IconeMonitor() {
     return QIcon(pixmap);
 }
 
+// An operation under way with the window's buttons off. At its end the
+// operation ends first, so the buttons come back as a free monitor has them.
+class AcoesSuspensas {
+public:
+    AcoesSuspensas(OperacaoEmCurso& operacao, qt::CorpoTarvimel& corpo) : operacao_(operacao), corpo_(corpo) {
+        corpo_.SuspenderAcoes(true);
+    }
+    ~AcoesSuspensas() {
+        operacao_.Terminar();
+        corpo_.SuspenderAcoes(false);
+    }
+    AcoesSuspensas(const AcoesSuspensas&) = delete;
+    AcoesSuspensas& operator=(const AcoesSuspensas&) = delete;
+
+private:
+    OperacaoEmCurso& operacao_;
+    qt::CorpoTarvimel& corpo_;
+};
+
 }  // namespace
 
 // Only the buttons named (CustomizeWindowHint: Qt adds none of its
@@ -149,16 +168,12 @@ bool TFTarvimel::AbrirConfiguracoes() {
     OperacaoEmCurso operacao(estado_, OperacaoMonitor::Configuracao);
     if (!operacao.Iniciada()) return false;
     setWindowState(windowState() & ~Qt::WindowMinimized);
-    // The window's own buttons say so too while the dialog is up.
-    corpo_->SuspenderAcoes(true);
     bool salvo = false;
-    try {
+    {
+        // The window's own buttons say so too while the dialog is up.
+        AcoesSuspensas suspensas(operacao, *corpo_);
         salvo = qt::AbrirConfiguracoes(this);
-    } catch (...) {
-        corpo_->SuspenderAcoes(false);
-        throw;
     }
-    corpo_->SuspenderAcoes(false);
     estado_.FDiretorioXML = BuscarDiretorioXML(ParamMonitor().Filial);
     // The timer was restarted with the new interval: show its time.
     if (salvo) {
@@ -302,21 +317,10 @@ void TFTarvimel::tmrEnviaEmailTimer() {
         return;
     }
     OperacaoEmCurso operacao(estado_, OperacaoMonitor::EmailAlerta);
-    corpo_->SuspenderAcoes(true);
-    // The buttons come back once the monitor is free again.
-    const auto terminar = [&] {
-        operacao.Terminar();
-        corpo_->SuspenderAcoes(false);
-    };
-    try {
-        // No transmission failed: the log and the alerts list only.
-        ExecucaoDesatendida desatendida(*this, "");
-        VerificarPrazoEnvioMonitor();
-    } catch (...) {
-        terminar();
-        throw;
-    }
-    terminar();
+    AcoesSuspensas suspensas(operacao, *corpo_);
+    // No transmission failed: the log and the alerts list only.
+    ExecucaoDesatendida desatendida(*this, "");
+    VerificarPrazoEnvioMonitor();
 }
 
 void TFTarvimel::tmrAtividadeTimer() {

@@ -320,6 +320,41 @@ TEST_F(TemporizadoresTest, NothingStartsWhileTheAlertEmailWaits) {
     monitor::TfrmAlertaInformacao::ExibirAlertas();
 }
 
+// The settings dialog turns the window's buttons off while it is open; once
+// it has closed they follow the marks again, without a reload.
+TEST_F(TemporizadoresTest, TheButtonsFollowTheMarksAgainOnceTheSettingsDialogCloses) {
+    CertificadoValido();
+    listatest::InserirNota(conexaoTeste_,
+                           listatest::Nota("900780", "T", DateTime::FromParts(2024, 5, 10, 8, 0, 0)).Empresa("01"));
+    monitor::TFTarvimel janela;
+    ASSERT_EQ(janela.FormCreate(), monitor::ResultadoInicio::Pronto);
+    auto* painel = dynamic_cast<monitor::qt::TPainelNotas*>(janela.Corpo());
+    ASSERT_NE(painel, nullptr);
+    ASSERT_GT(painel->Lista().Quantidade(), 0);
+    painel->GridNotas->setCurrentIndex(painel->Modelo().index(0, 1));
+    painel->GridNotasDblClick();
+    ASSERT_TRUE(painel->btTransmissao->isEnabled());
+    bool aberto = false, desligados = false;
+    QTimer fecha;
+    QObject::connect(&fecha, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) return;
+        aberto = true;
+        desligados =
+            !painel->btTransmissao->isEnabled() && !painel->btRegerar->isEnabled() && !painel->BtConfig->isEnabled();
+        modal->close();
+    });
+    fecha.start(100);
+    EXPECT_FALSE(janela.AbrirConfiguracoes());
+    fecha.stop();
+    ASSERT_TRUE(aberto);
+    EXPECT_TRUE(desligados) << "the buttons stayed on behind the settings dialog";
+    EXPECT_FALSE(janela.Estado().Ocupado());
+    EXPECT_TRUE(painel->btTransmissao->isEnabled()) << "the marked row's buttons did not come back";
+    EXPECT_TRUE(painel->btRegerar->isEnabled());
+    EXPECT_TRUE(painel->BtConfig->isEnabled());
+}
+
 // The e-mails of notes already authorised need neither the certificate nor
 // SEFAZ: the tick sends them while SEFAZ blocks the shop's transmissions.
 TEST_F(TemporizadoresTest, TheTickSendsOwedEmailsWhileSefazBlocksTheShop) {
