@@ -6,27 +6,20 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cctype>
 #include <stdexcept>
+
+#include "foundation/util/charset.h"
 
 namespace testsupport {
 
 namespace {
-
-std::string Maiusculas(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
 
 // The mailbox of "RCPT TO:<box>" (or of MAIL FROM), lower-cased.
 std::string Caixa(const std::string& linha) {
     const size_t abre = linha.find('<');
     const size_t fecha = linha.find('>', abre);
     if (abre == std::string::npos || fecha == std::string::npos) return {};
-    std::string caixa = linha.substr(abre + 1, fecha - abre - 1);
-    for (char& c : caixa) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return caixa;
+    return foundation::AsciiLower(linha.substr(abre + 1, fecha - abre - 1));
 }
 
 }  // namespace
@@ -99,7 +92,7 @@ void ScriptedSmtpServer::Atender(int cliente) {
     std::vector<std::string> destinatarios;
     std::string linha;
     while (ler(linha, "\r\n")) {
-        const std::string comando = Maiusculas(linha.substr(0, 4));
+        const std::string comando = foundation::AsciiUpper(linha.substr(0, 4));
         std::string resposta;
         if (comando == "EHLO" || comando == "HELO") {
             resposta = "250 127.0.0.1";
