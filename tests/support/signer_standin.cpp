@@ -118,6 +118,24 @@ std::vector<std::vector<std::string>> SignerStandIn::Invocations() const {
     return runs;
 }
 
+int SignerStandIn::Running() const {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path link = fs::weakly_canonical(folder_, ec) / program_.filename();
+    int running = 0;
+    for (fs::directory_iterator it("/proc", ec), end; !ec && it != end; it.increment(ec)) {
+        std::ifstream cmdline(it->path() / "cmdline", std::ios::binary);
+        std::string first;
+        if (!cmdline || !std::getline(cmdline, first, '\0') || first.empty()) continue;  // none: a zombie
+        const fs::path started(first);
+        std::error_code other;
+        if (started.filename() == program_.filename() &&
+            fs::weakly_canonical(started.parent_path(), other) / started.filename() == link)
+            ++running;
+    }
+    return running;
+}
+
 std::string SchemaErrors(const std::string& xml, const std::string& schemaName) {
     // Parsed once per schema and kept for the process: the NF-e layout is large.
     // (Never destroyed: they stay reachable until the process ends.)

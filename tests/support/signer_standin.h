@@ -38,6 +38,10 @@ public:
     // Every run so far, oldest first: the arguments after the program.
     std::vector<std::vector<std::string>> Invocations() const;
 
+    // The processes started through this folder's link that still run (a
+    // late answer's writer among them).
+    int Running() const;
+
 private:
     std::filesystem::path folder_;
     std::filesystem::path program_;

@@ -1,5 +1,6 @@
 #include "emission/signer/executar_assinador.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -19,7 +20,6 @@
 #include "emission/signer/mensagem_espera.h"
 #include "foundation/logging/logs.h"
 #include "foundation/pdv/enviar_nfce.h"
-#include "foundation/ui/pending_events.h"
 #include "foundation/util/charset.h"
 #include "foundation/util/errors.h"
 #include "foundation/util/texto.h"
@@ -33,6 +33,9 @@ namespace {
 
 constexpr const char* kClasse = "TClassGerarXmlNFCe";
 constexpr milliseconds kIntervalo(300);
+// The pause between polls is slept in slices this long, the message loop
+// turning before each.
+constexpr milliseconds kFatia(100);
 
 std::mutex g_tempoMutex;
 TempoAssinador g_tempo;
@@ -138,6 +141,21 @@ private:
     std::optional<std::pair<std::uintmax_t, fs::file_time_type>> anterior_;
 };
 
+// The pause between two polls, turning the message loop (on its thread)
+// before every slice. False when the program is asked to end: the wait
+// gives up, the answer counting as not there, and the log says so.
+bool Pausar(const TempoAssinador& tempo, const std::string& arquivo) {
+    for (milliseconds feito(0); feito < kIntervalo; feito += kFatia) {
+        if (TurnLoopAndCheckEnd()) {
+            foundation::GetLogArquivo().Info(
+                kClasse, "Espera pelo arquivo " + arquivo + " interrompida: o programa está sendo encerrado.");
+            return false;
+        }
+        tempo.dormir(std::min(kFatia, kIntervalo - feito));
+    }
+    return true;
+}
+
 // The answer wait shared by AguardarArquivoRetorno and its twin: `polls`
 // polls 300 ms apart, the countdown from `contagem` handed to `mostrar`
 // (which may show nothing), an early stop on the program's fatal report.
@@ -152,7 +170,7 @@ bool AguardarRetorno(const std::string& arquivo, int polls, int contagem,
     long long ultimoSegundo = -1;
     for (int poll = 0; poll < polls; ++poll) {
         if (poll > 0 && tempo.agora() - inicio >= limite) break;
-        tempo.dormir(kIntervalo);
+        if (!Pausar(tempo, arquivo)) return false;
         log.Debug(kClasse, "Aguardando Retorno SEFAZ, Aguarda ArqRetorno");
         const long long segundos = static_cast<long long>(poll) * kIntervalo.count() / 1000;
         if (segundos != ultimoSegundo && contador > 0) {
@@ -265,9 +283,8 @@ bool AguardarArquivo(const std::string& arquivo, int segundos) {
     const auto limite = milliseconds(static_cast<long long>(segundos) * 1000);
     VigiaArquivo vigia(arquivo);
     for (long long testes = 1;; ++testes) {
-        foundation::ui::ProcessPendingEvents();
         if (vigia.Pronto()) return true;
-        tempo.dormir(kIntervalo);
+        if (!Pausar(tempo, arquivo)) return false;
         if (kIntervalo * testes > limite || tempo.agora() - inicio > limite) break;
     }
     return vigia.Existe();

@@ -16,9 +16,13 @@ namespace emission {
 // file (ArquivoSaidaAssinador) and reads the report from that copy.
 
 // How the waits pass time. Every wait polls the answer file, sleeping
-// between polls, and measures its limit on `agora`; tests put a stepping
-// clock and a sleeper that returns at once, so a 30-second wait takes no
-// time. `tempoLimiteExecucaoMs` bounds each run of the program.
+// between polls in slices of 100 ms, and measures its limit on `agora`;
+// tests put a stepping clock and a sleeper that returns at once, so a
+// 30-second wait takes no time. `tempoLimiteExecucaoMs` bounds each run of
+// the program. On the thread of the message loop every wait on the program
+// (its run, its answer files) turns the loop before each slice and gives up
+// once the program is asked to end (RedirectedExecute, TurnLoopAndCheckEnd):
+// the answer counts as not there, as for any failure of the program.
 struct TempoAssinador {
     std::function<std::chrono::steady_clock::time_point()> agora;
     std::function<void(std::chrono::milliseconds)> dormir;
@@ -82,8 +86,7 @@ std::string TextoAssinadorNaoIniciado(const std::string& programa, const std::st
 // it could not be started (nothing is written then).
 bool PExecutarWs(const CommandLine& comando, const std::string& arquivoRetorno, bool offScreen, bool gerarLog);
 
-// Waits up to `segundos` for the answer file, polling every 300 ms and
-// letting the message loop handle its pending events at every poll.
+// Waits up to `segundos` for the answer file, polling every 300 ms.
 // True when the file is there.
 bool AguardarArquivo(const std::string& arquivo, int segundos);
 

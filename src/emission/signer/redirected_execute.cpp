@@ -12,6 +12,8 @@
 #include <thread>
 #include <unistd.h>
 
+#include "foundation/logging/logs.h"
+#include "foundation/ui/pending_events.h"
 #include "platform/atributos_processo_filho.h"
 
 extern char** environ;
@@ -56,6 +58,8 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t kChunk = 4096;
 constexpr auto kGrace = std::chrono::milliseconds(500);
+// On the loop's thread, the longest the run waits without a turn of the loop.
+constexpr int kLoopTurnMs = 100;
 
 class Fd {
 public:
@@ -146,12 +150,19 @@ bool HasEnded(pid_t pid) {
     }
 }
 
-bool WaitForEnd(pid_t pid, Clock::time_point until) {
+// Waits for the child's end up to `until`, turning the loop meanwhile on
+// its thread; with `endRequested`, also stops (setting it) when the program
+// is asked to end.
+bool WaitForEnd(pid_t pid, Clock::time_point until, bool* endRequested = nullptr) {
     auto pause = std::chrono::milliseconds(1);
     while (!HasEnded(pid)) {
         if (Clock::now() >= until) return false;
         std::this_thread::sleep_for(pause);
         if (pause < std::chrono::milliseconds(20)) pause *= 2;
+        if (TurnLoopAndCheckEnd() && endRequested) {
+            *endRequested = true;
+            return false;
+        }
     }
     return true;
 }
@@ -179,7 +190,19 @@ int MillisecondsUntil(Clock::time_point deadline) {
     return left > 1000000 ? 1000000 : static_cast<int>(left) + 1;
 }
 
+void LogEndedForTheEnd(const CommandLine& commandLine, pid_t pid) {
+    foundation::GetLogArquivo().Info(
+        "RedirectedExecute", "Programa " + commandLine.Program() + " (processo " + std::to_string(pid) +
+                                 ") finalizado: o programa está sendo encerrado.");
+}
+
 }  // namespace
+
+bool TurnLoopAndCheckEnd() {
+    if (!foundation::ui::OnEventLoopThread()) return false;
+    foundation::ui::ProcessPendingEvents();
+    return foundation::ui::EndRequested();
+}
 
 bool RedirectedExecute(const CommandLine& commandLine, std::string& output, std::string& error,
                        const std::string& input, const std::string& /*showMode*/, bool /*offScreen*/,
@@ -190,6 +213,13 @@ bool RedirectedExecute(const CommandLine& commandLine, std::string& output, std:
         return false;
     };
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+    // The program is ending: nothing new is started on its loop's thread.
+    const bool loopThread = foundation::ui::OnEventLoopThread();
+    if (loopThread && foundation::ui::EndRequested()) {
+        foundation::GetLogArquivo().Info("RedirectedExecute", "Programa " + commandLine.Program() +
+                                                                  " não executado: o programa está sendo encerrado.");
+        return false;
+    }
 
     Fd outRead, outWrite, errRead, errWrite, inRead, inWrite;
     if (!MakePipe(outRead, outWrite) || !MakePipe(errRead, errWrite)) return cannotStart(errno);
@@ -232,13 +262,15 @@ bool RedirectedExecute(const CommandLine& commandLine, std::string& output, std:
     std::string err;
     std::size_t inputSent = 0;
     bool timedOut = false;
+    bool endRequested = false;
 
     while (outRead.open() || errRead.open() || inWrite.open()) {
-        const int wait = MillisecondsUntil(deadline);
+        int wait = MillisecondsUntil(deadline);
         if (wait == 0) {
             timedOut = true;
             break;
         }
+        if (loopThread && wait > kLoopTurnMs) wait = kLoopTurnMs;
         pollfd fds[3];
         nfds_t count = 0;
         int outIndex = -1, errIndex = -1, inIndex = -1;
@@ -260,27 +292,34 @@ bool RedirectedExecute(const CommandLine& commandLine, std::string& output, std:
             timedOut = true;  // cannot watch the child any more: treat as a run that did not end
             break;
         }
-        if (ready == 0) continue;
-        if (outIndex >= 0 && fds[outIndex].revents != 0) Drain(outRead, out);
-        if (errIndex >= 0 && fds[errIndex].revents != 0) Drain(errRead, err);
-        if (inIndex >= 0 && fds[inIndex].revents != 0) {
-            while (inputSent < input.size()) {
-                std::size_t size = std::min(kChunk, input.size() - inputSent);
-                ssize_t n = WriteWithoutSigpipe(inWrite.get(), input.data() + inputSent, size);
-                if (n > 0) {
-                    inputSent += static_cast<std::size_t>(n);
-                } else if (n < 0 && errno == EINTR) {
-                    continue;
-                } else {
-                    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
-                    inputSent = input.size();  // the child stopped reading: give up the rest
+        if (ready > 0) {
+            if (outIndex >= 0 && fds[outIndex].revents != 0) Drain(outRead, out);
+            if (errIndex >= 0 && fds[errIndex].revents != 0) Drain(errRead, err);
+            if (inIndex >= 0 && fds[inIndex].revents != 0) {
+                while (inputSent < input.size()) {
+                    std::size_t size = std::min(kChunk, input.size() - inputSent);
+                    ssize_t n = WriteWithoutSigpipe(inWrite.get(), input.data() + inputSent, size);
+                    if (n > 0) {
+                        inputSent += static_cast<std::size_t>(n);
+                    } else if (n < 0 && errno == EINTR) {
+                        continue;
+                    } else {
+                        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+                        inputSent = input.size();  // the child stopped reading: give up the rest
+                    }
                 }
+                if (inputSent >= input.size()) inWrite.Close();
             }
-            if (inputSent >= input.size()) inWrite.Close();
+        }
+        // A hung program must not freeze the window, nor hold up the end.
+        if (loopThread && TurnLoopAndCheckEnd()) {
+            endRequested = true;
+            break;
         }
     }
 
-    bool ended = !timedOut && WaitForEnd(pid, deadline);
+    bool ended = !timedOut && !endRequested && WaitForEnd(pid, deadline, &endRequested);
+    if (endRequested) LogEndedForTheEnd(commandLine, pid);
     if (!ended) {
         inWrite.Close();
         EndGroup(pid);

@@ -42,8 +42,18 @@ private:
 // the system's reason there ("" otherwise: the program ran). The exit code
 // is not looked at. ShowMode and OffScreen are window placements of the
 // desktop the signer was written for; they are accepted and have no effect.
+// On the thread of the program's message loop (foundation/ui
+// pending_events.h) the run turns the loop at least every 100 ms, and once
+// the program is asked to end it ends the child's group as for the time
+// limit (false), logging it; asked before, it starts nothing (false, with
+// `notStarted` empty). On any other thread it keeps its own course.
 bool RedirectedExecute(const CommandLine& commandLine, std::string& output, std::string& error,
                        const std::string& input = "", const std::string& showMode = "N",
                        bool offScreen = false, int timeoutMs = 3600000, std::string* notStarted = nullptr);
+
+// One turn of the message loop for a wait on the signer: the pending events
+// handled, on the loop's thread only. True when, on that thread, the program
+// is asked to end and the wait must give up; always false on other threads.
+bool TurnLoopAndCheckEnd();
 
 }  // namespace emission

@@ -15,6 +15,8 @@ std::mutex g_mutex;
 std::shared_ptr<UserInterface> g_ui;
 std::function<void()> g_processar;
 std::function<void()> g_aguardar;
+std::thread::id g_threadProcessar;  // the thread whose loop g_processar turns
+std::thread::id g_threadAguardar;   // the same for g_aguardar
 thread_local std::shared_ptr<UserInterface> t_ui;
 std::atomic<bool> g_fim{false};  // the program is ending
 
@@ -61,7 +63,7 @@ void ProcessPendingEvents() {
     std::function<void()> hook;
     {
         std::lock_guard lock(g_mutex);
-        hook = g_processar;
+        if (g_threadProcessar == std::this_thread::get_id()) hook = g_processar;
     }
     if (!hook) return;
     EventosDoProcesso eventos;
@@ -72,7 +74,7 @@ void WaitForNextEvent() {
     std::function<void()> hook;
     {
         std::lock_guard lock(g_mutex);
-        hook = g_aguardar;
+        if (g_threadAguardar == std::this_thread::get_id()) hook = g_aguardar;
     }
     if (hook) {
         EventosDoProcesso eventos;
@@ -82,12 +84,19 @@ void WaitForNextEvent() {
 
 void SetProcessPendingEvents(std::function<void()> hook) {
     std::lock_guard lock(g_mutex);
+    g_threadProcessar = hook ? std::this_thread::get_id() : std::thread::id();
     g_processar = std::move(hook);
 }
 
 void SetWaitForNextEvent(std::function<void()> hook) {
     std::lock_guard lock(g_mutex);
+    g_threadAguardar = hook ? std::this_thread::get_id() : std::thread::id();
     g_aguardar = std::move(hook);
+}
+
+bool OnEventLoopThread() {
+    std::lock_guard lock(g_mutex);
+    return g_processar && g_threadProcessar == std::this_thread::get_id();
 }
 
 void RequestEnd() { g_fim = true; }

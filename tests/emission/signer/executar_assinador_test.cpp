@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
@@ -30,8 +31,9 @@ namespace {
 const std::string kChave = "23240112345678000195650010000001239123456789";
 
 // A clock that moves only when the wait sleeps, and a sleeper that returns at
-// once, so a 30-second wait takes no time. `aCadaPausa` runs at every pause
-// (the n-th one, from 1) to change the world between polls.
+// once, so a 30-second wait takes no time. A pause is the 300 ms between two
+// polls (slept in slices); `aCadaPausa` runs at the end of every pause (the
+// n-th one, from 1) to change the world between polls.
 struct TempoFalso {
     std::chrono::steady_clock::time_point agora{};
     int pausas = 0;
@@ -42,6 +44,7 @@ struct TempoFalso {
         t.agora = [this] { return agora; };
         t.dormir = [this](std::chrono::milliseconds ms) {
             agora += ms;
+            if (agora.time_since_epoch() % std::chrono::milliseconds(300) != std::chrono::milliseconds(0)) return;
             ++pausas;
             if (aCadaPausa) aCadaPausa(pausas);
         };
@@ -110,28 +113,80 @@ TEST_F(EsperaTest, AguardarArquivoPollsForTheWholeTimeWithoutTakingIt) {
     EXPECT_EQ(tempo.agora.time_since_epoch(), std::chrono::milliseconds(30300));
 }
 
-// Counts the turns of the program's message loop while it lives.
+// Counts the turns of the program's message loop while it lives, and keeps
+// the longest time between two of them (and from its start to the first) on
+// `relogio`.
 class LacoDeMensagens {
 public:
-    LacoDeMensagens() { foundation::ui::SetProcessPendingEvents([this] { ++voltas; }); }
+    explicit LacoDeMensagens(std::function<std::chrono::steady_clock::time_point()> relogio)
+        : relogio_(std::move(relogio)), ultima_(relogio_()) {
+        foundation::ui::SetProcessPendingEvents([this] {
+            ++voltas;
+            Marcar();
+        });
+    }
     ~LacoDeMensagens() { foundation::ui::SetProcessPendingEvents(nullptr); }
+    // The longest time without a turn until now.
+    std::chrono::milliseconds MaiorIntervalo() {
+        Marcar();
+        return maior;
+    }
+    void Reiniciar() {
+        voltas = 0;
+        maior = {};
+        ultima_ = relogio_();
+    }
     int voltas = 0;
+    std::chrono::milliseconds maior{};
+
+private:
+    void Marcar() {
+        const auto agora = relogio_();
+        maior = std::max(maior, std::chrono::duration_cast<std::chrono::milliseconds>(agora - ultima_));
+        ultima_ = agora;
+    }
+    std::function<std::chrono::steady_clock::time_point()> relogio_;
+    std::chrono::steady_clock::time_point ultima_;
 };
 
-TEST_F(EsperaTest, TheSubmissionWaitKeepsTheMessageLoopTurningTheAnswerWaitDoesNot) {
-    LacoDeMensagens laco;
+TEST_F(EsperaTest, EveryAnswerWaitTurnsTheMessageLoopAtLeastEvery250Ms) {
+    LacoDeMensagens laco([this] { return tempo.agora; });
     ScopedTempoAssinador escopo(tempo.Tempo());
-    AguardarArquivo(retorno, 3);
-    EXPECT_EQ(laco.voltas, 11);  // once a poll
-    laco.voltas = 0;
-    AguardarArquivoRetorno(retorno, true);  // no transmission window open
-    AguardarArquivoRetornoNFe(retorno, true);  // no wait window
-    EXPECT_EQ(laco.voltas, 0);
+    const std::pair<const char*, std::function<bool()>> esperas[] = {
+        {"submission", [&] { return AguardarArquivo(retorno, 3); }},
+        {"consultation", [&] { return AguardarArquivoRetorno(retorno, true); }},  // no transmission window open
+        {"batch result", [&] { return AguardarArquivoRetornoNFe(retorno, true); }},  // no wait window
+    };
+    for (const auto& [nome, esperar] : esperas) {
+        laco.Reiniciar();
+        const auto inicio = tempo.agora;
+        EXPECT_FALSE(esperar()) << nome;
+        EXPECT_GE(tempo.agora - inicio, std::chrono::seconds(3)) << nome;
+        EXPECT_LE(laco.MaiorIntervalo(), std::chrono::milliseconds(250)) << nome;
+    }
 
+    laco.Reiniciar();
     JanelaEsperaGravada espera;
     MostrarMensagemEspera(espera, "texto", true);
     EXPECT_EQ(laco.voltas, 2);
     EXPECT_EQ(espera.chamadas, (std::vector<std::string>{"flag S", "mostrar", "progresso 0", "texto"}));
+}
+
+// A worker thread (the point of sale's) runs no handler of the window: the
+// loop's hooks do nothing there, and its waits keep their own pace.
+TEST_F(EsperaTest, OnAWorkerThreadTheWaitsTurnNoLoopAndKeepTheirCourse) {
+    LacoDeMensagens laco([this] { return tempo.agora; });
+    ScopedTempoAssinador escopo(tempo.Tempo());
+    bool achou = true, doLaco = true;
+    std::thread([&] {
+        doLaco = foundation::ui::OnEventLoopThread();
+        achou = AguardarArquivo(retorno, 3);
+    }).join();
+    EXPECT_TRUE(foundation::ui::OnEventLoopThread());
+    EXPECT_FALSE(doLaco);
+    EXPECT_FALSE(achou);
+    EXPECT_EQ(tempo.pausas, 11);
+    EXPECT_EQ(laco.voltas, 0);
 }
 
 TEST_F(EsperaTest, AguardarArquivoReturnsAtThePollThatFindsTheAnswer) {
@@ -274,6 +329,28 @@ TEST_F(ExecucaoTest, ASignerThatNeverEndsIsStoppedAtTheRunLimit) {
     EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::seconds(10));
     EXPECT_EQ(Executar(), "Arquivo de retorno " + retorno + " não encontrado no diretório.");
     EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::seconds(20));
+}
+
+// A signer that hangs freezes nothing: the loop keeps turning on the main
+// thread for as long as it runs; a worker thread waits it out untouched.
+TEST_F(ExecucaoTest, ASignerThatHangsKeepsTheMessageLoopTurning) {
+    assinador.SetScenario("* consultanota trava 2\n");
+    LacoDeMensagens laco([] { return std::chrono::steady_clock::now(); });
+    const auto inicio = std::chrono::steady_clock::now();
+    EXPECT_TRUE(PExecutarWs(Consulta(), retorno, false, false));
+    EXPECT_GE(std::chrono::steady_clock::now() - inicio, std::chrono::milliseconds(1900));
+    // 100 ms at most on an idle machine; a loaded one may stretch a turn.
+    EXPECT_LE(laco.MaiorIntervalo(), std::chrono::seconds(1));
+
+    laco.Reiniciar();
+    std::chrono::steady_clock::duration duracao{};
+    std::thread([&] {
+        const auto comeco = std::chrono::steady_clock::now();
+        PExecutarWs(Consulta(), retorno, false, false);
+        duracao = std::chrono::steady_clock::now() - comeco;
+    }).join();
+    EXPECT_GE(duracao, std::chrono::milliseconds(1900));
+    EXPECT_EQ(laco.voltas, 0);
 }
 
 TEST_F(ExecucaoTest, ASignerThatCannotBeStartedFailsAtOnceNamingItselfAndTheReason) {

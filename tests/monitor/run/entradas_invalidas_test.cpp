@@ -157,7 +157,8 @@ TEST_F(EntradasInvalidas, TheDatabaseGoesAwayInTheMiddleOfARun) {
         const size_t antes = loja_.assinador_.Invocations().size();
         bool derrubado = false, fechado = !ausente;
         foundation::ui::SetProcessPendingEvents([&] {
-            if (derrubado) return;
+            // The loop turns during the consultation too: the submission's wait is meant.
+            if (derrubado || VerbosDesde(antes).size() < 2) return;
             derrubado = true;
             foundation::SqlQuery fim(loja_.conexao_,
                                      "DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION");

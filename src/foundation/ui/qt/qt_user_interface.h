@@ -42,7 +42,8 @@ private:
 };
 
 // Registers QtUserInterface and points the pending-events hooks at the
-// application's event loop. Call once the QApplication exists.
+// application's event loop. Call once the QApplication exists, on its
+// thread: the hooks turn that thread's loop and do nothing on the others.
 void InstalarInterfaceQt();
 
 }  // namespace foundation::ui::qt
