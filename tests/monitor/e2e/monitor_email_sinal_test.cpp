@@ -91,18 +91,14 @@ TEST(EmailESinal, ASignalDuringAnAlertEmailEndsTheProgramAtOnce) {
 TEST(EmailESinal, TheSettingsTestEmailShowsItselfCancelStopsItAndASignalEndsIt) {
     ServidorX servidor;
     LojaE2E loja;
-    loja.Executar("UPDATE PARANFCE SET INTERVALO = " + loja.IntervaloDemo() + " WHERE CODEMPRESA = '01'");
     testsupport::SilentServer silencioso;
     loja.UsarServidorEmail(silencioso.port());
-    // Real timer minutes: no automatic run while the dialog is open.
-    ProcessoMonitor monitor(loja.Programa(), 60000, servidor.display());
-    Display* x = AbrirTela(servidor.display());
-    ASSERT_NE(x, nullptr);
-    const auto morto = [&] { return !monitor.Vivo(); };
-    const Window janela = EsperarJanela(x, "Monitor de contingência NFC-e - ", 60s, morto);
-    ASSERT_NE(janela, 0u) << ReadFile(loja.Programa() / "monitor-1.out");
-    const Window dialogo = AbrirConfiguracoes(x, janela, morto);
-    ASSERT_NE(dialogo, 0u);
+    ConfiguracoesAbertas tela(loja, servidor);
+    ASSERT_NE(tela.dialogo, 0u) << tela.Saida();
+    auto& monitor = tela.monitor;
+    Display* x = tela.x;
+    const Window dialogo = tela.dialogo;
+    const auto morto = [&] { return tela.Morto(); };
 
     // "&OK": every field passes, the test e-mail goes (OK is off once it
     // has begun, so a repeated press does nothing).
@@ -131,7 +127,6 @@ TEST(EmailESinal, TheSettingsTestEmailShowsItselfCancelStopsItAndASignalEndsIt) 
     std::cout << "settings' test e-mail: ended " << duracao->count() << " ms after SIGTERM\n";
     EXPECT_LT(*duracao, kFimAposSinal);
     EXPECT_FALSE(fs::exists(loja.Programa() / ".Tarvimel.lock"));
-    XCloseDisplay(x);
 }
 
 }  // namespace

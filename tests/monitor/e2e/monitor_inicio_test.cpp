@@ -85,16 +85,12 @@ TEST(InicioMonitor, FirstStartWithoutATrayTheMailSettingsOpenAndCancelYesEndsThe
 TEST(InicioMonitor, TheDemoShopsSettingsPassTheSettingsDialogUnchanged) {
     ServidorX servidor;
     LojaE2E loja;
-    loja.Executar("UPDATE PARANFCE SET INTERVALO = " + loja.IntervaloDemo() + " WHERE CODEMPRESA = '01'");
-    // Real timer minutes: no automatic run while the dialog is open.
-    ProcessoMonitor monitor(loja.Programa(), 60000, servidor.display());
-    Display* x = AbrirTela(servidor.display());
-    ASSERT_NE(x, nullptr);
-    const auto morto = [&] { return !monitor.Vivo(); };
-    const Window janela = EsperarJanela(x, "Monitor de contingência NFC-e - ", 60s, morto);
-    ASSERT_NE(janela, 0u) << ReadFile(loja.Programa() / "monitor-1.out");
-    const Window dialogo = AbrirConfiguracoes(x, janela, morto);
-    ASSERT_NE(dialogo, 0u);
+    ConfiguracoesAbertas tela(loja, servidor);
+    ASSERT_NE(tela.dialogo, 0u) << tela.Saida();
+    auto& monitor = tela.monitor;
+    Display* x = tela.x;
+    const Window dialogo = tela.dialogo;
+    const auto morto = [&] { return tela.Morto(); };
     servidor.Fotografar(kFotos / "configuracoes_demo.png");
     // "&OK". A refused field says so in a warning ("Aviso") and keeps the
     // dialog; while the test e-mail goes OK is off, so a repeat does nothing.
@@ -111,7 +107,6 @@ TEST(InicioMonitor, TheDemoShopsSettingsPassTheSettingsDialogUnchanged) {
     EXPECT_TRUE(testeEnviado);
     ::kill(monitor.pid(), SIGTERM);
     EXPECT_TRUE(TerminouBem(monitor, 30s));
-    XCloseDisplay(x);
 }
 
 // The command line of a process ("" when it is gone), its words joined by spaces.
