@@ -398,7 +398,8 @@ void TransmissaoNotas::Executar(bool somenteMarcadas, bool manual, bool somenteE
     // The run has ended (its actions recomputed, the list reloaded) before
     // its closing messages: one left open on the screen holds up no
     // automatic run.
-    if (!aviso.empty()) GetUserInterface()->ShowMessage(aviso, TipoMensagem::Alerta, foundation::ui::BotoesMensagem::Ok);
+    if (!aviso.empty())
+        GetUserInterface()->ShowMessage(aviso, TipoMensagem::Alerta, foundation::ui::BotoesMensagem::Ok);
     if (completa && manual) janela_.ExibirAlertas();
 }
 

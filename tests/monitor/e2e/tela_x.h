@@ -261,7 +261,9 @@ inline void Digitar(Display* x, KeySym tecla, KeySym modificador = NoSymbol) {
 class ConfiguracoesAbertas {
 public:
     ConfiguracoesAbertas(LojaE2E& loja, const ServidorX& servidor)
-        : programa_(ComIntervaloDemo(loja)), monitor(programa_, 60000, servidor.display()), x(AbrirTela(servidor.display())) {
+        : programa_(ComIntervaloDemo(loja)),
+          monitor(programa_, 60000, servidor.display()),
+          x(AbrirTela(servidor.display())) {
         if (x == nullptr) return;
         const auto morto = [this] { return Morto(); };
         janela = EsperarJanela(x, "Monitor de contingência NFC-e - ", std::chrono::seconds(60), morto);

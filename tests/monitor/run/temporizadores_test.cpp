@@ -72,16 +72,19 @@ protected:
         listatest::InserirNota(conexaoTeste_,
                                listatest::Nota("900777", "T", DateTime::FromParts(2024, 5, 9, 8, 0, 0)).Empresa("01"));
     }
-    // The main window started, the list's first row marked (its buttons on).
-    monitor::qt::TPainelNotas& JanelaComLinhaMarcada(monitor::TFTarvimel& janela) {
-        EXPECT_EQ(janela.FormCreate(), monitor::ResultadoInicio::Pronto);
+    // A valid certificate and the waiting note `numero`; the main window
+    // started and the list's first row marked, its buttons on; null when
+    // any of that failed.
+    monitor::qt::TPainelNotas* JanelaComLinhaMarcada(monitor::TFTarvimel& janela, const std::string& numero) {
+        CertificadoValido();
+        listatest::InserirNota(conexaoTeste_,
+                               listatest::Nota(numero, "T", DateTime::FromParts(2024, 5, 10, 8, 0, 0)).Empresa("01"));
+        if (janela.FormCreate() != monitor::ResultadoInicio::Pronto) return nullptr;
         auto* painel = dynamic_cast<monitor::qt::TPainelNotas*>(janela.Corpo());
-        EXPECT_NE(painel, nullptr);
-        EXPECT_GT(painel->Lista().Quantidade(), 0);
+        if (painel == nullptr || painel->Lista().Quantidade() == 0) return nullptr;
         painel->GridNotas->setCurrentIndex(painel->Modelo().index(0, 1));
         painel->GridNotasDblClick();
-        EXPECT_TRUE(painel->btTransmissao->isEnabled());
-        return *painel;
+        return painel->btTransmissao->isEnabled() ? painel : nullptr;
     }
     // An authorised note whose consumer e-mail is owed.
     void NotaDevendoEmail(const std::string& numero) {
@@ -370,17 +373,9 @@ TEST_F(TemporizadoresTest, NothingStartsWhileTheAlertEmailWaits) {
 // The settings dialog turns the window's buttons off while it is open; once
 // it has closed they follow the marks again, without a reload.
 TEST_F(TemporizadoresTest, TheButtonsFollowTheMarksAgainOnceTheSettingsDialogCloses) {
-    CertificadoValido();
-    listatest::InserirNota(conexaoTeste_,
-                           listatest::Nota("900780", "T", DateTime::FromParts(2024, 5, 10, 8, 0, 0)).Empresa("01"));
     monitor::TFTarvimel janela;
-    ASSERT_EQ(janela.FormCreate(), monitor::ResultadoInicio::Pronto);
-    auto* painel = dynamic_cast<monitor::qt::TPainelNotas*>(janela.Corpo());
+    auto* painel = JanelaComLinhaMarcada(janela, "900780");
     ASSERT_NE(painel, nullptr);
-    ASSERT_GT(painel->Lista().Quantidade(), 0);
-    painel->GridNotas->setCurrentIndex(painel->Modelo().index(0, 1));
-    painel->GridNotasDblClick();
-    ASSERT_TRUE(painel->btTransmissao->isEnabled());
     bool aberto = false, desligados = false;
     QTimer fecha;
     QObject::connect(&fecha, &QTimer::timeout, [&] {
@@ -452,11 +447,10 @@ TEST_F(TemporizadoresTest, AFailedReloadOfTheTimerWaitsOnNoDialog) {
 // settings) is shown before the regeneration is taken: the transmission
 // tick that fires while it is open runs.
 TEST_F(TemporizadoresTest, ARegenerationsWarningsHoldUpNoTick) {
-    CertificadoValido();
-    listatest::InserirNota(conexaoTeste_,
-                           listatest::Nota("900781", "T", DateTime::FromParts(2024, 5, 10, 8, 0, 0)).Empresa("01"));
     monitor::TFTarvimel janela;
-    auto& painel = JanelaComLinhaMarcada(janela);
+    auto* marcado = JanelaComLinhaMarcada(janela, "900781");
+    ASSERT_NE(marcado, nullptr);
+    auto& painel = *marcado;
     int runs = 0, regeneracoes = 0;
     monitor::DefinirFabricaDispositivo([&] {
         ++runs;
@@ -506,11 +500,10 @@ TEST_F(TemporizadoresTest, ARegenerationsWarningsHoldUpNoTick) {
 // the message the monitor is free, every button follows the marks again
 // ("Configurar" too) and the tick sends the e-mails owed meanwhile.
 TEST_F(TemporizadoresTest, AManualRunsBlockMessageComesOnceTheRunHasEnded) {
-    CertificadoValido();
-    listatest::InserirNota(conexaoTeste_,
-                           listatest::Nota("900782", "T", DateTime::FromParts(2024, 5, 10, 8, 0, 0)).Empresa("01"));
     monitor::TFTarvimel janela;
-    auto& painel = JanelaComLinhaMarcada(janela);
+    auto* marcado = JanelaComLinhaMarcada(janela, "900782");
+    ASSERT_NE(marcado, nullptr);
+    auto& painel = *marcado;
     Executar("UPDATE PARANFCE SET CONSUMO_INDEVIDO = '2024-05-10 11:00:00' WHERE CODEMPRESA = '01'");
     DispositivoContado::enviados.clear();
     monitor::DefinirFabricaDispositivo([] { return std::make_unique<DispositivoContado>(); });
@@ -543,17 +536,16 @@ TEST_F(TemporizadoresTest, AManualRunsBlockMessageComesOnceTheRunHasEnded) {
 // list read anew (a note written meanwhile is in it) with the regenerated
 // row still marked, the buttons on, and the tick fired inside it runs.
 TEST_F(TemporizadoresTest, ARegenerationsSuccessMessageComesOnceItHasWhollyEnded) {
-    CertificadoValido();
-    listatest::InserirNota(conexaoTeste_,
-                           listatest::Nota("900783", "T", DateTime::FromParts(2024, 5, 10, 8, 0, 0)).Empresa("01"));
     monitor::TFTarvimel janela;
-    auto& painel = JanelaComLinhaMarcada(janela);
+    auto* marcado = JanelaComLinhaMarcada(janela, "900783");
+    ASSERT_NE(marcado, nullptr);
+    auto& painel = *marcado;
     const std::string marcada = painel.Lista().Nota(0).NumeroNF();
     const int linhas = painel.Lista().Quantidade();
     monitor::ConfigNFCe().Certificado = "nomeCertificado=X";
     monitor::qt::DefinirGeradorRegeneracao([&](auto&&...) {
-        listatest::InserirNota(conexaoTeste_,
-                               listatest::Nota("900784", "T", DateTime::FromParts(2024, 5, 10, 8, 30, 0)).Empresa("01"));
+        listatest::InserirNota(
+            conexaoTeste_, listatest::Nota("900784", "T", DateTime::FromParts(2024, 5, 10, 8, 30, 0)).Empresa("01"));
     });
     int runs = 0;
     monitor::DefinirFabricaDispositivo([&] {
@@ -588,13 +580,13 @@ TEST_F(TemporizadoresTest, ARegenerationsSuccessMessageComesOnceItHasWhollyEnded
 // an operation like the others: while it waits on the mail server the
 // buttons are off, and then they follow the marks again.
 TEST_F(TemporizadoresTest, TheTicksCertificateAlertEmailTurnsTheButtonsOff) {
+    monitor::TFTarvimel janela;
+    auto* marcado = JanelaComLinhaMarcada(janela, "900785");
+    ASSERT_NE(marcado, nullptr);
+    auto& painel = *marcado;
     testsupport::WriteFile(programa_.path() / "tarvimel.ini",
                            "[CONFIG]\r\nFILIAL=01\r\n[CERTIF_NFC-E]\r\nCERTIFICADO=nomeCertificado=X\r\n"
                            "prazoCertificado=01/05/2024 00:00:00\r\n");
-    listatest::InserirNota(conexaoTeste_,
-                           listatest::Nota("900785", "T", DateTime::FromParts(2024, 5, 10, 8, 0, 0)).Empresa("01"));
-    monitor::TFTarvimel janela;
-    auto& painel = JanelaComLinhaMarcada(janela);
     auto& p = monitor::ParamMonitor();
     p.GerarAlertas = true;
     p.EmailAlerta = "contador@escritorio.com.br";

@@ -84,7 +84,8 @@ void btRegerarClick(TPainelNotas& painel, TFTarvimel& janela) {
         erro = e.what();
     }
     if (!terminada) terminar(FimRegeneracao::Falhou);
-    if (!erro.empty()) foundation::ui::GetUserInterface()->ShowStandardMessage(erro, foundation::ui::TipoMensagem::Erro);
+    if (!erro.empty())
+        foundation::ui::GetUserInterface()->ShowStandardMessage(erro, foundation::ui::TipoMensagem::Erro);
 }
 
 }  // namespace monitor::qt
