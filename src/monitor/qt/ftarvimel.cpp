@@ -11,8 +11,8 @@
 #include <QVBoxLayout>
 
 #include <cstdint>
-#include <memory>
 #include <cstdlib>
+#include <memory>
 
 #include "foundation/rest/thread_data_analytics_rest.h"
 #include "monitor/alertas/alertas_monitor.h"
