@@ -42,7 +42,7 @@ public:
     std::vector<monitor::LinhaNota> linhas;
     std::vector<monitor::LinhaNota> LinhasNotas() override { return linhas; }
     void MarcarTransmitindo(const std::string&, const std::string&) override {}
-    void Habilitar(Controle, bool) override {}
+    void AtualizarAcoes(const monitor::EstadoMonitor&) override {}
     void CarregarNotas() override {}
     void AdicionarAlerta(const std::string&, const std::string&, const std::string& texto) override {
         if (alertas++ == 0) primeiroAlerta = texto;

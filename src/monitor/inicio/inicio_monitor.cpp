@@ -155,7 +155,6 @@ ResultadoInicio InicioMonitor::Executar() {
     }
     if (estado_.FEncerrando) return ResultadoInicio::Encerrado;
     if (ParamMonitor().Intervalo > 0) janela_.IniciarTimerTransmissao(ParamMonitor().Intervalo * 60000);
-    estado_.FEmTransmissao = false;
     janela_.Ocultar();
     return falhou ? ResultadoInicio::Falhou : ResultadoInicio::Pronto;
 }

@@ -21,23 +21,24 @@ public:
     using QWidget::QWidget;
     ~CorpoTarvimel() override = default;
     virtual void CarregarNotas() = 0;
+    // The last CarregarNotas failed (its error was shown): the list is not
+    // the database's until one succeeds.
+    virtual bool RecargaFalhou() const { return false; }
     virtual void AtualizarRotulos() = 0;
 
     // What a transmission run needs of the list, its controls and the
     // alerts list (see JanelaTransmissao).
     virtual std::vector<LinhaNota> LinhasNotas() { return {}; }
     virtual void MarcarTransmitindo(const std::string& /*numero*/, const std::string& /*serie*/) {}
-    virtual void Habilitar(JanelaTransmissao::Controle /*controle*/, bool /*habilitado*/) {}
+    // Every action anew from the monitor's state and the marks (see
+    // AcoesMonitor); the next-attempt labels hidden while a run works.
+    virtual void AtualizarAcoes() {}
+    virtual void OcultarProximaTentativa() {}
     virtual void AdicionarAlerta(const std::string& /*numero*/, const std::string& /*serie*/,
                                  const std::string& /*mensagem*/) {}
     virtual void ExibirAlertas() {}
     // The tray notification after a failed transmission.
     virtual void ExibirAlertaBandeja(const std::string& /*texto*/, int /*ticks*/) {}
-    // A regeneration works on a copy of the rows: no reload on activation meanwhile.
-    virtual bool Ocupado() const { return false; }
-    // While an operation outside a run waits (an alert e-mail), the buttons
-    // that start one are off (true); then they come back as they were (false).
-    virtual void SuspenderAcoes(bool /*suspender*/) {}
 };
 
 // Makes the body of `janela` (the note list).

@@ -12,12 +12,14 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 
 #include "foundation/rest/thread_data_analytics_rest.h"
 #include "monitor/alertas/alertas_monitor.h"
 #include "monitor/conexao/conexao_monitor.h"
 #include "emission/control/consumo_indevido_bo.h"
 #include "foundation/logging/logs.h"
+#include "foundation/ui/logging_user_interface.h"
 #include "foundation/ui/pending_events.h"
 #include "foundation/ui/user_interface.h"
 #include "monitor/configuracao/param_monitor.h"
@@ -71,25 +73,6 @@ QIcon IconeMonitor() {
     p.drawText(pixmap.rect(), Qt::AlignCenter, "NFC");
     return QIcon(pixmap);
 }
-
-// An operation under way with the window's buttons off. At its end the
-// operation ends first, so the buttons come back as a free monitor has them.
-class AcoesSuspensas {
-public:
-    AcoesSuspensas(OperacaoEmCurso& operacao, qt::CorpoTarvimel& corpo) : operacao_(operacao), corpo_(corpo) {
-        corpo_.SuspenderAcoes(true);
-    }
-    ~AcoesSuspensas() {
-        operacao_.Terminar();
-        corpo_.SuspenderAcoes(false);
-    }
-    AcoesSuspensas(const AcoesSuspensas&) = delete;
-    AcoesSuspensas& operator=(const AcoesSuspensas&) = delete;
-
-private:
-    OperacaoEmCurso& operacao_;
-    qt::CorpoTarvimel& corpo_;
-};
 
 }  // namespace
 
@@ -165,15 +148,12 @@ void TFTarvimel::DefinirTitulo(const std::string& titulo) {
 bool TFTarvimel::AbrirConfiguracoes() {
     // The dialog waits on the user, the signer's settings program and the
     // test e-mail: nothing else starts meanwhile, and it opens over nothing.
-    OperacaoEmCurso operacao(estado_, OperacaoMonitor::Configuracao);
+    // The window's own buttons say so too while the dialog is up.
+    OperacaoEmCurso operacao(estado_, OperacaoMonitor::Configuracao, this);
     if (!operacao.Iniciada()) return false;
     setWindowState(windowState() & ~Qt::WindowMinimized);
-    bool salvo = false;
-    {
-        // The window's own buttons say so too while the dialog is up.
-        AcoesSuspensas suspensas(operacao, *corpo_);
-        salvo = qt::AbrirConfiguracoes(this);
-    }
+    const bool salvo = qt::AbrirConfiguracoes(this);
+    operacao.Terminar();
     estado_.FDiretorioXML = BuscarDiretorioXML(ParamMonitor().Filial);
     // The timer was restarted with the new interval: show its time.
     if (salvo) {
@@ -211,7 +191,8 @@ std::vector<LinhaNota> TFTarvimel::LinhasNotas() { return corpo_->LinhasNotas();
 void TFTarvimel::MarcarTransmitindo(const std::string& numero, const std::string& serie) {
     corpo_->MarcarTransmitindo(numero, serie);
 }
-void TFTarvimel::Habilitar(Controle controle, bool habilitado) { corpo_->Habilitar(controle, habilitado); }
+void TFTarvimel::AtualizarAcoes(const EstadoMonitor& /*estado*/) { corpo_->AtualizarAcoes(); }
+void TFTarvimel::OcultarProximaTentativa() { corpo_->OcultarProximaTentativa(); }
 void TFTarvimel::AdicionarAlerta(const std::string& numero, const std::string& serie, const std::string& mensagem) {
     corpo_->AdicionarAlerta(numero, serie, mensagem);
 }
@@ -316,8 +297,7 @@ void TFTarvimel::tmrEnviaEmailTimer() {
         }
         return;
     }
-    OperacaoEmCurso operacao(estado_, OperacaoMonitor::EmailAlerta);
-    AcoesSuspensas suspensas(operacao, *corpo_);
+    OperacaoEmCurso operacao(estado_, OperacaoMonitor::EmailAlerta, this);
     // No transmission failed: the log and the alerts list only.
     ExecucaoDesatendida desatendida(*this, "");
     VerificarPrazoEnvioMonitor();
@@ -353,13 +333,25 @@ void TFTarvimel::showEvent(QShowEvent* evento) {
 bool TFTarvimel::event(QEvent* evento) {
     // A run or a regeneration works on its rows: closing a dialog meanwhile
     // must not rebuild the list under it.
-    if (evento->type() == QEvent::WindowActivate && !estado_.Ocupado() && !corpo_->Ocupado()) {
-        try {
-            CarregarNotas();
-        } catch (const std::exception&) {
-        }
-    }
+    if (evento->type() == QEvent::WindowActivate && !estado_.Ocupado()) RecarregarNaAtivacao();
     return QWidget::event(evento);
+}
+
+void TFTarvimel::RecarregarNaAtivacao() {
+    // Nobody asked for this reload, and a dialog closed activates the window
+    // again: a failure (the database down, a column gone) is told as the
+    // reload timer's is (the log, the alerts list, a tray notice), and only
+    // the log keeps it while the list stays unread.
+    try {
+        if (corpo_->RecargaFalhou()) {
+            foundation::ui::ScopedThreadUserInterface soLog(std::make_shared<foundation::ui::LoggingUserInterface>());
+            CarregarNotas();
+        } else {
+            ExecucaoDesatendida desatendida(*this, kFalhaRecargaBandeja);
+            CarregarNotas();
+        }
+    } catch (const std::exception&) {
+    }
 }
 
 }  // namespace monitor

@@ -56,7 +56,9 @@ public:
     // JanelaTransmissao (the body answers).
     std::vector<LinhaNota> LinhasNotas() override;
     void MarcarTransmitindo(const std::string& numero, const std::string& serie) override;
-    void Habilitar(Controle controle, bool habilitado) override;
+    // The body's actions follow the state (the body reads it through the window).
+    void AtualizarAcoes(const EstadoMonitor& estado) override;
+    void OcultarProximaTentativa() override;
     void AdicionarAlerta(const std::string& numero, const std::string& serie, const std::string& mensagem) override;
     void ExibirAlertas() override;
     void ExibirAlertaBandeja(const std::string& texto, int ticks) override;
@@ -96,6 +98,7 @@ protected:
 
 private:
     static void ArmarTimer(QTimer& timer, int intervaloMs);
+    void RecarregarNaAtivacao();
 
     EstadoMonitor estado_;
     QVBoxLayout* layout_ = nullptr;

@@ -11,7 +11,7 @@ namespace monitor {
 FimRegeneracao RegerarXML(foundation::SqlConnection& conexao, emission::TConfigECF& config,
                           const std::vector<TNotaContingencia>& notas, const GravadorStatus& gravarStatus,
                           GeradorXml gerar, const std::function<void()>& aoIniciar,
-                          const std::function<void()>& aoTerminar) {
+                          const std::function<void(FimRegeneracao)>& aoTerminar) {
     if (foundation::Trim(config.Certificado).empty()) {
         foundation::TMessageUtil::Alerta(kCertificadoNaoConfigurado);
         return FimRegeneracao::SemCertificado;
@@ -40,13 +40,13 @@ FimRegeneracao RegerarXML(foundation::SqlConnection& conexao, emission::TConfigE
             gravarStatus(conexao, "T", identidade);
         }
     }
-    if (aoTerminar) aoTerminar();
-    if (!falha.empty()) {
+    const FimRegeneracao fim = falha.empty() ? FimRegeneracao::Concluida : FimRegeneracao::Falhou;
+    if (aoTerminar) aoTerminar(fim);
+    if (fim == FimRegeneracao::Falhou)
         foundation::TMessageUtil::Erro(falha);
-        return FimRegeneracao::Falhou;
-    }
-    foundation::TMessageUtil::Informacao(kXmlsGeradosComSucesso);
-    return FimRegeneracao::Concluida;
+    else
+        foundation::TMessageUtil::Informacao(kXmlsGeradosComSucesso);
+    return fim;
 }
 
 }  // namespace monitor

@@ -36,13 +36,14 @@ enum class FimRegeneracao { SemCertificado, Concluida, Falhou };
 // readable answer holds "Status: 704" is regenerated as such. The first
 // failure stops it with the error dialog naming that note; the end
 // without failure shows the success message. Nothing happens without a
-// certificate (the warning only). `aoIniciar` runs once the work begins
-// (the window disables its buttons there), `aoTerminar` once the work is
-// done, before the closing message (the monitor is free again there: a
-// message left open holds nothing up).
+// certificate (the warning only, before anything is taken). `aoIniciar`
+// runs once the work begins (the window takes its operation there),
+// `aoTerminar` with the outcome once the work is done, before the closing
+// message: the window ends its operation there and puts its list and
+// buttons right, so that the message, left open, holds nothing up.
 FimRegeneracao RegerarXML(foundation::SqlConnection& conexao, emission::TConfigECF& config,
                           const std::vector<TNotaContingencia>& notas, const GravadorStatus& gravarStatus,
                           GeradorXml gerar = {}, const std::function<void()>& aoIniciar = {},
-                          const std::function<void()>& aoTerminar = {});
+                          const std::function<void(FimRegeneracao)>& aoTerminar = {});
 
 }  // namespace monitor

@@ -16,7 +16,6 @@
 #include "foundation/database/sql_connection.h"
 #include "foundation/database/sql_query.h"
 #include "foundation/logging/logs.h"
-#include "foundation/mail/smtp.h"
 #include "foundation/ui/user_interface.h"
 #include "foundation/util/date_format.h"
 #include "foundation/util/date_time.h"
@@ -123,18 +122,6 @@ void ApagarGravadoDesde(const std::string& caminho, fs::file_time_type desde) {
 // The file clock now, a little back: a file written from here on is newer
 // even on file systems that keep coarse times.
 fs::file_time_type Desde() { return fs::file_time_type::clock::now() - std::chrono::seconds(2); }
-
-// While a run lasts, an e-mail under way is given up once the program is
-// ending, instead of waiting out the server's time-outs.
-class InterrupcaoEmail {
-public:
-    explicit InterrupcaoEmail(const EstadoMonitor& estado) {
-        foundation::mail::DefinirInterrupcaoSmtp([&estado] { return estado.FEncerrando; });
-    }
-    ~InterrupcaoEmail() { foundation::mail::DefinirInterrupcaoSmtp({}); }
-    InterrupcaoEmail(const InterrupcaoEmail&) = delete;
-    InterrupcaoEmail& operator=(const InterrupcaoEmail&) = delete;
-};
 
 void GravarTexto(const std::string& caminho, const std::string& texto) {
     std::ofstream out(caminho, std::ios::binary | std::ios::trunc);
@@ -299,7 +286,7 @@ void TransmissaoNotas::TransmitirNotas(bool somenteMarcadas, bool manual, Execuc
             // unattended machine it is what tells the shop, and it must not
             // wait for anyone to close a dialog.
             {
-                OperacaoEmCurso operacao(estado_, OperacaoMonitor::EmailAlerta);
+                OperacaoEmCurso operacao(estado_, OperacaoMonitor::EmailAlerta, &janela_);
                 EnviarEmailCertificadoMonitor(e.what());
             }
             GetUserInterface()->ShowMessage(e.what(), TipoMensagem::Alerta, foundation::ui::BotoesMensagem::Ok);
@@ -328,98 +315,92 @@ void TransmissaoNotas::Executar(bool somenteMarcadas, bool manual, bool somenteE
     if (linhas.empty() && CaixaSaidaEmail::Pendentes().empty()) return;
 
     auto dispositivo = CriarDispositivoTransmissao();
-    InterrupcaoEmail interrupcao(estado_);
-    estado_.FEmTransmissao = true;
-    estado_.FDiretorioXML = BuscarDiretorioXML(ParamMonitor().Filial);
-    bool falhou = false;
-    using C = JanelaTransmissao::Controle;
-    for (C c : {C::BtAtualizar, C::ckMarcarTodas, C::btTransmissao, C::btRegerar, C::BtConfig, C::LbProxAtu})
-        janela_.Habilitar(c, false);
-
-    auto fechar = [&] {
-        if (falhou) janela_.ExibirAlertaBandeja(kFalhaTransmissaoBandeja, 1200);
-        estado_.FEmTransmissao = false;
-        janela_.Habilitar(C::BtAtualizar, true);
-        janela_.Habilitar(C::ckMarcarTodas, true);
-    };
-
-    try {
-        auto consumo = emission::TConsumoIndevidoBO::getInstancia(&GetConexaoMonitor().Conexao());
-        // An automatic run's filter: every note's last rejection, read once.
-        // A note's own rejections change only while the run works on it.
-        ultimasRejeicoes_ = manual || somenteEmails ? emission::UltimasRejeicoes() : consumo->ultimasRejeicoes();
-        contingenciaGravada_ = false;
-        atividadeGravada_ = false;
-        emailsTentados_.clear();
-        emailsDevidosEnviados_ = 0;
-        servidorEmailFalhou_ = false;
-        assinadorNaoIniciado_ = false;
-        // What earlier runs owe goes first, a few of them: a run that fails
-        // or is killed on a note does not hold them back, and a backlog of
-        // them does not hold back the notes, whose deadline counts more.
-        EnviarEmailsPendentes(*dispositivo, kEmailsDevidosAntesDasNotas);
-        // Pass 1: the questions of a manual run, and the rows' status text.
-        for (const LinhaNota& linha : linhas) {
-            if (!PassaFiltro(linha, somenteMarcadas, manual)) continue;
-            if (manual) {
-                foundation::DateTime fim;
-                if (consumo->emissaoBloqueadaSefaz(&fim)) {
-                    GetUserInterface()->ShowMessage(
-                        "O sistema foi bloqueado pela SEFAZ e não poderá realizar novas transmissões até " +
-                            foundation::DateTimeToStr(fim) + ".\r" + "Por favor, aguarde este prazo para tentar novamente.",
-                        TipoMensagem::Alerta, foundation::ui::BotoesMensagem::Ok);
-                    fechar();
-                    return;
+    bool falhou = false, completa = false;
+    std::string aviso;  // why a manual run stopped, shown once it has ended
+    {
+        OperacaoEmCurso operacao(estado_, OperacaoMonitor::Transmissao, &janela_);
+        if (!operacao.Iniciada()) return;
+        estado_.FDiretorioXML = BuscarDiretorioXML(ParamMonitor().Filial);
+        janela_.OcultarProximaTentativa();
+        try {
+            completa = [&] {
+                auto consumo = emission::TConsumoIndevidoBO::getInstancia(&GetConexaoMonitor().Conexao());
+                // An automatic run's filter: every note's last rejection, read once.
+                // A note's own rejections change only while the run works on it.
+                ultimasRejeicoes_ =
+                    manual || somenteEmails ? emission::UltimasRejeicoes() : consumo->ultimasRejeicoes();
+                contingenciaGravada_ = false;
+                atividadeGravada_ = false;
+                emailsTentados_.clear();
+                emailsDevidosEnviados_ = 0;
+                servidorEmailFalhou_ = false;
+                assinadorNaoIniciado_ = false;
+                // What earlier runs owe goes first, a few of them: a run that fails
+                // or is killed on a note does not hold them back, and a backlog of
+                // them does not hold back the notes, whose deadline counts more.
+                EnviarEmailsPendentes(*dispositivo, kEmailsDevidosAntesDasNotas);
+                // Pass 1: the questions of a manual run, and the rows' status text.
+                for (const LinhaNota& linha : linhas) {
+                    if (!PassaFiltro(linha, somenteMarcadas, manual)) continue;
+                    if (manual) {
+                        foundation::DateTime fim;
+                        if (consumo->emissaoBloqueadaSefaz(&fim)) {
+                            aviso = "O sistema foi bloqueado pela SEFAZ e não poderá realizar novas transmissões até " +
+                                    foundation::DateTimeToStr(fim) + ".\r" +
+                                    "Por favor, aguarde este prazo para tentar novamente.";
+                            return false;
+                        }
+                        // The run's own question, asked inside it: the person who
+                        // started the run answers it before anything is sent.
+                        if (consumo->excessoRejeicoes(linha.Nota)) {
+                            const int resposta = GetUserInterface()->ShowMessage(
+                                "Identificamos um número excessivo de uma mesma rejeição para a NFC-e número " +
+                                    linha.NumeroNF() + " " + "série " + linha.SerieMostrada() + ".\r" +
+                                    "Caso continue tentando transmitir sem " +
+                                    "corrigir o problema, sua empresa pode ser bloqueada para " +
+                                    "emissão de novas NFC-es na SEFAZ.\r" + "Deseja realmente continuar?",
+                                TipoMensagem::Confirmacao, foundation::ui::BotoesMensagem::SimNao);
+                            if (resposta != foundation::ui::mrSim) return false;
+                        }
+                    }
+                    if (linha.IndStatus == "T") janela_.MarcarTransmitindo(linha.NumeroNF(), linha.SerieMostrada());
                 }
-                if (consumo->excessoRejeicoes(linha.Nota)) {
-                    const int resposta = GetUserInterface()->ShowMessage(
-                        "Identificamos um número excessivo de uma mesma rejeição para a NFC-e número " +
-                            linha.NumeroNF() + " " + "série " + linha.SerieMostrada() + ".\r" +
-                            "Caso continue tentando transmitir sem " +
-                            "corrigir o problema, sua empresa pode ser bloqueada para " +
-                            "emissão de novas NFC-es na SEFAZ.\r" + "Deseja realmente continuar?",
-                        TipoMensagem::Confirmacao, foundation::ui::BotoesMensagem::SimNao);
-                    if (resposta != foundation::ui::mrSim) {
-                        fechar();
-                        return;
+                janela_.ProcessarMensagens();
+
+                // Pass 2: consult, transmit, record. It is one unit of work on the
+                // monitor's connection: its statements are prepared once and let go
+                // at its end, before the reload and the alerts, so the ERP's own DDL
+                // waits at most one run.
+                {
+                    foundation::SqlUnitOfWork unidade(GetConexaoMonitor().Conexao());
+                    for (const LinhaNota& linha : linhas) {
+                        // The program is ending (a signal, "Sair"): the note in hand was
+                        // finished, the others wait for the next start.
+                        if (estado_.FEncerrando) break;
+                        if (!PassaFiltro(linha, somenteMarcadas, manual) || linha.IndStatus != "T") continue;
+                        if (desatendida) desatendida->NotaEmMaos(linha.NumeroNF(), linha.SerieMostrada());
+                        TransmitirNota(linha, *dispositivo, falhou);
+                        if (desatendida) desatendida->NotaEmMaos("", "");
                     }
                 }
-            }
-            if (linha.IndStatus == "T") janela_.MarcarTransmitindo(linha.NumeroNF(), linha.SerieMostrada());
+                // No transaction is held while the mail server is waited on. The
+                // rest of the run's share; what is left waits for the next run.
+                if (!estado_.FEncerrando) EnviarEmailsPendentes(*dispositivo, kEmailsDevidosPorRun);
+                janela_.CarregarNotas();
+                return true;
+            }();
+        } catch (...) {
+            if (falhou) janela_.ExibirAlertaBandeja(kFalhaTransmissaoBandeja, 1200);
+            throw;
         }
-        janela_.ProcessarMensagens();
-
-        // Pass 2: consult, transmit, record. It is one unit of work on the
-        // monitor's connection: its statements are prepared once and let go
-        // at its end, before the reload and the alerts, so the ERP's own DDL
-        // waits at most one run.
-        {
-            foundation::SqlUnitOfWork unidade(GetConexaoMonitor().Conexao());
-            for (const LinhaNota& linha : linhas) {
-                // The program is ending (a signal, "Sair"): the note in hand was
-                // finished, the others wait for the next start.
-                if (estado_.FEncerrando) break;
-                if (!PassaFiltro(linha, somenteMarcadas, manual) || linha.IndStatus != "T") continue;
-                if (desatendida) desatendida->NotaEmMaos(linha.NumeroNF(), linha.SerieMostrada());
-                TransmitirNota(linha, *dispositivo, falhou);
-                if (desatendida) desatendida->NotaEmMaos("", "");
-            }
-        }
-        // No transaction is held while the mail server is waited on. The
-        // rest of the run's share; what is left waits for the next run.
-        if (!estado_.FEncerrando) EnviarEmailsPendentes(*dispositivo, kEmailsDevidosPorRun);
-
-        janela_.CarregarNotas();
-        janela_.Habilitar(C::btTransmissao, true);
-        janela_.Habilitar(C::BtConfig, true);
-    } catch (...) {
-        fechar();
-        throw;
+        if (falhou) janela_.ExibirAlertaBandeja(kFalhaTransmissaoBandeja, 1200);
     }
-    // The run ends before its alerts are shown: a list left open on the
-    // screen holds up no automatic run.
-    fechar();
-    if (manual) janela_.ExibirAlertas();
+    // The run has ended (its actions recomputed, the list reloaded) before
+    // its closing messages: one left open on the screen holds up no
+    // automatic run.
+    if (!aviso.empty())
+        GetUserInterface()->ShowMessage(aviso, TipoMensagem::Alerta, foundation::ui::BotoesMensagem::Ok);
+    if (completa && manual) janela_.ExibirAlertas();
 }
 
 void TransmissaoNotas::TransmitirNota(const LinhaNota& linha, DispositivoTransmissao& dispositivo, bool& falhou) {

@@ -9,6 +9,7 @@
 #include "foundation/erp/identidade_nota.h"
 #include "foundation/util/date_time.h"
 #include "monitor/estado_monitor.h"
+#include "monitor/operacao_em_curso.h"
 
 namespace foundation {
 class SqlConnection;
@@ -32,16 +33,17 @@ struct LinhaNota {
     std::string ChaveAcessoOriginal;
 };
 
-// What a run uses of the main window: its list, controls, alerts list and
+// What a run uses of the main window: its list, actions, alerts list and
 // tray notification.
-class JanelaTransmissao {
+class JanelaTransmissao : public AcoesMonitor {
 public:
     virtual ~JanelaTransmissao() = default;
     virtual std::vector<LinhaNota> LinhasNotas() = 0;
     // The row's status text while it is worked on ("Transmitindo").
     virtual void MarcarTransmitindo(const std::string& numero, const std::string& serie) = 0;
-    enum class Controle { BtAtualizar, ckMarcarTodas, btTransmissao, btRegerar, BtConfig, LbProxAtu };
-    virtual void Habilitar(Controle controle, bool habilitado) = 0;
+    // The next-attempt labels, hidden while a run works; the window's
+    // AtualizarRotulos shows them again.
+    virtual void OcultarProximaTentativa() {}
     virtual void CarregarNotas() = 0;
     virtual void AdicionarAlerta(const std::string& numero, const std::string& serie, const std::string& mensagem) = 0;
     virtual void ExibirAlertas() = 0;

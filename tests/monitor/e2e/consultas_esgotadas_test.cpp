@@ -30,7 +30,7 @@ public:
         return {l};
     }
     void MarcarTransmitindo(const std::string&, const std::string&) override {}
-    void Habilitar(Controle, bool) override {}
+    void AtualizarAcoes(const monitor::EstadoMonitor&) override {}
     void CarregarNotas() override {}
     void AdicionarAlerta(const std::string&, const std::string&, const std::string&) override {}
     void ExibirAlertas() override {}

@@ -91,28 +91,21 @@ TEST(EmailESinal, ASignalDuringAnAlertEmailEndsTheProgramAtOnce) {
 TEST(EmailESinal, TheSettingsTestEmailShowsItselfCancelStopsItAndASignalEndsIt) {
     ServidorX servidor;
     LojaE2E loja;
-    loja.Executar("UPDATE PARANFCE SET INTERVALO = " + loja.IntervaloDemo() + " WHERE CODEMPRESA = '01'");
     testsupport::SilentServer silencioso;
     loja.UsarServidorEmail(silencioso.port());
-    // Real timer minutes: no automatic run while the dialog is open.
-    ProcessoMonitor monitor(loja.Programa(), 60000, servidor.display());
-    Display* x = AbrirTela(servidor.display());
-    ASSERT_NE(x, nullptr);
-    const auto morto = [&] { return !monitor.Vivo(); };
-    const Window janela = EsperarJanela(x, "Monitor de contingência NFC-e - ", 60s, morto);
-    ASSERT_NE(janela, 0u) << ReadFile(loja.Programa() / "monitor-1.out");
-    const Window dialogo = AbrirConfiguracoes(x, janela, morto);
-    ASSERT_NE(dialogo, 0u);
+    ConfiguracoesAbertas tela(loja, servidor);
+    ASSERT_NE(tela.dialogo, 0u) << tela.Saida();
 
     // "&OK": every field passes, the test e-mail goes (OK is off once it
     // has begun, so a repeated press does nothing).
-    ASSERT_TRUE(TeclarAte(x, dialogo, XK_o, Mod1Mask, [&] { return silencioso.connections() >= 1 || morto(); }));
-    ASSERT_TRUE(monitor.Vivo());
+    ASSERT_TRUE(
+        TeclarAte(tela.x, tela.dialogo, XK_o, Mod1Mask, [&] { return silencioso.connections() >= 1 || tela.Morto(); }));
+    ASSERT_TRUE(tela.monitor.Vivo());
     std::this_thread::sleep_for(300ms);
     servidor.Fotografar(kFotos / "email_teste_enviando.png");
     // While it is sent "Configurar envio e-mail" is hidden: Alt+C is "&Cancelar".
     const auto cancelado = std::chrono::steady_clock::now();
-    Teclar(x, dialogo, XK_c, Mod1Mask);
+    Teclar(tela.x, tela.dialogo, XK_c, Mod1Mask);
     EXPECT_TRUE(LojaE2E::Esperar([&] { return loja.Log().find("envio interrompido.") != std::string::npos; }, 10s))
         << "\"Cancelar\" did not stop the test e-mail";
     std::cout << "test e-mail stopped " << std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -120,18 +113,19 @@ TEST(EmailESinal, TheSettingsTestEmailShowsItselfCancelStopsItAndASignalEndsIt) 
                                                .count()
               << " ms after \"Cancelar\"\n";
     std::this_thread::sleep_for(1s);
-    EXPECT_TRUE(Visivel(x, dialogo)) << "\"Cancelar\" closed the dialog";
-    EXPECT_FALSE(Visivel(x, JanelaPorTitulo(x, "Erro"))) << "an error was shown for a send the user stopped";
+    EXPECT_TRUE(Visivel(tela.x, tela.dialogo)) << "\"Cancelar\" closed the dialog";
+    EXPECT_FALSE(Visivel(tela.x, JanelaPorTitulo(tela.x, "Erro"))) << "an error was shown for a send the user stopped";
     servidor.Fotografar(kFotos / "email_teste_cancelado.png");
 
     // OK again, and the program is asked to end meanwhile.
-    ASSERT_TRUE(TeclarAte(x, dialogo, XK_o, Mod1Mask, [&] { return silencioso.connections() >= 2 || morto(); }));
-    const auto duracao = EncerrarNaEspera(monitor, silencioso, 2, 30s);
-    ASSERT_TRUE(duracao.has_value()) << "status " << monitor.Status() << "; connections " << silencioso.connections();
+    ASSERT_TRUE(
+        TeclarAte(tela.x, tela.dialogo, XK_o, Mod1Mask, [&] { return silencioso.connections() >= 2 || tela.Morto(); }));
+    const auto duracao = EncerrarNaEspera(tela.monitor, silencioso, 2, 30s);
+    ASSERT_TRUE(duracao.has_value()) << "status " << tela.monitor.Status() << "; connections "
+                                     << silencioso.connections();
     std::cout << "settings' test e-mail: ended " << duracao->count() << " ms after SIGTERM\n";
     EXPECT_LT(*duracao, kFimAposSinal);
     EXPECT_FALSE(fs::exists(loja.Programa() / ".Tarvimel.lock"));
-    XCloseDisplay(x);
 }
 
 }  // namespace

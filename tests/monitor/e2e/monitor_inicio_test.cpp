@@ -85,33 +85,24 @@ TEST(InicioMonitor, FirstStartWithoutATrayTheMailSettingsOpenAndCancelYesEndsThe
 TEST(InicioMonitor, TheDemoShopsSettingsPassTheSettingsDialogUnchanged) {
     ServidorX servidor;
     LojaE2E loja;
-    loja.Executar("UPDATE PARANFCE SET INTERVALO = " + loja.IntervaloDemo() + " WHERE CODEMPRESA = '01'");
-    // Real timer minutes: no automatic run while the dialog is open.
-    ProcessoMonitor monitor(loja.Programa(), 60000, servidor.display());
-    Display* x = AbrirTela(servidor.display());
-    ASSERT_NE(x, nullptr);
-    const auto morto = [&] { return !monitor.Vivo(); };
-    const Window janela = EsperarJanela(x, "Monitor de contingência NFC-e - ", 60s, morto);
-    ASSERT_NE(janela, 0u) << ReadFile(loja.Programa() / "monitor-1.out");
-    const Window dialogo = AbrirConfiguracoes(x, janela, morto);
-    ASSERT_NE(dialogo, 0u);
+    ConfiguracoesAbertas tela(loja, servidor);
+    ASSERT_NE(tela.dialogo, 0u) << tela.Saida();
     servidor.Fotografar(kFotos / "configuracoes_demo.png");
     // "&OK". A refused field says so in a warning ("Aviso") and keeps the
     // dialog; while the test e-mail goes OK is off, so a repeat does nothing.
-    const bool fechou = TeclarAte(x, dialogo, XK_o, Mod1Mask, [&] {
-        return !Visivel(x, dialogo) || Visivel(x, JanelaPorTitulo(x, "Aviso")) || morto();
+    const bool fechou = TeclarAte(tela.x, tela.dialogo, XK_o, Mod1Mask, [&] {
+        return !Visivel(tela.x, tela.dialogo) || Visivel(tela.x, JanelaPorTitulo(tela.x, "Aviso")) || tela.Morto();
     });
-    const Window aviso = JanelaPorTitulo(x, "Aviso");
-    if (Visivel(x, aviso)) servidor.Fotografar(kFotos / "configuracoes_demo_recusadas.png");
-    EXPECT_TRUE(fechou && !Visivel(x, dialogo)) << "OK left the dialog open";
-    EXPECT_FALSE(Visivel(x, aviso)) << "the dialog refused the demo's settings";
+    const Window aviso = JanelaPorTitulo(tela.x, "Aviso");
+    if (Visivel(tela.x, aviso)) servidor.Fotografar(kFotos / "configuracoes_demo_recusadas.png");
+    EXPECT_TRUE(fechou && !Visivel(tela.x, tela.dialogo)) << "OK left the dialog open";
+    EXPECT_FALSE(Visivel(tela.x, aviso)) << "the dialog refused the demo's settings";
     bool testeEnviado = false;
     for (const auto& m : loja.Smtp().Messages(1, 10s))
         testeEnviado |= m.value("subject", "") == "E-mail de testes de configuração - Monitor de Contingência NFC-e";
     EXPECT_TRUE(testeEnviado);
-    ::kill(monitor.pid(), SIGTERM);
-    EXPECT_TRUE(TerminouBem(monitor, 30s));
-    XCloseDisplay(x);
+    ::kill(tela.monitor.pid(), SIGTERM);
+    EXPECT_TRUE(TerminouBem(tela.monitor, 30s));
 }
 
 // The command line of a process ("" when it is gone), its words joined by spaces.

@@ -131,4 +131,71 @@ TEST(MonitorOcupado, NothingStartsFromTheWindowWhileARunWaitsOnTheSigner) {
     XCloseDisplay(x);
 }
 
+// A warning left open holds up no automatic run, and a list that cannot be
+// read when the window comes back opens no dialog: "Regerar XML" without a
+// certificate warns before the regeneration is taken, so the transmission
+// tick that comes while the warning is open runs (refused for the same
+// reason, it sends the certificate alert e-mail); with a column of the list
+// renamed meanwhile, closing the warning (which activates the window, and
+// so reloads the list) opens no error dialog.
+TEST(MonitorOcupado, AWarningLeftOpenHoldsUpNoTickAndAnUnreadableListOpensNoDialog) {
+    ServidorX servidor;
+    LojaE2E loja;
+    std::string ini = ReadFile(loja.Programa() / "tarvimel.ini");
+    const size_t certificado = ini.find("[CERTIF_NFC-E]");
+    ASSERT_NE(certificado, std::string::npos);
+    WriteFile(loja.Programa() / "tarvimel.ini", ini.substr(0, certificado));
+    loja.Executar("UPDATE PARANFCE SET GERARALERTAS = 'S' WHERE CODEMPRESA = '01'");
+    // The first tick comes one interval (a timer minute) after the window shows.
+    constexpr int kMinutoTickMs = 20000;
+    ProcessoMonitor monitor(loja.Programa(), kMinutoTickMs, servidor.display());
+    Display* x = AbrirTela(servidor.display());
+    ASSERT_NE(x, nullptr);
+    const auto morto = [&] { return !monitor.Vivo(); };
+    const fs::path fotos = fs::path(NFCE_BINARY_DIR) / "tests" / "monitor-busy";
+    const Window janela = EsperarJanela(x, kTituloPrincipal, std::chrono::seconds(60), morto);
+    ASSERT_NE(janela, 0u) << ReadFile(loja.Programa() / "monitor-1.out");
+    const auto mostrada = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(2));  // the list loaded and painted
+
+    Clicar(x, janela, kLinhaX, kLinha1Y);
+    Pausa();
+    Digitar(x, XK_space);
+    Pausa();
+    Clicar(x, janela, kRegerarX, kBotoesY);
+    const Window aviso = EsperarJanela(x, "Aviso", std::chrono::seconds(15), morto);
+    servidor.Fotografar(fotos / "warning_no_certificate.png");
+    ASSERT_NE(aviso, 0u) << "no warning for the missing certificate";
+    ASSERT_LT(std::chrono::steady_clock::now() - mostrada, std::chrono::milliseconds(kMinutoTickMs))
+        << "the tick came before the warning: the machine is too slow for this test";
+    bool alertaEnviado = false;
+    for (const auto& m : loja.Smtp().Messages(1, std::chrono::seconds(45)))
+        alertaEnviado |= m.value("subject", "") == "Validade do certificado digital expirou.";
+    servidor.Fotografar(fotos / "warning_open_after_tick.png");
+    EXPECT_TRUE(alertaEnviado) << "no automatic run while the warning was open";
+    EXPECT_TRUE(Visivel(x, aviso));
+
+    // The list's column renamed (once no statement of the monitor holds it).
+    const auto renomear = [&](const char* de, const char* para) {
+        return LojaE2E::Esperar(
+            [&] {
+                try {
+                    loja.Executar(std::string("ALTER TABLE COMPLNFCE ALTER COLUMN ") + de + " TO " + para);
+                    return true;
+                } catch (const std::exception&) {
+                    return false;
+                }
+            },
+            std::chrono::seconds(20));
+    };
+    ASSERT_TRUE(renomear("ULTIMORETORNOSEFAZ", "ULTIMORETORNOSEFAZ_X"));
+    EXPECT_TRUE(TeclarAte(x, aviso, XK_Return, 0, [&] { return !Visivel(x, aviso) || morto(); }));
+    const bool erro = LojaE2E::Esperar([&] { return Visivel(x, JanelaPorTitulo(x, "Erro")); }, std::chrono::seconds(8));
+    servidor.Fotografar(fotos / "warning_closed_list_unreadable.png");
+    EXPECT_FALSE(erro) << "an error dialog opened when the window came back";
+    EXPECT_TRUE(renomear("ULTIMORETORNOSEFAZ_X", "ULTIMORETORNOSEFAZ"));
+    EXPECT_TRUE(monitor.Vivo());
+    XCloseDisplay(x);
+}
+
 }  // namespace

@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "monitor/e2e/loja_e2e.h"
 #include "support/smtp_test_server.h"
 
 namespace teste2e {
@@ -251,5 +252,44 @@ inline void Digitar(Display* x, KeySym tecla, KeySym modificador = NoSymbol) {
     if (modificador != NoSymbol) XTestFakeKeyEvent(x, XKeysymToKeycode(x, modificador), False, CurrentTime);
     XSync(x, False);
 }
+
+// The program started on this X server as the demo's shop runs it (its
+// interval, real timer minutes: no automatic run while a test works in a
+// dialog), its main window found and its settings dialog opened from it.
+// `janela` or `dialogo` is 0 when the program did not get that far
+// (`Saida` says why).
+class ConfiguracoesAbertas {
+public:
+    ConfiguracoesAbertas(LojaE2E& loja, const ServidorX& servidor)
+        : programa_(ComIntervaloDemo(loja)),
+          monitor(programa_, 60000, servidor.display()),
+          x(AbrirTela(servidor.display())) {
+        if (x == nullptr) return;
+        const auto morto = [this] { return Morto(); };
+        janela = EsperarJanela(x, "Monitor de contingência NFC-e - ", std::chrono::seconds(60), morto);
+        if (janela != 0) dialogo = AbrirConfiguracoes(x, janela, morto);
+    }
+    ~ConfiguracoesAbertas() {
+        if (x != nullptr) XCloseDisplay(x);
+    }
+    ConfiguracoesAbertas(const ConfiguracoesAbertas&) = delete;
+    ConfiguracoesAbertas& operator=(const ConfiguracoesAbertas&) = delete;
+
+    bool Morto() { return !monitor.Vivo(); }
+    std::string Saida() const { return testsupport::ReadFile(programa_ / "monitor-1.out"); }
+
+private:
+    static std::filesystem::path ComIntervaloDemo(LojaE2E& loja) {
+        loja.Executar("UPDATE PARANFCE SET INTERVALO = " + loja.IntervaloDemo() + " WHERE CODEMPRESA = '01'");
+        return loja.Programa();
+    }
+    std::filesystem::path programa_;
+
+public:
+    ProcessoMonitor monitor;
+    Display* x = nullptr;
+    Window janela = 0;
+    Window dialogo = 0;
+};
 
 }  // namespace teste2e

@@ -137,14 +137,12 @@ TEST_F(EntradasInvalidas, EachBadInputEndsTheNoteOrTheRunCleanly) {
         EXPECT_EQ(dispositivo_, c.dispositivo);
         // Every way ends as a complete run.
         EXPECT_EQ(janela_.recargas, 1);
-        EXPECT_FALSE(estado_.FEmTransmissao);
-        EXPECT_TRUE(janela_.controles[monitor::JanelaTransmissao::Controle::btTransmissao]);
-        EXPECT_TRUE(janela_.controles[monitor::JanelaTransmissao::Controle::BtAtualizar]);
+        EXPECT_FALSE(estado_.Ocupado());
+        EXPECT_TRUE(janela_.AcoesLivres());
     }
 }
 
 TEST_F(EntradasInvalidas, TheDatabaseGoesAwayInTheMiddleOfARun) {
-    using C = monitor::JanelaTransmissao::Controle;
     const fs::path banco = loja_.db_.path();
     const fs::path fora = banco.string() + ".fora";
     auto& monitorado = monitor::GetConexaoMonitor();
@@ -183,9 +181,8 @@ TEST_F(EntradasInvalidas, TheDatabaseGoesAwayInTheMiddleOfARun) {
         ASSERT_TRUE(fechado) << "the engine still holds " << fora;
         EXPECT_EQ(VerbosDesde(antes), (std::vector<std::string>{"consultanota", "envia"}));
         // The closing steps ran in both cases.
-        EXPECT_FALSE(estado_.FEmTransmissao);
-        EXPECT_TRUE(janela_.controles[C::BtAtualizar]);
-        EXPECT_TRUE(janela_.controles[C::ckMarcarTodas]);
+        EXPECT_FALSE(estado_.Ocupado());
+        EXPECT_TRUE(janela_.AcoesLivres());
         if (!ausente) {
             // The next statement attaches again: the note waits for the
             // next run and the run ends as usual.
@@ -197,8 +194,6 @@ TEST_F(EntradasInvalidas, TheDatabaseGoesAwayInTheMiddleOfARun) {
         }
         // The failure ends the run: the end of a complete run is skipped.
         EXPECT_TRUE(levantou);
-        EXPECT_FALSE(janela_.controles[C::btTransmissao]);
-        EXPECT_FALSE(janela_.controles[C::BtConfig]);
         EXPECT_EQ(janela_.recargas, 0);
         // The heartbeat says nothing while the database is away.
         EXPECT_FALSE(monitorado.BancoDisponivel());

@@ -30,11 +30,14 @@ class JanelaGravadora : public monitor::JanelaTransmissao {
 public:
     std::vector<monitor::LinhaNota> linhas;
     std::vector<std::string> transmitindo, alertas, bandeja;
-    std::map<Controle, bool> controles;
+    // How each recomputation of the actions found the monitor: busy (true) or free.
+    std::vector<bool> acoes;
     int recargas = 0, exibicoes = 0;
     std::vector<monitor::LinhaNota> LinhasNotas() override { return linhas; }
     void MarcarTransmitindo(const std::string& n, const std::string&) override { transmitindo.push_back(n); }
-    void Habilitar(Controle c, bool h) override { controles[c] = h; }
+    void AtualizarAcoes(const monitor::EstadoMonitor& e) override { acoes.push_back(e.Ocupado()); }
+    // The run switched the actions off at its start and put them right, the monitor free, at its end.
+    bool AcoesLivres() const { return acoes.size() >= 2 && acoes.front() && !acoes.back(); }
     void CarregarNotas() override { ++recargas; }
     void AdicionarAlerta(const std::string& n, const std::string&, const std::string& m) override {
         alertas.push_back(n + ": " + m);

@@ -120,10 +120,12 @@ TEST_F(PainelTransmissao, AClickOnTransmitRunsOverTheMarkedRowsAndTheListShowsTh
     // The list was reloaded: both notes wait again, 123 with SEFAZ's answer.
     EXPECT_EQ(Linhas(), (std::vector<std::string>{"124: Aguardando transmissão", "123: Aguardando transmissão"}));
     EXPECT_NE(Painel().Lista().Nota(1).UltimoRetorno().find("Falha no Schema XML"), std::string::npos);
-    EXPECT_TRUE(Painel().btTransmissao->isEnabled());
+    // The buttons follow the marks the reload cleared.
+    EXPECT_FALSE(Painel().btTransmissao->isEnabled());
+    EXPECT_FALSE(Painel().btRegerar->isEnabled());
     EXPECT_TRUE(Painel().BtConfig->isEnabled());
     EXPECT_TRUE(Painel().BtAtualizar->isEnabled());
-    EXPECT_FALSE(Painel().btRegerar->isEnabled());
+    EXPECT_TRUE(Painel().ckMarcarTodas->isEnabled());
     EXPECT_FALSE(Painel().LbProxAtu->isHidden());
     janela_.RestaurarClick();
     QApplication::processEvents();

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <thread>
 
+#include "emission/config_ecf.h"
 #include "foundation/mail/config_email.h"
 #include "foundation/mail/smtp.h"
 #include "foundation/ui/pending_events.h"
@@ -49,6 +50,19 @@ protected:
         Executar("UPDATE PARANFCE SET INTERVALO = 30 WHERE CODEMPRESA = '01'");
         EscreverCaminhoDir(db_.path().string());
     }
+    // The process-wide hooks a test sets, let go also when one of its
+    // assertions ended it early.
+    void TearDown() override {
+        monitor::DefinirFabricaDispositivo({});
+        monitor::qt::DefinirGeradorRegeneracao({});
+        foundation::ui::SetProcessPendingEvents({});
+        foundation::mail::DefinirOpcoesSmtp({});
+        foundation::ui::SetUserInterface(ui_);
+        monitor::ParamMonitor().GerarAlertas = false;
+        // The alerts a test left, let go without showing them.
+        monitor::DefinirExibidorAlertas({});
+        monitor::TfrmAlertaInformacao::ExibirAlertas();
+    }
     // The deadline alert's setting, and a note past its delay.
     void AlertaDePrazoDevido() {
         auto& p = monitor::ParamMonitor();
@@ -57,6 +71,26 @@ protected:
         p.EmailAlerta = "contador@escritorio.com.br";
         listatest::InserirNota(conexaoTeste_,
                                listatest::Nota("900777", "T", DateTime::FromParts(2024, 5, 9, 8, 0, 0)).Empresa("01"));
+    }
+    // A valid certificate and the waiting note `numero`; the main window
+    // started and the list's first row marked, its buttons on; null when
+    // any of that failed.
+    monitor::qt::TPainelNotas* JanelaComLinhaMarcada(monitor::TFTarvimel& janela, const std::string& numero) {
+        CertificadoValido();
+        listatest::InserirNota(conexaoTeste_,
+                               listatest::Nota(numero, "T", DateTime::FromParts(2024, 5, 10, 8, 0, 0)).Empresa("01"));
+        if (janela.FormCreate() != monitor::ResultadoInicio::Pronto) return nullptr;
+        auto* painel = dynamic_cast<monitor::qt::TPainelNotas*>(janela.Corpo());
+        if (painel == nullptr || painel->Lista().Quantidade() == 0) return nullptr;
+        painel->GridNotas->setCurrentIndex(painel->Modelo().index(0, 1));
+        painel->GridNotasDblClick();
+        return painel->btTransmissao->isEnabled() ? painel : nullptr;
+    }
+    // An authorised note whose consumer e-mail is owed.
+    void NotaDevendoEmail(const std::string& numero) {
+        Executar("INSERT INTO COMPLNFCE (CODEMPRESA, NUMNFCE, SERIE, STATUS, EMAIL) VALUES ('01', '" + numero +
+                 "', '01', 'A', 'c" + numero + "@example.com')");
+        monitor::CaixaSaidaEmail::Registrar(foundation::TIdentidadeNota("01", numero, "1"), "");
     }
     // A valid certificate in the settings file.
     void CertificadoValido() {
@@ -106,6 +140,31 @@ public:
     static inline std::vector<std::string> enviados;
 };
 
+// The recording interface that, as a dialog's own event loop would run a
+// timer, runs `durante` once from inside the next message shown (a box or
+// a standard message).
+class InterfaceComEventos : public foundation::ui::RecordingUserInterface {
+public:
+    std::function<void()> durante;
+    int ShowMessage(const std::string& texto, foundation::ui::TipoMensagem tipo,
+                    foundation::ui::BotoesMensagem botoes) override {
+        const int resposta = RecordingUserInterface::ShowMessage(texto, tipo, botoes);
+        Disparar();
+        return resposta;
+    }
+    void ShowStandardMessage(const std::string& texto, foundation::ui::TipoMensagem tipo) override {
+        RecordingUserInterface::ShowStandardMessage(texto, tipo);
+        Disparar();
+    }
+
+private:
+    void Disparar() {
+        std::function<void()> f;
+        std::swap(f, durante);
+        if (f) f();
+    }
+};
+
 TEST_F(TemporizadoresTest, TheTransmissionTickMovesTheNextAttemptAlsoWhenItSkips) {
     monitor::TFTarvimel janela;
     ASSERT_EQ(janela.FormCreate(), monitor::ResultadoInicio::Pronto);
@@ -114,15 +173,15 @@ TEST_F(TemporizadoresTest, TheTransmissionTickMovesTheNextAttemptAlsoWhenItSkips
     EXPECT_EQ(janela.tmrTransmissao().interval(), 30 * 60000);
 
     // A manual run is waiting for the signer when the tick arrives.
-    janela.Estado().FEmTransmissao = true;
+    janela.Estado().FOperacao = monitor::OperacaoMonitor::Transmissao;
     relogio_.SetNow(DateTime::FromParts(2024, 5, 10, 9, 30, 0));
     janela.tmrTransmissaoTimer();
-    EXPECT_TRUE(janela.Estado().FEmTransmissao);  // untouched: no second run started
+    EXPECT_EQ(janela.Estado().FOperacao, monitor::OperacaoMonitor::Transmissao);  // untouched: no second run started
     EXPECT_EQ(janela.Estado().FProximaTentativa, DateTime::FromParts(2024, 5, 10, 10, 0, 0));
     EXPECT_TRUE(janela.tmrTransmissao().isActive());
 
     // SEFAZ's block in force: the run is skipped, the next attempt moves on.
-    janela.Estado().FEmTransmissao = false;
+    janela.Estado().FOperacao = monitor::OperacaoMonitor::Nenhuma;
     Executar("UPDATE PARANFCE SET CONSUMO_INDEVIDO = '2024-05-10 11:00:00' WHERE CODEMPRESA = '01'");
     relogio_.SetNow(DateTime::FromParts(2024, 5, 10, 10, 0, 0));
     janela.tmrTransmissaoTimer();
@@ -161,9 +220,6 @@ TEST_F(TemporizadoresTest, AnAutomaticTickWaitsOnNoDialogAndTheTimerGoesOn) {
     const auto alertas = monitor::TfrmAlertaInformacao::Alertas();
     EXPECT_TRUE(std::any_of(alertas.begin(), alertas.end(),
                             [](const auto& a) { return a.Mensagem == monitor::kCertificadoIlegivel; }));
-    // Let go without showing it.
-    monitor::DefinirExibidorAlertas({});
-    monitor::TfrmAlertaInformacao::ExibirAlertas();
 }
 
 TEST_F(TemporizadoresTest, ZeroIntervalNeverFiresAndTheReloadWaitsForTheRun) {
@@ -188,10 +244,10 @@ TEST_F(TemporizadoresTest, TheReloadWaitsForARunAndTheDeadlineAlertComesEveryThr
                            listatest::Nota("900777", "T", DateTime::FromParts(2024, 5, 9, 8, 0, 0)).Empresa("01"));
 
     // The reload's tick during a run leaves the rows the run walks alone.
-    janela.Estado().FEmTransmissao = true;
+    janela.Estado().FOperacao = monitor::OperacaoMonitor::Transmissao;
     janela.tmrBuscaNotasTimer();
     EXPECT_EQ(painel->Lista().Quantidade(), antes);
-    janela.Estado().FEmTransmissao = false;
+    janela.Estado().FOperacao = monitor::OperacaoMonitor::Nenhuma;
     janela.tmrBuscaNotasTimer();
     EXPECT_EQ(painel->Lista().Quantidade(), antes + 1);
 
@@ -240,9 +296,6 @@ TEST_F(TemporizadoresTest, AQuestionAskedDuringTheAlertEmailsWaitReachesTheUser)
     EXPECT_EQ(perguntas, 1);
     const auto textos = ui_->Textos(foundation::ui::RecordingUserInterface::Tipo::Mensagem);
     EXPECT_EQ(textos, std::vector<std::string>{"Deseja realmente continuar?"});
-    monitor::ParamMonitor().GerarAlertas = false;
-    monitor::DefinirExibidorAlertas({});
-    monitor::TfrmAlertaInformacao::ExibirAlertas();
 }
 
 // One operation at a time. While the deadline alert e-mail waits on the
@@ -315,25 +368,14 @@ TEST_F(TemporizadoresTest, NothingStartsWhileTheAlertEmailWaits) {
     fechaDialogos.stop();
     monitor::DefinirFabricaDispositivo({});
     monitor::qt::DefinirGeradorRegeneracao({});
-    monitor::ParamMonitor().GerarAlertas = false;
-    monitor::DefinirExibidorAlertas({});
-    monitor::TfrmAlertaInformacao::ExibirAlertas();
 }
 
 // The settings dialog turns the window's buttons off while it is open; once
 // it has closed they follow the marks again, without a reload.
 TEST_F(TemporizadoresTest, TheButtonsFollowTheMarksAgainOnceTheSettingsDialogCloses) {
-    CertificadoValido();
-    listatest::InserirNota(conexaoTeste_,
-                           listatest::Nota("900780", "T", DateTime::FromParts(2024, 5, 10, 8, 0, 0)).Empresa("01"));
     monitor::TFTarvimel janela;
-    ASSERT_EQ(janela.FormCreate(), monitor::ResultadoInicio::Pronto);
-    auto* painel = dynamic_cast<monitor::qt::TPainelNotas*>(janela.Corpo());
+    auto* painel = JanelaComLinhaMarcada(janela, "900780");
     ASSERT_NE(painel, nullptr);
-    ASSERT_GT(painel->Lista().Quantidade(), 0);
-    painel->GridNotas->setCurrentIndex(painel->Modelo().index(0, 1));
-    painel->GridNotasDblClick();
-    ASSERT_TRUE(painel->btTransmissao->isEnabled());
     bool aberto = false, desligados = false;
     QTimer fecha;
     QObject::connect(&fecha, &QTimer::timeout, [&] {
@@ -376,7 +418,7 @@ TEST_F(TemporizadoresTest, TheTickSendsOwedEmailsWhileSefazBlocksTheShop) {
     monitor::DefinirFabricaDispositivo({});
     EXPECT_EQ(DispositivoContado::enviados.size(), 1u);
     EXPECT_TRUE(monitor::CaixaSaidaEmail::Pendentes().empty());
-    EXPECT_FALSE(janela.Estado().FEmTransmissao);
+    EXPECT_FALSE(janela.Estado().Ocupado());
     EXPECT_EQ(janela.Estado().FProximaTentativa, DateTime::FromParts(2024, 5, 10, 10, 0, 0));
     EXPECT_TRUE(janela.tmrTransmissao().isActive());
 }
@@ -399,8 +441,170 @@ TEST_F(TemporizadoresTest, AFailedReloadOfTheTimerWaitsOnNoDialog) {
     const auto alertas = monitor::TfrmAlertaInformacao::Alertas();
     EXPECT_EQ(alertas.size(), 1u);
     EXPECT_NE(alertas.empty() ? std::string() : alertas[0].Mensagem, "");
-    monitor::DefinirExibidorAlertas({});
-    monitor::TfrmAlertaInformacao::ExibirAlertas();
+}
+
+// A warning about what a regeneration lacks (the certificate, the NFC-e
+// settings) is shown before the regeneration is taken: the transmission
+// tick that fires while it is open runs.
+TEST_F(TemporizadoresTest, ARegenerationsWarningsHoldUpNoTick) {
+    monitor::TFTarvimel janela;
+    auto* marcado = JanelaComLinhaMarcada(janela, "900781");
+    ASSERT_NE(marcado, nullptr);
+    auto& painel = *marcado;
+    int runs = 0, regeneracoes = 0;
+    monitor::DefinirFabricaDispositivo([&] {
+        ++runs;
+        return std::make_unique<DispositivoContado>();
+    });
+    monitor::qt::DefinirGeradorRegeneracao([&](auto&&...) { ++regeneracoes; });
+    auto ui = std::make_shared<InterfaceComEventos>();
+    foundation::ui::SetUserInterface(ui);
+    struct Caso {
+        const char* nome;
+        std::function<void()> preparar;
+        std::string aviso;
+        bool tickTransmite;  // the tick's own run may go on
+    };
+    const Caso casos[] = {
+        {"no certificate", [] { monitor::ConfigNFCe().Certificado = ""; }, monitor::kCertificadoNaoConfigurado, true},
+        {"no NFC-e settings",
+         [] {
+             monitor::ParamMonitor().Filial = "09";
+             monitor::CarregarConfigNFCe();
+         },
+         monitor::MensagemSemParaNFCe("09"), false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        c.preparar();
+        runs = 0;
+        ui->Limpar();
+        bool durante = false, livre = false;
+        ui->durante = [&] {
+            durante = true;
+            livre = !janela.Estado().Ocupado();
+            janela.tmrTransmissaoTimer();
+        };
+        emit painel.regerarSolicitado();
+        ASSERT_TRUE(durante);
+        EXPECT_EQ(ui->Textos(foundation::ui::RecordingUserInterface::Tipo::MensagemPadrao),
+                  std::vector<std::string>{c.aviso});
+        EXPECT_TRUE(livre) << "the regeneration was taken behind its warning";
+        EXPECT_EQ(runs > 0, c.tickTransmite) << "the tick inside the warning skipped its run";
+        EXPECT_EQ(regeneracoes, 0);
+        EXPECT_FALSE(janela.Estado().Ocupado());
+    }
+}
+
+// A manual run stopped by SEFAZ's block says so once it has ended: inside
+// the message the monitor is free, every button follows the marks again
+// ("Configurar" too) and the tick sends the e-mails owed meanwhile.
+TEST_F(TemporizadoresTest, AManualRunsBlockMessageComesOnceTheRunHasEnded) {
+    monitor::TFTarvimel janela;
+    auto* marcado = JanelaComLinhaMarcada(janela, "900782");
+    ASSERT_NE(marcado, nullptr);
+    auto& painel = *marcado;
+    Executar("UPDATE PARANFCE SET CONSUMO_INDEVIDO = '2024-05-10 11:00:00' WHERE CODEMPRESA = '01'");
+    DispositivoContado::enviados.clear();
+    monitor::DefinirFabricaDispositivo([] { return std::make_unique<DispositivoContado>(); });
+    auto ui = std::make_shared<InterfaceComEventos>();
+    foundation::ui::SetUserInterface(ui);
+    bool durante = false, livre = false, botoes = false;
+    std::vector<std::string> enviadosNoTick;
+    ui->durante = [&] {
+        durante = true;
+        livre = !janela.Estado().Ocupado();
+        botoes = painel.btTransmissao->isEnabled() && painel.btRegerar->isEnabled() && painel.BtConfig->isEnabled() &&
+                 painel.BtAtualizar->isEnabled();
+        NotaDevendoEmail("202");
+        relogio_.SetNow(DateTime::FromParts(2024, 5, 10, 9, 30, 0));
+        janela.tmrTransmissaoTimer();
+        enviadosNoTick = DispositivoContado::enviados;
+    };
+    janela.btTransmissaoClick();
+    ASSERT_TRUE(durante);
+    const auto mensagens = ui->Textos(foundation::ui::RecordingUserInterface::Tipo::Mensagem);
+    ASSERT_EQ(mensagens.size(), 1u);
+    EXPECT_EQ(mensagens[0].rfind("O sistema foi bloqueado pela SEFAZ", 0), 0u) << mensagens[0];
+    EXPECT_TRUE(livre) << "the run was still busy behind its block message";
+    EXPECT_TRUE(botoes) << "the buttons did not follow the marks inside the message";
+    EXPECT_EQ(enviadosNoTick, std::vector<std::string>{"202"}) << "the tick inside the message sent nothing";
+    EXPECT_TRUE(painel.BtConfig->isEnabled());
+}
+
+// A regeneration's success message comes once it has wholly ended: the
+// list read anew (a note written meanwhile is in it) with the regenerated
+// row still marked, the buttons on, and the tick fired inside it runs.
+TEST_F(TemporizadoresTest, ARegenerationsSuccessMessageComesOnceItHasWhollyEnded) {
+    monitor::TFTarvimel janela;
+    auto* marcado = JanelaComLinhaMarcada(janela, "900783");
+    ASSERT_NE(marcado, nullptr);
+    auto& painel = *marcado;
+    const std::string marcada = painel.Lista().Nota(0).NumeroNF();
+    const int linhas = painel.Lista().Quantidade();
+    monitor::ConfigNFCe().Certificado = "nomeCertificado=X";
+    monitor::qt::DefinirGeradorRegeneracao([&](auto&&...) {
+        listatest::InserirNota(
+            conexaoTeste_, listatest::Nota("900784", "T", DateTime::FromParts(2024, 5, 10, 8, 30, 0)).Empresa("01"));
+    });
+    int runs = 0;
+    monitor::DefinirFabricaDispositivo([&] {
+        ++runs;
+        return std::make_unique<DispositivoContado>();
+    });
+    auto ui = std::make_shared<InterfaceComEventos>();
+    foundation::ui::SetUserInterface(ui);
+    bool durante = false, livre = false, recarregada = false, aindaMarcada = false, botoes = false;
+    ui->durante = [&] {
+        durante = true;
+        livre = !janela.Estado().Ocupado();
+        recarregada = painel.Lista().Quantidade() == linhas + 1;
+        for (const auto& nota : painel.Lista().Notas())
+            if (nota.NumeroNF() == marcada) aindaMarcada = nota.Marcada();
+        botoes = painel.btTransmissao->isEnabled() && painel.btRegerar->isEnabled() && painel.BtConfig->isEnabled();
+        relogio_.SetNow(DateTime::FromParts(2024, 5, 10, 9, 30, 0));
+        janela.tmrTransmissaoTimer();
+    };
+    emit painel.regerarSolicitado();
+    ASSERT_TRUE(durante);
+    EXPECT_EQ(ui->Textos(foundation::ui::RecordingUserInterface::Tipo::MensagemPadrao),
+              std::vector<std::string>{monitor::kXmlsGeradosComSucesso});
+    EXPECT_TRUE(livre);
+    EXPECT_TRUE(recarregada) << "the list was not read anew before the message";
+    EXPECT_TRUE(aindaMarcada) << "the regenerated row was not marked inside the message";
+    EXPECT_TRUE(botoes) << "the buttons were off inside the message";
+    EXPECT_GT(runs, 0) << "the tick inside the message skipped its run";
+}
+
+// The certificate alert e-mail of a tick whose certificate has expired is
+// an operation like the others: while it waits on the mail server the
+// buttons are off, and then they follow the marks again.
+TEST_F(TemporizadoresTest, TheTicksCertificateAlertEmailTurnsTheButtonsOff) {
+    monitor::TFTarvimel janela;
+    auto* marcado = JanelaComLinhaMarcada(janela, "900785");
+    ASSERT_NE(marcado, nullptr);
+    auto& painel = *marcado;
+    testsupport::WriteFile(programa_.path() / "tarvimel.ini",
+                           "[CONFIG]\r\nFILIAL=01\r\n[CERTIF_NFC-E]\r\nCERTIFICADO=nomeCertificado=X\r\n"
+                           "prazoCertificado=01/05/2024 00:00:00\r\n");
+    auto& p = monitor::ParamMonitor();
+    p.GerarAlertas = true;
+    p.EmailAlerta = "contador@escritorio.com.br";
+    ServidorMudo mudo(2);
+    bool durante = false, desligados = false;
+    QTimer::singleShot(0, &janela, [&] {
+        durante = true;
+        desligados = janela.Estado().Ocupado() && !painel.btTransmissao->isEnabled() &&
+                     !painel.btRegerar->isEnabled() && !painel.BtConfig->isEnabled();
+    });
+    relogio_.SetNow(DateTime::FromParts(2024, 5, 10, 9, 30, 0));
+    janela.tmrTransmissaoTimer();
+    EXPECT_GE(mudo.Conexoes(), 1) << "the alert e-mail did not wait on the server";
+    ASSERT_TRUE(durante) << "no event was handled during the wait";
+    EXPECT_TRUE(desligados) << "the buttons stayed on during the certificate alert e-mail";
+    EXPECT_FALSE(janela.Estado().Ocupado());
+    EXPECT_TRUE(painel.btTransmissao->isEnabled()) << "the marked row's buttons did not come back";
+    EXPECT_TRUE(painel.BtConfig->isEnabled());
 }
 
 }  // namespace

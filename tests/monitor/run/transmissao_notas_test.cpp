@@ -118,10 +118,8 @@ TEST_F(TransmissaoNotasTest, EachWayANoteGoesLeavesItsTraces) {
         EXPECT_EQ(dispositivo_, c.dispositivo);
         EXPECT_EQ(janela_.recargas, 1);
         EXPECT_EQ(janela_.exibicoes, 1);
-        EXPECT_FALSE(estado_.FEmTransmissao);
-        EXPECT_TRUE(janela_.controles[monitor::JanelaTransmissao::Controle::BtAtualizar]);
-        EXPECT_TRUE(janela_.controles[monitor::JanelaTransmissao::Controle::btTransmissao]);
-        EXPECT_FALSE(janela_.controles[monitor::JanelaTransmissao::Controle::btRegerar]);
+        EXPECT_FALSE(estado_.Ocupado());
+        EXPECT_TRUE(janela_.AcoesLivres());
         if (c.status == "A" && std::count(c.verbos.begin(), c.verbos.end(), "envia") > 0) {
             EXPECT_EQ(ParaNFCe("CONTINGENCIA"), "N");
         }
@@ -186,7 +184,7 @@ TEST_F(TransmissaoNotasTest, ARowWithAMalformedKeyFailsThatNoteAloneAndTheRunGoe
     }
     EXPECT_FALSE(janela_.bandeja.empty());
     EXPECT_EQ(janela_.recargas, 1);  // the run reached its end
-    EXPECT_FALSE(estado_.FEmTransmissao);
+    EXPECT_FALSE(estado_.Ocupado());
 }
 
 TEST_F(TransmissaoNotasTest, AFailedConsumerEmailIsThatNotesAloneAndTheRunGoesOn) {
@@ -196,7 +194,7 @@ TEST_F(TransmissaoNotasTest, AFailedConsumerEmailIsThatNotesAloneAndTheRunGoesOn
     ASSERT_EQ(janela_.alertas.size(), 1u);
     EXPECT_NE(janela_.alertas[0].find("servidor de e-mail"), std::string::npos);
     EXPECT_EQ(janela_.recargas, 1);  // the run reached its end
-    EXPECT_TRUE(janela_.controles[monitor::JanelaTransmissao::Controle::BtConfig]);
+    EXPECT_TRUE(janela_.AcoesLivres());
     EXPECT_FALSE(fs::exists(loja_.Pasta() + "/XML_NFCE_123_1.XML"));
 }
 
@@ -357,7 +355,7 @@ TEST_F(TransmissaoNotasTest, OwedEmailsGoWhenTheCertificateHasExpired) {
     EXPECT_TRUE(monitor::CaixaSaidaEmail::Pendentes().empty());
     EXPECT_EQ(loja_.Vezes("consultanota"), 0) << "a note was consulted with the certificate expired";
     EXPECT_EQ(loja_.Coluna("STATUS"), "T");
-    EXPECT_FALSE(estado_.FEmTransmissao);
+    EXPECT_FALSE(estado_.Ocupado());
     monitor::DefinirExibidorAlertas({});
     monitor::TfrmAlertaInformacao::ExibirAlertas();
 }
@@ -379,8 +377,8 @@ TEST_F(TransmissaoNotasTest, TheAlertsListLeftOpenHoldsUpNoAutomaticRun) {
     bool ocupadoNaLista = true, atualizarNaLista = false;
     int consultasNaLista = 0;
     janela.aoExibir = [&] {
-        ocupadoNaLista = estado_.FEmTransmissao;
-        atualizarNaLista = janela.controles[monitor::JanelaTransmissao::Controle::BtAtualizar];
+        ocupadoNaLista = estado_.Ocupado();
+        atualizarNaLista = janela.AcoesLivres();
         // The next tick comes while the list is open.
         const int antes = loja_.Vezes("consultanota");
         monitor::TransmissaoNotas(janela, estado_).TransmitirNotas(false, false);
@@ -392,7 +390,7 @@ TEST_F(TransmissaoNotasTest, TheAlertsListLeftOpenHoldsUpNoAutomaticRun) {
     EXPECT_TRUE(atualizarNaLista);
     EXPECT_GT(consultasNaLista, 0) << "the tick's run did not run while the list was open";
     EXPECT_EQ(janela.recargas, 2);
-    EXPECT_FALSE(estado_.FEmTransmissao);
+    EXPECT_FALSE(estado_.Ocupado());
     monitor::DefinirExibidorAlertas({});
     monitor::TfrmAlertaInformacao::ExibirAlertas();
 }
@@ -735,11 +733,11 @@ TEST_F(TransmissaoNotasTest, ARunWritesTheHeartbeatAtItsFirstNoteNotAtEveryNote)
 
 TEST_F(TransmissaoNotasTest, RunsThatDoNotStart) {
     // A run under way: no second run over it.
-    estado_.FEmTransmissao = true;
+    estado_.FOperacao = monitor::OperacaoMonitor::Transmissao;
     monitor::TransmissaoNotas(janela_, estado_).TransmitirNotas(true, true);
     EXPECT_EQ(loja_.Vezes("consultanota"), 0);
     EXPECT_TRUE(janela_.transmitindo.empty());
-    estado_.FEmTransmissao = false;
+    estado_.FOperacao = monitor::OperacaoMonitor::Nenhuma;
 
     // The certificate expired a second ago, or its expiry cannot be read.
     struct Caso {
@@ -971,8 +969,7 @@ TEST_F(TransmissaoNotasTest, AManualRunStopsAtABlockReadFreshAndAtANoToExcessive
     ASSERT_EQ(ui_->Chamadas().size(), 1u);
     EXPECT_NE(ui_->Chamadas()[0].texto.find("até 05/03/2024 15:12:09."), std::string::npos) << ui_->Chamadas()[0].texto;
     EXPECT_EQ(loja_.Vezes("consultanota"), 0);
-    EXPECT_FALSE(janela_.controles[monitor::JanelaTransmissao::Controle::btTransmissao]);
-    EXPECT_TRUE(janela_.controles[monitor::JanelaTransmissao::Controle::BtAtualizar]);
+    EXPECT_TRUE(janela_.AcoesLivres());
     EXPECT_EQ(janela_.recargas, 0);
     loja_.Executar("UPDATE PARANFCE SET CONSUMO_INDEVIDO = NULL WHERE CODEMPRESA = '01'");
 

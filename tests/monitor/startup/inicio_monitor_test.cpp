@@ -82,7 +82,7 @@ TEST_F(InicioMonitorTest, AFirstStartReadsEverythingAndEndsInTheTrayWithItsTimer
     EXPECT_EQ(monitor::ParamMonitor().Intervalo, 30);
     EXPECT_TRUE(monitor::ConfigNFCeCarregada());
     EXPECT_EQ(estado_.FDiretorioXML, Valor("Select DiretorioXML From ParaNFCE Where CodEmpresa = '01'"));
-    EXPECT_FALSE(estado_.FEmTransmissao);
+    EXPECT_FALSE(estado_.Ocupado());
     EXPECT_TRUE(foundation::GetLog().Habilitado());
     // Registered for the automatic start, Exec naming this executable.
     const std::string entrada = ReadFile(monitor::ArquivoInicioAutomatico());

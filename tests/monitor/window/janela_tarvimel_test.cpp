@@ -12,6 +12,7 @@
 #include <QTableView>
 
 #include "foundation/util/date_time.h"
+#include "monitor/alertas/lista_alertas.h"
 #include "monitor/configuracao/param_monitor.h"
 #include "monitor/globais.h"
 #include "monitor/lista/qt/modelo_notas.h"
@@ -107,20 +108,50 @@ TEST_F(JanelaTarvimel, ActivationReloadsOnlyWhileNothingIsBusy) {
     listatest::InserirNota(conexaoTeste_, Nota("900103", "T", Hoje(11, 59)).Empresa("01"));
 
     QEvent ativar(QEvent::WindowActivate);
-    janela.Estado().FEmTransmissao = true;
-    QApplication::sendEvent(&janela, &ativar);
-    EXPECT_EQ(painel.Lista().Quantidade(), antes) << "no reload under a run";
-    EXPECT_EQ(painel.Lista().Nota(linha).MARCADOR(), "S");
-    janela.Estado().FEmTransmissao = false;
-
-    painel.DefinirOcupado(true);
-    QApplication::sendEvent(&janela, &ativar);
-    EXPECT_EQ(painel.Lista().Quantidade(), antes) << "no reload under a regeneration";
-    painel.DefinirOcupado(false);
+    for (auto operacao : {monitor::OperacaoMonitor::Transmissao, monitor::OperacaoMonitor::Regeneracao}) {
+        janela.Estado().FOperacao = operacao;
+        QApplication::sendEvent(&janela, &ativar);
+        EXPECT_EQ(painel.Lista().Quantidade(), antes) << "no reload under a run or a regeneration";
+        EXPECT_EQ(painel.Lista().Nota(linha).MARCADOR(), "S");
+    }
+    janela.Estado().FOperacao = monitor::OperacaoMonitor::Nenhuma;
 
     QApplication::sendEvent(&janela, &ativar);
     EXPECT_EQ(painel.Lista().Quantidade(), antes + 1);
     EXPECT_FALSE(painel.btTransmissao->isEnabled());
+}
+
+// Closing a dialog activates the window again, so a reload on activation
+// that fails (a column gone, the database down) opens no dialog: it is told
+// as the reload timer's failure is (the log, the alerts list, a tray
+// notice), once until a reload succeeds.
+TEST_F(JanelaTarvimel, AFailedReloadOnActivationOpensNoDialogAndIsToldOnce) {
+    monitor::TFTarvimel janela;
+    janela.CarregarNotas();
+    ui_->Limpar();
+    QEvent ativar(QEvent::WindowActivate);
+    const auto ativacoes = [&](int vezes) {
+        for (int i = 0; i < vezes; ++i) QApplication::sendEvent(&janela, &ativar);
+    };
+    const auto coluna = [&](const char* de, const char* para) {
+        Executar(std::string("ALTER TABLE COMPLNFCE ALTER COLUMN ") + de + " TO " + para);
+    };
+    coluna("ULTIMORETORNOSEFAZ", "ULTIMORETORNOSEFAZ_X");
+    ativacoes(3);
+    EXPECT_TRUE(ui_->Textos(foundation::ui::RecordingUserInterface::Tipo::MensagemPadrao).empty())
+        << "the activation's reload opened a dialog";
+    EXPECT_EQ(monitor::TfrmAlertaInformacao::Alertas().size(), 1u);
+    // Once a reload succeeds, the next failure is told again.
+    coluna("ULTIMORETORNOSEFAZ_X", "ULTIMORETORNOSEFAZ");
+    ativacoes(1);
+    EXPECT_EQ(monitor::TfrmAlertaInformacao::Alertas().size(), 1u);
+    coluna("ULTIMORETORNOSEFAZ", "ULTIMORETORNOSEFAZ_X");
+    ativacoes(2);
+    coluna("ULTIMORETORNOSEFAZ_X", "ULTIMORETORNOSEFAZ");
+    EXPECT_EQ(monitor::TfrmAlertaInformacao::Alertas().size(), 2u);
+    EXPECT_TRUE(ui_->Chamadas().empty());
+    monitor::DefinirExibidorAlertas({});
+    monitor::TfrmAlertaInformacao::ExibirAlertas();
 }
 
 TEST_F(JanelaTarvimel, WithoutATrayClosingMinimisesTheWindowInsteadOfHidingIt) {

@@ -174,14 +174,16 @@ void TPainelNotas::CarregarNotas() {
         lista_.Substituir(monitor::CarregarNotas(contexto_.conexao(), contexto_.filial()));
     } catch (const std::exception& e) {
         modelo_->Recarregado();
-        AtualizarBotoesMarcacao();
+        AtualizarAcoes();
+        recargaFalhou_ = true;
         ErroPadrao(e.what());
         return;
     }
+    recargaFalhou_ = false;
     modelo_->Recarregado();
     // The old rows and the reload's temporaries are free now.
     DevolverMemoriaLivre();
-    AtualizarBotoesMarcacao();
+    AtualizarAcoes();
     try {
         AtualizarRotulos();
     } catch (const std::exception& e) {
@@ -211,7 +213,7 @@ foundation::DateTime TPainelNotas::ProximaTentativa() {
 }
 
 void TPainelNotas::RecarregarSeLivre() {
-    if (!ocupado_) CarregarNotas();
+    if (!MonitorOcupado()) CarregarNotas();
 }
 
 void TPainelNotas::AlternarLinhaAtual() {
@@ -219,7 +221,7 @@ void TPainelNotas::AlternarLinhaAtual() {
     if (!atual.isValid() || atual.row() >= lista_.Quantidade()) return;
     lista_.AlternarMarca(atual.row());
     modelo_->LinhaAlterada(atual.row());
-    AtualizarBotoesMarcacao();
+    AtualizarAcoes();
 }
 
 void TPainelNotas::GridNotasDblClick() { AlternarLinhaAtual(); }
@@ -232,23 +234,20 @@ void TPainelNotas::ckMarcarTodasClick() {
     if (!lista_.MarcarTodas(ckMarcarTodas->isChecked())) return;
     modelo_->TodasAlteradas();
     GridNotas->setCurrentIndex(modelo_->index(0, 0));
-    AtualizarBotoesMarcacao();
+    AtualizarAcoes();
 }
 
-void TPainelNotas::AtualizarBotoesMarcacao() {
-    const bool permitidas = lista_.AcoesMarcadasPermitidas() && !MonitorOcupado();
-    btTransmissao->setEnabled(permitidas);
-    btRegerar->setEnabled(permitidas);
+void TPainelNotas::AtualizarAcoes() {
+    const bool livre = !MonitorOcupado();
+    const bool marcadas = livre && lista_.AcoesMarcadasPermitidas();
+    for (QWidget* w : std::initializer_list<QWidget*>{BtAtualizar, ckMarcarTodas, BtConfig}) w->setEnabled(livre);
+    btTransmissao->setEnabled(marcadas);
+    btRegerar->setEnabled(marcadas);
 }
 
-void TPainelNotas::SuspenderAcoes(bool suspender) {
-    if (suspender) {
-        configAntesDaSuspensao_ = BtConfig->isEnabled();
-        for (QPushButton* b : {btTransmissao, btRegerar, BtConfig}) b->setEnabled(false);
-        return;
-    }
-    BtConfig->setEnabled(configAntesDaSuspensao_);
-    AtualizarBotoesMarcacao();
+void TPainelNotas::OcultarProximaTentativa() {
+    LbProxAtu->setVisible(false);
+    LbProxAtuDesc->setVisible(false);
 }
 
 void TPainelNotas::BtAtualizarClick() {
@@ -305,23 +304,6 @@ void TPainelNotas::MarcarTransmitindo(const std::string& numero, const std::stri
             modelo_->LinhaAlterada(i);
             return;
         }
-    }
-}
-
-void TPainelNotas::Habilitar(JanelaTransmissao::Controle controle, bool habilitado) {
-    using C = JanelaTransmissao::Controle;
-    switch (controle) {
-        case C::BtAtualizar: BtAtualizar->setEnabled(habilitado); break;
-        case C::ckMarcarTodas: ckMarcarTodas->setEnabled(habilitado); break;
-        case C::btTransmissao: btTransmissao->setEnabled(habilitado); break;
-        case C::btRegerar: btRegerar->setEnabled(habilitado); break;
-        case C::BtConfig: BtConfig->setEnabled(habilitado); break;
-        // The next-attempt labels are hidden during a run and shown again
-        // by AtualizarRotulos.
-        case C::LbProxAtu:
-            LbProxAtu->setVisible(habilitado);
-            LbProxAtuDesc->setVisible(habilitado);
-            break;
     }
 }
 

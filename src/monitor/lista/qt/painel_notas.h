@@ -77,11 +77,8 @@ public:
     // The next automatic run: now + interval on first request.
     foundation::DateTime ProximaTentativa();
 
-    // A run or a regeneration is working on a copy of the rows: the window's
-    // activation and the reload timer leave the list alone meanwhile.
-    void DefinirOcupado(bool ocupado) { ocupado_ = ocupado; }
-    bool Ocupado() const override { return ocupado_; }
-    // Activation of the window and the reload timer: a reload unless busy.
+    bool RecargaFalhou() const override { return recargaFalhou_; }
+    // A reload unless the monitor is busy (an operation works on a copy of the rows).
     void RecarregarSeLivre();
 
     // The heartbeat timer that "Atualizar" holds off around its reload.
@@ -95,17 +92,18 @@ public:
     void ckMarcarTodasClick();
     void BtAtualizarClick();
     void BtConfigClick();
-    // Transmit and Regenerate follow the marks, and stay off while the
-    // monitor is busy.
-    void AtualizarBotoesMarcacao();
-    void SuspenderAcoes(bool suspender) override;
+    // The one rule of the buttons and the box: all off while the monitor is
+    // busy; otherwise "Atualizar", "Marcar Todas" and "Configurar" on, and
+    // "Transmitir" and "Regerar XML" on when some row is marked and no
+    // marked row is denied. Called at every marking, reload and at an
+    // operation's start and end.
+    void AtualizarAcoes() override;
+    void OcultarProximaTentativa() override;
 
     // What a transmission run uses of the list: a copy of its rows, the
-    // "Transmitindo" text, the controls, the alerts list and the tray
-    // notification.
+    // "Transmitindo" text, the alerts list and the tray notification.
     std::vector<LinhaNota> LinhasNotas() override;
     void MarcarTransmitindo(const std::string& numero, const std::string& serie) override;
-    void Habilitar(JanelaTransmissao::Controle controle, bool habilitado) override;
     void AdicionarAlerta(const std::string& numero, const std::string& serie, const std::string& mensagem) override;
     void ExibirAlertas() override;
     void ExibirAlertaBandeja(const std::string& texto, int ticks) override;
@@ -126,10 +124,9 @@ private:
     TListaNotas lista_;
     TModeloNotas* modelo_;
     foundation::DateTime proximaPropria_;  // when the context keeps none
-    bool ocupado_ = false;
+    bool recargaFalhou_ = false;
     QTimer* tmrAtividade_ = nullptr;
     std::function<void()> acaoConfigurar_;
-    bool configAntesDaSuspensao_ = true;  // BtConfig's state when the actions were suspended
 };
 
 }  // namespace monitor::qt

@@ -1,6 +1,7 @@
 #include "monitor/regeneracao/qt/regerar_notas.h"
 
-#include <QPushButton>
+#include <optional>
+#include <string>
 
 #include "foundation/logging/logs.h"
 #include "foundation/ui/user_interface.h"
@@ -38,7 +39,7 @@ void RecarregarMantendoMarcas(TPainelNotas& painel, const std::vector<TNotaConti
             }
     }
     painel.Modelo().TodasAlteradas();
-    painel.AtualizarBotoesMarcacao();
+    painel.AtualizarAcoes();
 }
 
 }  // namespace
@@ -48,8 +49,9 @@ void DefinirGeradorRegeneracao(GeradorXml gerador) { Gerador() = std::move(gerad
 void btRegerarClick(TPainelNotas& painel, TFTarvimel& janela) {
     // Another operation is under way (a click that reached the window while
     // it waits): nothing starts over it.
-    OperacaoEmCurso operacao(janela.Estado(), OperacaoMonitor::Regeneracao);
-    if (!operacao.Iniciada()) return;
+    if (janela.Estado().Ocupado()) return;
+    // The warnings about what is missing come before the regeneration is
+    // taken: one left open holds up no automatic run.
     if (!ConfigNFCeCarregada()) {
         foundation::GetLog().Erro("TFTarvimel", MensagemSemParaNFCe(ParamMonitor().Filial));
         foundation::ui::GetUserInterface()->ShowStandardMessage(MensagemSemParaNFCe(ParamMonitor().Filial),
@@ -57,35 +59,33 @@ void btRegerarClick(TPainelNotas& painel, TFTarvimel& janela) {
         return;
     }
     const auto notas = painel.Lista().Instantaneo(true);
-    const auto desabilitar = [&painel] {
-        for (QPushButton* b : {painel.btRegerar, painel.btTransmissao, painel.BtConfig}) b->setEnabled(false);
-    };
-    painel.DefinirOcupado(true);
-    try {
-        switch (RegerarXML(GetConexaoMonitor().Conexao(), ConfigNFCe(), notas, &GravarStatusNota, Gerador(), desabilitar,
-                           [&operacao] { operacao.Terminar(); })) {
-            case FimRegeneracao::SemCertificado: break;
-            case FimRegeneracao::Falhou:
-                painel.btTransmissao->setEnabled(true);
-                painel.BtConfig->setEnabled(true);
-                break;
-            case FimRegeneracao::Concluida:
-                painel.DefinirOcupado(false);
-                RecarregarMantendoMarcas(painel, notas);
-                for (QPushButton* b : {painel.btRegerar, painel.btTransmissao, painel.BtConfig}) b->setEnabled(true);
-                break;
+    // Taken once the certificate was found; nothing turns the event loop
+    // between the check above and then, so it always starts.
+    std::optional<OperacaoEmCurso> operacao;
+    // The regeneration wholly ends (the monitor free, the list read anew
+    // with the regenerated rows still marked, the buttons and labels right)
+    // before its closing message; the first failure is shown last.
+    std::string erro;
+    bool terminada = false;
+    const auto terminar = [&](FimRegeneracao fim) {
+        terminada = true;
+        operacao.reset();
+        try {
+            if (fim == FimRegeneracao::Concluida) RecarregarMantendoMarcas(painel, notas);
+            janela.AtualizarRotulos();
+        } catch (const std::exception& e) {
+            if (erro.empty()) erro = e.what();
         }
-    } catch (const std::exception& e) {
-        // The buttons stay disabled until the next marking or complete run.
-        operacao.Terminar();
-        foundation::ui::GetUserInterface()->ShowStandardMessage(e.what(), foundation::ui::TipoMensagem::Erro);
-    }
-    painel.DefinirOcupado(false);
+    };
     try {
-        janela.AtualizarRotulos();
+        RegerarXML(GetConexaoMonitor().Conexao(), ConfigNFCe(), notas, &GravarStatusNota, Gerador(),
+                   [&] { operacao.emplace(janela.Estado(), OperacaoMonitor::Regeneracao, &janela); }, terminar);
     } catch (const std::exception& e) {
-        foundation::ui::GetUserInterface()->ShowStandardMessage(e.what(), foundation::ui::TipoMensagem::Erro);
+        erro = e.what();
     }
+    if (!terminada) terminar(FimRegeneracao::Falhou);
+    if (!erro.empty())
+        foundation::ui::GetUserInterface()->ShowStandardMessage(erro, foundation::ui::TipoMensagem::Erro);
 }
 
 }  // namespace monitor::qt
