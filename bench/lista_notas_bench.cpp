@@ -50,13 +50,25 @@ double HeapEmUsoMB() {
 struct Ambiente {
     Ambiente() {
         monitor::AplicarPoliticaMemoria();  // as the program's main
+        // LISTA_NOTAS_BANCO=<file> keeps the database there and reads it
+        // again on the next run: two builds compared on the same rows, and a
+        // run under valgrind without writing the 60,000 notes under it.
+        const char* guardado = std::getenv("LISTA_NOTAS_BANCO");
         pasta = fs::temp_directory_path() / ("lista_notas_bench_" + std::to_string(::getpid()));
         fs::create_directories(pasta);
-        const fs::path banco = pasta / "ERP.FDB";
+        const fs::path banco = guardado && *guardado ? fs::path(guardado) : pasta / "ERP.FDB";
         // The 60,000 notes are written by a child process: the memory the
         // engine takes for writing them is not the list's, and stayed
         // resident in this one (the window only reads).
-        bench::EmProcessoFilho([&] { Preencher(banco); });
+        if (!fs::exists(banco)) {
+            try {
+                bench::EmProcessoFilho([&] { Preencher(banco); });
+            } catch (...) {
+                std::error_code erro;
+                fs::remove(banco, erro);  // a half-written database is not kept
+                throw;
+            }
+        }
         conexao = std::make_unique<foundation::SqlConnection>(
             foundation::ConnectionParams{banco.string(), "SYSDBA", "masterkey", ""});
         conexao->Open();
@@ -67,8 +79,12 @@ struct Ambiente {
         conexao = std::make_unique<foundation::SqlConnection>(
             foundation::ConnectionParams{banco.string(), "SYSDBA", "masterkey", ""});
         conexao->Open();
-        for (const auto& [filial, quantidade] : {std::pair<std::string, int>{"07", 10000}, {"08", 50000}})
+        for (const auto& [filial, quantidade] : {std::pair<std::string, int>{"07", 10000}, {"08", 50000}}) {
             bench::InserirNotasContingencia(*conexao, filial, quantidade);
+            // A shop's branch has its state: the reload reads the branch's
+            // clock from it, as the program does.
+            conexao->ExecuteDirect("INSERT INTO FILIAIS (CODEMPRESA, ESTADO) VALUES ('" + filial + "', 'SP')");
+        }
         conexao.reset();
     }
     ~Ambiente() {
