@@ -128,6 +128,13 @@ bool TConsumoIndevidoBO::registrarConsulta(const foundation::TIdentidadeNota& no
     return query.ExecSQL() > 0;
 }
 
+bool TConsumoIndevidoBO::desfazerConsulta(const foundation::TIdentidadeNota& nota) {
+    SqlQuery query(*conexao_, std::string("UPDATE COMPLNFCE SET CONTACONSULTA = CONTACONSULTA - 1") +
+                                  kCondicaoComplemento + " AND CONTACONSULTA > 0");
+    VincularNota(query, Empresa(), nota);
+    return query.ExecSQL() > 0;
+}
+
 bool TConsumoIndevidoBO::emissaoBloqueadaSefaz(DateTime* fimBloqueio) {
     if (fimBloqueio) *fimBloqueio = DateTime();
     SqlQuery query(*conexao_, "SELECT CONSUMO_INDEVIDO FROM PARANFCE WHERE CODEMPRESA = :CODEMPRESA");
