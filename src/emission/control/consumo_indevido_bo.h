@@ -80,8 +80,9 @@ public:
     // row meanwhile stays. False when the note has no complement row.
     bool registrarConsulta(const foundation::TIdentidadeNota& nota);
     // Takes back one counted consultation that never went out (its program
-    // could not be started); the count never goes below 0. The window stays
-    // as it is. False when the note has no complement row or no count.
+    // could not be started). Taking back the only one clears the window and
+    // the count (NULL, as a note never consulted); otherwise the window
+    // stays. False when the note has no complement row or no count.
     bool desfazerConsulta(const foundation::TIdentidadeNota& nota);
 
     // True while now is before the end of SEFAZ's block stored for the
