@@ -252,7 +252,7 @@ std::string TFEnviarNFCE::EmissaoSegundaFase() {
             AguardarAte([this] { return !Transmitindo; });
             const bool autorizadaTarde = transmissaoEntregue_ && ResultadoTransmissao.empty();
             if (!autorizadaTarde) {
-                std::string status;
+                bool consultou = false;
                 try {
                     Consultando = true;
                     TempoRestante = TempoLimite(Config->TempoLimiteTransmissao);
@@ -261,11 +261,17 @@ std::string TFEnviarNFCE::EmissaoSegundaFase() {
                     IniciarConsulta(chave);
                     Contagem(Consultando, "Consultando nota emitida. (");
                     if (TempoRestante == 0) motor_.FinalizarAssinador();
-                    status = StatusConsulta;
+                    consultou = true;
                 } catch (const std::exception&) {
                     Log("Erro ao consultar nota emitida.");
-                    status.clear();
                 }
+                // A consultation past its countdown ends once its signer is
+                // stopped. The switch below writes the note's row, which
+                // that worker may still write on its own connection: two
+                // writers of one row make one of them fail. Its late answer,
+                // handed back meanwhile, still decides.
+                AguardarAte([this] { return !Consultando; });
+                const std::string status = consultou ? StatusConsulta : std::string();
                 Log("Verificando autorização da NFC-e.");
                 if (emission::TClassGerarXmlNfe::NotaAutorizada(status)) {
                     Log("Altera status pelo XML de consulta.");

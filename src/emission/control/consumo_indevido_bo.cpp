@@ -128,6 +128,18 @@ bool TConsumoIndevidoBO::registrarConsulta(const foundation::TIdentidadeNota& no
     return query.ExecSQL() > 0;
 }
 
+bool TConsumoIndevidoBO::desfazerConsulta(const foundation::TIdentidadeNota& nota) {
+    // The last one taken back leaves no window, as before it was counted.
+    // The window is written first, so it reads the count as it stood.
+    SqlQuery query(*conexao_,
+                   std::string("UPDATE COMPLNFCE SET") +
+                       " DATAHORACONSULTA = CASE WHEN CONTACONSULTA > 1 THEN DATAHORACONSULTA ELSE NULL END,"
+                       " CONTACONSULTA = CASE WHEN CONTACONSULTA > 1 THEN CONTACONSULTA - 1 ELSE NULL END" +
+                       kCondicaoComplemento + " AND CONTACONSULTA > 0");
+    VincularNota(query, Empresa(), nota);
+    return query.ExecSQL() > 0;
+}
+
 bool TConsumoIndevidoBO::emissaoBloqueadaSefaz(DateTime* fimBloqueio) {
     if (fimBloqueio) *fimBloqueio = DateTime();
     SqlQuery query(*conexao_, "SELECT CONSUMO_INDEVIDO FROM PARANFCE WHERE CODEMPRESA = :CODEMPRESA");

@@ -79,6 +79,11 @@ public:
     // decides on the row as it stands, so what other writers change in the
     // row meanwhile stays. False when the note has no complement row.
     bool registrarConsulta(const foundation::TIdentidadeNota& nota);
+    // Takes back one counted consultation that never went out (its program
+    // could not be started). Taking back the only one clears the window and
+    // the count (NULL, as a note never consulted); otherwise the window
+    // stays. False when the note has no complement row or no count.
+    bool desfazerConsulta(const foundation::TIdentidadeNota& nota);
 
     // True while now is before the end of SEFAZ's block stored for the
     // company; `fimBloqueio`, when given, receives that end (null when

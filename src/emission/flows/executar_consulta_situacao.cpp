@@ -26,6 +26,15 @@ std::string Formatar(const char* modelo, const std::string& valor) {
     return foundation::StringReplace(modelo, "%s", valor, false);
 }
 
+// The signer's start failure is what the caller must hear: a count that
+// cannot be taken back stays (one too many only delays a consultation).
+void DesfazerConsulta(TConsumoIndevidoBO& controle, const foundation::TIdentidadeNota& nota) {
+    try {
+        controle.desfazerConsulta(nota);
+    } catch (const std::exception&) {
+    }
+}
+
 }  // namespace
 
 bool LerArquivoConsulta(foundation::SqlConnection& conexao, const std::string& arquivo,
@@ -105,10 +114,18 @@ std::string ExecutarConsultaSituacao(foundation::SqlConnection& conexao, const s
         const std::string cUF =
             std::to_string(TClassGerarXmlNfe::CodigoIBGEUF(TClassGerarXmlNfe::EstadoFilial(conexao, codEmpresa)));
         GravarIniAssinador(query, "", config, codEmpresa);
-        // Counted once the program ran: a signer that could not be started
-        // asked SEFAZ nothing.
-        PExecutarWs(ComandoConsultaNota(url, cUF, versaoConsSit, pasta, momento, chave), resposta, a3, false);
-        if (nota && foundation::Copy(chave, 35, 1) == "9") controle->registrarConsulta(*nota);
+        // Counted before the program runs: once it runs the consultation
+        // may reach SEFAZ, and it counts even when this program is ended or
+        // fails while it waits. A program that could not be started asked
+        // nothing, so its count is taken back.
+        const bool contar = nota && foundation::Copy(chave, 35, 1) == "9";
+        if (contar) controle->registrarConsulta(*nota);
+        try {
+            PExecutarWs(ComandoConsultaNota(url, cUF, versaoConsSit, pasta, momento, chave), resposta, a3, false);
+        } catch (const EAssinadorNaoIniciado&) {
+            if (contar) DesfazerConsulta(controle, *nota);
+            throw;
+        }
 
         TTrataRetornoCertificadoA3 interpretador(conexao, ArquivoSaidaAssinador(resposta), codEmpresa);
         resultado = interpretador.TratarRetorno();

@@ -5,6 +5,8 @@
 // after which the consultation (or the contingency switch) decides.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "devices/base/contexto_pdv.h"
 #include "devices/nfce/enviar_nfce.h"
 #include "emission/flows/loja_transmissao.h"
@@ -28,15 +30,17 @@ TEST_F(AssinadorEnviarNFCETest, FastAndNeverAnsweringSigner) {
     struct Caso {
         const char* nome;
         std::string cenario;
+        std::set<std::string> travados;  // the verbs the scenario holds
         std::string esperado;
         std::string status;
         int consultas;
     };
     const std::vector<Caso> casos = {
-        {"answers at once", "", "", "A", 0},
-        {"never answers, the consultation finds it authorised", "* envia trava 60\n* consultanota autoriza\n", "", "A", 1},
+        {"answers at once", "", {}, "", "A", 0},
+        {"never answers, the consultation finds it authorised", "* envia trava 60\n* consultanota autoriza\n",
+         {"envia"}, "", "A", 1},
         {"never answers, nor does the consultation: contingency", "* envia trava 60\n* consultanota trava 60\n",
-         "CONTINGENCIA", "T", 1},
+         {"envia", "consultanota"}, "CONTINGENCIA", "T", 1},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -54,8 +58,19 @@ TEST_F(AssinadorEnviarNFCETest, FastAndNeverAnsweringSigner) {
         // The note is already signed and batched by the shop.
         motor.GerarXML = [](foundation::SqlConnection&, const std::string&, const std::string&, emission::TConfigECF&,
                             emission::NotasLote& notas, std::string&) { notas = emission::NotasLote{{"123"}, {"1"}, {kChave}}; };
-        motor.Aguardar = [] { std::this_thread::sleep_for(std::chrono::milliseconds(500)); };
+        // A countdown long enough for any answer on a loaded machine, whose
+        // steps hurry once the signer of the phase is held: only a signer
+        // that never answers runs it out.
+        loja.config_.TempoLimiteTransmissao = 600;
+        devices::TFEnviarNFCE* janelaPtr = nullptr;
+        motor.Aguardar = [&loja, &c, &janelaPtr] {
+            const std::string fase = janelaPtr->Consultando ? "consultanota" : "envia";
+            const auto verbos = loja.Verbos();
+            const bool preso = !verbos.empty() && verbos.back() == fase && c.travados.count(fase) > 0;
+            std::this_thread::sleep_for(std::chrono::milliseconds(preso ? 1 : 500));
+        };
         devices::TFEnviarNFCE janela(false, motor, std::make_unique<testpos::VisaoGravada>());
+        janelaPtr = &janela;
         std::string resultado = "?";
         janela.ProcessarEmissao(loja.config_, loja.conexao_, "123", "1", resultado);
         EXPECT_EQ(resultado, c.esperado);

@@ -8,7 +8,10 @@
 
 #include "devices/nfce/enviar_nfce.h"
 #include "devices/nfce/qt/fenviar_nfce.h"
+#include "foundation/ui/logging_user_interface.h"
+#include "foundation/ui/pending_events.h"
 #include "foundation/ui/recording_user_interface.h"
+#include "foundation/ui/user_interface.h"
 #include "sefaz_falsa.h"
 
 namespace {
@@ -72,6 +75,29 @@ TEST_F(FEnviarNFCETest, TheModalWindowRunsTheEmissionAndClosesItself) {
               8);
     // The consultation answers soon: its countdown was the last thing shown.
     EXPECT_EQ(visao->Mensagem().rfind("Consultando nota emitida. (", 0), 0u) << visao->Mensagem();
+}
+
+// The window turns the loop through the program's hook: a handler that runs
+// meanwhile answers to the program's user interface, not to the unattended
+// task whose emission waits.
+TEST_F(FEnviarNFCETest, TheWindowTurnsTheLoopThroughTheProgramsHook) {
+    int voltas = 0;
+    foundation::ui::SetProcessPendingEvents([&] {
+        ++voltas;
+        QCoreApplication::processEvents();
+    });
+    const auto programa = foundation::ui::ScopedThreadUserInterface::Processo();
+    std::shared_ptr<foundation::ui::UserInterface> atendeu;
+    devices::qt::TFEnviarNFCEJanela janela;
+    {
+        foundation::ui::ScopedThreadUserInterface tarefa(std::make_shared<foundation::ui::LoggingUserInterface>());
+        QMetaObject::invokeMethod(
+            &janela, [&] { atendeu = foundation::ui::GetUserInterface(); }, Qt::QueuedConnection);
+        janela.ProcessarEventos();
+    }
+    foundation::ui::SetProcessPendingEvents(nullptr);
+    EXPECT_EQ(voltas, 1);
+    EXPECT_EQ(atendeu, programa);
 }
 
 }  // namespace

@@ -33,6 +33,10 @@ struct Roteiro {
     Assinador consulta = Assinador::Rapido;
     std::string statusConsulta;        // cStat of the consultation
     int consultaDepoisDeParadaMs = 0;  // the consultation goes on this long after its signer was stopped
+    // After its signer was stopped the consultation holds its last write
+    // until the switch to contingency has begun, or until the window stops
+    // the signer once more (which it does while it waits for the worker).
+    bool consultaSeguraEscrita = false;
     std::string contingencia = "CONTINGENCIA";
     int tempoLimite = 10;
 };
@@ -78,8 +82,10 @@ public:
             Anotar("consultar-inicio " + chave + Tag(c));
             if (roteiro_.consulta == Assinador::Nunca) {
                 EsperarParada();
+                if (roteiro_.consultaSeguraEscrita) SegurarAteContingencia();
                 std::this_thread::sleep_for(std::chrono::milliseconds(roteiro_.consultaDepoisDeParadaMs));
                 if (usarConexao) usarConexao(c);  // still its own, still open
+                retorno.cStat = roteiro_.statusConsulta;  // a late answer, if any
                 Anotar("consultar-fim");
                 return std::string("Arquivo da consulta não foi retornado.");
             }
@@ -94,6 +100,11 @@ public:
         m.HabilitarContingencia = [this](foundation::SqlConnection&, const std::string&, const emission::NotasLote&,
                                          const emission::TConfigECF&) {
             Anotar("contingencia");
+            {
+                std::lock_guard lock(mutex_);
+                contingenciaIniciada_ = true;
+            }
+            sinal_.notify_all();
             return roteiro_.contingencia;
         };
         m.Cancelar = [this](foundation::SqlConnection&, const std::string&, const std::string& numero,
@@ -159,10 +170,19 @@ private:
         sinal_.wait(lock, [&] { return paradas_ > antes; });
     }
 
+    void SegurarAteContingencia() {
+        std::unique_lock lock(mutex_);
+        const int antes = paradas_;
+        // Bounded, so a window that neither switches nor stops again fails
+        // on its order instead of hanging.
+        sinal_.wait_for(lock, std::chrono::seconds(30), [&] { return contingenciaIniciada_ || paradas_ > antes; });
+    }
+
     Roteiro roteiro_;
     mutable std::mutex mutex_;
     std::condition_variable sinal_;
     int paradas_ = 0;
+    bool contingenciaIniciada_ = false;
     std::vector<std::string> eventos_;
 };
 

@@ -34,34 +34,44 @@ struct Janela {
     std::unique_ptr<devices::TFEnviarNFCE> janela;
 };
 
-TEST(TrabalhadoresEnviarNFCE, ALateConsultationIsWaitedForByTheNextEmission) {
-    foundation::ui::ScopedRecordingUserInterface ui;
-    Roteiro r;
-    r.transmissao = Assinador::Nunca;
-    r.respostaTransmissao = "Arquivo de retorno X não encontrado no diretório.";
-    r.consulta = Assinador::Nunca;
-    r.consultaDepoisDeParadaMs = 150;
-    SefazFalsa sefaz(r);
-    emission::TConfigECF config;
-    config.CodEmpresa = "01";
-    Janela j(sefaz);
+// The consultation outlives its countdown and, once its signer is stopped,
+// still writes on its own connection; that write is held until the switch to
+// contingency has begun. The window waits for the worker first, so the two
+// never write the note at once, and a late answer still decides.
+TEST(TrabalhadoresEnviarNFCE, TheSwitchWaitsForALateConsultationToEnd) {
+    struct Caso {
+        const char* nome;
+        std::string statusTardio;
+        std::string esperado;
+        const char* decisao;  // the event that follows the consultation's end
+    };
+    const std::vector<Caso> casos = {
+        {"no answer: contingency", "", "CONTINGENCIA", "contingencia"},
+        {"a late authorisation is applied", "100", "", "aplicar-consulta 00000123"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        foundation::ui::ScopedRecordingUserInterface ui;
+        Roteiro r;
+        r.transmissao = Assinador::Nunca;
+        r.respostaTransmissao = "Arquivo de retorno X não encontrado no diretório.";
+        r.consulta = Assinador::Nunca;
+        r.consultaSeguraEscrita = true;
+        r.statusConsulta = c.statusTardio;
+        SefazFalsa sefaz(r);
+        emission::TConfigECF config;
+        config.CodEmpresa = "01";
+        Janela j(sefaz);
 
-    EXPECT_EQ(j.Emitir(config, "00000123"), "CONTINGENCIA");
-    // The consultation outlived its countdown and still runs.
-    EXPECT_EQ(j.janela->TrabalhadoresAtivos(), 1);
-    EXPECT_FALSE(sefaz.Houve("consultar-fim"));
-
-    sefaz.roteiro().transmissao = Assinador::Rapido;
-    sefaz.roteiro().respostaTransmissao = "";
-    sefaz.passo = std::chrono::milliseconds(100);  // this transmission answers well within the countdown
-    EXPECT_EQ(j.Emitir(config, "00000124"), "");
-    const int fimConsulta = sefaz.Posicao("consultar-fim");
-    const int segundaTransmissao = sefaz.Posicao("transmitir-inicio", 1);
-    ASSERT_GE(fimConsulta, 0);
-    EXPECT_LT(fimConsulta, segundaTransmissao);
-    EXPECT_TRUE(sefaz.Houve("limpar-rejeicoes 00000124"));
-    EXPECT_EQ(j.janela->TrabalhadoresAtivos(), 0);
-    EXPECT_FALSE(j.visao->foraDaPrincipal);
+        EXPECT_EQ(j.Emitir(config, "00000123"), c.esperado);
+        const int fimConsulta = sefaz.Posicao("consultar-fim");
+        ASSERT_GE(fimConsulta, 0);
+        EXPECT_LT(fimConsulta, sefaz.Posicao(c.decisao)) << "the note was decided while the consultation still ran";
+        EXPECT_EQ(sefaz.Houve("contingencia"), c.statusTardio.empty());
+        // No worker of this emission outlives it.
+        EXPECT_EQ(j.janela->TrabalhadoresAtivos(), 0);
+        EXPECT_FALSE(j.visao->foraDaPrincipal);
+    }
 }
 
 TEST(TrabalhadoresEnviarNFCE, TheEnginesProgressTextReachesTheLabelOnTheMainThread) {

@@ -298,6 +298,32 @@ TEST_F(ConsumoIndevido, RegistrarConsultaReiniciaAJanelaAoCompletarUmaHora) {
     EXPECT_FALSE(bo().registrarConsulta(Nota("00000999", "10")));
 }
 
+TEST_F(ConsumoIndevido, DesfazerConsultaDevolveAUltimaContada) {
+    struct Caso {
+        const char* nome;
+        std::optional<int> conta;
+        bool desfeita;
+        bool janelaFica;
+        std::optional<int> contaDepois;
+    };
+    const std::vector<Caso> casos = {
+        {"tres consultas", 3, true, true, 2},
+        {"a unica consulta: como antes de contada", 1, true, false, std::nullopt},
+        {"nenhuma", 0, false, true, 0},
+        {"sem contagem", std::nullopt, false, true, std::nullopt},
+    };
+    int n = 400;
+    const DateTime inicio = kAgora.AddMinutes(-10);
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        const std::string numero = std::to_string(++n);  // stored without the zeros the note carries
+        Complemento(numero, "10", inicio, caso.conta);
+        EXPECT_EQ(bo().desfazerConsulta(Nota("00000" + numero, "10")), caso.desfeita);
+        EXPECT_EQ(Janela(numero, "10"), std::make_pair(caso.janelaFica ? inicio : DateTime(), caso.contaDepois));
+    }
+    EXPECT_FALSE(bo().desfazerConsulta(Nota("00000999", "10")));
+}
+
 TEST_F(ConsumoIndevido, CincoConsultasEm59MinutosEUmaDepoisDaHora) {
     Complemento("00000123", "10", DateTime(), std::nullopt);
     DateTime inicio;

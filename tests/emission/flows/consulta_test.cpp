@@ -6,9 +6,13 @@
 
 #include <pugixml.hpp>
 
+#include <chrono>
+#include <thread>
+
 #include "emission/documents/esefaz.h"
 #include "emission/flows/executar_consulta_situacao.h"
 #include "emission/flows/reconciliar_cancelamento.h"
+#include "emission/signer/executar_assinador.h"
 #include "emission/flows/transmitir_xml.h"
 #include "loja_transmissao.h"
 
@@ -188,6 +192,41 @@ TEST_F(ConsultaTest, NormalEmissionKeyIsNotCounted) {
     EXPECT_EQ(ExecutarConsultaSituacao(loja.conexao_, chave, retorno, "01", false, loja.config_), "Concluído.");
     EXPECT_EQ(retorno.cStat, "217");
     EXPECT_EQ(loja.Coluna("CONTACONSULTA"), "<null>");
+}
+
+// A consultation counts against the hour's limit from the moment its program
+// runs, so a monitor ended while it waits has already counted one that may
+// have reached SEFAZ. One whose program could not be started asked nothing
+// and takes its count back.
+TEST_F(ConsultaTest, AConsultationCountsOnceItsProgramRuns) {
+    Loja loja;
+    loja.Executar("UPDATE COMPLNFCE SET CONTACONSULTA = 2, DATAHORACONSULTA = '05.03.2024 14:00:00'");
+    loja.assinador_.SetScenario("* consultanota trava 120\n");
+    std::string contadasDurante = "?";
+    std::thread vigia([&] {
+        // Looks at the row from another connection while the program still
+        // runs, then stops it, as the point of sale stops a silent signer.
+        const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (loja.Vezes("consultanota") == 0 && std::chrono::steady_clock::now() < limite)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        foundation::SqlConnection outra(
+            foundation::ConnectionParams{loja.db_.path().string(), loja.db_.user(), loja.db_.password(), ""});
+        contadasDurante = testemissao::ColunaComplnfce(outra, "CONTACONSULTA");
+        outra.Close();
+        FinalizarAssinador();
+    });
+    RetornoConsultaSituacao retorno;
+    const std::string resultado = ExecutarConsultaSituacao(loja.conexao_, kChave, retorno, "01", false, loja.config_);
+    vigia.join();
+    EXPECT_EQ(loja.Vezes("consultanota"), 1);
+    EXPECT_EQ(contadasDurante, "3");
+    EXPECT_EQ(loja.Coluna("CONTACONSULTA"), "3");
+    EXPECT_EQ(retorno.cStat, "") << resultado;
+
+    fs::remove(loja.assinador_.program());
+    EXPECT_THROW(ExecutarConsultaSituacao(loja.conexao_, kChave, retorno, "01", false, loja.config_),
+                 EAssinadorNaoIniciado);
+    EXPECT_EQ(loja.Coluna("CONTACONSULTA"), "3");
 }
 
 // An empty key is refused before anything runs.

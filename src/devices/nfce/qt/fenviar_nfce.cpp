@@ -7,6 +7,8 @@
 #include <QScreen>
 #include <QTimer>
 
+#include "foundation/ui/pending_events.h"
+
 namespace devices::qt {
 
 namespace {
@@ -79,7 +81,10 @@ void TFEnviarNFCEJanela::DefinirMensagem(const std::string& texto) {
 
 std::string TFEnviarNFCEJanela::Mensagem() const { return lbMensagem_->text().toStdString(); }
 
-void TFEnviarNFCEJanela::ProcessarEventos() { QCoreApplication::processEvents(); }
+// Through the program's hook, like every other wait of the main thread: the
+// handlers that run meanwhile answer to the whole program, not to the task
+// that waits.
+void TFEnviarNFCEJanela::ProcessarEventos() { foundation::ui::ProcessPendingEvents(); }
 
 QObject* TFEnviarNFCEJanela::LocalizarComponente(QObject* dono, const QString& nome) {
     if (!dono) return nullptr;
