@@ -14,16 +14,14 @@
 #include <vector>
 
 #include "emission/config_ecf.h"
-#include "emission/xml/data_hora_utc.h"
 #include "emission/xml/nfce/gerar_xml_nfce.h"
+#include "emission/xml/relogio_filial.h"
 #include "foundation/database/sql_connection.h"
 #include "foundation/database/sql_query.h"
-#include "foundation/erp/fuso_horario_bo.h"
 #include "foundation/parameters/parametros_bo.h"
 #include "foundation/session/sessao.h"
 #include "foundation/util/date_time.h"
 #include "foundation/util/modulo.h"
-#include "foundation/util/texto.h"
 #include "platform/program_folder.h"
 
 namespace fs = std::filesystem;
@@ -35,14 +33,6 @@ struct Nota {
     std::string status;  // T, R or D
     std::string email;
 };
-
-// Now on the branch's wall clock: the current instant moved to the zone
-// the generation writes beside the sale time.
-foundation::DateTime HoraDaFilial(foundation::SqlConnection& conexao, const std::string& uf) {
-    using foundation::TFusoHorarioBO;
-    const auto deslocamento = TFusoHorarioBO::MinutosDoFuso(emission::DeslocamentoUTC(uf, conexao));
-    return deslocamento ? TFusoHorarioBO::AgoraUTC().AddMinutes(*deslocamento) : foundation::Clock::Now();
-}
 
 }  // namespace
 
@@ -90,7 +80,7 @@ int main(int argc, char** argv) {
         // clock: the generation labels the sale time with the branch's
         // offset, so the machine's clock (UTC on many servers) would date
         // the notes hours away from the moment SEFAZ receives them.
-        const auto agora = HoraDaFilial(conexao, foundation::Trim(sessao.getFilialLogada()->Estado)).GetParts();
+        const auto agora = emission::RelogioFilial::DaFilial(conexao, "01").Agora().GetParts();
         char hoje[16], hora[8];
         std::snprintf(hoje, sizeof hoje, "%04d-%02d-%02d", agora.year, agora.month, agora.day);
         std::snprintf(hora, sizeof hora, "%02d:%02d", agora.hour, agora.minute);

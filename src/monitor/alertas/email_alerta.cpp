@@ -1,12 +1,14 @@
 #include "monitor/alertas/email_alerta.h"
 
 #include "emission/documents/texto.h"
+#include "emission/xml/relogio_filial.h"
 #include "foundation/database/sql_query.h"
 #include "foundation/mail/enviar_email_nfce.h"
 #include "foundation/parameters/data_zero.h"
 #include "foundation/util/date_format.h"
 #include "foundation/util/texto.h"
 #include "monitor/alertas/linha_sem_nota.h"
+#include "monitor/lista/carregar_notas.h"
 #include "monitor/lista/nota_contingencia.h"
 #include "monitor/lista/tempo_emissao.h"
 
@@ -84,7 +86,8 @@ std::string NotaPrazoEnvio::EmissaoTexto() const {
     return foundation::Trim(foundation::DateToStr(DtEmissao) + " " + HoraSaida);
 }
 
-std::vector<NotaPrazoEnvio> NotasPrazoEnvio(foundation::SqlConnection& conexao, const std::string& filial) {
+std::vector<NotaPrazoEnvio> NotasPrazoEnvio(foundation::SqlConnection& conexao, const std::string& filial,
+                                            const emission::RelogioFilial& relogio) {
     foundation::SqlQuery query(conexao, kSqlPrazoEnvio);
     query.ParamByName("PCodEmpresa").SetString(filial);
     query.Open();
@@ -100,7 +103,8 @@ std::vector<NotaPrazoEnvio> NotasPrazoEnvio(foundation::SqlConnection& conexao, 
         n.HoraSaida = foundation::Trim(query.FieldByName("HoraSaida").AsString());
         n.Status = query.FieldByName("Status").AsString();
         n.ChaveAcesso = query.FieldByName("ChaveAcesso").AsString();
-        n.UltimaTransmissao = foundation::DataDoBanco(query.FieldByName("UltimaTransmissao").AsDateTime());
+        n.UltimaTransmissao = UltimaTentativaNaFilial(
+            relogio, foundation::DataDoBanco(query.FieldByName("UltimaTransmissao").AsDateTime()));
         notas.push_back(std::move(n));
     }
     return notas;
@@ -145,8 +149,9 @@ std::vector<std::string> MontarCorpoEmailAlerta(const std::vector<NotaPrazoEnvio
 
 bool VerificarPrazoEnvio(foundation::SqlConnection& conexao, const ConfiguracaoAlertas& config) {
     if (!config.GerarAlertas) return false;
-    const auto notas = NotasPrazoEnvio(conexao, config.Filial);
-    const foundation::DateTime agora = AgoraNaFilial(conexao, config.Filial);
+    const emission::RelogioFilial relogio = emission::RelogioFilial::DaFilial(conexao, config.Filial);
+    const auto notas = NotasPrazoEnvio(conexao, config.Filial, relogio);
+    const foundation::DateTime agora = relogio.Agora();
     bool atingido = false;
     for (const auto& n : notas) {
         if (PrazoAlertaAtingido(n.EmissaoTexto(), config.TempoAposEmissao, agora)) {

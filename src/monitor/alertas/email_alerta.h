@@ -7,6 +7,9 @@
 namespace foundation {
 class SqlConnection;
 }
+namespace emission {
+class RelogioFilial;
+}
 
 namespace monitor {
 
@@ -27,7 +30,7 @@ struct NotaPrazoEnvio {
     std::string HoraSaida;
     std::string Status;
     std::string ChaveAcesso;
-    foundation::DateTime UltimaTransmissao;  // null when never sent
+    foundation::DateTime UltimaTransmissao;  // on the branch's clock; null when never sent
 
     // "dd/mm/yyyy hh:mm[:ss]" of the emission (the day alone without a time).
     std::string EmissaoTexto() const;
@@ -36,11 +39,13 @@ struct NotaPrazoEnvio {
 inline constexpr const char* kAssuntoPrazoEnvio = "Aviso de Expiração do Prazo de Envio de NFC-e em Contingência";
 inline constexpr const char* kAssuntoCertificado = "Validade do certificado digital expirou.";
 
-// The branch's waiting and rejected notes, newest first (contingency or not).
-std::vector<NotaPrazoEnvio> NotasPrazoEnvio(foundation::SqlConnection& conexao, const std::string& filial);
+// The branch's waiting and rejected notes, newest first (contingency or not),
+// their times on the branch's clock.
+std::vector<NotaPrazoEnvio> NotasPrazoEnvio(foundation::SqlConnection& conexao, const std::string& filial,
+                                            const emission::RelogioFilial& relogio);
 
 // Whether `tempoAposEmissao` hours or more have passed from the date-time
-// text to `agora` (both on the branch's wall clock, AgoraNaFilial); false
+// text to `agora` (both on the branch's wall clock, emission::RelogioFilial); false
 // for a text that is not a date.
 bool PrazoAlertaAtingido(const std::string& dataHora, int tempoAposEmissao, const foundation::DateTime& agora);
 

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "emission/documents/xml_nf_util.h"
+#include "emission/xml/relogio_filial.h"
 #include "foundation/database/sql_connection.h"
 #include "foundation/database/sql_query.h"
 #include "foundation/erp/identidade_nota.h"
@@ -174,9 +175,17 @@ std::string TextoStatus(const std::string& letra, std::optional<double> diasDesd
     return StatusDaNota(letra, diasDesdeEmissao);
 }
 
+bool SemTentativa(const foundation::DateTime& ultimaTransmissao) {
+    return ultimaTransmissao.IsNull() || ultimaTransmissao.DateOnly() == foundation::DiaZeroDoBanco();
+}
+
+foundation::DateTime UltimaTentativaNaFilial(const emission::RelogioFilial& relogio,
+                                             const foundation::DateTime& ultimaTransmissao) {
+    return SemTentativa(ultimaTransmissao) ? ultimaTransmissao : relogio.DaMaquina(ultimaTransmissao);
+}
+
 std::string TextoUltimaTentativa(const foundation::DateTime& ultimaTransmissao) {
-    if (ultimaTransmissao.IsNull() || ultimaTransmissao.DateOnly() == foundation::DiaZeroDoBanco())
-        return kNaoTransmitida;
+    if (SemTentativa(ultimaTransmissao)) return kNaoTransmitida;
     return foundation::FormatDateTime("dd/mm/yyyy hh:nn:ss", ultimaTransmissao);
 }
 
@@ -213,7 +222,9 @@ std::vector<TNotaContingencia> CarregarNotas(foundation::SqlConnection& conexao,
     const foundation::SqlField& fChave = query.FieldByName("CHAVEACESSO");
     const foundation::SqlField& fCodPedido = query.FieldByName("CODPEDIDO");
     const foundation::SqlField& fChaveOriginal = query.FieldByName("CHAVEACESSOORIGINAL");
-    const foundation::DateTime agora = AgoraNaFilial(conexao, filial);  // one moment for every row's age
+    // Every time of a row on the branch's clock, and one moment for every row's age.
+    const emission::RelogioFilial relogio = emission::RelogioFilial::DaFilial(conexao, filial);
+    const foundation::DateTime agora = relogio.Agora();
     std::vector<FormaSerie> series;
     for (; !query.Eof(); query.Next()) {
         // The number and series are free text in COMPLNFCE: a row that names
@@ -257,7 +268,7 @@ std::vector<TNotaContingencia> CarregarNotas(foundation::SqlConnection& conexao,
             .DataEmissao = dataEmissao,
             .HoraEmissao = hora,
             .Status = status,
-            .UltimaTransmissao = fUltimaTransmissao.AsDateTime(),
+            .UltimaTransmissao = UltimaTentativaNaFilial(relogio, fUltimaTransmissao.AsDateTime()),
             .UltimoRetorno = fixo ? std::string_view(fixo) : comItem ? std::string_view(*comItem) : retorno,
             .IndStatus = indStatus,
             .ChaveAcesso = chave,

@@ -8,6 +8,9 @@
 namespace foundation {
 class SqlConnection;
 }
+namespace emission {
+class RelogioFilial;
+}
 
 namespace monitor {
 
@@ -22,8 +25,14 @@ extern const char* const kSqlNotasContingencia;
 // when the emission moment is unknown).
 std::string TextoStatus(const std::string& letra, std::optional<double> diasDesdeEmissao);
 
+// No attempt recorded: NULL, or the stored day zero.
+bool SemTentativa(const foundation::DateTime& ultimaTransmissao);
+// The stored last attempt (the clock of the machine that tried, as the
+// ERP stores it) on the branch's clock; no attempt stays as stored.
+foundation::DateTime UltimaTentativaNaFilial(const emission::RelogioFilial& relogio,
+                                             const foundation::DateTime& ultimaTransmissao);
 // "dd/mm/yyyy hh:mm:ss" of the last attempt; "Não Transmitida" when there
-// was none (NULL, or the stored day zero).
+// was none.
 std::string TextoUltimaTentativa(const foundation::DateTime& ultimaTransmissao);
 
 // SEFAZ's last answer as the user reads it, from the stored answer, the

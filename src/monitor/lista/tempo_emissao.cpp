@@ -1,10 +1,5 @@
 #include "monitor/lista/tempo_emissao.h"
 
-#include <exception>
-
-#include "emission/xml/data_hora_utc.h"
-#include "emission/xml/gerar_xml_nfe.h"
-#include "foundation/erp/fuso_horario_bo.h"
 #include "foundation/util/date_format.h"
 #include "foundation/util/texto.h"
 
@@ -18,20 +13,6 @@ foundation::DateTime MomentoEmissao(const foundation::DateTime& dia, std::string
     const auto lida = foundation::TryStrToTime(texto);
     if (!lida) return data;
     return data.AddMilliseconds(lida->MillisecondsSince(lida->DateOnly()));
-}
-
-foundation::DateTime AgoraNaFilial(foundation::SqlConnection& conexao, const std::string& filial) {
-    try {
-        const std::string uf = foundation::Trim(emission::TClassGerarXmlNfe::EstadoFilial(conexao, filial));
-        if (!uf.empty()) {
-            using foundation::TFusoHorarioBO;
-            if (const auto deslocamento = TFusoHorarioBO::MinutosDoFuso(emission::DeslocamentoUTC(uf, conexao)))
-                return TFusoHorarioBO::AgoraUTC().AddMinutes(*deslocamento);
-        }
-    } catch (const std::exception&) {
-        // The list and the alert go on with the machine's zone.
-    }
-    return foundation::Clock::Now();
 }
 
 std::optional<double> TempoDesdeEmissao(std::string_view dataHora, const foundation::DateTime& agora) {

@@ -13,6 +13,7 @@
 #include "emission/signer/executar_assinador.h"
 #include "emission/documents/esefaz.h"
 #include "emission/flows/transmitir_xml.h"
+#include "emission/xml/relogio_filial.h"
 #include "foundation/database/sql_connection.h"
 #include "foundation/database/sql_query.h"
 #include "foundation/logging/logs.h"
@@ -128,6 +129,13 @@ void GravarTexto(const std::string& caminho, const std::string& texto) {
     out << texto << "\r\n";
     out.close();
     if (!out) throw foundation::Erro("Não foi possível gravar o arquivo " + caminho);
+}
+
+// A time this machine stored (SEFAZ's block, a note's consultations), shown
+// on the branch's clock as the list shows the notes' times.
+std::string TextoNaFilial(const foundation::DateTime& local) {
+    return foundation::DateTimeToStr(
+        emission::RelogioFilial::DaFilial(GetConexaoMonitor().Conexao(), ParamMonitor().Filial).DaMaquina(local));
 }
 
 }  // namespace
@@ -346,7 +354,7 @@ void TransmissaoNotas::Executar(bool somenteMarcadas, bool manual, bool somenteE
                         foundation::DateTime fim;
                         if (consumo->emissaoBloqueadaSefaz(&fim)) {
                             aviso = "O sistema foi bloqueado pela SEFAZ e não poderá realizar novas transmissões até " +
-                                    foundation::DateTimeToStr(fim) + ".\r" +
+                                    TextoNaFilial(fim) + ".\r" +
                                     "Por favor, aguarde este prazo para tentar novamente.";
                             return false;
                         }
@@ -506,7 +514,7 @@ void TransmissaoNotas::TransmitirNota(const LinhaNota& linha, DispositivoTransmi
     if (!sefazRespondeu && consumo->quantidadeConsultas(nota, inicioJanela) >= 5) {
         const std::string texto =
             "NFC-e " + linha.NumeroNF() + " série " + linha.SerieMostrada() + " não transmitida: sem consulta à SEFAZ até " +
-            foundation::DateTimeToStr(inicioJanela.AddHours(1)) +
+            TextoNaFilial(inicioJanela.AddHours(1)) +
             " (limite de consultas da nota em uma hora). Será tentada novamente após esse horário.";
         log.Erro(kRemetente, texto);
         janela_.AdicionarAlerta(linha.NumeroNF(), linha.SerieMostrada(), texto);

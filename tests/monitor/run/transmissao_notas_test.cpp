@@ -20,6 +20,7 @@
 #include "foundation/util/modulo.h"
 #include "monitor/alertas/lista_alertas.h"
 #include "monitor/run/loja_monitor.h"
+#include "support/fuso_maquina.h"
 #include "support/interface_bloqueante.h"
 #include "support/scripted_smtp_server.h"
 #include "support/smtp_test_server.h"
@@ -951,7 +952,10 @@ TEST_F(TransmissaoNotasTest, ASignerThatCannotBeStartedIsToldOnceAndTheNotesWait
 
 TEST_F(TransmissaoNotasTest, ANoteOutOfConsultationsReachesTheAlertsListWithItsTime) {
     // The note's consultations of the hour are used up (since 13:50): it
-    // is not sent blind, and the alert says until when it waits.
+    // is not sent blind, and the alert says until when it waits. The time
+    // was stored from the machine's clock (UTC) and is shown on the shop's
+    // (São Paulo, -03:00), as the list shows the note's other times.
+    testsupport::FusoMaquina utc("UTC0");
     loja_.Executar("UPDATE COMPLNFCE SET CONTACONSULTA = 5, DATAHORACONSULTA = '2024-03-05 13:50:00' "
                    "WHERE NUMNFCE = '123'");
     monitor::TransmissaoNotas(janela_, estado_).TransmitirNotas(false, false);
@@ -959,15 +963,17 @@ TEST_F(TransmissaoNotasTest, ANoteOutOfConsultationsReachesTheAlertsListWithItsT
     EXPECT_EQ(loja_.Vezes("consultanota"), 0);
     ASSERT_EQ(janela_.alertas.size(), 1u) << Log();
     EXPECT_EQ(janela_.alertas[0].rfind("123: ", 0), 0u) << janela_.alertas[0];
-    EXPECT_NE(janela_.alertas[0].find("05/03/2024 14:50:00"), std::string::npos) << janela_.alertas[0];
+    EXPECT_NE(janela_.alertas[0].find("05/03/2024 11:50:00"), std::string::npos) << janela_.alertas[0];
 }
 
 TEST_F(TransmissaoNotasTest, AManualRunStopsAtABlockReadFreshAndAtANoToExcessiveRejections) {
-    // A block armed after start-up: the message names its real end.
+    // A block armed after start-up: the message names its real end, on the
+    // shop's clock (-03:00) while the machine's is on UTC.
+    testsupport::FusoMaquina utc("UTC0");
     loja_.Executar("UPDATE PARANFCE SET CONSUMO_INDEVIDO = '2024-03-05 15:12:09' WHERE CODEMPRESA = '01'");
     monitor::TransmissaoNotas(janela_, estado_).TransmitirNotas(true, true);
     ASSERT_EQ(ui_->Chamadas().size(), 1u);
-    EXPECT_NE(ui_->Chamadas()[0].texto.find("até 05/03/2024 15:12:09."), std::string::npos) << ui_->Chamadas()[0].texto;
+    EXPECT_NE(ui_->Chamadas()[0].texto.find("até 05/03/2024 12:12:09."), std::string::npos) << ui_->Chamadas()[0].texto;
     EXPECT_EQ(loja_.Vezes("consultanota"), 0);
     EXPECT_TRUE(janela_.AcoesLivres());
     EXPECT_EQ(janela_.recargas, 0);

@@ -28,6 +28,7 @@
 #include "monitor/regeneracao/regerar_xml.h"
 #include "monitor/window/banco_lista.h"
 #include "support/ambiente_qt.h"
+#include "support/fuso_maquina.h"
 #include "support/smtp_test_server.h"
 
 using foundation::DateTime;
@@ -74,6 +75,8 @@ protected:
 };
 
 TEST_F(AbrirConfiguracoes, OkSavesRestartsTheTimerAndRebuildsTheBranchContext) {
+    // The machine's clock on the shop's zone (São Paulo, -03:00).
+    testsupport::FusoMaquina fuso("<-03>3");
     foundation::ScopedClock relogio(DateTime::FromParts(2026, 12, 10, 12, 0, 0));
     monitor::TFTarvimel janela;
     janela.AjustarTimerTransmissao(30);

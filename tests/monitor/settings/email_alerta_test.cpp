@@ -200,6 +200,25 @@ TEST_F(EmailsDeAlerta, TheDelayIsCountedBetweenInstantsAndANoteNeverSentHasNoDat
     EXPECT_NE(corpo.find("<th scope=\"col\">Não Transmitida</th>"), std::string::npos) << corpo;
 }
 
+// The last attempt was stored from the machine's clock (UTC): the e-mail
+// shows it on the shop's (-03:00), beside the emission.
+TEST_F(EmailsDeAlerta, TheLastAttemptIsOnTheShopsClock) {
+    testsupport::FusoMaquina utc("UTC0");
+    banco_.FilialNoCeara();
+    config_.TempoAposEmissao = 2;
+    banco_.Inserir(Nota("501", "T", DateTime::FromParts(2026, 12, 10, 10, 53))
+                       .UltimaTransmissao(DateTime::FromParts(2026, 12, 10, 14, 30, 5)));
+    relogio_.SetNow(DateTime::FromParts(2026, 12, 10, 15, 53));
+    EXPECT_TRUE(VerificarPrazoEnvio(banco_.conexao(), config_));
+    const auto mensagens = smtp_.Messages(1);
+    ASSERT_EQ(mensagens.size(), 1u);
+    const std::string corpo = mensagens[0]["body"];
+    EXPECT_NE(corpo.find("<th scope=\"col\">10/12/2026 10:53:00</th>\r\n<th scope=\"col\">11/12/2026 10:53</th>\r\n"
+                         "<th scope=\"col\">10/12/2026 11:30</th>"),
+              std::string::npos)
+        << corpo;
+}
+
 TEST_F(EmailsDeAlerta, OnlyRejectedNotesPastTheDelayStillAlert) {
     banco_.Inserir(Nota("501", "R", DateTime::FromParts(2026, 12, 9, 10, 0)));
     EXPECT_TRUE(VerificarPrazoEnvio(banco_.conexao(), config_));

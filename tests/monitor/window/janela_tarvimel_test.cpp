@@ -21,6 +21,7 @@
 #include "monitor/qt/ftarvimel.h"
 #include "monitor/window/banco_lista.h"
 #include "support/ambiente_qt.h"
+#include "support/fuso_maquina.h"
 
 using foundation::DateTime;
 using listatest::Nota;
@@ -59,6 +60,9 @@ protected:
             if (painel.Lista().Nota(i).NumeroNF() == numero) return i;
         return -1;
     }
+    // The machine's clock on the shop's zone (São Paulo, -03:00): the
+    // times are shown as they are set here.
+    testsupport::FusoMaquina fuso_{"<-03>3"};
     foundation::ScopedClock relogio_;
 };
 

@@ -24,6 +24,7 @@
 #include "monitor/lista/qt/cores_monitor.h"
 #include "monitor/lista/qt/modelo_notas.h"
 #include "support/ambiente_qt.h"
+#include "support/fuso_maquina.h"
 #include "support/temp_dir.h"
 
 using foundation::DateTime;
@@ -288,6 +289,30 @@ TEST_F(PainelNotas, LabelsContingencyStateAndDenialPanel) {
     proxima_ = DateTime::FromParts(2026, 12, 10, 13, 5);
     painel_->AtualizarRotulos();
     EXPECT_EQ(painel_->LbProxAtu->text(), QStringLiteral("13:05"));
+}
+
+TEST_F(PainelNotas, EveryTimeOnTheScreenIsOnTheShopsClock) {
+    // The machine's clock on UTC, the shop at -03:00: at 03:31 UTC it is
+    // 00:31 there. The emission times are the shop's; the last attempt was
+    // stored from the machine's clock, as the next run is planned on it.
+    testsupport::FusoMaquina utc("UTC0");
+    banco_.FilialNoCeara();
+    relogio_.SetNow(DateTime::FromParts(2026, 12, 14, 3, 31));
+    banco_.Inserir(Nota("301", "T", DateTime::FromParts(2026, 12, 13, 22, 27))
+                       .UltimaTransmissao(DateTime::FromParts(2026, 12, 14, 3, 30, 49)));
+    banco_.Inserir(Nota("302", "R", DateTime::FromParts(2026, 12, 13, 22, 0))
+                       .UltimaTransmissao(DateTime::FromParts(1899, 12, 30)));
+    painel_->CarregarNotas();
+    const TModeloNotas& modelo = painel_->Modelo();
+    const auto celula = [&](const std::string& numero, int coluna) {
+        return modelo.data(modelo.index(Linha(numero), coluna)).toString().toStdString();
+    };
+    EXPECT_EQ(celula("301", TModeloNotas::colDataEmissao), "13/12/2026");
+    EXPECT_EQ(celula("301", TModeloNotas::colHoraEmissao), "22:27");
+    EXPECT_EQ(celula("301", TModeloNotas::colStatus), "Aguardando transmissão");
+    EXPECT_EQ(celula("301", TModeloNotas::colUltimaTentativa), "14/12/2026 00:30:49");
+    EXPECT_EQ(celula("302", TModeloNotas::colUltimaTentativa), "Não Transmitida");
+    EXPECT_EQ(painel_->LbProxAtu->text().toStdString(), "01:01");
 }
 
 TEST_F(PainelNotas, RefreshHoldsTheHeartbeatTimerOffAroundItsReload) {

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "emission/consultas_para_nfce.h"
+#include "emission/xml/relogio_filial.h"
 #include "foundation/ui/user_interface.h"
 #include "foundation/util/date_format.h"
 #include "monitor/alertas/alerta_bandeja.h"
@@ -193,8 +194,11 @@ void TPainelNotas::CarregarNotas() {
 
 void TPainelNotas::AtualizarRotulos() {
     LbQtdeNotasConting->setText(QString::number(ContarNotasPendentes()));
-    LbProxAtu->setText(QString::fromStdString(foundation::FormatDateTime("hh:nn", ProximaTentativa())));
     const std::string filial = contexto_.filial ? contexto_.filial() : std::string();
+    // The next run is planned on the machine's clock; shown on the branch's, as the notes' times.
+    const foundation::DateTime proxima =
+        emission::RelogioFilial::DaFilial(contexto_.conexao(), filial).DaMaquina(ProximaTentativa());
+    LbProxAtu->setText(QString::fromStdString(foundation::FormatDateTime("hh:nn", proxima)));
     const bool emContingencia =
         emission::ValorParaNFCe(contexto_.conexao(), filial, "Contingencia").AsString() == "S";
     LbContingencia->setText(emContingencia ? QStringLiteral("Sistema em contingência: SIM")
