@@ -174,7 +174,7 @@ size_t LerCorpo(char* buffer, size_t tamanho, size_t n, void* usuario) {
 struct Rastreio {
     bool enviando = false;       // MAIL FROM went out: past connecting and logging in
     std::string comando;         // the verb of the last command sent ("MAIL", "RCPT", "DATA", ...)
-    std::string resposta_falha;  // the server's last 4xx or 5xx reply line
+    std::string resposta_falha;  // the 4xx or 5xx reply line to the last command, when it got one
     std::string comando_falha;   // the command that reply answered
 };
 
@@ -184,6 +184,12 @@ int Depurar(CURL*, curl_infotype tipo, char* dados, size_t tamanho, void* usuari
     if (tipo == CURLINFO_HEADER_OUT) {
         r->comando = AsciiUpper(s.substr(0, std::min<size_t>(4, s.find_first_of(" \r\n"))));
         if (r->comando == "MAIL") r->enviando = true;
+        // A refusal the client got past (EHLO refused, HELO taken) is not
+        // the cause of what fails later: only the failed command's reply is.
+        if (r->comando != "QUIT") {
+            r->resposta_falha.clear();
+            r->comando_falha.clear();
+        }
     } else if (tipo == CURLINFO_HEADER_IN) {
         while (!s.empty() && (s.back() == '\r' || s.back() == '\n')) s.remove_suffix(1);
         // The reply to QUIT comes after a failure: the failure's own reply is kept.

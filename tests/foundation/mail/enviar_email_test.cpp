@@ -6,6 +6,7 @@
 #include "foundation/mail/enviar_email_nfce.h"
 #include "foundation/mail/smtp.h"
 #include "foundation/ui/pending_events.h"
+#include "foundation/util/charset.h"
 #include "foundation/util/errors.h"
 #include "mail_test_support.h"
 #include "support/scripted_smtp_server.h"
@@ -342,6 +343,28 @@ TEST_F(SmtpFailures, EachRefusalIsTheMailboxsTheSettingsOrPasses) {
     e.config.autenticado = false;
     EXPECT_TRUE(e.EnviarEmail(false)) << e.UltimaFalha();
     EXPECT_EQ(servidor.Recipients(), std::vector<std::string>{"cliente@exemplo.com.br"});
+}
+
+// A refused reply the client got past (EHLO refused, HELO taken) is no
+// cause of a later failure: a server silent after the message's data is a
+// time-out, neither the settings nor the message refused.
+TEST_F(SmtpFailures, ARefusalTheClientGotPastIsNotTheCauseOfALaterTimeOut) {
+    OpcoesSmtp o;
+    o.tempo_limite_ms = 1000;
+    DefinirOpcoesSmtp(o);
+    testsupport::ScriptedSmtpServer servidor({{"EHLO", "502 5.5.2 Command not recognized"}, {"DATA", ""}});
+    auto e = Sender(servidor.port());
+    e.config.ssl = false;
+    e.config.autenticado = false;
+    EXPECT_FALSE(e.EnviarEmail(false));
+    EXPECT_FALSE(e.UltimaFalhaConfiguracao());
+    EXPECT_FALSE(e.UltimaFalhaDefinitiva());
+    EXPECT_FALSE(e.UltimoInterrompido());
+    EXPECT_EQ(e.EtapaUltimaFalha(), EtapaSmtp::Envio);
+    EXPECT_EQ(e.UltimaFalha().rfind(kFalhaEnvio, 0), 0u) << e.UltimaFalha();
+    EXPECT_EQ(e.UltimaFalha().find("502"), std::string::npos) << e.UltimaFalha();
+    EXPECT_NE(AsciiLower(e.UltimaFalha()).find("timeout"), std::string::npos) << e.UltimaFalha();
+    EXPECT_EQ(servidor.Accepted(), 0);
 }
 
 // A send its caller asks to stop ends at once, and is no failure to show
