@@ -95,20 +95,20 @@ void ScriptedSmtpServer::Atender(int cliente) {
         const std::string comando = foundation::AsciiUpper(linha.substr(0, 4));
         std::string resposta;
         if (comando == "EHLO" || comando == "HELO") {
-            resposta = "250 127.0.0.1";
+            resposta = Resposta(comando, "250 127.0.0.1");
         } else if (comando == "MAIL") {
             destinatarios.clear();
             resposta = Resposta("MAIL", "250 2.1.0 OK");
         } else if (comando == "RCPT") {
             const std::string caixa = Caixa(linha);
             resposta = Resposta("RCPT:" + caixa, Resposta("RCPT", "250 2.1.5 OK"));
-            if (resposta[0] == '2') destinatarios.push_back(caixa);
+            if (resposta.rfind('2', 0) == 0) destinatarios.push_back(caixa);
         } else if (comando == "DATA") {
             if (!enviar("354 End data with <CR><LF>.<CR><LF>")) return;
             std::string mensagem;
             if (!ler(mensagem, "\r\n.\r\n")) return;
             resposta = Resposta("DATA", "250 2.0.0 OK");
-            if (resposta[0] == '2') {
+            if (resposta.rfind('2', 0) == 0) {
                 std::lock_guard lock(mutex_);
                 destinatarios_.insert(destinatarios_.end(), destinatarios.begin(), destinatarios.end());
                 ++aceitas_;
@@ -119,6 +119,7 @@ void ScriptedSmtpServer::Atender(int cliente) {
         } else {
             resposta = "250 OK";  // RSET, NOOP
         }
+        if (resposta.empty()) continue;  // silent: the client waits
         if (!enviar(resposta)) return;
     }
 }

@@ -9,10 +9,12 @@
 namespace testsupport {
 
 // A plain SMTP server on 127.0.0.1 (no TLS, no login) that answers as the
-// test says: `respostas` maps a command ("MAIL", "RCPT", "DATA" for the
-// reply after the message's end) to the reply line it gets; a "RCPT:<box>"
-// key answers that recipient alone. Anything else is answered 250 (354 to
-// DATA). Each connection is answered alike; a message taken is counted.
+// test says: `respostas` maps a command ("EHLO", "HELO", "MAIL", "RCPT",
+// "DATA" for the reply after the message's end) to the reply line it gets;
+// a "RCPT:<box>" key answers that recipient alone, and an empty reply is
+// none at all (the server keeps silent). Anything else is answered 250
+// (354 to DATA). Each connection is answered alike; a message taken is
+// counted.
 class ScriptedSmtpServer {
 public:
     explicit ScriptedSmtpServer(std::map<std::string, std::string> respostas);

@@ -152,6 +152,11 @@ public:
     // server refused the e-mail settings themselves (the sender, the login,
     // its policy, the message as a whole), "" otherwise.
     const std::string& RecusaConfiguracaoUltimoEmail() const { return recusaConfiguracao_; }
+    // After a message that did not go: the server refused its recipient
+    // without saying whose fault it is (a bare 550, 551 or 553), read as the
+    // settings' above; a caller that saw the server take other recipients
+    // may take it for the mailbox's.
+    bool RecusaAmbiguaUltimoEmail() const { return recusaAmbigua_; }
     // Deletes the file when it exists; never raises.
     static void ApagarArquivo(const std::string& caminho);
     // Sends the denial notice to every address of the branch; false when it has none.
@@ -208,6 +213,7 @@ private:
     std::vector<std::string> anexosMensagem_;  // attachments of the message being sent
     std::string recusaUltimoEmail_;
     std::string recusaConfiguracao_;
+    bool recusaAmbigua_ = false;
 };
 
 // The HTML body of the consumer e-mail (one line).

@@ -156,6 +156,7 @@ bool TControleNFCe::EnviarEmailAnexos(const std::string& destinatario, const std
     const bool enviado = remetente->EnviarEmail(levantarExcecao);
     if (!enviado && remetente->UltimaFalhaDefinitiva()) recusaUltimoEmail_ = remetente->UltimaFalha();
     if (!enviado && remetente->UltimaFalhaConfiguracao()) recusaConfiguracao_ = remetente->UltimaFalha();
+    recusaAmbigua_ = !enviado && remetente->UltimaFalhaAmbigua();
     return enviado;
 }
 

@@ -110,6 +110,7 @@ bool TEnviarEmailNFCe::EnviarEmail(bool levantarExcecao) {
     etapa_falha_.reset();
     falha_definitiva_ = false;
     falha_configuracao_ = false;
+    falha_ambigua_ = false;
     interrompido_ = false;
     if (config.opcao_envio == kEnvioProgramaEmail) return EnviarViaProgramaEmail(levantarExcecao);
     return EnviarViaSmtp(levantarExcecao);
@@ -164,6 +165,7 @@ bool TEnviarEmailNFCe::EnviarViaSmtp(bool levantarExcecao) {
     etapa_falha_ = r.etapa;
     falha_definitiva_ = r.recusada;
     falha_configuracao_ = r.configuracao_recusada;
+    falha_ambigua_ = r.recusa_ambigua;
     const char* prefixo = r.etapa == EtapaSmtp::Conexao ? kFalhaConexao : kFalhaEnvio;
     if (r.interrompida) {
         interrompido_ = true;

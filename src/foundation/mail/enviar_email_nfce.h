@@ -82,6 +82,10 @@ public:
     // The SMTP server refused the settings themselves at the last message
     // (ResultadoSmtp::configuracao_recusada): no message goes until they change.
     bool UltimaFalhaConfiguracao() const { return falha_configuracao_; }
+    // The last refusal said nothing of whose fault it is
+    // (ResultadoSmtp::recusa_ambigua): the settings', unless the server took
+    // other recipients.
+    bool UltimaFalhaAmbigua() const { return falha_ambigua_; }
     // The last message was given up because it was asked to stop.
     bool UltimoInterrompido() const { return interrompido_; }
     // Receives the progress texts ("" hides them).
@@ -106,6 +110,7 @@ private:
     std::optional<EtapaSmtp> etapa_falha_;
     bool falha_definitiva_ = false;
     bool falha_configuracao_ = false;
+    bool falha_ambigua_ = false;
     bool interrompido_ = false;
 };
 

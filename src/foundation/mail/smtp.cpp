@@ -174,7 +174,7 @@ size_t LerCorpo(char* buffer, size_t tamanho, size_t n, void* usuario) {
 struct Rastreio {
     bool enviando = false;       // MAIL FROM went out: past connecting and logging in
     std::string comando;         // the verb of the last command sent ("MAIL", "RCPT", "DATA", ...)
-    std::string resposta_falha;  // the server's last 4xx or 5xx reply line
+    std::string resposta_falha;  // the 4xx or 5xx reply line to the last command, when it got one
     std::string comando_falha;   // the command that reply answered
 };
 
@@ -184,6 +184,12 @@ int Depurar(CURL*, curl_infotype tipo, char* dados, size_t tamanho, void* usuari
     if (tipo == CURLINFO_HEADER_OUT) {
         r->comando = AsciiUpper(s.substr(0, std::min<size_t>(4, s.find_first_of(" \r\n"))));
         if (r->comando == "MAIL") r->enviando = true;
+        // A refusal the client got past (EHLO refused, HELO taken) is not
+        // the cause of what fails later: only the failed command's reply is.
+        if (r->comando != "QUIT") {
+            r->resposta_falha.clear();
+            r->comando_falha.clear();
+        }
     } else if (tipo == CURLINFO_HEADER_IN) {
         while (!s.empty() && (s.back() == '\r' || s.back() == '\n')) s.remove_suffix(1);
         // The reply to QUIT comes after a failure: the failure's own reply is kept.
@@ -195,36 +201,46 @@ int Depurar(CURL*, curl_infotype tipo, char* dados, size_t tamanho, void* usuari
     return 0;
 }
 
-// The enhanced status code's class and subject ("5.1" of "550 5.1.1 ..."),
-// "" when the reply has none.
-std::string ClasseAssunto(std::string_view resposta) {
+// The enhanced status code of a reply ("5.1.1" of "550 5.1.1 ..."), "" when
+// the reply has none (RFC 3463: class.subject.detail, 1 to 3 digits each).
+std::string CodigoAprimorado(std::string_view resposta) {
     if (resposta.size() < 4) return {};
     resposta.remove_prefix(4);
-    const size_t ponto = resposta.find('.');
-    if (ponto != 1 || resposta.size() < 3 || !std::isdigit(static_cast<unsigned char>(resposta[0])) ||
-        !std::isdigit(static_cast<unsigned char>(resposta[2])))
-        return {};
-    size_t fim = 2;
-    while (fim < resposta.size() && std::isdigit(static_cast<unsigned char>(resposta[fim]))) ++fim;
-    if (fim >= resposta.size() || resposta[fim] != '.') return {};
-    return std::string(resposta.substr(0, fim));
+    size_t pos = 0;
+    for (int parte = 0; parte < 3; ++parte) {
+        if (parte > 0) {
+            if (pos >= resposta.size() || resposta[pos] != '.') return {};
+            ++pos;
+        }
+        const size_t inicio = pos;
+        while (pos < resposta.size() && std::isdigit(static_cast<unsigned char>(resposta[pos]))) ++pos;
+        if (pos == inicio || pos - inicio > 3) return {};
+    }
+    if (pos < resposta.size() && resposta[pos] != ' ') return {};
+    return std::string(resposta.substr(0, pos));
 }
 
-// Only the recipient's mailbox refused (550, 551 or 553 to RCPT TO, of
-// the enhanced class 5.1 or without one) is this message's own: another
-// message to another mailbox would go. A refused sender, login or policy
-// (5.7), or a message refused as a whole, is the same for every message.
+// Only a refusal that names the recipient's mailbox or domain (550, 551 or
+// 553 to RCPT TO with 5.1.1, 5.1.2, 5.1.3, 5.1.6 or 5.1.10) is this
+// message's own: another message to another mailbox would go. Servers
+// that check the sender at RCPT TO refuse it there too (5.1.0, 5.1.7,
+// 5.1.8), and a relay refused often comes as a bare 550: those, a refused
+// login or policy (5.7), or a message refused as a whole, are the same for
+// every message.
 void Classificar(const Rastreio& r, ResultadoSmtp& resultado) {
     const std::string& resposta = r.resposta_falha;
     if (resposta.empty() || resposta[0] != '5') return;
     const std::string codigo = resposta.substr(0, 3);
-    const std::string classe = ClasseAssunto(resposta);
-    if (r.comando_falha == "RCPT" && (codigo == "550" || codigo == "551" || codigo == "553") &&
-        (classe.empty() || classe == "5.1")) {
-        resultado.recusada = true;
-    } else {
-        resultado.configuracao_recusada = true;
+    if (r.comando_falha == "RCPT" && (codigo == "550" || codigo == "551" || codigo == "553")) {
+        const std::string aprimorado = CodigoAprimorado(resposta);
+        if (aprimorado == "5.1.1" || aprimorado == "5.1.2" || aprimorado == "5.1.3" || aprimorado == "5.1.6" ||
+            aprimorado == "5.1.10") {
+            resultado.recusada = true;
+            return;
+        }
+        resultado.recusa_ambigua = aprimorado.empty();
     }
+    resultado.configuracao_recusada = true;
 }
 
 void IniciarCurl() {

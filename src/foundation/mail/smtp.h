@@ -43,13 +43,19 @@ struct ResultadoSmtp {
     EtapaSmtp etapa = EtapaSmtp::Conexao;  // where it failed (a refused sender counts as the settings')
     std::string motivo;                    // the failure's message, with the server's reply when any
     // The server refused the recipient's mailbox (550, 551 or 553 to RCPT
-    // TO, of the enhanced class 5.1 or without one): sent again this
-    // message would be refused again, another one may go.
+    // TO with the enhanced code 5.1.1, 5.1.2, 5.1.3, 5.1.6 or 5.1.10): sent
+    // again this message would be refused again, another one may go.
     bool recusada = false;
-    // The server refused what every message has alike: the sender, the
-    // login, its policy (any 5.7.x) or the message's data as a whole. No
-    // message goes until the settings (or the server) change.
+    // The server refused what every message has alike: the sender (also
+    // when it checks it at RCPT TO: 5.1.0, 5.1.7, 5.1.8), the login, its
+    // policy (any 5.7.x, a relay refused) or the message's data as a whole.
+    // No message goes until the settings (or the server) change.
     bool configuracao_recusada = false;
+    // The refusal was a bare 550, 551 or 553 to RCPT TO (set along with
+    // configuracao_recusada): it does not say whose fault it is, and a
+    // relay refused reads the same as a mailbox unknown. A caller that
+    // knows the server took other recipients may take it for the mailbox's.
+    bool recusa_ambigua = false;
     // Given up because the send was asked to stop (the program ending, the user).
     bool interrompida = false;
 };

@@ -56,11 +56,23 @@ bool GravarEntrada(const fs::path& destino, const std::string& texto) {
     return SincronizarPasta(destino.parent_path());
 }
 
-std::string Texto(const CaixaSaidaEmail::Entrada& e, const std::string& resposta = "") {
+// A refusal as the entry keeps it: on one line.
+std::string UmaLinha(std::string texto) {
+    std::replace(texto.begin(), texto.end(), '\n', ' ');
+    std::replace(texto.begin(), texto.end(), '\r', ' ');
+    return texto;
+}
+
+long long Ticks(const foundation::DateTime& d) { return d.IsNull() ? 0 : d.Ticks(); }
+
+// The refusal's line (the server's answer of a set-aside entry) and the
+// time it was listed come last: an entry without them reads as before.
+std::string Texto(const CaixaSaidaEmail::Entrada& e) {
     std::string texto = e.nota.CodEmpresa() + "\n" + e.nota.Numero() + "\n" + e.nota.SerieMostrada() + "\n" +
-                        e.codPedido + "\n" + std::to_string(e.tentativas) + "\n" +
-                        std::to_string(e.proxima.IsNull() ? 0 : e.proxima.Ticks()) + "\n";
-    if (!resposta.empty()) texto += resposta + "\n";
+                        e.codPedido + "\n" + std::to_string(e.tentativas) + "\n" + std::to_string(Ticks(e.proxima)) +
+                        "\n";
+    if (!e.recusa.empty()) texto += e.recusa + "\n";
+    if (!e.recusa.empty() && !e.listada.IsNull()) texto += std::to_string(Ticks(e.listada)) + "\n";
     return texto;
 }
 
@@ -110,22 +122,35 @@ void CaixaSaidaEmail::AdiarEnvio(const foundation::TIdentidadeNota& nota) {
     GravarEntrada(Arquivo(nota), Texto(*entrada));
 }
 
+bool CaixaSaidaEmail::AdiarEnvioRecusado(const foundation::TIdentidadeNota& nota, const std::string& resposta) {
+    auto entrada = Ler(Arquivo(nota));
+    if (!entrada) return true;
+    const auto agora = foundation::Clock::Now();
+    const std::string linha = UmaLinha(resposta);
+    const bool listar = linha != entrada->recusa || entrada->listada.IsNull() || agora >= entrada->listada.AddDays(1);
+    ++entrada->tentativas;
+    entrada->proxima = agora.AddMinutes(Espera(entrada->tentativas).count());
+    entrada->recusa = linha;
+    if (listar) entrada->listada = agora;
+    // Not remembered, the refusal is listed again next time: never lost.
+    return !GravarEntrada(Arquivo(nota), Texto(*entrada)) || listar;
+}
+
 void CaixaSaidaEmail::Recusar(const foundation::TIdentidadeNota& nota, const std::string& resposta) {
     auto entrada = Ler(Arquivo(nota));
     if (!entrada) return;
     ++entrada->tentativas;
-    std::string linha = resposta;
-    std::replace(linha.begin(), linha.end(), '\n', ' ');
-    std::replace(linha.begin(), linha.end(), '\r', ' ');
+    entrada->recusa = UmaLinha(resposta);
+    entrada->listada = {};
     fs::path aparte = Arquivo(nota);
     aparte.replace_extension(kExtensaoRecusada);
     // Set aside first: a crash in between leaves the entry to be tried once more.
-    if (GravarEntrada(aparte, Texto(*entrada, linha))) Remover(nota);
+    if (GravarEntrada(aparte, Texto(*entrada))) Remover(nota);
 }
 
 std::optional<CaixaSaidaEmail::Entrada> CaixaSaidaEmail::Ler(const fs::path& arquivo) {
     std::ifstream in(arquivo);
-    std::string filial, numero, serie, tentativas, proxima;
+    std::string filial, numero, serie, tentativas, proxima, listada;
     if (!std::getline(in, filial) || !std::getline(in, numero) || !std::getline(in, serie)) return std::nullopt;
     Entrada e;
     try {
@@ -142,6 +167,13 @@ std::optional<CaixaSaidaEmail::Entrada> CaixaSaidaEmail::Ler(const fs::path& arq
         } catch (const std::exception&) {
             e.tentativas = 0;
             e.proxima = {};
+        }
+    }
+    if (std::getline(in, e.recusa) && std::getline(in, listada)) {
+        try {
+            if (const long long ticks = std::stoll(listada); ticks != 0) e.listada = foundation::DateTime::FromTicks(ticks);
+        } catch (const std::exception&) {
+            e.listada = {};
         }
     }
     return e;

@@ -18,9 +18,11 @@ namespace monitor {
 // the message, so a process that dies in between leaves it for the next
 // run: an e-mail may go twice, never not at all.
 //
-// A send that fails in a way that may pass (no server, a silent one) is
-// counted on the entry, and the next attempt waits the longer the more have
-// failed. One the server refuses for good (a mailbox refused) is set aside
+// A send that fails in a way that may pass (no server, a silent one, a
+// refusal that is not the mailbox's) is counted on the entry, and the next
+// attempt waits the longer the more have failed; the entry remembers the
+// last refusal and when it was listed, so that the same refusal again is
+// listed once a day. One the server refuses for good (a mailbox refused) is set aside
 // as "<name>.recusado" with the server's answer and never sent again; renamed
 // back to "<name>.txt" it is owed again and goes with the next run.
 class CaixaSaidaEmail {
@@ -30,6 +32,8 @@ public:
         std::string codPedido;
         int tentativas = 0;            // sends that failed so far
         foundation::DateTime proxima;  // not tried again before this (null: at once)
+        std::string recusa;            // the server's last refusal, one line ("" when none)
+        foundation::DateTime listada;  // when that refusal was last listed (null: never)
         bool Devida(const foundation::DateTime& agora) const { return proxima.IsNull() || agora >= proxima; }
     };
 
@@ -40,6 +44,10 @@ public:
     // One more failed send: the entry waits Espera(tentativas) from now.
     // Nothing when the entry is gone; a failure to rewrite it leaves it as it was.
     static void AdiarEnvio(const foundation::TIdentidadeNota& nota);
+    // The same for a send the server refused, with its answer: true when
+    // the refusal is to be listed (not the entry's last one, or listed a
+    // day ago or more), which the entry then remembers.
+    static bool AdiarEnvioRecusado(const foundation::TIdentidadeNota& nota, const std::string& resposta);
     // The server refused the e-mail for good: the entry leaves the outbox,
     // kept aside with the server's answer.
     static void Recusar(const foundation::TIdentidadeNota& nota, const std::string& resposta);

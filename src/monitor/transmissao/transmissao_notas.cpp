@@ -73,6 +73,7 @@ public:
     }
     std::string RecusaUltimoEmail() override { return controle_.RecusaUltimoEmail(); }
     std::string RecusaConfiguracaoUltimoEmail() override { return controle_.RecusaConfiguracaoUltimoEmail(); }
+    bool RecusaAmbiguaUltimoEmail() override { return controle_.RecusaAmbiguaUltimoEmail(); }
     void EnviarEmailDenegacao(foundation::SqlConnection& conexao, const foundation::TIdentidadeNota& nota) override {
         controle_.EnviarEmailDenegacao(conexao, nota);
     }
@@ -342,6 +343,7 @@ void TransmissaoNotas::Executar(bool somenteMarcadas, bool manual, bool somenteE
                 emailsTentados_.clear();
                 emailsDevidosEnviados_ = 0;
                 servidorEmailFalhou_ = false;
+                servidorEmailAceitou_ = false;
                 assinadorNaoIniciado_ = false;
                 // What earlier runs owe goes first, a few of them: a run that fails
                 // or is killed on a note does not hold them back, and a backlog of
@@ -614,19 +616,27 @@ void TransmissaoNotas::EnviarEmailConsumidor(const foundation::TIdentidadeNota& 
             const std::string gravado = GravarXMLNFCeProtocolado(nota);
             if (dispositivo.EnviarEmailNFCeConsumidor(conexao, nota, gravado.empty() ? xml : gravado)) {
                 CaixaSaidaEmail::Remover(nota);
+                servidorEmailAceitou_ = true;
             } else if (!estado_.FEncerrando) {  // given up for the program's end: not the server's failure
-                const std::string recusa = dispositivo.RecusaUltimoEmail();
-                if (recusa.empty()) {
-                    // The server failed for this run; a refusal of the
-                    // settings is the same for every e-mail: all stay owed.
+                std::string recusa = dispositivo.RecusaUltimoEmail();
+                std::string configuracao = dispositivo.RecusaConfiguracaoUltimoEmail();
+                // A bare refusal of the recipient is its mailbox's once the
+                // server took another consumer's e-mail: the settings work.
+                if (servidorEmailAceitou_ && dispositivo.RecusaAmbiguaUltimoEmail()) std::swap(recusa, configuracao);
+                if (recusa.empty() && configuracao.empty()) {
+                    // The server failed for this run: all stay owed.
                     servidorEmailFalhou_ = true;
                     CaixaSaidaEmail::AdiarEnvio(nota);
-                    const std::string configuracao = dispositivo.RecusaConfiguracaoUltimoEmail();
-                    if (!configuracao.empty()) {
-                        const std::string texto = std::string(kConfiguracaoEmailRecusada) + configuracao;
-                        foundation::GetLog().Erro(kRemetente, texto);
+                } else if (recusa.empty()) {
+                    // A refusal of the settings is the same for every e-mail,
+                    // unless the server took others in this run: then it is
+                    // this one's, and the others still go. Either way it stays
+                    // owed, and the same refusal is listed once a day.
+                    if (!servidorEmailAceitou_) servidorEmailFalhou_ = true;
+                    const std::string texto = std::string(kConfiguracaoEmailRecusada) + configuracao;
+                    foundation::GetLog().Erro(kRemetente, texto);
+                    if (CaixaSaidaEmail::AdiarEnvioRecusado(nota, configuracao))
                         janela_.AdicionarAlerta(nota.Numero(), nota.SerieMostrada(), texto);
-                    }
                 } else {
                     CaixaSaidaEmail::Recusar(nota, recusa);
                     const std::string texto = "E-mail da NFC-e " + nota.Numero() + " série " + nota.SerieMostrada() +

@@ -69,8 +69,11 @@ public:
     virtual std::string RecusaUltimoEmail() { return {}; }
     // After EnviarEmailNFCeConsumidor gave false: the server's answer when it
     // refused the shop's e-mail settings (the sender, the login, its policy,
-    // the message as a whole), "" otherwise.
+    // a relay, the message as a whole), "" otherwise.
     virtual std::string RecusaConfiguracaoUltimoEmail() { return {}; }
+    // After a refusal of the settings: true when it was a bare refusal of the
+    // recipient, which is the mailbox's once the server took other recipients.
+    virtual bool RecusaAmbiguaUltimoEmail() { return false; }
     virtual void EnviarEmailDenegacao(foundation::SqlConnection& conexao, const foundation::TIdentidadeNota& nota) = 0;
 };
 
@@ -177,6 +180,7 @@ private:
     foundation::DateTime ultimaAtividade_;         // of the heartbeat's last write in this run
     std::vector<std::string> emailsTentados_;      // notes whose e-mail this run tried already
     bool servidorEmailFalhou_ = false;             // the mail server failed in this run
+    bool servidorEmailAceitou_ = false;            // the mail server took a consumer e-mail in this run
     bool assinadorNaoIniciado_ = false;            // the signer program could not be started in this run
     int emailsDevidosEnviados_ = 0;                // owed e-mails this run tried
 };

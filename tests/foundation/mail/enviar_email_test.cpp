@@ -6,6 +6,7 @@
 #include "foundation/mail/enviar_email_nfce.h"
 #include "foundation/mail/smtp.h"
 #include "foundation/ui/pending_events.h"
+#include "foundation/util/charset.h"
 #include "foundation/util/errors.h"
 #include "mail_test_support.h"
 #include "support/scripted_smtp_server.h"
@@ -296,16 +297,20 @@ TEST_F(SmtpFailures, AnInterruptionEndsTheWaitOnASilentServer) {
     EXPECT_FALSE(e.UltimaFalhaDefinitiva());
 }
 
-// Only the recipient's mailbox refused sets one message aside; what the
-// server refuses of the settings (the sender, a login it requires, its
-// policy) or of the message as a whole holds for every message, and a 4xx
-// may pass.
+// Only the recipient's mailbox refused sets one message aside, and only
+// when the reply's enhanced code says so (X.1.1, X.1.2, X.1.3, X.1.6,
+// X.1.10). What the server refuses of the settings (the sender, also when
+// it checks it at RCPT TO, a login it requires, its policy, a relay) or of
+// the message as a whole holds for every message, and a 4xx may pass. A
+// bare 550, 551 or 553 to RCPT TO says nothing of whose fault it is: the
+// settings', unless the caller knows the server took other recipients.
 TEST_F(SmtpFailures, EachRefusalIsTheMailboxsTheSettingsOrPasses) {
     struct Caso {
         std::map<std::string, std::string> roteiro;
         bool mailbox;      // UltimaFalhaDefinitiva
         bool settings;     // UltimaFalhaConfiguracao
         EtapaSmtp etapa;
+        bool ambigua = false;  // UltimaFalhaAmbigua
     };
     const Caso casos[] = {
         {{{"MAIL", "530 5.7.0 Authentication required"}}, false, true, EtapaSmtp::Conexao},
@@ -313,8 +318,19 @@ TEST_F(SmtpFailures, EachRefusalIsTheMailboxsTheSettingsOrPasses) {
         {{{"MAIL", "550 Sender refused"}}, false, true, EtapaSmtp::Conexao},
         {{{"MAIL", "421 4.7.0 Try again later"}}, false, false, EtapaSmtp::Conexao},
         {{{"RCPT", "550 5.1.1 Mailbox unavailable"}}, true, false, EtapaSmtp::Envio},
-        {{{"RCPT", "551 User not local"}}, true, false, EtapaSmtp::Envio},
+        {{{"RCPT", "550 5.1.2 Host unknown"}}, true, false, EtapaSmtp::Envio},
         {{{"RCPT", "553 5.1.3 Bad recipient address syntax"}}, true, false, EtapaSmtp::Envio},
+        {{{"RCPT", "551 5.1.6 User has moved"}}, true, false, EtapaSmtp::Envio},
+        {{{"RCPT", "550 5.1.10 Recipient address has null MX"}}, true, false, EtapaSmtp::Envio},
+        {{{"RCPT", "551 User not local"}}, false, true, EtapaSmtp::Envio, true},
+        {{{"RCPT", "550 relay not permitted"}}, false, true, EtapaSmtp::Envio, true},
+        {{{"RCPT", "553 sorry, that domain isn't in my list of allowed rcpthosts"}}, false, true, EtapaSmtp::Envio, true},
+        {{{"RCPT", "550 5.1.0 <loja@exemplo.com.br>: Sender address rejected: User unknown"}}, false, true,
+         EtapaSmtp::Envio},
+        {{{"RCPT", "553 5.1.7 <loja@exemplo.com.br>: Sender address syntax"}}, false, true, EtapaSmtp::Envio},
+        {{{"RCPT", "553 5.1.8 <loja@exemplo.com.br>: Sender address rejected: Domain not found"}}, false, true,
+         EtapaSmtp::Envio},
+        {{{"RCPT", "550 5.1.11 Unknown"}}, false, true, EtapaSmtp::Envio},
         {{{"RCPT", "550 5.7.1 Relaying denied"}}, false, true, EtapaSmtp::Envio},
         {{{"RCPT", "554 5.1.1 Rejected"}}, false, true, EtapaSmtp::Envio},
         {{{"RCPT", "450 4.2.1 Mailbox busy"}}, false, false, EtapaSmtp::Envio},
@@ -331,6 +347,7 @@ TEST_F(SmtpFailures, EachRefusalIsTheMailboxsTheSettingsOrPasses) {
         EXPECT_FALSE(e.EnviarEmail(false));
         EXPECT_EQ(e.UltimaFalhaDefinitiva(), c.mailbox);
         EXPECT_EQ(e.UltimaFalhaConfiguracao(), c.settings);
+        EXPECT_EQ(e.UltimaFalhaAmbigua(), c.ambigua);
         EXPECT_EQ(e.EtapaUltimaFalha(), c.etapa);
         EXPECT_NE(e.UltimaFalha().find(resposta), std::string::npos) << e.UltimaFalha();
         EXPECT_EQ(servidor.Accepted(), 0);
@@ -342,6 +359,29 @@ TEST_F(SmtpFailures, EachRefusalIsTheMailboxsTheSettingsOrPasses) {
     e.config.autenticado = false;
     EXPECT_TRUE(e.EnviarEmail(false)) << e.UltimaFalha();
     EXPECT_EQ(servidor.Recipients(), std::vector<std::string>{"cliente@exemplo.com.br"});
+}
+
+// A refused reply the client got past (EHLO refused, HELO taken) is no
+// cause of a later failure: a server silent after the message's data is a
+// time-out, neither the settings nor the message refused.
+TEST_F(SmtpFailures, ARefusalTheClientGotPastIsNotTheCauseOfALaterTimeOut) {
+    OpcoesSmtp o;
+    o.tempo_limite_ms = 1000;
+    DefinirOpcoesSmtp(o);
+    testsupport::ScriptedSmtpServer servidor({{"EHLO", "502 5.5.2 Command not recognized"}, {"DATA", ""}});
+    auto e = Sender(servidor.port());
+    e.config.ssl = false;
+    e.config.autenticado = false;
+    EXPECT_FALSE(e.EnviarEmail(false));
+    EXPECT_FALSE(e.UltimaFalhaConfiguracao());
+    EXPECT_FALSE(e.UltimaFalhaDefinitiva());
+    EXPECT_FALSE(e.UltimaFalhaAmbigua());
+    EXPECT_FALSE(e.UltimoInterrompido());
+    EXPECT_EQ(e.EtapaUltimaFalha(), EtapaSmtp::Envio);
+    EXPECT_EQ(e.UltimaFalha().rfind(kFalhaEnvio, 0), 0u) << e.UltimaFalha();
+    EXPECT_EQ(e.UltimaFalha().find("502"), std::string::npos) << e.UltimaFalha();
+    EXPECT_NE(AsciiLower(e.UltimaFalha()).find("timeout"), std::string::npos) << e.UltimaFalha();
+    EXPECT_EQ(servidor.Accepted(), 0);
 }
 
 // A send its caller asks to stop ends at once, and is no failure to show

@@ -120,6 +120,14 @@ TEST(CaixaSaidaEmail, ARefusedEntryIsSetAsideWithTheAnswerAndCanBeSentBack) {
     EXPECT_EQ(pendentes[0].nota, nota);
     EXPECT_EQ(pendentes[0].codPedido, "01000127");
     EXPECT_TRUE(pendentes[0].Devida(agora));
+    // Owed again, a refusal that leaves it owed is listed, the same one
+    // again within the day is not; the entry keeps what it needs for that.
+    const std::string recusa = "RCPT failed: 550 (550 5.7.1 Relaying denied)";
+    EXPECT_TRUE(CaixaSaidaEmail::AdiarEnvioRecusado(nota, recusa));
+    EXPECT_FALSE(CaixaSaidaEmail::AdiarEnvioRecusado(nota, recusa));
+    EXPECT_EQ(CaixaSaidaEmail::Pendentes().at(0).recusa, recusa);
+    EXPECT_EQ(CaixaSaidaEmail::Pendentes().at(0).listada, agora);
+    EXPECT_EQ(CaixaSaidaEmail::Pendentes().at(0).codPedido, "01000127");
     CaixaSaidaEmail::Remover(nota);
     EXPECT_TRUE(Nomes().empty());
 }

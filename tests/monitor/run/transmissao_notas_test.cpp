@@ -553,6 +553,139 @@ TEST_F(TransmissaoNotasTest, AServerRefusingTheSenderLeavesTheEmailOwedARefusedM
     foundation::DefinirCodigoModulo("");
 }
 
+// The shop's mail server as the program's own device reaches it, the
+// sender refused at RCPT TO as widely used servers check it.
+void ServidorDaLoja(const testsupport::ScriptedSmtpServer& servidor) {
+    foundation::mail::GravarConfigEmail({"Loja Modelo", "loja@example.com", "127.0.0.1", std::to_string(servidor.port()),
+                                         false, false, foundation::mail::kEnvioSmtp, "", ""});
+}
+
+// Notes authorised as the run's note was, each owing its consumer's e-mail
+// to "c<number>@example.com"; the run's own list is left empty.
+void NotasAutorizadasDevendoEmail(testtransmissao::Loja& loja, monitor::TransmissaoNotas&& run,
+                                  JanelaGravadora& janela, const std::vector<std::string>& numeros) {
+    testsupport::ScriptedSmtpServer servidor({});
+    ServidorDaLoja(servidor);
+    run.TransmitirNotas(false, false);
+    ASSERT_EQ(loja.Coluna("STATUS"), "A");
+    ASSERT_EQ(servidor.Accepted(), 1);
+    for (const auto& numero : numeros) {
+        loja.Executar("INSERT INTO COMPLNFCE (CODEMPRESA, NUMNFCE, SERIE, STATUS, EMAIL, NFCEASSINADAXML, XMLLOTE, "
+                      "PROTNFEASSINADAXML) SELECT CODEMPRESA, '" + numero + "', SERIE, 'A', 'c" + numero +
+                      "@example.com', NFCEASSINADAXML, XMLLOTE, PROTNFEASSINADAXML FROM COMPLNFCE WHERE NUMNFCE = '123'");
+        monitor::CaixaSaidaEmail::Registrar(foundation::TIdentidadeNota("01", numero, "1"), "");
+    }
+    janela = JanelaGravadora{};
+}
+
+std::string Alertas(const JanelaGravadora& janela) {
+    std::string texto;
+    for (const auto& a : janela.alertas) texto += a + "\n";
+    return texto;
+}
+
+// A refusal at RCPT TO sets an e-mail aside only when it provably concerns
+// its recipient. A relay refused with a bare code, or the sender refused
+// when the server checks it at RCPT TO, is the settings' (the shop's
+// server may well take the alert address of its own domain): every e-mail
+// stays owed, the run stops sending and says so once. A bare refusal after
+// the server took another consumer's e-mail in the run is the mailbox's.
+TEST_F(TransmissaoNotasTest, OnlyARefusalThatConcernsTheRecipientSetsItsEmailAside) {
+    monitor::DefinirFabricaDispositivo({});  // the program's own device object
+    foundation::DefinirCodigoModulo("KDX");
+    NotasAutorizadasDevendoEmail(loja_, monitor::TransmissaoNotas(janela_, estado_), janela_, {"201", "202"});
+    struct Caso {
+        std::map<std::string, std::string> roteiro;
+        int aceitas;
+        bool aparte202;
+    };
+    const Caso casos[] = {
+        {{{"RCPT", "550 relay not permitted"}}, 0, false},
+        {{{"RCPT", "550 5.1.0 <loja@example.com>: Sender address rejected: User unknown"}}, 0, false},
+        {{{"RCPT", "553 5.1.8 <loja@example.com>: Sender address rejected: Domain not found"}}, 0, false},
+        {{{"RCPT:c202@example.com", "550 relay not permitted"}}, 1, true},
+    };
+    for (const Caso& c : casos) {
+        const std::string resposta = c.roteiro.begin()->second;
+        SCOPED_TRACE(c.roteiro.begin()->first + " " + resposta);
+        fs::remove_all(monitor::CaixaSaidaEmail::Pasta());
+        for (const char* numero : {"201", "202"})
+            monitor::CaixaSaidaEmail::Registrar(foundation::TIdentidadeNota("01", numero, "1"), "");
+        testsupport::ScriptedSmtpServer servidor(c.roteiro);
+        ServidorDaLoja(servidor);
+        janela_ = JanelaGravadora{};
+        monitor::TransmissaoNotas(janela_, estado_).TransmitirNotas(false, false);
+        EXPECT_EQ(servidor.Accepted(), c.aceitas);
+        ASSERT_EQ(janela_.alertas.size(), 1u) << Alertas(janela_);
+        EXPECT_NE(janela_.alertas[0].find(resposta), std::string::npos) << janela_.alertas[0];
+        if (c.aparte202) {
+            EXPECT_EQ(TentativasPendentes("201"), -1);
+            EXPECT_EQ(TentativasPendentes("202"), -1);
+            EXPECT_TRUE(fs::exists(monitor::CaixaSaidaEmail::Pasta() / "01_00000202_01.recusado"));
+            EXPECT_EQ(janela_.alertas[0].rfind("202: E-mail da NFC-e 202 série 01 recusado", 0), 0u) << janela_.alertas[0];
+        } else {
+            // The first e-mail tried, the run's sending stopped there.
+            EXPECT_EQ(TentativasPendentes("201"), 1);
+            EXPECT_EQ(TentativasPendentes("202"), 0);
+            for (const auto& e : fs::directory_iterator(monitor::CaixaSaidaEmail::Pasta()))
+                EXPECT_NE(e.path().extension(), ".recusado") << e.path();
+            EXPECT_EQ(janela_.alertas[0].rfind(std::string("201: ") + monitor::kConfiguracaoEmailRecusada, 0), 0u)
+                << janela_.alertas[0];
+        }
+    }
+    foundation::DefinirCodigoModulo("");
+}
+
+// A refusal that is not the mailbox's keeps the e-mail owed, tried again
+// less and less often. After the server took other consumers' e-mails in
+// the run it holds none of them back, and the same refusal again reaches
+// the alerts list once a day; another refusal is listed at once.
+TEST_F(TransmissaoNotasTest, ARepeatedRefusalOfOneEmailIsListedOnceADayAndHoldsNoOtherBack) {
+    monitor::DefinirFabricaDispositivo({});  // the program's own device object
+    foundation::DefinirCodigoModulo("KDX");
+    NotasAutorizadasDevendoEmail(loja_, monitor::TransmissaoNotas(janela_, estado_), janela_, {"201", "202", "203"});
+    auto executar = [&](const std::string& resposta) {
+        testsupport::ScriptedSmtpServer servidor({{"RCPT:c202@example.com", resposta}});
+        ServidorDaLoja(servidor);
+        monitor::TransmissaoNotas(janela_, estado_).TransmitirNotas(false, false);
+        return servidor.Recipients();
+    };
+    const std::string negado = "550 5.7.1 Relaying denied";
+    EXPECT_EQ(executar(negado), (std::vector<std::string>{"c201@example.com", "c203@example.com"}));
+    EXPECT_EQ(TentativasPendentes("202"), 1);
+    ASSERT_EQ(janela_.alertas.size(), 1u) << Alertas(janela_);
+    EXPECT_EQ(janela_.alertas[0].rfind(std::string("202: ") + monitor::kConfiguracaoEmailRecusada, 0), 0u)
+        << janela_.alertas[0];
+    EXPECT_NE(janela_.alertas[0].find(negado), std::string::npos) << janela_.alertas[0];
+
+    // Tried again by the next run, and later after its wait: refused alike,
+    // not listed again within the day.
+    EXPECT_TRUE(executar(negado).empty());
+    EXPECT_EQ(TentativasPendentes("202"), 2);
+    loja_.relogio_.SetNow(kAgora.AddHours(23));
+    EXPECT_TRUE(executar(negado).empty());
+    EXPECT_EQ(TentativasPendentes("202"), 3);
+    EXPECT_EQ(janela_.alertas.size(), 1u) << Alertas(janela_);
+
+    // A day after it was listed: listed again.
+    loja_.relogio_.SetNow(kAgora.AddHours(25));
+    executar(negado);
+    EXPECT_EQ(TentativasPendentes("202"), 4);
+    ASSERT_EQ(janela_.alertas.size(), 2u) << Alertas(janela_);
+    EXPECT_NE(janela_.alertas[1].find(negado), std::string::npos) << janela_.alertas[1];
+
+    // Another refusal: listed at once.
+    loja_.relogio_.SetNow(kAgora.AddHours(30));
+    const std::string outra = "554 5.7.1 <c202@example.com>: Recipient address rejected: Access denied";
+    executar(outra);
+    EXPECT_EQ(TentativasPendentes("202"), 5);
+    ASSERT_EQ(janela_.alertas.size(), 3u) << Alertas(janela_);
+    EXPECT_NE(janela_.alertas[2].find(outra), std::string::npos) << janela_.alertas[2];
+    for (const auto& e : fs::directory_iterator(monitor::CaixaSaidaEmail::Pasta()))
+        EXPECT_NE(e.path().extension(), ".recusado") << e.path();
+    foundation::DefinirCodigoModulo("");
+}
+
 // Without its outbox entry a note is not transmitted: authorised, its
 // e-mail could be lost. It waits, and the user is told why.
 TEST_F(TransmissaoNotasTest, ANoteWhoseEmailCannotBeOwedIsNotTransmitted) {
