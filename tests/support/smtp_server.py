@@ -6,7 +6,9 @@ Runs aiosmtpd with STARTTLS (required) and AUTH (required) on 127.0.0.1
 refuses recipients whose mailbox name starts with "recusado", and
 saves each message it accepts as <out>/<n>.json: the envelope, the parsed
 headers, the HTML body and every attachment (name, type, bytes in base64),
-plus the raw message as <n>.eml. Writes <out>/ready once it listens and
+plus the raw message as <n>.eml; <n> goes on after the highest <n>.eml
+already in <out>, so a server started again on a folder keeps the messages
+received before. Writes <out>/ready once it listens and
 stops by itself when the test that started it is gone, or after
 --lifetime seconds.
 """
@@ -14,6 +16,7 @@ import argparse
 import base64
 import json
 import os
+import re
 import ssl
 import threading
 import time
@@ -25,10 +28,16 @@ from aiosmtpd.controller import Controller
 from aiosmtpd.smtp import AuthResult, LoginPassword
 
 
+def highest_saved(out):
+    """The highest <n> of the <n>.eml files in out, 0 when there is none."""
+    numbers = [int(m.group(1)) for m in (re.fullmatch(r"(\d+)\.eml", name) for name in os.listdir(out)) if m]
+    return max(numbers, default=0)
+
+
 class SaveHandler:
     def __init__(self, out):
         self.out = out
-        self.count = 0
+        self.count = highest_saved(out)
         self.lock = threading.Lock()
         self.parser = ThreadPoolExecutor(max_workers=1)
 

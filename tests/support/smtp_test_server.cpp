@@ -86,28 +86,29 @@ int RunProgram(const std::vector<std::string>& argv, const fs::path& log) {
 
 std::string SystemPython() { return fs::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3"; }
 
-SmtpTestServer::SmtpTestServer(std::string user, std::string password, bool starttls)
-    : user_(std::move(user)), password_(std::move(password)) {
+SmtpTestServer::SmtpTestServer(std::string user, std::string password, bool starttls, fs::path out)
+    : out_(out.empty() ? dir_.path() / "out" : std::move(out)), user_(std::move(user)), password_(std::move(password)) {
     const fs::path log = dir_ / "server.log";
     int rc = RunProgram({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj",
                          "/CN=localhost", "-addext", "subjectAltName=DNS:localhost,IP:127.0.0.1", "-keyout",
                          (dir_ / "key.pem").string(), "-out", (dir_ / "cert.pem").string()},
                         dir_ / "openssl.log");
     if (rc != 0) throw std::runtime_error("openssl could not make the test certificate");
-    fs::create_directories(dir_ / "out");
+    fs::create_directories(out_);
+    fs::remove(out_ / "ready");  // a server started before on the folder
     const std::string script = std::string(NFCE_SOURCE_DIR) + "/tests/support/smtp_server.py";
     for (int attempt = 0; attempt < 3 && pid_ < 0; ++attempt) {
         port_ = FreeLoopbackPort();
         std::vector<std::string> argv = {SystemPython(), script, "--port", std::to_string(port_), "--cert",
                                          (dir_ / "cert.pem").string(), "--key", (dir_ / "key.pem").string(),
-                                         "--user", user_, "--password", password_, "--out", (dir_ / "out").string()};
+                                         "--user", user_, "--password", password_, "--out", out_.string()};
         if (!starttls) argv.push_back("--no-starttls");
         pid_t pid = Spawn(argv, log);
         if (pid < 0) break;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
         bool ready = false, died = false;
         while (!ready && !died && std::chrono::steady_clock::now() < deadline) {
-            ready = fs::exists(dir_ / "out" / "ready");
+            ready = fs::exists(out_ / "ready");
             int status;
             died = !ready && waitpid(pid, &status, WNOHANG) == pid;
             if (!ready && !died) std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -135,7 +136,7 @@ SmtpTestServer::~SmtpTestServer() {
 
 size_t SmtpTestServer::Accepted() const {
     size_t n = 0;
-    for (const auto& e : fs::directory_iterator(dir_ / "out"))
+    for (const auto& e : fs::directory_iterator(out_))
         if (e.path().extension() == ".eml") ++n;
     return n;
 }
@@ -166,7 +167,7 @@ std::vector<nlohmann::json> SmtpTestServer::Messages(size_t count, std::chrono::
     std::vector<fs::path> files;
     for (;;) {
         files.clear();
-        for (const auto& e : fs::directory_iterator(dir_ / "out")) {
+        for (const auto& e : fs::directory_iterator(out_)) {
             if (e.path().extension() == ".json") files.push_back(e.path());
         }
         if (files.size() >= count || std::chrono::steady_clock::now() >= deadline) break;

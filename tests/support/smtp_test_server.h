@@ -28,10 +28,11 @@ std::string SystemPython();
 // requires STARTTLS and AUTH, with a throw-away certificate for
 // "localhost" and 127.0.0.1 made by openssl (starttls false: a server that
 // offers no STARTTLS). It saves every message it accepts; Messages() gives
-// them parsed (see the script). Stops with the object.
+// them parsed (see the script) in `out`, a folder of its own when empty.
+// Stops with the object.
 class SmtpTestServer {
 public:
-    SmtpTestServer(std::string user, std::string password, bool starttls = true);
+    SmtpTestServer(std::string user, std::string password, bool starttls = true, std::filesystem::path out = {});
     ~SmtpTestServer();
     SmtpTestServer(const SmtpTestServer&) = delete;
     SmtpTestServer& operator=(const SmtpTestServer&) = delete;
@@ -41,7 +42,8 @@ public:
     const std::string& password() const { return password_; }
     // The server's certificate, to trust as a CA.
     std::filesystem::path certificate() const { return dir_ / "cert.pem"; }
-    // The messages accepted so far, counted at once: a message is on disk
+    // The messages accepted so far (in a folder given: with those already
+    // there), counted at once: a message is on disk
     // before the server answers its data, so a send that has returned is
     // counted (a test that expects none needs no wait).
     size_t Accepted() const;
@@ -51,6 +53,7 @@ public:
 
 private:
     TempDir dir_;
+    std::filesystem::path out_;
     std::string user_, password_;
     int port_ = 0;
     pid_t pid_ = -1;

@@ -117,7 +117,8 @@ private:
 // Units nest; the outermost one's end releases everything the connection
 // kept, so nothing is held between units of work (another connection's
 // DROP TABLE or ALTER TABLE then goes through). A cursor still open in the
-// unit's reading transactions at that moment ends, keeping the row it read.
+// unit's reading transactions at that moment ends, keeping the row it read;
+// its next Next raises, since the rows it had not read yet are lost.
 // DDL on the connection first lets go of the statements kept; a statement
 // failing with "object in use" or a metadata update error while statements
 // are kept is tried once more after letting them go.

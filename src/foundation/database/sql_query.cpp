@@ -163,6 +163,9 @@ struct SqlQuery::Impl final : SqlConnectionClient, detail::DeferredValueSource {
     bool active = false;
     bool eof = true;
     bool empty = true;
+    // The unit of work the cursor read in ended before its last row: the
+    // rows left are lost, so the next read raises instead of ending quietly.
+    bool cut_by_unit = false;
     std::vector<SqlField> fields;
     std::shared_ptr<const ColumnIndex> index;  // the statement's, kept with the row
 
@@ -298,8 +301,9 @@ struct SqlQuery::Impl final : SqlConnectionClient, detail::DeferredValueSource {
 
     void UnitEnding(uint64_t unit) override {
         if (reading && reading->unit() == unit) {
+            cut_by_unit = cursor != nullptr;  // Eof stays false: rows may be left
             CloseCursor();
-            eof = true;
+            if (!cut_by_unit) eof = true;
         }
     }
 
@@ -825,6 +829,7 @@ struct SqlQuery::Impl final : SqlConnectionClient, detail::DeferredValueSource {
         active = false;
         eof = true;
         empty = true;
+        cut_by_unit = false;
     }
 
     int Exec() {
@@ -900,6 +905,9 @@ void SqlQuery::Next() {
         if (!impl_->eof) impl_->GoTo(impl_->position + 1);
         return;
     }
+    if (impl_->cut_by_unit)
+        throw Erro("A leitura da consulta foi interrompida pelo fim da sua unidade de trabalho antes da última linha: " +
+                   sql_);
     if (impl_->eof || !impl_->cursor) {
         impl_->eof = true;
         return;

@@ -160,7 +160,7 @@ public:
     bool Active() const;
     bool Eof() const;
     bool IsEmpty() const;  // no row at all
-    void Next();
+    void Next();   // raises when the cursor's unit of work ended before its last row
 
     // Rows kept: from the next Open, every row is read at once (text blobs
     // with it) and the statement's result ends there; First and GoTo then

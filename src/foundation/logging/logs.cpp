@@ -18,6 +18,8 @@ namespace {
 
 constexpr const char* kInicio = "**** Log iniciado ****";
 constexpr const char* kFim = "**** Log finalizado ****";
+// What a line break inside a message becomes in the line.
+constexpr std::string_view kQuebraNaMensagem = "\n    ";
 
 std::string DataArquivo(const DateTime& d) {
     auto p = d.GetParts();
@@ -87,7 +89,16 @@ std::string FormatarLinhaLog(const DateTime& quando, unsigned thread_id, std::st
     linha += " : [";
     linha += classe;
     linha += "] ";
-    linha += mensagem;
+    // A message's own line breaks ("\r\n", "\r" or "\n"; the dialogs' texts
+    // carry bare "\r") go on an indented line of their own: a bare "\r"
+    // would send a terminal back to the start of the line, over its date.
+    for (size_t i = 0;;) {
+        const size_t quebra = mensagem.find_first_of("\r\n", i);
+        linha += mensagem.substr(i, quebra - i);
+        if (quebra == std::string_view::npos) break;
+        linha += kQuebraNaMensagem;
+        i = quebra + (mensagem.compare(quebra, 2, "\r\n") == 0 ? 2 : 1);
+    }
     return linha;
 }
 

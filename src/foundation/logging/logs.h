@@ -25,7 +25,9 @@ private:
 };
 
 // One log line (without its line end):
-// "yyyy-mm-dd hh:nn:ss TTTTTTTT LEVEL : [Sender padded to 32] message".
+// "yyyy-mm-dd hh:nn:ss TTTTTTTT LEVEL : [Sender padded to 32] message";
+// each line break inside the message ("\r\n", "\r", "\n") is written as
+// "\n" and an indentation of four blanks.
 std::string FormatarLinhaLog(const DateTime& quando, unsigned thread_id, std::string_view nivel,
                              const LogSender& sender, std::string_view mensagem);
 // The calling thread's id in the form the lines carry.

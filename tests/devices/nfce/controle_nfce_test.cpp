@@ -200,7 +200,7 @@ TEST_F(ControleNFCeTest, SignedXmlWrittenBesideTheFolderAsStored) {
         EXPECT_EQ(caminho, (xml_.path() / ("DANF" + std::string(chave[0]) + "_" + chave[1] + ".xml")).string());
         EXPECT_EQ(ReadFile(caminho), conteudo + "\r\n");
     }
-    EXPECT_NE(Log().find("Salvando arquivo de DANFE: \r" + (xml_.path() / "DANF123_1.xml").string()),
+    EXPECT_NE(Log().find("Salvando arquivo de DANFE: \n    " + (xml_.path() / "DANF123_1.xml").string()),
               std::string::npos);
 }
 
@@ -225,7 +225,7 @@ TEST_F(ControleNFCeTest, AFailedWriteRaisesInsteadOfReturningAStalePath) {
     } catch (const foundation::Erro& e) {
         EXPECT_EQ(std::string(e.what()), "Erro ao salvar o arquivo de DANFE: \r" + caminho);
     }
-    EXPECT_NE(Log().find("Erro ao salvar o arquivo de DANFE: \r" + caminho), std::string::npos);
+    EXPECT_NE(Log().find("Erro ao salvar o arquivo de DANFE: \n    " + caminho), std::string::npos);
 
     Executar("UPDATE PARANFCE SET DIRETORIOXML = '" + (xml_.path() / "nao-existe").string() + "'");
     EXPECT_THROW(controle_.GravarXMLAssinado(foundation::TIdentidadeNota("01", "9", "1")), foundation::Erro);

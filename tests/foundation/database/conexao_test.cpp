@@ -166,7 +166,10 @@ TEST_F(ConexaoTest, MissingDatabaseIsTranslatedAndLogged) {
     }
     std::string log = LogDoDia();
     EXPECT_NE(log.find("ERRO : [TConexao"), std::string::npos) << log;
-    EXPECT_NE(log.find(traducao), std::string::npos) << log;
+    // In the log the translation's break is an indented line of its own.
+    std::string traducaoNoLog = traducao;
+    traducaoNoLog.replace(traducaoNoLog.find('\r'), 1, "\n    ");
+    EXPECT_NE(log.find(traducaoNoLog), std::string::npos) << log;
 
     // The shared connection stayed absent: once the settings point at a
     // database, the next request makes it.

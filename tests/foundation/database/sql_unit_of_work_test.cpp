@@ -393,15 +393,30 @@ TEST_F(SqlUnitOfWorkTest, TextBlobsAreFetchedWhenFirstReadAndStayReadable) {
         ASSERT_EQ(copies.size(), 3u);
         for (size_t i = 0; i < copies.size(); ++i) EXPECT_EQ(copies[i].AsString(), expected(static_cast<int>(i) * 10 + 5));
 
-        // A row read while its cursor is cut short by the unit's end keeps its blob.
+        // A row read while its cursor is cut short by the unit's end keeps
+        // its blob; the rows not read yet are lost, so the next read says so
+        // instead of ending the loop as if the result were over.
         if (c.unit && !c.transaction) {
             auto outra = std::make_unique<SqlUnitOfWork>(conn_);
             q.Open();
             q.Next();
             outra.reset();
-            EXPECT_TRUE(q.Eof());
+            EXPECT_FALSE(q.Eof());
             EXPECT_EQ(q.FieldByName("NUMERO").AsInteger(), 2);
             EXPECT_EQ(q.FieldByName("XML").AsString(), expected(2));
+            for (int vez = 0; vez < 2; ++vez) {
+                try {
+                    q.Next();
+                    ADD_FAILURE() << "a read past the unit's end went on quietly";
+                } catch (const Erro& e) {
+                    EXPECT_NE(std::string(e.what()).find("unidade de trabalho"), std::string::npos) << e.what();
+                }
+            }
+            EXPECT_EQ(q.FieldByName("NUMERO").AsInteger(), 2);
+            // Run again, the query reads its whole result.
+            n = 0;
+            for (q.Open(); !q.Eof(); q.Next()) ++n;
+            EXPECT_EQ(n, 30);
         }
     }
 }

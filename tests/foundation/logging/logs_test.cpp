@@ -57,6 +57,28 @@ TEST(LogLine, Format) {
               "2024-01-02 03:04:05 00000001 DEBUG : [" + name40 + "] y");
 }
 
+// A break inside a message goes on an indented line of its own: a bare
+// "\r" left in the line sends a terminal's cursor back over its date.
+TEST(LogLine, BreaksInsideTheMessageGoOnIndentedLines) {
+    auto when = DateTime::FromParts(2024, 1, 2, 3, 4, 5);
+    const std::string cabeca = "2024-01-02 03:04:05 00000001 ERRO : [*] ";
+    const struct {
+        const char* mensagem;
+        const char* linha;
+    } casos[] = {
+        {"Salvando arquivo de DANFE: \r/xml/nota.pdf", "Salvando arquivo de DANFE: \n    /xml/nota.pdf"},
+        {"Falha:\r\nalias QUORVIX: n\u00e3o encontrado", "Falha:\n    alias QUORVIX: n\u00e3o encontrado"},
+        {"a\nb\r\rc", "a\n    b\n    \n    c"},
+        {"a\n\rb", "a\n    \n    b"},
+        {"\rfim\r\n", "\n    fim\n    "},
+        {"sem quebra", "sem quebra"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.mensagem);
+        EXPECT_EQ(FormatarLinhaLog(when, 1, "ERRO", nullptr, c.mensagem), cabeca + c.linha);
+    }
+}
+
 TEST_F(Logs, FileNamesAndLevelTexts) {
     GetLogArquivo().Debug("TA", "d");
     GetLogArquivo().Info(nullptr, "i");
@@ -106,6 +128,21 @@ TEST_F(Logs, FileNamesAndLevelTexts) {
               t + "INFO : [" + pad("TLogArquivo") + "] **** Log finalizado ****");
     EXPECT_EQ(Lines(LogFile("LogECF" + Exe() + "20240305.txt")).back(),
               t + "INFO   : [" + pad("TLogECF") + "] **** Log finalizado ****");
+}
+
+TEST_F(Logs, AMessagesBreaksReachTheFileAsIndentedLines) {
+    GetLogArquivo().Erro("TConexao", "Falha ao conectar:\r\nalias QUORVIX: n\u00e3o encontrado");
+    GetLogECF().Info(nullptr, "Salvando arquivo de DANFE: \r/xml/nota.pdf");
+    const std::string t = "2024-03-05 10:11:12 " + Hex(IdThreadAtual()) + " ";
+    const std::string geral = testsupport::ReadFile(LogFile("Log" + Exe() + "20240305.txt"));
+    const std::string ecf = testsupport::ReadFile(LogFile("LogECF" + Exe() + "20240305.txt"));
+    EXPECT_EQ(geral.find('\r'), std::string::npos);
+    EXPECT_EQ(ecf.find('\r'), std::string::npos);
+    EXPECT_NE(geral.find(t + "ERRO : [TConexao                        ] Falha ao conectar:\n"
+                             "    alias QUORVIX: n\u00e3o encontrado\n"),
+              std::string::npos)
+        << geral;
+    EXPECT_NE(ecf.find(t + "INFO   : [*] Salvando arquivo de DANFE: \n    /xml/nota.pdf\n"), std::string::npos) << ecf;
 }
 
 TEST_F(Logs, WithoutIniciarLogTheLogWritesNothing) {

@@ -12,6 +12,7 @@
 #include "foundation/ui/recording_user_interface.h"
 #include "foundation/util/modulo.h"
 #include "support/temp_dir.h"
+#include "support/texto_log.h"
 
 namespace mailtest {
 
@@ -47,7 +48,7 @@ protected:
     bool LoggedError(const std::string& text) const {
         std::string sender = "TfEnviarEmailNFCe";
         sender.resize(32, ' ');
-        return LogText().find("ERRO   : [" + sender + "] " + text) != std::string::npos;
+        return LogText().find("ERRO   : [" + sender + "] " + testsupport::ComoNoLog(text)) != std::string::npos;
     }
 
     testsupport::ProgramFolderGuard folder_;

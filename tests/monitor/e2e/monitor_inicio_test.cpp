@@ -178,10 +178,15 @@ pid_t Filho(pid_t pai) {
 const std::vector<std::string> kSemServidorVisivel = {"unshare", "--user", "--map-root-user", "--pid", "--fork",
                                                       "--mount-proc"};
 
-bool NamespaceDisponivel() {
+// Empty when the namespace can be made; else why not, in unshare's words
+// (a kernel or container that refuses unprivileged user namespaces).
+std::string NamespaceRecusado() {
+    testsupport::TempDir pasta;
     std::vector<std::string> comando = kSemServidorVisivel;
     comando.push_back("true");
-    return testsupport::RunProgram(comando) == 0;
+    const int rc = testsupport::RunProgram(comando, pasta.path() / "unshare.out");
+    if (rc == 0) return "";
+    return "unshare (status " + std::to_string(rc) + "): " + ReadFile(pasta.path() / "unshare.out");
 }
 
 TEST(InicioMonitor, ASignalAtAnyStageOfTheStartUpEndsTheProgramInOrder) {
@@ -207,12 +212,16 @@ TEST(InicioMonitor, ASignalAtAnyStageOfTheStartUpEndsTheProgramInOrder) {
          [&] { WriteFile(loja.Programa() / "Caminho.Dir", (loja.Programa() / "nenhum.fdb").string() + "\r\n"); },
          "Alerta"},
     };
+    std::string naoTestada;  // a stage this machine cannot stage, and why
     for (size_t i = 0; i < etapas.size(); ++i) {
         const Etapa& etapa = etapas[i];
         SCOPED_TRACE(etapa.nome);
-        if (etapa.semServidor && !NamespaceDisponivel()) {
-            ADD_FAILURE() << "unshare cannot make a PID namespace here: the stage is not tested";
-            continue;
+        if (etapa.semServidor) {
+            const std::string recusa = NamespaceRecusado();
+            if (!recusa.empty()) {
+                naoTestada = std::string(etapa.nome) + ": no PID namespace here, " + recusa;
+                continue;
+            }
         }
         etapa.preparar();
         ProcessoMonitor monitor(loja.Programa(), 60000, servidor.display(),
@@ -257,6 +266,8 @@ TEST(InicioMonitor, ASignalAtAnyStageOfTheStartUpEndsTheProgramInOrder) {
     EXPECT_TRUE(TerminouBem(primeiro, 30s));
     EXPECT_FALSE(fs::exists(trava));
     XCloseDisplay(x);
+    // The other stages ran; the one left out is reported as skipped.
+    if (!naoTestada.empty()) GTEST_SKIP() << "stage not tested: " << naoTestada;
 }
 
 }  // namespace

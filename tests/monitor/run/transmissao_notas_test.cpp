@@ -24,6 +24,7 @@
 #include "support/interface_bloqueante.h"
 #include "support/scripted_smtp_server.h"
 #include "support/smtp_test_server.h"
+#include "support/texto_log.h"
 
 using namespace testrun;
 
@@ -1034,7 +1035,8 @@ TEST_F(TransmissaoNotasTest, AnAutomaticRunWaitsOnNoDialog) {
         ASSERT_FALSE(janela_.alertas.empty()) << Log();
         EXPECT_EQ(janela_.alertas[0].rfind(c.alerta, 0), 0u) << janela_.alertas[0];
         EXPECT_EQ(janela_.bandeja.size(), 1u);
-        EXPECT_NE(ReadFile(foundation::GetLogArquivo().NomeArquivo()).find(janela_.alertas[0].substr(c.alerta.find(": ") + 2)),
+        EXPECT_NE(ReadFile(foundation::GetLogArquivo().NomeArquivo())
+                      .find(testsupport::ComoNoLog(janela_.alertas[0].substr(c.alerta.find(": ") + 2))),
                   std::string::npos);
 
         WriteFile(loja_.programa_.path() / "tarvimel.ini", ini);

@@ -12,6 +12,7 @@
 #include "monitor/inicio/plataforma_inicio.h"
 #include "monitor/monitor_fixture.h"
 #include "monitor/qt/ftarvimel.h"
+#include "support/texto_log.h"
 
 using namespace testmonitor;
 using testsupport::ReadFile;
@@ -151,9 +152,9 @@ TEST_F(InicioMonitorTest, NoDatabaseEndsTheProgramWithItsMessageAndTheLogSaysWhe
     }
     ASSERT_FALSE(motivo.empty());
     const std::string log = ReadFile(foundation::GetLogArquivo().NomeArquivo());
-    const size_t mensagem = log.find(monitor::kMensagemSemBanco);
+    const size_t mensagem = log.find(testsupport::ComoNoLog(monitor::kMensagemSemBanco));
     ASSERT_NE(mensagem, std::string::npos) << log;
-    EXPECT_NE(log.find("Caminho.Dir: " + caminho + ": " + motivo, mensagem), std::string::npos) << log;
+    EXPECT_NE(log.find(testsupport::ComoNoLog("Caminho.Dir: " + caminho + ": " + motivo), mensagem), std::string::npos) << log;
 }
 
 TEST_F(InicioMonitorTest, AFailureLoadingTheListStillLeavesTheLogAndTheTimer) {
