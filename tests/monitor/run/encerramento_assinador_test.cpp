@@ -53,7 +53,7 @@ TEST_F(EncerramentoAssinador, AnEndAskedDuringAHungSignerEndsTheRunAndLeavesTheN
     EXPECT_EQ(VerbosDesde(antes), std::vector<std::string>{"consultanota"}) << "a signer was started after the end";
     EXPECT_EQ(loja_.assinador_.Running(), 0) << "the hung signer was left running";
     EXPECT_EQ(loja_.Coluna("STATUS"), "T");
-    EXPECT_FALSE(estado_.FEmTransmissao);
+    EXPECT_FALSE(estado_.Ocupado());
     EXPECT_NE(ReadFile(foundation::GetLogArquivo().NomeArquivo()).find("finalizado: o programa está sendo encerrado."),
               std::string::npos);
 }
