@@ -4,12 +4,14 @@
 namespace monitor {
 
 // The window's actions ("Transmitir", "Regerar XML", "Configurar",
-// "Atualizar", "Marcar Todas"), recomputed from the monitor's state alone.
+// "Atualizar", "Marcar Todas") and its next-attempt labels, recomputed from
+// the monitor's state alone.
 class AcoesMonitor {
 public:
     virtual ~AcoesMonitor() = default;
     // Every action anew from `estado` (busy or free), the marks and whether
-    // the marked rows may be transmitted; none of them keeps what it was.
+    // the marked rows may be transmitted, and the next-attempt labels
+    // (hidden while a run works); none of them keeps what it was.
     virtual void AtualizarAcoes(const EstadoMonitor& estado) = 0;
 };
 

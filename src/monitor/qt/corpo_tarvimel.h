@@ -30,10 +30,9 @@ public:
     // alerts list (see JanelaTransmissao).
     virtual std::vector<LinhaNota> LinhasNotas() { return {}; }
     virtual void MarcarTransmitindo(const std::string& /*numero*/, const std::string& /*serie*/) {}
-    // Every action anew from the monitor's state and the marks (see
-    // AcoesMonitor); the next-attempt labels hidden while a run works.
-    virtual void AtualizarAcoes() {}
-    virtual void OcultarProximaTentativa() {}
+    // Every action and the next-attempt labels anew from `estado` and the
+    // marks (see AcoesMonitor).
+    virtual void AtualizarAcoes(const EstadoMonitor& /*estado*/) {}
     virtual void AdicionarAlerta(const std::string& /*numero*/, const std::string& /*serie*/,
                                  const std::string& /*mensagem*/) {}
     virtual void ExibirAlertas() {}

@@ -39,9 +39,6 @@ constexpr int kIntervaloBuscaNotas = 600000;    // 10 minutes
 // goes once the operation under way has ended.
 constexpr int kEsperaOcupadoMs = 1000;
 
-constexpr const char* kFalhaRecargaBandeja =
-    "Não foi possível atualizar a lista de notas em contingência. Favor verificar.";
-
 // Tests of the whole program shorten its timers: NFCE_MONITOR_MINUTO_MS
 // gives the length, in milliseconds, of each timer minute.
 int64_t DuracaoMinutoMs() {
@@ -165,7 +162,16 @@ bool TFTarvimel::AbrirConfiguracoes() {
     return salvo;
 }
 
-void TFTarvimel::CarregarNotas() { corpo_->CarregarNotas(); }
+void TFTarvimel::CarregarNotas() {
+    // A failure already told is not told again while the list stays unread:
+    // only the log keeps it until a reload succeeds.
+    if (corpo_->RecargaFalhou()) {
+        foundation::ui::ScopedThreadUserInterface soLog(std::make_shared<foundation::ui::LoggingUserInterface>());
+        corpo_->CarregarNotas();
+        return;
+    }
+    corpo_->CarregarNotas();
+}
 void TFTarvimel::AtualizarRotulos() {
     if (estado_.FProximaTentativa.IsNull())
         estado_.FProximaTentativa = foundation::Clock::Now().AddMinutes(ParamMonitor().Intervalo);
@@ -191,8 +197,7 @@ std::vector<LinhaNota> TFTarvimel::LinhasNotas() { return corpo_->LinhasNotas();
 void TFTarvimel::MarcarTransmitindo(const std::string& numero, const std::string& serie) {
     corpo_->MarcarTransmitindo(numero, serie);
 }
-void TFTarvimel::AtualizarAcoes(const EstadoMonitor& /*estado*/) { corpo_->AtualizarAcoes(); }
-void TFTarvimel::OcultarProximaTentativa() { corpo_->OcultarProximaTentativa(); }
+void TFTarvimel::AtualizarAcoes(const EstadoMonitor& estado) { corpo_->AtualizarAcoes(estado); }
 void TFTarvimel::AdicionarAlerta(const std::string& numero, const std::string& serie, const std::string& mensagem) {
     corpo_->AdicionarAlerta(numero, serie, mensagem);
 }
@@ -309,10 +314,7 @@ void TFTarvimel::tmrAtividadeTimer() {
 
 void TFTarvimel::tmrBuscaNotasTimer() {
     if (estado_.Ocupado()) return;
-    // Nobody may be at the screen: a failed reload goes to the log, the
-    // alerts list and a tray notice, never to a dialog.
-    ExecucaoDesatendida desatendida(*this, kFalhaRecargaBandeja);
-    CarregarNotas();
+    RecarregarDesatendida();
 }
 
 void TFTarvimel::closeEvent(QCloseEvent* evento) {
@@ -333,23 +335,18 @@ void TFTarvimel::showEvent(QShowEvent* evento) {
 bool TFTarvimel::event(QEvent* evento) {
     // A run or a regeneration works on its rows: closing a dialog meanwhile
     // must not rebuild the list under it.
-    if (evento->type() == QEvent::WindowActivate && !estado_.Ocupado()) RecarregarNaAtivacao();
+    if (evento->type() == QEvent::WindowActivate && !estado_.Ocupado()) RecarregarDesatendida();
     return QWidget::event(evento);
 }
 
-void TFTarvimel::RecarregarNaAtivacao() {
-    // Nobody asked for this reload, and a dialog closed activates the window
-    // again: a failure (the database down, a column gone) is told as the
-    // reload timer's is (the log, the alerts list, a tray notice), and only
-    // the log keeps it while the list stays unread.
+void TFTarvimel::RecarregarDesatendida() {
+    // Nobody asked for this reload (the ten-minute timer, a dialog closed
+    // activates the window again) and nobody may be at the screen: a failure
+    // (the database down, a column gone) goes to the log, the alerts list and
+    // a tray notice, never to a dialog, and once only (CarregarNotas).
     try {
-        if (corpo_->RecargaFalhou()) {
-            foundation::ui::ScopedThreadUserInterface soLog(std::make_shared<foundation::ui::LoggingUserInterface>());
-            CarregarNotas();
-        } else {
-            ExecucaoDesatendida desatendida(*this, kFalhaRecargaBandeja);
-            CarregarNotas();
-        }
+        ExecucaoDesatendida desatendida(*this, kFalhaRecargaBandeja);
+        CarregarNotas();
     } catch (const std::exception&) {
     }
 }

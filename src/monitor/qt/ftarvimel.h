@@ -44,6 +44,7 @@ public:
     // JanelaInicio
     void DefinirTitulo(const std::string& titulo) override;
     bool AbrirConfiguracoes() override;
+    // The list read anew; a failure is told once until a reload succeeds.
     void CarregarNotas() override;
     void AtualizarRotulos() override;
     void IniciarTimerTransmissao(int intervaloMs) override;
@@ -56,9 +57,8 @@ public:
     // JanelaTransmissao (the body answers).
     std::vector<LinhaNota> LinhasNotas() override;
     void MarcarTransmitindo(const std::string& numero, const std::string& serie) override;
-    // The body's actions follow the state (the body reads it through the window).
+    // The body's actions and next-attempt labels follow `estado`, whatever the window keeps.
     void AtualizarAcoes(const EstadoMonitor& estado) override;
-    void OcultarProximaTentativa() override;
     void AdicionarAlerta(const std::string& numero, const std::string& serie, const std::string& mensagem) override;
     void ExibirAlertas() override;
     void ExibirAlertaBandeja(const std::string& texto, int ticks) override;
@@ -98,7 +98,8 @@ protected:
 
 private:
     static void ArmarTimer(QTimer& timer, int intervaloMs);
-    void RecarregarNaAtivacao();
+    // A reload nobody asked for: its failure waits on no dialog.
+    void RecarregarDesatendida();
 
     EstadoMonitor estado_;
     QVBoxLayout* layout_ = nullptr;

@@ -10,14 +10,14 @@ namespace monitor {
 
 FimRegeneracao RegerarXML(foundation::SqlConnection& conexao, emission::TConfigECF& config,
                           const std::vector<TNotaContingencia>& notas, const GravadorStatus& gravarStatus,
-                          GeradorXml gerar, const std::function<void()>& aoIniciar,
+                          GeradorXml gerar, const std::function<bool()>& aoIniciar,
                           const std::function<void(FimRegeneracao)>& aoTerminar) {
     if (foundation::Trim(config.Certificado).empty()) {
         foundation::TMessageUtil::Alerta(kCertificadoNaoConfigurado);
         return FimRegeneracao::SemCertificado;
     }
     if (!gerar) gerar = &emission::TClassGerarXmlNFCe::GerarXMLNFe;
-    if (aoIniciar) aoIniciar();
+    if (aoIniciar && !aoIniciar()) return FimRegeneracao::NaoIniciada;
     std::string falha;
     {
         // One unit of work for the whole regeneration: the generation's

@@ -7,6 +7,10 @@
 
 namespace monitor {
 
+// The tray notice of a list reload that failed with nobody at the screen.
+inline constexpr const char* kFalhaRecargaBandeja =
+    "Não foi possível atualizar a lista de notas em contingência. Favor verificar.";
+
 // A task the monitor runs by itself (the transmission timer's run, the
 // alert e-mail timer) with nobody at the screen: for the life of the
 // object, whatever the task would show in a dialog on this thread, its own

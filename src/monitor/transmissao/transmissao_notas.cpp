@@ -330,7 +330,6 @@ void TransmissaoNotas::Executar(bool somenteMarcadas, bool manual, bool somenteE
         OperacaoEmCurso operacao(estado_, OperacaoMonitor::Transmissao, &janela_);
         if (!operacao.Iniciada()) return;
         estado_.FDiretorioXML = BuscarDiretorioXML(ParamMonitor().Filial);
-        janela_.OcultarProximaTentativa();
         try {
             completa = [&] {
                 auto consumo = emission::TConsumoIndevidoBO::getInstancia(&GetConexaoMonitor().Conexao());
@@ -396,7 +395,6 @@ void TransmissaoNotas::Executar(bool somenteMarcadas, bool manual, bool somenteE
                 // No transaction is held while the mail server is waited on. The
                 // rest of the run's share; what is left waits for the next run.
                 if (!estado_.FEncerrando) EnviarEmailsPendentes(*dispositivo, kEmailsDevidosPorRun);
-                janela_.CarregarNotas();
                 return true;
             }();
         } catch (...) {
@@ -405,9 +403,18 @@ void TransmissaoNotas::Executar(bool somenteMarcadas, bool manual, bool somenteE
         }
         if (falhou) janela_.ExibirAlertaBandeja(kFalhaTransmissaoBandeja, 1200);
     }
-    // The run has ended (its actions recomputed, the list reloaded) before
-    // its closing messages: one left open on the screen holds up no
-    // automatic run.
+    // The run has ended (its actions recomputed) before the list is read
+    // anew and before its closing messages: a failed reload's error, or any
+    // of them left open on the screen, holds up no automatic run. An
+    // automatic run's failed reload waits on no dialog either.
+    if (completa) {
+        if (manual) {
+            janela_.CarregarNotas();
+        } else {
+            ExecucaoDesatendida recarga(janela_, kFalhaRecargaBandeja);
+            janela_.CarregarNotas();
+        }
+    }
     if (!aviso.empty())
         GetUserInterface()->ShowMessage(aviso, TipoMensagem::Alerta, foundation::ui::BotoesMensagem::Ok);
     if (completa && manual) janela_.ExibirAlertas();

@@ -41,9 +41,6 @@ public:
     virtual std::vector<LinhaNota> LinhasNotas() = 0;
     // The row's status text while it is worked on ("Transmitindo").
     virtual void MarcarTransmitindo(const std::string& numero, const std::string& serie) = 0;
-    // The next-attempt labels, hidden while a run works; the window's
-    // AtualizarRotulos shows them again.
-    virtual void OcultarProximaTentativa() {}
     virtual void CarregarNotas() = 0;
     virtual void AdicionarAlerta(const std::string& numero, const std::string& serie, const std::string& mensagem) = 0;
     virtual void ExibirAlertas() = 0;

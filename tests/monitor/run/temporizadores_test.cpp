@@ -5,6 +5,9 @@
 // fires, the reload skipped while busy, the heartbeat, the deadline
 // alert's tick; one operation at a time while a wait turns the event loop.
 #include <QApplication>
+#include <QCheckBox>
+#include <QEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
@@ -18,11 +21,13 @@
 #include "foundation/mail/smtp.h"
 #include "foundation/ui/pending_events.h"
 #include "foundation/util/date_time.h"
+#include "monitor/alertas/alerta_bandeja.h"
 #include "monitor/alertas/lista_alertas.h"
 #include "monitor/lista/qt/modelo_notas.h"
 #include "monitor/lista/qt/painel_notas.h"
 #include "monitor/regeneracao/qt/regerar_notas.h"
 #include "monitor/transmissao/caixa_saida_email.h"
+#include "monitor/transmissao/execucao_desatendida.h"
 #include "monitor/transmissao/transmissao_notas.h"
 #include "monitor/monitor_fixture.h"
 #include "monitor/qt/corpo_tarvimel.h"
@@ -62,6 +67,7 @@ protected:
         // The alerts a test left, let go without showing them.
         monitor::DefinirExibidorAlertas({});
         monitor::TfrmAlertaInformacao::ExibirAlertas();
+        monitor::DefinirExibidorAlertaBandeja({});
     }
     // The deadline alert's setting, and a note past its delay.
     void AlertaDePrazoDevido() {
@@ -605,6 +611,147 @@ TEST_F(TemporizadoresTest, TheTicksCertificateAlertEmailTurnsTheButtonsOff) {
     EXPECT_FALSE(janela.Estado().Ocupado());
     EXPECT_TRUE(painel.btTransmissao->isEnabled()) << "the marked row's buttons did not come back";
     EXPECT_TRUE(painel.BtConfig->isEnabled());
+}
+
+// The list read anew at the end of a manual run fails (a column went while
+// the run worked): its error is shown once the run has ended, with the
+// buttons back, and the tick fired inside that message runs.
+TEST_F(TemporizadoresTest, AManualRunsFailedReloadIsShownOnceTheRunHasEnded) {
+    monitor::TFTarvimel janela;
+    auto* marcado = JanelaComLinhaMarcada(janela, "900786");
+    ASSERT_NE(marcado, nullptr);
+    auto& painel = *marcado;
+    std::vector<std::vector<monitor::TAlertaInformacao>> exibidas;
+    monitor::DefinirExibidorAlertas([&](const std::vector<monitor::TAlertaInformacao>& a) { exibidas.push_back(a); });
+    DispositivoContado::enviados.clear();
+    monitor::DefinirFabricaDispositivo([] { return std::make_unique<DispositivoContado>(); });
+    bool alterada = false;
+    foundation::ui::SetProcessPendingEvents([&] {
+        if (alterada) return;
+        alterada = true;
+        Executar("ALTER TABLE COMPLNFCE ALTER COLUMN ULTIMORETORNOSEFAZ TO ULTIMORETORNOSEFAZ_X");
+    });
+    auto ui = std::make_shared<InterfaceComEventos>();
+    foundation::ui::SetUserInterface(ui);
+    bool durante = false, livre = false, botoes = false;
+    std::vector<std::string> enviadosNoTick;
+    ui->durante = [&] {
+        durante = true;
+        livre = !janela.Estado().Ocupado();
+        botoes = painel.BtConfig->isEnabled() && painel.BtAtualizar->isEnabled() && painel.ckMarcarTodas->isEnabled();
+        Executar("ALTER TABLE COMPLNFCE ALTER COLUMN ULTIMORETORNOSEFAZ_X TO ULTIMORETORNOSEFAZ");
+        NotaDevendoEmail("203");
+        relogio_.SetNow(DateTime::FromParts(2024, 5, 10, 9, 30, 0));
+        janela.tmrTransmissaoTimer();
+        enviadosNoTick = DispositivoContado::enviados;
+    };
+    janela.btTransmissaoClick();
+    ASSERT_TRUE(alterada) << "the run did not turn the event loop between its passes";
+    ASSERT_TRUE(durante) << "the failed reload showed nothing";
+    EXPECT_EQ(ui->Textos(foundation::ui::RecordingUserInterface::Tipo::MensagemPadrao).size(), 1u);
+    EXPECT_TRUE(livre) << "the run was still busy behind its reload's error";
+    EXPECT_TRUE(botoes) << "the buttons were off inside the reload's error";
+    EXPECT_EQ(enviadosNoTick, std::vector<std::string>{"203"}) << "the tick inside the reload's error skipped its run";
+    EXPECT_EQ(exibidas.size(), 1u) << "the run's alerts list";
+    EXPECT_FALSE(janela.Estado().Ocupado());
+}
+
+// A reload nobody asked for that keeps failing (the ten-minute timer, the
+// window coming back, the end of an automatic run) is told once: one row in
+// the alerts list, one tray notice. A reload that succeeds lets the next
+// failure be told again.
+TEST_F(TemporizadoresTest, AFailingReloadIsToldOnceUntilOneSucceeds) {
+    CertificadoValido();
+    monitor::TFTarvimel janela;
+    ASSERT_EQ(janela.FormCreate(), monitor::ResultadoInicio::Pronto);
+    std::vector<std::string> bandeja;
+    monitor::DefinirExibidorAlertaBandeja([&](const std::string& texto, int) { bandeja.push_back(texto); });
+    DispositivoContado::enviados.clear();
+    monitor::DefinirFabricaDispositivo([] { return std::make_unique<DispositivoContado>(); });
+    auto bloqueante = std::make_shared<testsupport::InterfaceBloqueante>(std::chrono::seconds(20));
+    foundation::ui::SetUserInterface(bloqueante);
+    const auto coluna = [&](bool presente) {
+        Executar(presente ? "ALTER TABLE COMPLNFCE ALTER COLUMN ULTIMORETORNOSEFAZ_X TO ULTIMORETORNOSEFAZ"
+                          : "ALTER TABLE COMPLNFCE ALTER COLUMN ULTIMORETORNOSEFAZ TO ULTIMORETORNOSEFAZ_X");
+    };
+    const std::string aviso = monitor::kFalhaRecargaBandeja;
+
+    coluna(false);
+    for (int i = 0; i < 3; ++i) janela.tmrBuscaNotasTimer();
+    QEvent ativacao(QEvent::WindowActivate);
+    QApplication::sendEvent(&janela, &ativacao);
+    // An automatic run with an e-mail owed: it sends it, then its reload fails.
+    NotaDevendoEmail("204");
+    relogio_.SetNow(DateTime::FromParts(2024, 5, 10, 9, 30, 0));
+    janela.tmrTransmissaoTimer();
+    EXPECT_EQ(DispositivoContado::enviados, std::vector<std::string>{"204"}) << "the tick's run did not run";
+    EXPECT_EQ(monitor::TfrmAlertaInformacao::Alertas().size(), 1u);
+    EXPECT_EQ(bandeja, std::vector<std::string>{aviso});
+
+    coluna(true);
+    janela.tmrBuscaNotasTimer();
+    coluna(false);
+    janela.tmrBuscaNotasTimer();
+    janela.tmrBuscaNotasTimer();
+    coluna(true);
+    bloqueante->Liberar();
+    foundation::ui::SetUserInterface(ui_);
+    EXPECT_EQ(bloqueante->Abertos(), 0) << "a reload nobody asked for waited on a dialog";
+    EXPECT_EQ(monitor::TfrmAlertaInformacao::Alertas().size(), 2u);
+    EXPECT_EQ(bandeja, (std::vector<std::string>{aviso, aviso}));
+}
+
+// While a manual run works the next-attempt labels are hidden: a tick that
+// skips its run inside it moves the next attempt but shows no label; they
+// come back once the run has ended.
+TEST_F(TemporizadoresTest, ATickSkippedDuringAManualRunLeavesTheNextAttemptHidden) {
+    monitor::TFTarvimel janela;
+    auto* marcado = JanelaComLinhaMarcada(janela, "900787");
+    ASSERT_NE(marcado, nullptr);
+    auto& painel = *marcado;
+    monitor::DefinirExibidorAlertas([](const std::vector<monitor::TAlertaInformacao>&) {});
+    bool durante = false, ocultos = false;
+    foundation::ui::SetProcessPendingEvents([&] {
+        if (durante) return;
+        durante = true;
+        relogio_.SetNow(DateTime::FromParts(2024, 5, 10, 9, 30, 0));
+        janela.tmrTransmissaoTimer();
+        ocultos = painel.LbProxAtu->isHidden() && painel.LbProxAtuDesc->isHidden();
+    });
+    janela.btTransmissaoClick();
+    ASSERT_TRUE(durante);
+    EXPECT_TRUE(ocultos) << "the skipped tick showed the labels the run hid";
+    EXPECT_EQ(janela.Estado().FProximaTentativa, DateTime::FromParts(2024, 5, 10, 10, 0, 0));
+    EXPECT_FALSE(painel.LbProxAtu->isHidden());
+    EXPECT_FALSE(painel.LbProxAtuDesc->isHidden());
+}
+
+// The window's actions and labels follow the state they are given, not
+// what the window last kept.
+TEST_F(TemporizadoresTest, TheWindowsActionsFollowTheStateTheyAreGiven) {
+    monitor::TFTarvimel janela;
+    auto* marcado = JanelaComLinhaMarcada(janela, "900788");
+    ASSERT_NE(marcado, nullptr);
+    auto& painel = *marcado;
+    struct Caso {
+        monitor::OperacaoMonitor operacao;
+        bool acoes, rotulos;
+    };
+    const Caso casos[] = {{monitor::OperacaoMonitor::Transmissao, false, false},
+                          {monitor::OperacaoMonitor::Regeneracao, false, true},
+                          {monitor::OperacaoMonitor::Configuracao, false, true},
+                          {monitor::OperacaoMonitor::Nenhuma, true, true}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(static_cast<int>(c.operacao));
+        monitor::EstadoMonitor estado;
+        estado.FOperacao = c.operacao;
+        janela.AtualizarAcoes(estado);
+        for (QWidget* w : std::initializer_list<QWidget*>{painel.btTransmissao, painel.btRegerar, painel.BtConfig,
+                                                          painel.BtAtualizar, painel.ckMarcarTodas})
+            EXPECT_EQ(w->isEnabled(), c.acoes) << w->objectName().toStdString();
+        EXPECT_EQ(!painel.LbProxAtu->isHidden(), c.rotulos);
+        EXPECT_EQ(!painel.LbProxAtuDesc->isHidden(), c.rotulos);
+    }
 }
 
 }  // namespace

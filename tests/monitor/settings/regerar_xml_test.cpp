@@ -87,7 +87,10 @@ protected:
 
 TEST_F(RegeneracaoXml, TheMarkedNotesInListOrderBackToWaiting) {
     int inicios = 0;
-    EXPECT_EQ(RegerarXML(banco_.conexao(), config_, notas_, Gravador(), Gerador(""), [&] { ++inicios; }),
+    EXPECT_EQ(RegerarXML(banco_.conexao(), config_, notas_, Gravador(), Gerador(""), [&] {
+                  ++inicios;
+                  return true;
+              }),
               FimRegeneracao::Concluida);
     EXPECT_EQ(inicios, 1);
     ASSERT_EQ(chamadas_.size(), 3u);
@@ -118,12 +121,35 @@ TEST_F(RegeneracaoXml, TheSecondFailingStopsWithItsNameAndLeavesTheThird) {
 TEST_F(RegeneracaoXml, WithoutACertificateOnlyTheWarning) {
     config_.Certificado = " \r\n ";
     int inicios = 0;
-    EXPECT_EQ(RegerarXML(banco_.conexao(), config_, notas_, Gravador(), Gerador(""), [&] { ++inicios; }),
+    EXPECT_EQ(RegerarXML(banco_.conexao(), config_, notas_, Gravador(), Gerador(""), [&] {
+                  ++inicios;
+                  return true;
+              }),
               FimRegeneracao::SemCertificado);
     EXPECT_EQ(inicios, 0) << "no button changes";
     EXPECT_TRUE(chamadas_.empty());
     EXPECT_EQ(Dialogos(foundation::ui::TipoMensagem::Alerta), std::vector<std::string>{kCertificadoNaoConfigurado});
     EXPECT_EQ(Status("301"), "R");
+}
+
+// The window takes its operation when the work begins; a monitor that got
+// busy meanwhile refuses it, and then nothing is regenerated, written or
+// said, and the end is not reported either.
+TEST_F(RegeneracaoXml, ARefusedStartRegeneratesNothing) {
+    int inicios = 0, fins = 0;
+    const FimRegeneracao fim = RegerarXML(
+        banco_.conexao(), config_, notas_, Gravador(), Gerador(""),
+        [&] {
+            ++inicios;
+            return false;
+        },
+        [&](FimRegeneracao) { ++fins; });
+    EXPECT_EQ(fim, FimRegeneracao::NaoIniciada);
+    EXPECT_EQ(inicios, 1);
+    EXPECT_TRUE(chamadas_.empty()) << "notes were regenerated after the start was refused";
+    EXPECT_EQ(fins, 0);
+    for (const char* n : {"301", "302", "303"}) EXPECT_EQ(Status(n), "R") << n;
+    EXPECT_TRUE(ui_->Chamadas().empty());
 }
 
 }  // namespace

@@ -63,7 +63,7 @@ protected:
         c.intervalo = [] { return 30; };
         c.transmissaoPermitida = [this] { return TransmissaoPermitida(banco_.conexao(), filial_); };
         c.proximaTentativa = [this]() -> DateTime& { return proxima_; };
-        c.ocupado = [this] { return ocupado_; };
+        c.estado = [this]() -> const monitor::EstadoMonitor& { return estado_; };
         return c;
     }
 
@@ -111,7 +111,7 @@ protected:
     listatest::BancoLista banco_;
     std::string filial_ = "07";
     DateTime proxima_;
-    bool ocupado_ = false;  // the monitor busy (a run, a regeneration)
+    monitor::EstadoMonitor estado_;  // the monitor busy or not (a run, a regeneration)
     std::unique_ptr<TPainelNotas> painel_;
 };
 
@@ -240,14 +240,14 @@ TEST_F(PainelNotas, NoReloadWhileARunOrARegenerationIsBusy) {
     NotasDaLoja();
     DuploClique(0);
     const auto copia = painel_->Lista().Instantaneo(true);
-    ocupado_ = true;
+    estado_.FOperacao = monitor::OperacaoMonitor::Transmissao;
     banco_.Inserir(Nota("106", "T", Hoje(11, 30)));
     painel_->RecarregarSeLivre();
     EXPECT_EQ(painel_->Lista().Quantidade(), 5);
     EXPECT_EQ(Marcas(), "SNNNN");
     ASSERT_EQ(copia.size(), 1u);
     EXPECT_EQ(copia[0].NumeroNF(), "101");
-    ocupado_ = false;
+    estado_.FOperacao = monitor::OperacaoMonitor::Nenhuma;
     painel_->RecarregarSeLivre();
     EXPECT_EQ(painel_->Lista().Quantidade(), 6);
     EXPECT_EQ(copia[0].NumeroNF(), "101") << "the run's copy is its own";

@@ -20,7 +20,7 @@ CorpoTarvimel* CriarCorpoTarvimel(TFTarvimel& janela) {
     contexto.intervalo = [] { return ParamMonitor().Intervalo; };
     contexto.transmissaoPermitida = [] { return TransmissaoPermitida(); };
     contexto.proximaTentativa = [&janela]() -> foundation::DateTime& { return janela.Estado().FProximaTentativa; };
-    contexto.ocupado = [&janela] { return janela.Estado().Ocupado(); };
+    contexto.estado = [&janela]() -> const EstadoMonitor& { return janela.Estado(); };
     auto* painel = new TPainelNotas(std::move(contexto), &janela);
     painel->DefinirTimerAtividade(&janela.tmrAtividade());
     painel->DefinirAcaoConfigurar([&janela] {

@@ -175,7 +175,7 @@ void TPainelNotas::CarregarNotas() {
         lista_.Substituir(monitor::CarregarNotas(contexto_.conexao(), contexto_.filial()));
     } catch (const std::exception& e) {
         modelo_->Recarregado();
-        AtualizarAcoes();
+        AtualizarAcoes(Estado());
         recargaFalhou_ = true;
         ErroPadrao(e.what());
         return;
@@ -184,7 +184,7 @@ void TPainelNotas::CarregarNotas() {
     modelo_->Recarregado();
     // The old rows and the reload's temporaries are free now.
     DevolverMemoriaLivre();
-    AtualizarAcoes();
+    AtualizarAcoes(Estado());
     try {
         AtualizarRotulos();
     } catch (const std::exception& e) {
@@ -206,8 +206,6 @@ void TPainelNotas::AtualizarRotulos() {
     QPalette cor = LbContingencia->palette();
     cor.setColor(QPalette::WindowText, CorBGR(emContingencia ? 255 : 16711680));
     LbContingencia->setPalette(cor);
-    LbProxAtu->setVisible(true);
-    LbProxAtuDesc->setVisible(true);
     pnlMgsUsoDenegado->setVisible(contexto_.transmissaoPermitida && !contexto_.transmissaoPermitida());
 }
 
@@ -225,7 +223,7 @@ void TPainelNotas::AlternarLinhaAtual() {
     if (!atual.isValid() || atual.row() >= lista_.Quantidade()) return;
     lista_.AlternarMarca(atual.row());
     modelo_->LinhaAlterada(atual.row());
-    AtualizarAcoes();
+    AtualizarAcoes(Estado());
 }
 
 void TPainelNotas::GridNotasDblClick() { AlternarLinhaAtual(); }
@@ -238,20 +236,24 @@ void TPainelNotas::ckMarcarTodasClick() {
     if (!lista_.MarcarTodas(ckMarcarTodas->isChecked())) return;
     modelo_->TodasAlteradas();
     GridNotas->setCurrentIndex(modelo_->index(0, 0));
-    AtualizarAcoes();
+    AtualizarAcoes(Estado());
 }
 
-void TPainelNotas::AtualizarAcoes() {
-    const bool livre = !MonitorOcupado();
+const EstadoMonitor& TPainelNotas::Estado() const {
+    static const EstadoMonitor livre;
+    return contexto_.estado ? contexto_.estado() : livre;
+}
+
+void TPainelNotas::AtualizarAcoes(const EstadoMonitor& estado) {
+    const bool livre = !estado.Ocupado();
     const bool marcadas = livre && lista_.AcoesMarcadasPermitidas();
     for (QWidget* w : std::initializer_list<QWidget*>{BtAtualizar, ckMarcarTodas, BtConfig}) w->setEnabled(livre);
     btTransmissao->setEnabled(marcadas);
     btRegerar->setEnabled(marcadas);
-}
-
-void TPainelNotas::OcultarProximaTentativa() {
-    LbProxAtu->setVisible(false);
-    LbProxAtuDesc->setVisible(false);
+    // No next attempt is shown while a run works; it comes back at its end.
+    const bool proxima = estado.FOperacao != OperacaoMonitor::Transmissao;
+    LbProxAtu->setVisible(proxima);
+    LbProxAtuDesc->setVisible(proxima);
 }
 
 void TPainelNotas::BtAtualizarClick() {

@@ -30,9 +30,10 @@ struct ContextoLista {
     std::function<bool()> transmissaoPermitida;            // false after a denial forbids runs
     // Where the time of the next automatic run is kept (null until first shown).
     std::function<foundation::DateTime&()> proximaTentativa;
-    // A run, a regeneration, the settings or an alert e-mail is under way:
-    // no button starts another, whatever the marks (none: never).
-    std::function<bool()> ocupado;
+    // The monitor's state: while an operation (a run, a regeneration, the
+    // settings, an alert e-mail) is under way no button starts another,
+    // whatever the marks (none: always free).
+    std::function<const EstadoMonitor&()> estado;
 };
 
 // The body of the main window: the header picture, the grid of contingency
@@ -71,7 +72,8 @@ public:
     // configured): every mark cleared, "Marcar Todas" unchecked, the
     // buttons and labels recomputed. A failure goes to the error dialog.
     void CarregarNotas() override;
-    // Pending count, next attempt, contingency state and the denial panel.
+    // Pending count, next attempt, contingency state and the denial panel
+    // (whether the next attempt shows is AtualizarAcoes's).
     void AtualizarRotulos() override;
     int ContarNotasPendentes() const { return lista_.ContarNotasPendentes(); }
     // The next automatic run: now + interval on first request.
@@ -92,13 +94,13 @@ public:
     void ckMarcarTodasClick();
     void BtAtualizarClick();
     void BtConfigClick();
-    // The one rule of the buttons and the box: all off while the monitor is
-    // busy; otherwise "Atualizar", "Marcar Todas" and "Configurar" on, and
-    // "Transmitir" and "Regerar XML" on when some row is marked and no
-    // marked row is denied. Called at every marking, reload and at an
-    // operation's start and end.
-    void AtualizarAcoes() override;
-    void OcultarProximaTentativa() override;
+    // The one rule of the buttons and the box, from `estado` alone: all off
+    // while the monitor is busy; otherwise "Atualizar", "Marcar Todas" and
+    // "Configurar" on, and "Transmitir" and "Regerar XML" on when some row
+    // is marked and no marked row is denied. The next-attempt labels are
+    // hidden while a run works. Called at every marking and reload (with the
+    // context's state) and at an operation's start and end.
+    void AtualizarAcoes(const EstadoMonitor& estado) override;
 
     // What a transmission run uses of the list: a copy of its rows, the
     // "Transmitindo" text, the alerts list and the tray notification.
@@ -118,7 +120,8 @@ protected:
 private:
     void Montar();
     void AlternarLinhaAtual();
-    bool MonitorOcupado() const { return contexto_.ocupado && contexto_.ocupado(); }
+    const EstadoMonitor& Estado() const;
+    bool MonitorOcupado() const { return Estado().Ocupado(); }
 
     ContextoLista contexto_;
     TListaNotas lista_;

@@ -26,7 +26,7 @@ GeradorXml& Gerador() {
 // The list read anew after a regeneration: the regenerated notes now wait
 // for transmission, and they stay marked for the "Transmitir" the success
 // message asks for.
-void RecarregarMantendoMarcas(TPainelNotas& painel, const std::vector<TNotaContingencia>& notas) {
+void RecarregarMantendoMarcas(TPainelNotas& painel, TFTarvimel& janela, const std::vector<TNotaContingencia>& notas) {
     painel.CarregarNotas();
     auto& lista = painel.Lista();
     for (int i = 0; i < lista.Quantidade(); ++i) {
@@ -39,7 +39,7 @@ void RecarregarMantendoMarcas(TPainelNotas& painel, const std::vector<TNotaConti
             }
     }
     painel.Modelo().TodasAlteradas();
-    painel.AtualizarAcoes();
+    janela.AtualizarAcoes(janela.Estado());
 }
 
 }  // namespace
@@ -59,8 +59,8 @@ void btRegerarClick(TPainelNotas& painel, TFTarvimel& janela) {
         return;
     }
     const auto notas = painel.Lista().Instantaneo(true);
-    // Taken once the certificate was found; nothing turns the event loop
-    // between the check above and then, so it always starts.
+    // Taken once the certificate was found. A monitor that got busy since
+    // refuses it: then the regeneration stops and nothing here is touched.
     std::optional<OperacaoEmCurso> operacao;
     // The regeneration wholly ends (the monitor free, the list read anew
     // with the regenerated rows still marked, the buttons and labels right)
@@ -71,18 +71,26 @@ void btRegerarClick(TPainelNotas& painel, TFTarvimel& janela) {
         terminada = true;
         operacao.reset();
         try {
-            if (fim == FimRegeneracao::Concluida) RecarregarMantendoMarcas(painel, notas);
+            if (fim == FimRegeneracao::Concluida) RecarregarMantendoMarcas(painel, janela, notas);
             janela.AtualizarRotulos();
         } catch (const std::exception& e) {
             if (erro.empty()) erro = e.what();
         }
     };
+    bool recusada = false;
     try {
-        RegerarXML(GetConexaoMonitor().Conexao(), ConfigNFCe(), notas, &GravarStatusNota, Gerador(),
-                   [&] { operacao.emplace(janela.Estado(), OperacaoMonitor::Regeneracao, &janela); }, terminar);
+        RegerarXML(
+            GetConexaoMonitor().Conexao(), ConfigNFCe(), notas, &GravarStatusNota, Gerador(),
+            [&] {
+                operacao.emplace(janela.Estado(), OperacaoMonitor::Regeneracao, &janela);
+                recusada = !operacao->Iniciada();
+                return !recusada;
+            },
+            terminar);
     } catch (const std::exception& e) {
         erro = e.what();
     }
+    if (recusada) return;
     if (!terminada) terminar(FimRegeneracao::Falhou);
     if (!erro.empty())
         foundation::ui::GetUserInterface()->ShowStandardMessage(erro, foundation::ui::TipoMensagem::Erro);
