@@ -5,6 +5,7 @@
 
 #include "devices/base/zyn_imp.h"
 #include "foundation/erp/identidade_nota.h"
+#include "foundation/mail/enviar_email_nfce.h"
 
 namespace foundation {
 class SqlConnection;
@@ -145,18 +146,18 @@ public:
     bool EnviarEmailAnexos(const std::string& destinatario, const std::string& assunto, const std::string& corpo,
                            const std::string& rotuloAnexo, bool levantarExcecao, bool ultimoDestinatario);
     // After a message that did not go: the failure's text when the SMTP
-    // server refused it for good (a mailbox refused), "" when the failure
-    // may pass (no server, a silent one) or the message went.
+    // server refused it for good (a mailbox refused: by the reply's code,
+    // or by a bare 550, 551 or 553 to a recipient of a domain the same
+    // server took another message for, see foundation::mail::DominiosAceitos),
+    // "" when the failure may pass (no server, a silent one) or the message went.
     const std::string& RecusaUltimoEmail() const { return recusaUltimoEmail_; }
     // After a message that did not go: the failure's text when the SMTP
     // server refused the e-mail settings themselves (the sender, the login,
-    // its policy, the message as a whole), "" otherwise.
+    // its policy, a relay, the message as a whole), "" otherwise.
     const std::string& RecusaConfiguracaoUltimoEmail() const { return recusaConfiguracao_; }
-    // After a message that did not go: the server refused its recipient
-    // without saying whose fault it is (a bare 550, 551 or 553), read as the
-    // settings' above; a caller that saw the server take other recipients
-    // may take it for the mailbox's.
-    bool RecusaAmbiguaUltimoEmail() const { return recusaAmbigua_; }
+    // After a refusal: the refusal as the server meant it, the same for
+    // the same refusal whatever its text (ResultadoSmtp::assinatura_recusa).
+    const std::string& AssinaturaRecusaUltimoEmail() const { return assinaturaRecusa_; }
     // Deletes the file when it exists; never raises.
     static void ApagarArquivo(const std::string& caminho);
     // Sends the denial notice to every address of the branch; false when it has none.
@@ -213,7 +214,8 @@ private:
     std::vector<std::string> anexosMensagem_;  // attachments of the message being sent
     std::string recusaUltimoEmail_;
     std::string recusaConfiguracao_;
-    bool recusaAmbigua_ = false;
+    std::string assinaturaRecusa_;
+    foundation::mail::DominiosAceitos dominiosAceitos_;  // the recipients' domains the servers took
 };
 
 // The HTML body of the consumer e-mail (one line).

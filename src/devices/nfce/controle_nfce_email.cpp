@@ -154,9 +154,14 @@ bool TControleNFCe::EnviarEmailAnexos(const std::string& destinatario, const std
     recusaUltimoEmail_.clear();
     recusaConfiguracao_.clear();
     const bool enviado = remetente->EnviarEmail(levantarExcecao);
-    if (!enviado && remetente->UltimaFalhaDefinitiva()) recusaUltimoEmail_ = remetente->UltimaFalha();
-    if (!enviado && remetente->UltimaFalhaConfiguracao()) recusaConfiguracao_ = remetente->UltimaFalha();
-    recusaAmbigua_ = !enviado && remetente->UltimaFalhaAmbigua();
+    assinaturaRecusa_ = remetente->AssinaturaUltimaFalha();
+    if (enviado) {
+        dominiosAceitos_.Registrar(*remetente);
+    } else if (dominiosAceitos_.RecusaDaCaixaPostal(*remetente)) {
+        recusaUltimoEmail_ = remetente->UltimaFalha();
+    } else if (remetente->UltimaFalhaConfiguracao()) {
+        recusaConfiguracao_ = remetente->UltimaFalha();
+    }
     return enviado;
 }
 

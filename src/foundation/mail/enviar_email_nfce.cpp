@@ -1,5 +1,6 @@
 #include "foundation/mail/enviar_email_nfce.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "foundation/logging/logs.h"
@@ -25,7 +26,33 @@ void Informacao(const std::string& texto) {
     ui::GetUserInterface()->ShowStandardMessage(texto, ui::TipoMensagem::Informacao);
 }
 
+// The server and domain of each recipient of the sender's message, as
+// DominiosAceitos keeps them.
+std::vector<std::string> ServidorEDominios(const TEnviarEmailNFCe& remetente) {
+    const std::string servidor = LowerCase(Trim(remetente.config.servidor_smtp)) + ":" + Trim(remetente.config.porta);
+    std::vector<std::string> chaves;
+    for (const auto& destinatario : SepararDestinatarios(remetente.Para)) {
+        const size_t arroba = destinatario.rfind('@');
+        if (arroba == std::string::npos) return {};
+        chaves.push_back(servidor + " " + LowerCase(destinatario.substr(arroba + 1)));
+    }
+    return chaves;
+}
+
 }  // namespace
+
+void DominiosAceitos::Registrar(const TEnviarEmailNFCe& remetente) {
+    for (auto& chave : ServidorEDominios(remetente)) aceitos_.insert(std::move(chave));
+}
+
+bool DominiosAceitos::RecusaDaCaixaPostal(const TEnviarEmailNFCe& remetente) const {
+    if (remetente.UltimaFalhaDefinitiva()) return true;
+    if (!remetente.UltimaFalhaAmbigua()) return false;
+    const auto chaves = ServidorEDominios(remetente);
+    return !chaves.empty() && std::all_of(chaves.begin(), chaves.end(), [&](const std::string& c) {
+        return aceitos_.count(c) > 0;
+    });
+}
 
 TEnviarEmailNFCe::TEnviarEmailNFCe() { CarregarConfiguracao(); }
 
@@ -111,6 +138,7 @@ bool TEnviarEmailNFCe::EnviarEmail(bool levantarExcecao) {
     falha_definitiva_ = false;
     falha_configuracao_ = false;
     falha_ambigua_ = false;
+    assinatura_falha_.clear();
     interrompido_ = false;
     if (config.opcao_envio == kEnvioProgramaEmail) return EnviarViaProgramaEmail(levantarExcecao);
     return EnviarViaSmtp(levantarExcecao);
@@ -166,6 +194,7 @@ bool TEnviarEmailNFCe::EnviarViaSmtp(bool levantarExcecao) {
     falha_definitiva_ = r.recusada;
     falha_configuracao_ = r.configuracao_recusada;
     falha_ambigua_ = r.recusa_ambigua;
+    assinatura_falha_ = r.assinatura_recusa;
     const char* prefixo = r.etapa == EtapaSmtp::Conexao ? kFalhaConexao : kFalhaEnvio;
     if (r.interrompida) {
         interrompido_ = true;

@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -84,8 +85,10 @@ public:
     bool UltimaFalhaConfiguracao() const { return falha_configuracao_; }
     // The last refusal said nothing of whose fault it is
     // (ResultadoSmtp::recusa_ambigua): the settings', unless the server took
-    // other recipients.
+    // a recipient of the same domain (DominiosAceitos).
     bool UltimaFalhaAmbigua() const { return falha_ambigua_; }
+    // The last refusal as the server meant it (ResultadoSmtp::assinatura_recusa).
+    const std::string& AssinaturaUltimaFalha() const { return assinatura_falha_; }
     // The last message was given up because it was asked to stop.
     bool UltimoInterrompido() const { return interrompido_; }
     // Receives the progress texts ("" hides them).
@@ -111,7 +114,27 @@ private:
     bool falha_definitiva_ = false;
     bool falha_configuracao_ = false;
     bool falha_ambigua_ = false;
+    std::string assinatura_falha_;
     bool interrompido_ = false;
+};
+
+// The recipients' domains the SMTP servers took messages for, to tell
+// whose fault a bare refusal of a recipient is (UltimaFalhaAmbigua). A
+// server that does not relay for a domain refuses all of it, one that has
+// no such mailbox refuses that recipient alone: a bare refusal is the
+// mailbox's once the same server took a recipient of the same domain, and
+// the settings' otherwise (another domain taken proves nothing). Kept for
+// one run of sends.
+class DominiosAceitos {
+public:
+    // After EnviarEmail gave true: its server took the message's recipients.
+    void Registrar(const TEnviarEmailNFCe& remetente);
+    // After EnviarEmail gave false: the server refused the recipient's
+    // mailbox, by its code or by a bare one to a domain it took before.
+    bool RecusaDaCaixaPostal(const TEnviarEmailNFCe& remetente) const;
+
+private:
+    std::set<std::string> aceitos_;  // server and domain
 };
 
 }  // namespace foundation::mail

@@ -201,23 +201,36 @@ int Depurar(CURL*, curl_infotype tipo, char* dados, size_t tamanho, void* usuari
     return 0;
 }
 
-// The enhanced status code of a reply ("5.1.1" of "550 5.1.1 ..."), "" when
-// the reply has none (RFC 3463: class.subject.detail, 1 to 3 digits each).
-std::string CodigoAprimorado(std::string_view resposta) {
-    if (resposta.size() < 4) return {};
-    resposta.remove_prefix(4);
+// The length of the enhanced status code at the start of `texto` (RFC 3463:
+// class.subject.detail, 1 to 3 digits each), 0 when there is none.
+size_t TamanhoCodigoAprimorado(std::string_view texto) {
     size_t pos = 0;
     for (int parte = 0; parte < 3; ++parte) {
         if (parte > 0) {
-            if (pos >= resposta.size() || resposta[pos] != '.') return {};
+            if (pos >= texto.size() || texto[pos] != '.') return 0;
             ++pos;
         }
         const size_t inicio = pos;
-        while (pos < resposta.size() && std::isdigit(static_cast<unsigned char>(resposta[pos]))) ++pos;
-        if (pos == inicio || pos - inicio > 3) return {};
+        while (pos < texto.size() && std::isdigit(static_cast<unsigned char>(texto[pos]))) ++pos;
+        if (pos == inicio || pos - inicio > 3) return 0;
     }
-    if (pos < resposta.size() && resposta[pos] != ' ') return {};
-    return std::string(resposta.substr(0, pos));
+    return pos;
+}
+
+// The enhanced status code of a reply ("5.1.1" of "550 5.1.1 ..."), "" when
+// the reply has none. qmail writes it last, in parentheses: "553 sorry,
+// that domain isn't in my list of allowed rcpthosts (#5.7.1)".
+std::string CodigoAprimorado(std::string_view resposta) {
+    if (resposta.size() < 4) return {};
+    resposta.remove_prefix(4);
+    const size_t n = TamanhoCodigoAprimorado(resposta);
+    if (n > 0 && (n == resposta.size() || resposta[n] == ' ')) return std::string(resposta.substr(0, n));
+    while (!resposta.empty() && resposta.back() == ' ') resposta.remove_suffix(1);
+    const size_t abre = resposta.rfind("(#");
+    if (abre == std::string_view::npos || resposta.back() != ')') return {};
+    const std::string_view dentro = resposta.substr(abre + 2, resposta.size() - abre - 3);
+    if (dentro.empty() || TamanhoCodigoAprimorado(dentro) != dentro.size()) return {};
+    return std::string(dentro);
 }
 
 // Only a refusal that names the recipient's mailbox or domain (550, 551 or
@@ -229,10 +242,12 @@ std::string CodigoAprimorado(std::string_view resposta) {
 // every message.
 void Classificar(const Rastreio& r, ResultadoSmtp& resultado) {
     const std::string& resposta = r.resposta_falha;
-    if (resposta.empty() || resposta[0] != '5') return;
+    if (resposta.empty()) return;
     const std::string codigo = resposta.substr(0, 3);
+    const std::string aprimorado = CodigoAprimorado(resposta);
+    resultado.assinatura_recusa = r.comando_falha + " " + codigo + (aprimorado.empty() ? "" : " " + aprimorado);
+    if (resposta[0] != '5') return;
     if (r.comando_falha == "RCPT" && (codigo == "550" || codigo == "551" || codigo == "553")) {
-        const std::string aprimorado = CodigoAprimorado(resposta);
         if (aprimorado == "5.1.1" || aprimorado == "5.1.2" || aprimorado == "5.1.3" || aprimorado == "5.1.6" ||
             aprimorado == "5.1.10") {
             resultado.recusada = true;

@@ -54,8 +54,15 @@ struct ResultadoSmtp {
     // The refusal was a bare 550, 551 or 553 to RCPT TO (set along with
     // configuracao_recusada): it does not say whose fault it is, and a
     // relay refused reads the same as a mailbox unknown. A caller that
-    // knows the server took other recipients may take it for the mailbox's.
+    // knows the server took a recipient of the same domain may take it for
+    // the mailbox's (DominiosAceitos, enviar_email_nfce.h).
     bool recusa_ambigua = false;
+    // The refusal as the server meant it: the command refused, the reply
+    // code and the enhanced code when there is one ("RCPT 550 5.7.1"). The
+    // reply's text is left out: it may carry a token of its own each time
+    // (a message id), and the same refusal reads the same. "" without a
+    // reply that refused.
+    std::string assinatura_recusa;
     // Given up because the send was asked to stop (the program ending, the user).
     bool interrompida = false;
 };

@@ -122,11 +122,11 @@ void CaixaSaidaEmail::AdiarEnvio(const foundation::TIdentidadeNota& nota) {
     GravarEntrada(Arquivo(nota), Texto(*entrada));
 }
 
-bool CaixaSaidaEmail::AdiarEnvioRecusado(const foundation::TIdentidadeNota& nota, const std::string& resposta) {
+bool CaixaSaidaEmail::AdiarEnvioRecusado(const foundation::TIdentidadeNota& nota, const std::string& recusa) {
     auto entrada = Ler(Arquivo(nota));
     if (!entrada) return true;
     const auto agora = foundation::Clock::Now();
-    const std::string linha = UmaLinha(resposta);
+    const std::string linha = UmaLinha(recusa);
     const bool listar = linha != entrada->recusa || entrada->listada.IsNull() || agora >= entrada->listada.AddDays(1);
     ++entrada->tentativas;
     entrada->proxima = agora.AddMinutes(Espera(entrada->tentativas).count());

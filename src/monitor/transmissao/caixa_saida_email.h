@@ -32,7 +32,7 @@ public:
         std::string codPedido;
         int tentativas = 0;            // sends that failed so far
         foundation::DateTime proxima;  // not tried again before this (null: at once)
-        std::string recusa;            // the server's last refusal, one line ("" when none)
+        std::string recusa;            // the last refusal's name; set aside: the server's answer ("" when none)
         foundation::DateTime listada;  // when that refusal was last listed (null: never)
         bool Devida(const foundation::DateTime& agora) const { return proxima.IsNull() || agora >= proxima; }
     };
@@ -44,10 +44,12 @@ public:
     // One more failed send: the entry waits Espera(tentativas) from now.
     // Nothing when the entry is gone; a failure to rewrite it leaves it as it was.
     static void AdiarEnvio(const foundation::TIdentidadeNota& nota);
-    // The same for a send the server refused, with its answer: true when
-    // the refusal is to be listed (not the entry's last one, or listed a
-    // day ago or more), which the entry then remembers.
-    static bool AdiarEnvioRecusado(const foundation::TIdentidadeNota& nota, const std::string& resposta);
+    // The same for a send the server refused: `recusa` names the refusal,
+    // the same name for the same refusal (the command, reply code and
+    // enhanced code, not the reply's text, which may change each time).
+    // True when the refusal is to be listed (not the entry's last one, or
+    // listed a day ago or more), which the entry then remembers.
+    static bool AdiarEnvioRecusado(const foundation::TIdentidadeNota& nota, const std::string& recusa);
     // The server refused the e-mail for good: the entry leaves the outbox,
     // kept aside with the server's answer.
     static void Recusar(const foundation::TIdentidadeNota& nota, const std::string& resposta);

@@ -73,7 +73,7 @@ public:
     }
     std::string RecusaUltimoEmail() override { return controle_.RecusaUltimoEmail(); }
     std::string RecusaConfiguracaoUltimoEmail() override { return controle_.RecusaConfiguracaoUltimoEmail(); }
-    bool RecusaAmbiguaUltimoEmail() override { return controle_.RecusaAmbiguaUltimoEmail(); }
+    std::string AssinaturaRecusaUltimoEmail() override { return controle_.AssinaturaRecusaUltimoEmail(); }
     void EnviarEmailDenegacao(foundation::SqlConnection& conexao, const foundation::TIdentidadeNota& nota) override {
         controle_.EnviarEmailDenegacao(conexao, nota);
     }
@@ -625,11 +625,8 @@ void TransmissaoNotas::EnviarEmailConsumidor(const foundation::TIdentidadeNota& 
                 CaixaSaidaEmail::Remover(nota);
                 servidorEmailAceitou_ = true;
             } else if (!estado_.FEncerrando) {  // given up for the program's end: not the server's failure
-                std::string recusa = dispositivo.RecusaUltimoEmail();
-                std::string configuracao = dispositivo.RecusaConfiguracaoUltimoEmail();
-                // A bare refusal of the recipient is its mailbox's once the
-                // server took another consumer's e-mail: the settings work.
-                if (servidorEmailAceitou_ && dispositivo.RecusaAmbiguaUltimoEmail()) std::swap(recusa, configuracao);
+                const std::string recusa = dispositivo.RecusaUltimoEmail();
+                const std::string configuracao = dispositivo.RecusaConfiguracaoUltimoEmail();
                 if (recusa.empty() && configuracao.empty()) {
                     // The server failed for this run: all stay owed.
                     servidorEmailFalhou_ = true;
@@ -642,7 +639,8 @@ void TransmissaoNotas::EnviarEmailConsumidor(const foundation::TIdentidadeNota& 
                     if (!servidorEmailAceitou_) servidorEmailFalhou_ = true;
                     const std::string texto = std::string(kConfiguracaoEmailRecusada) + configuracao;
                     foundation::GetLog().Erro(kRemetente, texto);
-                    if (CaixaSaidaEmail::AdiarEnvioRecusado(nota, configuracao))
+                    const std::string assinatura = dispositivo.AssinaturaRecusaUltimoEmail();
+                    if (CaixaSaidaEmail::AdiarEnvioRecusado(nota, assinatura.empty() ? configuracao : assinatura))
                         janela_.AdicionarAlerta(nota.Numero(), nota.SerieMostrada(), texto);
                 } else {
                     CaixaSaidaEmail::Recusar(nota, recusa);

@@ -68,9 +68,10 @@ public:
     // refused the shop's e-mail settings (the sender, the login, its policy,
     // a relay, the message as a whole), "" otherwise.
     virtual std::string RecusaConfiguracaoUltimoEmail() { return {}; }
-    // After a refusal of the settings: true when it was a bare refusal of the
-    // recipient, which is the mailbox's once the server took other recipients.
-    virtual bool RecusaAmbiguaUltimoEmail() { return false; }
+    // After a refusal: the refusal as the server meant it (the command, the
+    // reply code and the enhanced code), the same for the same refusal
+    // whatever the text around; "" when unknown (the answer then stands for it).
+    virtual std::string AssinaturaRecusaUltimoEmail() { return {}; }
     virtual void EnviarEmailDenegacao(foundation::SqlConnection& conexao, const foundation::TIdentidadeNota& nota) = 0;
 };
 

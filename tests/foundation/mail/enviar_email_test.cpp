@@ -1,4 +1,5 @@
 // ctest-label: email
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <map>
@@ -303,7 +304,8 @@ TEST_F(SmtpFailures, AnInterruptionEndsTheWaitOnASilentServer) {
 // it checks it at RCPT TO, a login it requires, its policy, a relay) or of
 // the message as a whole holds for every message, and a 4xx may pass. A
 // bare 550, 551 or 553 to RCPT TO says nothing of whose fault it is: the
-// settings', unless the caller knows the server took other recipients.
+// settings', unless the caller knows the server took a recipient of the
+// same domain.
 TEST_F(SmtpFailures, EachRefusalIsTheMailboxsTheSettingsOrPasses) {
     struct Caso {
         std::map<std::string, std::string> roteiro;
@@ -325,6 +327,10 @@ TEST_F(SmtpFailures, EachRefusalIsTheMailboxsTheSettingsOrPasses) {
         {{{"RCPT", "551 User not local"}}, false, true, EtapaSmtp::Envio, true},
         {{{"RCPT", "550 relay not permitted"}}, false, true, EtapaSmtp::Envio, true},
         {{{"RCPT", "553 sorry, that domain isn't in my list of allowed rcpthosts"}}, false, true, EtapaSmtp::Envio, true},
+        // qmail gives its enhanced code last, in parentheses.
+        {{{"RCPT", "553 sorry, that domain isn't in my list of allowed rcpthosts (#5.7.1)"}}, false, true,
+         EtapaSmtp::Envio},
+        {{{"RCPT", "550 sorry, no mailbox here by that name. (#5.1.1)"}}, true, false, EtapaSmtp::Envio},
         {{{"RCPT", "550 5.1.0 <loja@exemplo.com.br>: Sender address rejected: User unknown"}}, false, true,
          EtapaSmtp::Envio},
         {{{"RCPT", "553 5.1.7 <loja@exemplo.com.br>: Sender address syntax"}}, false, true, EtapaSmtp::Envio},
@@ -359,6 +365,80 @@ TEST_F(SmtpFailures, EachRefusalIsTheMailboxsTheSettingsOrPasses) {
     e.config.autenticado = false;
     EXPECT_TRUE(e.EnviarEmail(false)) << e.UltimaFalha();
     EXPECT_EQ(servidor.Recipients(), std::vector<std::string>{"cliente@exemplo.com.br"});
+}
+
+// A bare refusal of a recipient is its mailbox's only once the same server
+// took a recipient of the same domain: a server that does not relay for a
+// domain refuses all of it, and another server's word proves nothing.
+TEST_F(SmtpFailures, ABareRefusalIsTheMailboxsOnlyAfterTheSameServerTookItsDomain) {
+    testsupport::ScriptedSmtpServer loja(std::map<std::string, std::string>{
+        {"RCPT:ana@outra.com.br", "550 relay not permitted"}, {"RCPT:bia@exemplo.com.br", "550 relay not permitted"}});
+    testsupport::ScriptedSmtpServer outro(std::map<std::string, std::string>{});
+    auto enviar = [&](const testsupport::ScriptedSmtpServer& servidor, const std::string& para,
+                      DominiosAceitos& aceitos) -> std::string {
+        auto e = Sender(servidor.port());
+        e.config.ssl = false;
+        e.config.autenticado = false;
+        e.Para = para;
+        if (e.EnviarEmail(false)) {
+            aceitos.Registrar(e);
+            return "enviado";
+        }
+        return aceitos.RecusaDaCaixaPostal(e) ? "caixa postal" : "configuracao";
+    };
+    DominiosAceitos aceitos;
+    EXPECT_EQ(enviar(loja, "bia@exemplo.com.br", aceitos), "configuracao");  // nothing taken yet
+    EXPECT_EQ(enviar(outro, "cris@outra.com.br", aceitos), "enviado");
+    EXPECT_EQ(enviar(loja, "ana@outra.com.br", aceitos), "configuracao");  // another server took that domain
+    EXPECT_EQ(enviar(loja, "cliente@EXEMPLO.com.br", aceitos), "enviado");
+    EXPECT_EQ(enviar(loja, "bia@exemplo.com.br", aceitos), "caixa postal");
+    EXPECT_EQ(enviar(loja, "ana@outra.com.br", aceitos), "configuracao");
+    // Kept for one run: another run starts with nothing taken.
+    DominiosAceitos outraRun;
+    EXPECT_EQ(enviar(loja, "bia@exemplo.com.br", outraRun), "configuracao");
+}
+
+// A refusal is known by the command refused, its reply code and enhanced
+// code: the reply's text may carry a token of its own each time (a message
+// id), and the same refusal must read the same.
+TEST_F(SmtpFailures, ARefusalIsKnownByItsCommandAndCodesNotByItsText) {
+    const std::pair<std::string, std::string> casos[][2] = {
+        {{"MAIL", "553 5.7.1 Sender address rejected"}, {"MAIL", "553 5.7.1 Sender address rejected"}},
+        {{"RCPT", "550 5.7.1 Relaying denied. https://support.example/relay 41be03b00d2f7-b9b3c4d5e6f - gsmtp"},
+         {"RCPT", "550 5.7.1 Relaying denied. https://support.example/relay 98aa17c20e3f1-0c1d2e3f4a5 - gsmtp"}},
+        {{"RCPT", "550 relay not permitted"}, {"RCPT", "550 relay not permitted (id 2)"}},
+        {{"RCPT", "553 sorry, that domain isn't in my list of allowed rcpthosts (#5.7.1)"},
+         {"RCPT", "553 5.7.1 that domain isn't in my list of allowed rcpthosts"}},
+        {{"DATA", "554 5.6.0 Message refused, queue id 4Qx1"}, {"DATA", "554 5.6.0 Message refused, queue id 9Zk7"}},
+    };
+    std::vector<std::string> assinaturas;
+    for (const auto& par : casos) {
+        std::string anterior;
+        for (const auto& [comando, resposta] : par) {
+            SCOPED_TRACE(comando + " " + resposta);
+            testsupport::ScriptedSmtpServer servidor(std::map<std::string, std::string>{{comando, resposta}});
+            auto e = Sender(servidor.port());
+            e.config.ssl = false;
+            e.config.autenticado = false;
+            ASSERT_FALSE(e.EnviarEmail(false));
+            EXPECT_FALSE(e.AssinaturaUltimaFalha().empty());
+            if (!anterior.empty()) {
+                EXPECT_EQ(e.AssinaturaUltimaFalha(), anterior);
+            }
+            anterior = e.AssinaturaUltimaFalha();
+        }
+        assinaturas.push_back(anterior);
+    }
+    // Another command, reply code or enhanced code is another refusal.
+    std::sort(assinaturas.begin(), assinaturas.end());
+    EXPECT_EQ(std::unique(assinaturas.begin(), assinaturas.end()), assinaturas.end());
+    // A send that went leaves none.
+    testsupport::ScriptedSmtpServer servidor({});
+    auto e = Sender(servidor.port());
+    e.config.ssl = false;
+    e.config.autenticado = false;
+    EXPECT_TRUE(e.EnviarEmail(false)) << e.UltimaFalha();
+    EXPECT_TRUE(e.AssinaturaUltimaFalha().empty());
 }
 
 // A refused reply the client got past (EHLO refused, HELO taken) is no

@@ -589,27 +589,38 @@ std::string Alertas(const JanelaGravadora& janela) {
 // its recipient. A relay refused with a bare code, or the sender refused
 // when the server checks it at RCPT TO, is the settings' (the shop's
 // server may well take the alert address of its own domain): every e-mail
-// stays owed, the run stops sending and says so once. A bare refusal after
-// the server took another consumer's e-mail in the run is the mailbox's.
+// stays owed, the run stops sending and says so once. A relay is refused
+// per domain: a bare refusal is the mailbox's only after the server took,
+// in the same run, a consumer's e-mail of the refused one's domain; to
+// another domain it keeps the e-mail owed and holds the others back no
+// more than any refusal of the settings does then.
 TEST_F(TransmissaoNotasTest, OnlyARefusalThatConcernsTheRecipientSetsItsEmailAside) {
     monitor::DefinirFabricaDispositivo({});  // the program's own device object
     foundation::DefinirCodigoModulo("KDX");
     NotasAutorizadasDevendoEmail(loja_, monitor::TransmissaoNotas(janela_, estado_), janela_, {"201", "202"});
+    const std::string qmail = "553 sorry, that domain isn't in my list of allowed rcpthosts (#5.7.1)";
     struct Caso {
         std::map<std::string, std::string> roteiro;
         int aceitas;
         bool aparte202;
+        std::string email202 = "c202@example.com";  // 201's is "c201@example.com", the shop's domain
     };
     const Caso casos[] = {
         {{{"RCPT", "550 relay not permitted"}}, 0, false},
         {{{"RCPT", "550 5.1.0 <loja@example.com>: Sender address rejected: User unknown"}}, 0, false},
         {{{"RCPT", "553 5.1.8 <loja@example.com>: Sender address rejected: Domain not found"}}, 0, false},
+        {{{"RCPT", qmail}}, 0, false},
+        // The same domain taken: the refused mailbox is unknown there.
         {{{"RCPT:c202@example.com", "550 relay not permitted"}}, 1, true},
+        // Another domain than the one taken: a relay refused.
+        {{{"RCPT:c202@outra.com.br", "550 relay not permitted"}}, 1, false, "c202@outra.com.br"},
+        {{{"RCPT:c202@example.com", qmail}}, 1, false},
     };
     for (const Caso& c : casos) {
         const std::string resposta = c.roteiro.begin()->second;
         SCOPED_TRACE(c.roteiro.begin()->first + " " + resposta);
         fs::remove_all(monitor::CaixaSaidaEmail::Pasta());
+        loja_.Executar("UPDATE COMPLNFCE SET EMAIL = '" + c.email202 + "' WHERE NUMNFCE = '202'");
         for (const char* numero : {"201", "202"})
             monitor::CaixaSaidaEmail::Registrar(foundation::TIdentidadeNota("01", numero, "1"), "");
         testsupport::ScriptedSmtpServer servidor(c.roteiro);
@@ -624,13 +635,21 @@ TEST_F(TransmissaoNotasTest, OnlyARefusalThatConcernsTheRecipientSetsItsEmailAsi
             EXPECT_EQ(TentativasPendentes("202"), -1);
             EXPECT_TRUE(fs::exists(monitor::CaixaSaidaEmail::Pasta() / "01_00000202_01.recusado"));
             EXPECT_EQ(janela_.alertas[0].rfind("202: E-mail da NFC-e 202 série 01 recusado", 0), 0u) << janela_.alertas[0];
-        } else {
+            continue;
+        }
+        for (const auto& e : fs::directory_iterator(monitor::CaixaSaidaEmail::Pasta()))
+            EXPECT_NE(e.path().extension(), ".recusado") << e.path();
+        if (c.aceitas == 0) {
             // The first e-mail tried, the run's sending stopped there.
             EXPECT_EQ(TentativasPendentes("201"), 1);
             EXPECT_EQ(TentativasPendentes("202"), 0);
-            for (const auto& e : fs::directory_iterator(monitor::CaixaSaidaEmail::Pasta()))
-                EXPECT_NE(e.path().extension(), ".recusado") << e.path();
             EXPECT_EQ(janela_.alertas[0].rfind(std::string("201: ") + monitor::kConfiguracaoEmailRecusada, 0), 0u)
+                << janela_.alertas[0];
+        } else {
+            // 201 went; 202 stays owed, its refusal listed as the settings'.
+            EXPECT_EQ(TentativasPendentes("201"), -1);
+            EXPECT_EQ(TentativasPendentes("202"), 1);
+            EXPECT_EQ(janela_.alertas[0].rfind(std::string("202: ") + monitor::kConfiguracaoEmailRecusada, 0), 0u)
                 << janela_.alertas[0];
         }
     }
@@ -684,6 +703,31 @@ TEST_F(TransmissaoNotasTest, ARepeatedRefusalOfOneEmailIsListedOnceADayAndHoldsN
     EXPECT_NE(janela_.alertas[2].find(outra), std::string::npos) << janela_.alertas[2];
     for (const auto& e : fs::directory_iterator(monitor::CaixaSaidaEmail::Pasta()))
         EXPECT_NE(e.path().extension(), ".recusado") << e.path();
+    foundation::DefinirCodigoModulo("");
+}
+
+// The same refusal is known by its command and codes, not by its text: a
+// reply that carries a token of its own each time (a message id) is still
+// listed once a day.
+TEST_F(TransmissaoNotasTest, ARefusalWithAChangingTokenIsListedOnceADay) {
+    monitor::DefinirFabricaDispositivo({});  // the program's own device object
+    foundation::DefinirCodigoModulo("KDX");
+    NotasAutorizadasDevendoEmail(loja_, monitor::TransmissaoNotas(janela_, estado_), janela_, {"201", "202"});
+    const char* fichas[] = {"41be03b00d2f7-b9b3c4d5e6f", "98aa17c20e3f1-0c1d2e3f4a5", "d2e1a72fcca58-77a0b1c2d3e"};
+    const int horas[] = {0, 1, 15};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(fichas[i]);
+        loja_.relogio_.SetNow(kAgora.AddHours(horas[i]));
+        testsupport::ScriptedSmtpServer servidor(
+            {{"RCPT:c202@example.com",
+              std::string("550 5.7.1 The user or domain that you are sending to has a policy that prohibited the "
+                          "mail that you sent. ") + fichas[i] + " - gsmtp"}});
+        ServidorDaLoja(servidor);
+        monitor::TransmissaoNotas(janela_, estado_).TransmitirNotas(false, false);
+        EXPECT_EQ(TentativasPendentes("202"), i + 1);
+    }
+    ASSERT_EQ(janela_.alertas.size(), 1u) << Alertas(janela_);
+    EXPECT_NE(janela_.alertas[0].find(fichas[0]), std::string::npos) << janela_.alertas[0];
     foundation::DefinirCodigoModulo("");
 }
 
