@@ -116,8 +116,9 @@ std::string ExecutarConsultaSituacao(foundation::SqlConnection& conexao, const s
         GravarIniAssinador(query, "", config, codEmpresa);
         // Counted before the program runs: once it runs the consultation
         // may reach SEFAZ, and it counts even when this program is ended or
-        // fails while it waits. A program that could not be started asked
-        // nothing, so its count is taken back.
+        // fails while it waits. A program that could not be started (nor
+        // one not started because this program is ending) asked nothing, so
+        // its count is taken back.
         const bool contar = nota && foundation::Copy(chave, 35, 1) == "9";
         if (contar) controle->registrarConsulta(*nota);
         try {

@@ -214,6 +214,8 @@ std::string Transmissao::Executar() {
     std::string resultado;
     try {
         resultado = Enviar();
+    } catch (const EAssinadorEncerramento&) {
+        throw;  // nothing was sent: nothing to record
     } catch (const std::exception& e) {
         resultado = e.what();
         if (resultado.empty()) resultado = "Falha na transmissão da nota " + nota_.Numero() + ".";

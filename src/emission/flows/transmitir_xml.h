@@ -21,7 +21,9 @@ namespace emission {
 // answer (first 100 characters) on the note. The publication thread is
 // started at the end, whatever the outcome. An entry that names no note
 // (a key that is not 44 digits, say) is such a failure too, found before
-// anything is sent: returned, never raised.
+// anything is sent: returned, never raised. The one failure raised is
+// EAssinadorEncerramento (the program is ending and the signer was not
+// started): nothing is recorded nor published then.
 std::string FTransmitirXML(foundation::SqlConnection& conexao, const std::string& codEmpresa, const NotasLote& notas,
                            const TConfigECF& config);
 

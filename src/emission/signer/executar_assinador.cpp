@@ -269,6 +269,8 @@ bool PExecutarWs(const CommandLine& comando, const std::string& arquivoRetorno, 
     std::string naoIniciado;
     const bool executou = RedirectedExecute(comando, output, error, "", "N", offScreen,
                                             ObterTempoAssinador().tempoLimiteExecucaoMs, &naoIniciado);
+    if (!executou && naoIniciado == kNotStartedProgramEnding)
+        throw EAssinadorEncerramento(TextoAssinadorNaoIniciado(comando.Program(), naoIniciado));
     if (!executou && !naoIniciado.empty())
         throw EAssinadorNaoIniciado(TextoAssinadorNaoIniciado(comando.Program(), naoIniciado));
     log.Debug(kClasse, "Output :" + output);

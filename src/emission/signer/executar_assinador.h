@@ -72,6 +72,15 @@ public:
     using foundation::Erro::Erro;
 };
 
+// The signer was not started because this program is ending (on the
+// thread of the message loop nothing new starts once the end is asked).
+// Nothing was asked of SEFAZ: callers give up at once and record nothing,
+// so the note waits for the next start as it was.
+class EAssinadorEncerramento : public EAssinadorNaoIniciado {
+public:
+    using EAssinadorNaoIniciado::EAssinadorNaoIniciado;
+};
+
 // "Não foi possível executar o programa assinador <programa>: <motivo>."
 std::string TextoAssinadorNaoIniciado(const std::string& programa, const std::string& motivo);
 
@@ -83,7 +92,8 @@ std::string TextoAssinadorNaoIniciado(const std::string& programa, const std::st
 // command line and then the program's standard output to the ".txt" copy.
 // True when the program ran and ended within the limit. Raises
 // EAssinadorNaoIniciado, naming the program and the system's reason, when
-// it could not be started (nothing is written then).
+// it could not be started, and EAssinadorEncerramento when it was not
+// started because this program is ending (nothing is written then).
 bool PExecutarWs(const CommandLine& comando, const std::string& arquivoRetorno, bool offScreen, bool gerarLog);
 
 // Waits up to `segundos` for the answer file, polling every 300 ms.

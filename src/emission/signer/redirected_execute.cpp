@@ -217,7 +217,8 @@ bool RedirectedExecute(const CommandLine& commandLine, std::string& output, std:
     const bool loopThread = foundation::ui::OnEventLoopThread();
     if (loopThread && foundation::ui::EndRequested()) {
         foundation::GetLogArquivo().Info("RedirectedExecute", "Programa " + commandLine.Program() +
-                                                                  " não executado: o programa está sendo encerrado.");
+                                                                  " não executado: " + kNotStartedProgramEnding + ".");
+        if (notStarted) *notStarted = kNotStartedProgramEnding;
         return false;
     }
 

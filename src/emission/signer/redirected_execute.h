@@ -4,6 +4,10 @@
 
 namespace emission {
 
+// The reason RedirectedExecute gives for a program it did not start because
+// this program is ending (see below).
+inline constexpr const char* kNotStartedProgramEnding = "o programa está sendo encerrado";
+
 // A program and its arguments. Nothing is ever handed to a shell: the
 // program gets exactly these arguments. Text() renders the command line the
 // way logs and answer-file copies show it: the program as it stands, then
@@ -45,8 +49,9 @@ private:
 // On the thread of the program's message loop (foundation/ui
 // pending_events.h) the run turns the loop at least every 100 ms, and once
 // the program is asked to end it ends the child's group as for the time
-// limit (false), logging it; asked before, it starts nothing (false, with
-// `notStarted` empty). On any other thread it keeps its own course.
+// limit (false), logging it; asked before, it starts nothing: false, with
+// kNotStartedProgramEnding in `notStarted`. On any other thread it keeps
+// its own course.
 bool RedirectedExecute(const CommandLine& commandLine, std::string& output, std::string& error,
                        const std::string& input = "", const std::string& showMode = "N",
                        bool offScreen = false, int timeoutMs = 3600000, std::string* notStarted = nullptr);

@@ -31,5 +31,7 @@ bool OnEventLoopThread();
 // the end up. Once asked, for the rest of the process.
 void RequestEnd();
 bool EndRequested();
+// Takes the request back (tests that ask for the end more than once).
+void ResetEndForTests();
 
 }  // namespace foundation::ui

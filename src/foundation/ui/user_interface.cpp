@@ -101,5 +101,6 @@ bool OnEventLoopThread() {
 
 void RequestEnd() { g_fim = true; }
 bool EndRequested() { return g_fim; }
+void ResetEndForTests() { g_fim = false; }
 
 }  // namespace foundation::ui

@@ -111,6 +111,8 @@ bool EnviarEmailTeste(const std::string& para, const std::function<bool()>& canc
 }
 
 bool ExecutarAguardar(const std::string& programa, const std::vector<std::string>& argumentos) {
+    // Its window would stay open after this program has ended.
+    if (foundation::ui::EndRequested()) return false;
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(programa.c_str()));
     for (const auto& a : argumentos) argv.push_back(const_cast<char*>(a.c_str()));

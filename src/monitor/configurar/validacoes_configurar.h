@@ -76,7 +76,8 @@ bool EnviarEmailTeste(const std::string& para, const std::function<bool()>& canc
 
 // Runs the program with its arguments and waits for its end without limit,
 // keeping the program's events handled meanwhile. False when it cannot
-// start, or when this program is asked to end while it waits.
+// start, or when this program is asked to end while it waits; once asked,
+// it starts nothing (false).
 bool ExecutarAguardar(const std::string& programa, const std::vector<std::string>& argumentos);
 
 // "Zyn_NFe.ini" of the current folder: the lines after "[Nfe]" as the new

@@ -1,6 +1,7 @@
 #include "monitor/regeneracao/regerar_xml.h"
 
 #include "emission/config_ecf.h"
+#include "emission/signer/executar_assinador.h"
 #include "emission/xml/nfce/gerar_xml_nfce.h"
 #include "foundation/database/sql_connection.h"
 #include "foundation/ui/exibir_mensagem.h"
@@ -19,7 +20,8 @@ FimRegeneracao RegerarXML(foundation::SqlConnection& conexao, emission::TConfigE
     if (!gerar) gerar = &emission::TClassGerarXmlNFCe::GerarXMLNFe;
     if (aoIniciar && !aoIniciar()) return FimRegeneracao::NaoIniciada;
     std::string falha;
-    {
+    bool encerrando = false;
+    try {
         // One unit of work for the whole regeneration: the generation's
         // statements are prepared once, not again for every note, and let
         // go at its end, before its closing message waits for the user.
@@ -39,12 +41,18 @@ FimRegeneracao RegerarXML(foundation::SqlConnection& conexao, emission::TConfigE
             }
             gravarStatus(conexao, "T", identidade);
         }
+    } catch (const emission::EAssinadorEncerramento&) {
+        // The program is ending: neither the note in hand nor the rest is
+        // put back to waiting, and nothing is shown.
+        encerrando = true;
     }
-    const FimRegeneracao fim = falha.empty() ? FimRegeneracao::Concluida : FimRegeneracao::Falhou;
+    const FimRegeneracao fim = encerrando     ? FimRegeneracao::Interrompida
+                               : falha.empty() ? FimRegeneracao::Concluida
+                                               : FimRegeneracao::Falhou;
     if (aoTerminar) aoTerminar(fim);
     if (fim == FimRegeneracao::Falhou)
         foundation::TMessageUtil::Erro(falha);
-    else
+    else if (fim == FimRegeneracao::Concluida)
         foundation::TMessageUtil::Informacao(kXmlsGeradosComSucesso);
     return fim;
 }

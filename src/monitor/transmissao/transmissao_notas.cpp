@@ -486,6 +486,8 @@ void TransmissaoNotas::TransmitirNota(const LinhaNota& linha, DispositivoTransmi
             log.Debug(kRemetente, resposta);
             consumo->limparRejeicoes(nota);
             return;
+        } catch (const emission::EAssinadorEncerramento&) {
+            return;  // the program is ending: the note waits as it was
         } catch (const emission::EAssinadorNaoIniciado& e) {
             // Said once, with the program and the system's reason; the note
             // stays waiting as after any failure of the signer.
@@ -514,6 +516,9 @@ void TransmissaoNotas::TransmitirNota(const LinhaNota& linha, DispositivoTransmi
                                     " consta como cancelada na SEFAZ e não foi transmitida novamente.");
         return;
     }
+    // The program was asked to end while a consultation waited: the note is
+    // neither listed nor sent, and waits as it was for the next start.
+    if (estado_.FEncerrando) return;
 
     // SEFAZ was not asked because this note's consultations of the hour are
     // used up. A run that ended after sending it (a crash, a kill) may have
@@ -535,8 +540,12 @@ void TransmissaoNotas::TransmitirNota(const LinhaNota& linha, DispositivoTransmi
     // authorisation: the entry is on disk before, so a process killed
     // before the e-mail went leaves it to the next run. Without the entry
     // the note waits: authorised now, its e-mail could be lost.
+    bool emailRegistrado = false;
     try {
-        if (EmailDevido(linha.Nota, dispositivo)) CaixaSaidaEmail::Registrar(linha.Nota, linha.CodPedido);
+        if (EmailDevido(linha.Nota, dispositivo)) {
+            CaixaSaidaEmail::Registrar(linha.Nota, linha.CodPedido);
+            emailRegistrado = true;
+        }
     } catch (const std::exception& e) {
         const std::string texto = "NFC-e " + linha.NumeroNF() + " série " + linha.SerieMostrada() + " não transmitida: " + e.what();
         log.Erro(kRemetente, texto);
@@ -544,10 +553,15 @@ void TransmissaoNotas::TransmitirNota(const LinhaNota& linha, DispositivoTransmi
         return;
     }
 
-    const std::string resultado = [&] {
+    std::string resultado;
+    try {
         ChamadaMotor motor;
-        return emission::FTransmitirXML(conexao, filial, lote, ConfigNFCe());
-    }();
+        resultado = emission::FTransmitirXML(conexao, filial, lote, ConfigNFCe());
+    } catch (const emission::EAssinadorEncerramento&) {
+        // Nothing was sent: nothing is owed either.
+        if (emailRegistrado) CaixaSaidaEmail::Remover(linha.Nota);
+        return;
+    }
     if (!resultado.empty()) {
         log.Debug(kRemetente, resultado);
         if (consumo->ultimaRejeicao(nota) == 656)

@@ -68,10 +68,11 @@ TEST(EncerramentoNaEsperaDoAssinador, TheMainThreadGivesUpAtOnceAWorkerThreadKee
               std::string::npos);
 
     // Once asked, no signer is started on the main thread and no answer is
-    // waited for: a late answer is not waited out.
+    // waited for: a late answer is not waited out. The caller hears that
+    // it was not started because the program is ending.
     assinador.SetScenario("* consultanota atraso 20000\n");
     const auto inicio = std::chrono::steady_clock::now();
-    EXPECT_EQ(consultar(), "Arquivo de retorno " + retorno + " não encontrado no diretório.");
+    EXPECT_THROW(consultar(), EAssinadorEncerramento);
     EXPECT_LT(std::chrono::steady_clock::now() - inicio, 5s);
     EXPECT_EQ(assinador.Invocations().size(), 1u);
 

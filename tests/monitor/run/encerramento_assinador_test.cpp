@@ -2,21 +2,50 @@
 // ctest-needs: firebird
 // The program is asked to end (a signal, "Sair") from the message loop
 // while a run waits on a signer that hangs: the run ends within seconds,
-// the note waits for the next start and no signer is left running. The
-// end request lasts for the rest of the process: a program of its own.
+// the note waits for the next start and no signer is left running. Once
+// the end is asked nothing starts the signer any more, and what would
+// have started it (the run, the regeneration, the settings' certificate)
+// records and shows nothing. The end request lasts for the rest of the
+// process: a program of its own, each test taking it back at its end.
 #include <algorithm>
 #include <chrono>
 #include <iostream>
 
+#include "emission/flows/internet_conectada.h"
 #include "foundation/ui/pending_events.h"
+#include "monitor/configurar/validacoes_configurar.h"
+#include "monitor/contingencia/funcoes_contingencia.h"
+#include "monitor/lista/nota_contingencia.h"
+#include "monitor/regeneracao/regerar_xml.h"
 #include "monitor/run/loja_monitor.h"
+#include "monitor/transmissao/caixa_saida_email.h"
 
 using namespace testrun;
 using namespace std::chrono_literals;
 
 namespace {
 
-class EncerramentoAssinador : public LojaMonitor {};
+// The note's key before it went into contingency (emission type 1).
+const std::string kChaveOriginal = "23240112345678000195650010000001231123456780";
+
+class EncerramentoAssinador : public LojaMonitor {
+protected:
+    ~EncerramentoAssinador() override {
+        foundation::ui::SetProcessPendingEvents({});
+        foundation::ui::ResetEndForTests();
+    }
+    // Asks for the end as the program's signal handler and "Sair" do.
+    void PedirEncerramento() {
+        estado_.FEncerrando = true;
+        foundation::ui::RequestEnd();
+    }
+    int Publicacoes() {
+        const std::string log = Log(), linha = "Iniciando execução de Thread de sincronização de notas.";
+        int n = 0;
+        for (size_t p = log.find(linha); p != std::string::npos; p = log.find(linha, p + 1)) ++n;
+        return n;
+    }
+};
 
 TEST_F(EncerramentoAssinador, AnEndAskedDuringAHungSignerEndsTheRunAndLeavesTheNoteWaiting) {
     loja_.assinador_.SetScenario("* consultanota trava 120\n");
@@ -56,6 +85,128 @@ TEST_F(EncerramentoAssinador, AnEndAskedDuringAHungSignerEndsTheRunAndLeavesTheN
     EXPECT_FALSE(estado_.Ocupado());
     EXPECT_NE(ReadFile(foundation::GetLogArquivo().NomeArquivo()).find("finalizado: o programa está sendo encerrado."),
               std::string::npos);
+}
+
+// The end is asked a few turns of the loop into a consultation that hangs,
+// by the note's original key or by its contingency key, or once both
+// consultations are done, as the transmission checks the connection: the
+// consultations that ran count against the hour's limit, what comes after
+// never starts (a consultation is not counted, the note is not sent), and
+// nothing else happens to the note: no attempt recorded, no e-mail owed,
+// nothing listed, told or published. It waits as it was for the next start.
+TEST_F(EncerramentoAssinador, AnEndAskedDuringANoteRecordsOnlyTheConsultationsThatRan) {
+    struct Caso {
+        const char* nome;
+        std::string travada;              // the key whose consultation hangs; none: asked at the connection check
+        std::vector<std::string> verbos;  // the signer's runs
+        std::string consultas;            // CONTACONSULTA after the run (only type-9 keys count)
+    };
+    const std::vector<Caso> casos = {
+        {"hung by the original key", kChaveOriginal, {"consultanota"}, "<null>"},
+        {"hung by the contingency key", kChave, {"consultanota", "consultanota"}, "1"},
+        {"asked before the submission", "", {"consultanota", "consultanota"}, "1"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        // Last tried an hour ago, not consulted since.
+        loja_.Executar("UPDATE COMPLNFCE SET STATUS = 'T', CONTACONSULTA = NULL, DATAHORACONSULTA = NULL, "
+                       "ULTIMATRANSMISSAO = '2024-03-05 13:00:00', ULTIMORETORNOSEFAZ = 'Rejeição: 999' "
+                       "WHERE NUMNFCE = '123'");
+        fs::remove_all(monitor::CaixaSaidaEmail::Pasta());
+        loja_.assinador_.SetScenario(c.travada.empty() ? "" : c.travada + " consultanota trava 120\n");
+        janela_ = JanelaGravadora{};
+        janela_.linhas = {Linha("123")};
+        janela_.linhas[0].ChaveAcessoOriginal = kChaveOriginal;
+        const size_t antes = loja_.assinador_.Invocations().size();
+        const int publicacoes = Publicacoes();
+        const std::string ultima = loja_.Coluna("ULTIMATRANSMISSAO"), retorno = loja_.Coluna("ULTIMORETORNOSEFAZ");
+        bool pedido = false;
+        int voltasNaTrava = 0;
+        emission::DefinirTesteInternet([&] {
+            if (c.travada.empty() && !pedido) {
+                pedido = true;
+                PedirEncerramento();
+            }
+            return true;
+        });
+        foundation::ui::SetProcessPendingEvents([&] {
+            if (pedido || c.travada.empty()) return;
+            const auto runs = loja_.assinador_.Invocations();
+            const bool travou = std::any_of(runs.begin() + static_cast<std::ptrdiff_t>(antes), runs.end(),
+                                            [&](const std::vector<std::string>& r) {
+                                                return !r.empty() &&
+                                                       r.back().find("RetConsulta" + c.travada) != std::string::npos;
+                                            });
+            if (travou && ++voltasNaTrava == 3) {
+                pedido = true;
+                PedirEncerramento();
+            }
+        });
+        monitor::TransmissaoNotas(janela_, estado_).TransmitirNotas(true, true);
+        foundation::ui::SetProcessPendingEvents({});
+        emission::DefinirTesteInternet([this] { return loja_.online_; });
+
+        ASSERT_TRUE(pedido) << "the end was not asked";
+        EXPECT_EQ(VerbosDesde(antes), c.verbos);
+        EXPECT_EQ(loja_.assinador_.Running(), 0) << "the hung signer was left running";
+        EXPECT_EQ(loja_.Coluna("CONTACONSULTA"), c.consultas);
+        EXPECT_EQ(loja_.Coluna("STATUS"), "T");
+        EXPECT_EQ(loja_.Coluna("ULTIMATRANSMISSAO"), ultima);
+        EXPECT_EQ(loja_.Coluna("ULTIMORETORNOSEFAZ"), retorno);
+        EXPECT_TRUE(monitor::CaixaSaidaEmail::Pendentes().empty()) << "an e-mail owed for a note never sent";
+        EXPECT_EQ(janela_.alertas, std::vector<std::string>{});
+        EXPECT_EQ(janela_.bandeja, std::vector<std::string>{});
+        EXPECT_EQ(Publicacoes(), publicacoes) << "the publication started during the end";
+        EXPECT_FALSE(estado_.Ocupado());
+
+        estado_.FEncerrando = false;
+        foundation::ui::ResetEndForTests();
+    }
+}
+
+// With the end asked, the regeneration starts no signer and returns at
+// once: no message, and the note keeps its status.
+TEST_F(EncerramentoAssinador, TheRegenerationReturnsAtOnceOnceTheEndIsAsked) {
+    // The signer the build ships, which the support-file installer puts beside the program.
+    fs::create_directories(loja_.programa_.path() / "data");
+    fs::create_symlink(testsupport::SignerStandIn::Executable(), loja_.programa_.path() / "data" / "Zyn_Assinatura_NFC-e");
+    // A rejected note of the sample sale 000123/01, with its consumer.
+    loja_.Executar("UPDATE COMPLNFCE SET NUMNFCE = '000123', STATUS = 'R', CPFCNPJ = '11144477735', "
+                   "NOME = 'CONSUMIDOR TESTE' WHERE NUMNFCE = '123'");
+    monitor::TCamposNota campos{};
+    campos.CodEmpresa = "01";
+    campos.NumeroNF = "000123";
+    campos.SerieNota = "01";
+    campos.Serie = "01";
+    campos.IndStatus = "R";
+    campos.ChaveAcesso = kChave;
+    std::vector<monitor::TNotaContingencia> notas = {monitor::TNotaContingencia(campos)};
+    notas[0].Marcar(true);
+    const size_t antes = loja_.assinador_.Invocations().size();
+    foundation::ui::SetProcessPendingEvents([] {});  // this thread runs the loop, as the window's does
+    PedirEncerramento();
+    std::vector<monitor::FimRegeneracao> fins;
+    const auto fim = monitor::RegerarXML(loja_.conexao_, monitor::ConfigNFCe(), notas, monitor::GravarStatusNota, {},
+                                         {}, [&](monitor::FimRegeneracao f) { fins.push_back(f); });
+    EXPECT_EQ(fim, monitor::FimRegeneracao::Interrompida);
+    EXPECT_EQ(fins, std::vector<monitor::FimRegeneracao>{monitor::FimRegeneracao::Interrompida});
+    EXPECT_EQ(VerbosDesde(antes), std::vector<std::string>{});
+    EXPECT_TRUE(ui_->Chamadas().empty()) << ui_->Chamadas().front().texto;
+    EXPECT_EQ(testemissao::ColunaComplnfce(loja_.conexao_, "STATUS", "000123"), "R");
+}
+
+// With the end asked, the settings' call of the signer for the certificate
+// starts nothing (the signer's own window would stay open after the end)
+// and reads no certificate.
+TEST_F(EncerramentoAssinador, TheCertificateCallStartsNoSignerOnceTheEndIsAsked) {
+    loja_.assinador_.SetScenario("* config trava 2\n");
+    const size_t antes = loja_.assinador_.Invocations().size();
+    foundation::ui::SetProcessPendingEvents([] {});  // this thread runs the loop, as the dialog's does
+    PedirEncerramento();
+    EXPECT_FALSE(monitor::ObterCertificado().has_value());
+    EXPECT_EQ(loja_.assinador_.Running(), 0) << "the signer's settings window was left open";
+    EXPECT_EQ(VerbosDesde(antes), std::vector<std::string>{});
+    EXPECT_TRUE(ui_->Chamadas().empty());
 }
 
 }  // namespace

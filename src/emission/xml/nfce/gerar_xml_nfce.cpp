@@ -213,6 +213,8 @@ void TClassGerarXmlNFCe::GerarXMLNFe(foundation::SqlConnection& conexao, const s
         GerarNFCe(conexao, query, contexto, config, numero, serie, chave, regerar, rejeitada704, erro);
         if (!erro.empty()) return;
         ConcluirNFCe(conexao, contexto, config, numero, serie, chave, numeros, series, chaves, regerar, erro);
+    } catch (const EAssinadorEncerramento&) {
+        throw;
     } catch (const std::exception& e) {
         erro = e.what();
     }
@@ -296,6 +298,8 @@ void TClassGerarXmlNFCe::ConcluirNFCe(foundation::SqlConnection& conexao, Contex
 
         ApagarArquivo(arquivoXml);
         ApagarArquivo(arquivoAssinada);
+    } catch (const EAssinadorEncerramento&) {
+        throw;
     } catch (const std::exception& e) {
         erro = e.what();
     }

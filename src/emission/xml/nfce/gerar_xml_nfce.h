@@ -32,7 +32,9 @@ public:
     // when a later step fails). `regerar`: the XML of a stored note is made
     // again (STATUS untouched, stored key kept); `rejeitada704`: its last
     // SEFAZ answer was a 704, so the key is rebuilt with tpEmis 9. `erro`
-    // is empty on success, else the reason.
+    // is empty on success, else the reason. Raises only
+    // EAssinadorEncerramento: the program is ending and the signer was not
+    // started.
     static void GerarXMLNFe(foundation::SqlConnection& conexao, const std::string& numero, const std::string& serie,
                             TConfigECF& config, std::vector<std::string>& numeros, std::vector<std::string>& series,
                             std::vector<std::string>& chaves, bool regerar, bool rejeitada704, std::string& erro);
@@ -51,6 +53,7 @@ public:
     // check and the batch (kept in COMPLNFCE.XMLLOTE and written as
     // XML_LOTE<n>_<s>.XML). A batch that cannot be stored or written fails
     // the run: the transmission would otherwise send the previous one.
+    // Raises EAssinadorEncerramento as GerarXMLNFe does.
     static void ConcluirNFCe(foundation::SqlConnection& conexao, ContextoGeracao& contexto,
                              const TConfigECF& config, const std::string& numero, const std::string& serie,
                              const std::string& chave, std::vector<std::string>& numeros,
