@@ -5,6 +5,8 @@
 // after which the consultation (or the contingency switch) decides.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <iostream>
 #include <set>
 
 #include "devices/base/contexto_pdv.h"
@@ -78,6 +80,42 @@ TEST_F(AssinadorEnviarNFCETest, FastAndNeverAnsweringSigner) {
         EXPECT_EQ(loja.Vezes("consultanota"), c.consultas);
         EXPECT_TRUE(ui->Chamadas().empty());
     }
+}
+
+// With real-time waits and a signer that says nothing and never ends, the
+// cashier waits for the two countdowns and no longer: a worker whose signer
+// the window stopped gives its answer wait up instead of polling for a file
+// nobody will write.
+TEST_F(AssinadorEnviarNFCETest, SilentHangingSignerReachesContingencyWithinTheCountdowns) {
+    foundation::ui::ScopedRecordingUserInterface ui;
+    Loja loja;
+    emission::ScopedTempoAssinador tempoReal{emission::TempoAssinador{}};
+    loja.assinador_.SetScenario("* envia trava 3600\n* consultanota trava 3600\n");
+    loja.config_.Contingencia = true;
+    loja.config_.TempoLimiteTransmissao = 10;
+    auto pdv = std::make_shared<devices::TConfigPDV>();
+    pdv->CaminhoBancoPDV = loja.db_.path().string();
+    pdv->UsuarioBancoPDV = loja.db_.user();
+    pdv->SenhaBancoPDV = loja.db_.password();
+    devices::SetConfigPDV(pdv);
+
+    auto motor = devices::MotorEnviarNFCE::Padrao();
+    motor.GerarXML = [](foundation::SqlConnection&, const std::string&, const std::string&, emission::TConfigECF&,
+                        emission::NotasLote& notas, std::string&) { notas = emission::NotasLote{{"123"}, {"1"}, {kChave}}; };
+    devices::TFEnviarNFCE janela(false, motor, std::make_unique<testpos::VisaoGravada>());
+    std::string resultado = "?";
+    const auto inicio = std::chrono::steady_clock::now();
+    janela.ProcessarEmissao(loja.config_, loja.conexao_, "123", "1", resultado);
+    const auto segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+    EXPECT_EQ(resultado, "CONTINGENCIA");
+    EXPECT_EQ(loja.Coluna("STATUS"), "T");
+    EXPECT_EQ(loja.Vezes("consultanota"), 1);
+    // Two countdowns of 10 s, and a few seconds for the stops and a loaded
+    // machine; the answer waits (30 s each) must not be among them.
+    EXPECT_LT(segundos, 35.0);
+    std::cout << "contingency after " << segundos << " s\n";
+    EXPECT_EQ(loja.assinador_.Running(), 0);
+    EXPECT_TRUE(ui->Chamadas().empty());
 }
 
 }  // namespace
