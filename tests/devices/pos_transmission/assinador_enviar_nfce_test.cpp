@@ -26,6 +26,21 @@ protected:
     void TearDown() override {
         devices::LimparContextoPDV();
     }
+
+    // The point of sale of the shop, in offline contingency, and the real
+    // engine but for the generation: the note is already signed and batched.
+    static devices::MotorEnviarNFCE PontoDeVenda(Loja& loja) {
+        loja.config_.Contingencia = true;
+        auto pdv = std::make_shared<devices::TConfigPDV>();
+        pdv->CaminhoBancoPDV = loja.db_.path().string();
+        pdv->UsuarioBancoPDV = loja.db_.user();
+        pdv->SenhaBancoPDV = loja.db_.password();
+        devices::SetConfigPDV(pdv);
+        auto motor = devices::MotorEnviarNFCE::Padrao();
+        motor.GerarXML = [](foundation::SqlConnection&, const std::string&, const std::string&, emission::TConfigECF&,
+                            emission::NotasLote& notas, std::string&) { notas = emission::NotasLote{{"123"}, {"1"}, {kChave}}; };
+        return motor;
+    }
 };
 
 TEST_F(AssinadorEnviarNFCETest, FastAndNeverAnsweringSigner) {
@@ -49,17 +64,7 @@ TEST_F(AssinadorEnviarNFCETest, FastAndNeverAnsweringSigner) {
         foundation::ui::ScopedRecordingUserInterface ui;
         Loja loja;
         loja.assinador_.SetScenario(c.cenario);
-        loja.config_.Contingencia = true;
-        auto pdv = std::make_shared<devices::TConfigPDV>();
-        pdv->CaminhoBancoPDV = loja.db_.path().string();
-        pdv->UsuarioBancoPDV = loja.db_.user();
-        pdv->SenhaBancoPDV = loja.db_.password();
-        devices::SetConfigPDV(pdv);
-
-        auto motor = devices::MotorEnviarNFCE::Padrao();
-        // The note is already signed and batched by the shop.
-        motor.GerarXML = [](foundation::SqlConnection&, const std::string&, const std::string&, emission::TConfigECF&,
-                            emission::NotasLote& notas, std::string&) { notas = emission::NotasLote{{"123"}, {"1"}, {kChave}}; };
+        auto motor = PontoDeVenda(loja);
         // A countdown long enough for any answer on a loaded machine, whose
         // steps hurry once the signer of the phase is held: only a signer
         // that never answers runs it out.
@@ -90,18 +95,9 @@ TEST_F(AssinadorEnviarNFCETest, SilentHangingSignerReachesContingencyWithinTheCo
     foundation::ui::ScopedRecordingUserInterface ui;
     Loja loja;
     emission::ScopedTempoAssinador tempoReal{emission::TempoAssinador{}};
-    loja.assinador_.SetScenario("* envia trava 3600\n* consultanota trava 3600\n");
-    loja.config_.Contingencia = true;
+    loja.assinador_.SetScenario("* * trava 3600\n");  // every verb
+    auto motor = PontoDeVenda(loja);
     loja.config_.TempoLimiteTransmissao = 10;
-    auto pdv = std::make_shared<devices::TConfigPDV>();
-    pdv->CaminhoBancoPDV = loja.db_.path().string();
-    pdv->UsuarioBancoPDV = loja.db_.user();
-    pdv->SenhaBancoPDV = loja.db_.password();
-    devices::SetConfigPDV(pdv);
-
-    auto motor = devices::MotorEnviarNFCE::Padrao();
-    motor.GerarXML = [](foundation::SqlConnection&, const std::string&, const std::string&, emission::TConfigECF&,
-                        emission::NotasLote& notas, std::string&) { notas = emission::NotasLote{{"123"}, {"1"}, {kChave}}; };
     devices::TFEnviarNFCE janela(false, motor, std::make_unique<testpos::VisaoGravada>());
     std::string resultado = "?";
     const auto inicio = std::chrono::steady_clock::now();
