@@ -121,6 +121,13 @@ void TFEnviarNFCE::Mostrar(const std::string& texto) {
     AtualizarMensagem(texto);
 }
 
+void TFEnviarNFCE::PararAssinador() {
+    // The workers learn first, so a run that the stop ends finds its wait
+    // already called off.
+    for (const auto& trabalhador : vivos_) trabalhador->PararAssinador();
+    motor_.FinalizarAssinador();
+}
+
 void TFEnviarNFCE::AguardarAte(const std::function<bool()>& feito) {
     // A worker waits for a signer program. One started just after the last
     // stop would keep it waiting, so the signers are stopped again at
@@ -129,7 +136,7 @@ void TFEnviarNFCE::AguardarAte(const std::function<bool()>& feito) {
         visao_->ProcessarEventos();
         ProcessarChamadasPendentes();
         if (feito()) return;
-        motor_.FinalizarAssinador();
+        PararAssinador();
         motor_.Aguardar();
     }
 }
@@ -245,8 +252,9 @@ std::string TFEnviarNFCE::EmissaoSegundaFase() {
         Contagem(Transmitindo, "Transmitindo XML. (");
 
         if (TempoRestante == 0) {
-            motor_.FinalizarAssinador();
-            // Without its signer the late worker ends soon. Waiting for it
+            PararAssinador();
+            // Without its signer, and with its answer waits called off, the
+            // late worker ends at once. Waiting for it
             // means the consultation and the contingency switch never run
             // beside a transmission that may still record an authorisation.
             AguardarAte([this] { return !Transmitindo; });
@@ -260,7 +268,7 @@ std::string TFEnviarNFCE::EmissaoSegundaFase() {
                     ResultadoConsulta.clear();
                     IniciarConsulta(chave);
                     Contagem(Consultando, "Consultando nota emitida. (");
-                    if (TempoRestante == 0) motor_.FinalizarAssinador();
+                    if (TempoRestante == 0) PararAssinador();
                     consultou = true;
                 } catch (const std::exception&) {
                     Log("Erro ao consultar nota emitida.");

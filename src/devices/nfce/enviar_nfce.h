@@ -121,6 +121,9 @@ private:
     void TransmissaoTerminate(TThreadEnviarNFCE* trabalhador);
     void ConsultaTerminate(TThreadEnviarNFCE* trabalhador);
     void Terminou(TThreadEnviarNFCE* trabalhador);
+    // Stops the signer programs and tells the running workers so: their
+    // waits for answer files give up instead of polling on.
+    void PararAssinador();
     // Runs queued calls until `feito` holds.
     void AguardarAte(const std::function<bool()>& feito);
     void AguardarTrabalhadores();

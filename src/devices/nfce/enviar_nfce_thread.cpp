@@ -30,6 +30,7 @@ void TThreadEnviarNFCE::Juntar() {
 
 void TThreadEnviarNFCE::Executar(TFEnviarNFCE& janela, std::function<void()> terminar) {
     try {
+        emission::ScopedParadaAssinador parada(parada_);
         Execute();
     } catch (const std::exception& e) {
         Resultado = e.what();

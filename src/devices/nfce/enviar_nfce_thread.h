@@ -5,6 +5,7 @@
 
 #include "devices/nfce/enviar_nfce_motor.h"
 #include "emission/config_ecf.h"
+#include "emission/signer/executar_assinador.h"
 
 namespace foundation {
 class SqlConnection;
@@ -19,7 +20,7 @@ class TFEnviarNFCE;
 // reaches the window only through calls queued for the main thread: first
 // AtualizarResultado, then the window's terminate handler. Everything the
 // worker reads is given to it before it starts (copies), so it shares no
-// state with the main thread.
+// state with the main thread but the stop of its signer (an atomic flag).
 class TThreadEnviarNFCE {
 public:
     explicit TThreadEnviarNFCE(const MotorEnviarNFCE& motor, const emission::TConfigECF& config);
@@ -33,6 +34,9 @@ public:
                  std::function<void()> terminar);
     // Waits for the thread (it has ended or is about to).
     void Juntar();
+    // Any thread: the signer the worker waits for was stopped, so its
+    // waits for answer files give up instead of polling on.
+    void PararAssinador() { parada_.Parar(); }
 
     // Written by the worker until it ends; read on the main thread after.
     std::string Resultado;
@@ -52,6 +56,7 @@ private:
     void Executar(TFEnviarNFCE& janela, std::function<void()> terminar);
 
     std::unique_ptr<foundation::SqlConnection> conexao_;
+    emission::ParadaAssinador parada_;
     std::thread thread_;
 };
 

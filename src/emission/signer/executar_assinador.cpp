@@ -39,6 +39,10 @@ constexpr milliseconds kFatia(100);
 
 std::mutex g_tempoMutex;
 TempoAssinador g_tempo;
+// The stop of the signer this thread waits for, when someone may give one.
+thread_local const ParadaAssinador* t_parada = nullptr;
+
+bool AssinadorParado() { return t_parada && t_parada->Parada(); }
 
 // The timing in force, with the defaults filled in.
 TempoAssinador TempoAtual() {
@@ -142,8 +146,10 @@ private:
 };
 
 // The pause between two polls, turning the message loop (on its thread)
-// before every slice. False when the program is asked to end: the wait
-// gives up, the answer counting as not there, and the log says so.
+// before every slice. False when the program is asked to end or the signer
+// this thread waits for was stopped: the wait gives up, and the log says
+// why. After a stop the wait takes one last look at its file (UltimaOlhada);
+// at the end the answer counts as not there.
 bool Pausar(const TempoAssinador& tempo, const std::string& arquivo) {
     for (milliseconds feito(0); feito < kIntervalo; feito += kFatia) {
         if (TurnLoopAndCheckEnd()) {
@@ -151,10 +157,19 @@ bool Pausar(const TempoAssinador& tempo, const std::string& arquivo) {
                 kClasse, "Espera pelo arquivo " + arquivo + " interrompida: o programa está sendo encerrado.");
             return false;
         }
+        if (AssinadorParado()) {
+            foundation::GetLog().Info(kClasse,
+                                      "Espera pelo arquivo " + arquivo + " interrompida: o assinador foi finalizado.");
+            return false;
+        }
         tempo.dormir(std::min(kFatia, kIntervalo - feito));
     }
     return true;
 }
+
+// What a wait that Pausar ended gives: after a stop of the signer, whether
+// the answer was already there and whole; at the program's end, nothing.
+bool UltimaOlhada(VigiaArquivo& vigia) { return AssinadorParado() && vigia.Pronto(); }
 
 // The answer wait shared by AguardarArquivoRetorno and its twin: `polls`
 // polls 300 ms apart, the countdown from `contagem` handed to `mostrar`
@@ -170,7 +185,7 @@ bool AguardarRetorno(const std::string& arquivo, int polls, int contagem,
     long long ultimoSegundo = -1;
     for (int poll = 0; poll < polls; ++poll) {
         if (poll > 0 && tempo.agora() - inicio >= limite) break;
-        if (!Pausar(tempo, arquivo)) return false;
+        if (!Pausar(tempo, arquivo)) return UltimaOlhada(vigia);
         log.Debug(kClasse, "Aguardando Retorno SEFAZ, Aguarda ArqRetorno");
         const long long segundos = static_cast<long long>(poll) * kIntervalo.count() / 1000;
         if (segundos != ultimoSegundo && contador > 0) {
@@ -229,6 +244,12 @@ ScopedTempoAssinador::ScopedTempoAssinador(TempoAssinador tempo) : anterior_(Obt
 
 ScopedTempoAssinador::~ScopedTempoAssinador() { DefinirTempoAssinador(std::move(anterior_)); }
 
+ScopedParadaAssinador::ScopedParadaAssinador(const ParadaAssinador& parada) : anterior_(t_parada) {
+    t_parada = &parada;
+}
+
+ScopedParadaAssinador::~ScopedParadaAssinador() { t_parada = anterior_; }
+
 std::string LinhaErroFatal(const std::string& arquivoSaida) {
     const auto linhas = LinhasDoArquivo(arquivoSaida);
     if (!linhas) return {};
@@ -286,7 +307,7 @@ bool AguardarArquivo(const std::string& arquivo, int segundos) {
     VigiaArquivo vigia(arquivo);
     for (long long testes = 1;; ++testes) {
         if (vigia.Pronto()) return true;
-        if (!Pausar(tempo, arquivo)) return false;
+        if (!Pausar(tempo, arquivo)) return UltimaOlhada(vigia);
         if (kIntervalo * testes > limite || tempo.agora() - inicio > limite) break;
     }
     return vigia.Existe();

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -45,6 +46,32 @@ public:
 
 private:
     TempoAssinador anterior_;
+};
+
+// Lets one thread call off another thread's waits for the signer's answer
+// files once it has stopped the signer that thread waits for (a stopped
+// program writes nothing more). While a ScopedParadaAssinador lives on a
+// thread, each of that thread's waits, once Parar() was called, takes one
+// last look at its file and gives up at once: the answer counts as there
+// only when it already was. Parar() may be called from any thread.
+class ParadaAssinador {
+public:
+    void Parar() { parada_ = true; }
+    bool Parada() const { return parada_; }
+
+private:
+    std::atomic<bool> parada_{false};
+};
+
+class ScopedParadaAssinador {
+public:
+    explicit ScopedParadaAssinador(const ParadaAssinador& parada);
+    ~ScopedParadaAssinador();
+    ScopedParadaAssinador(const ScopedParadaAssinador&) = delete;
+    ScopedParadaAssinador& operator=(const ScopedParadaAssinador&) = delete;
+
+private:
+    const ParadaAssinador* anterior_;
 };
 
 // The fatal-error report of a kept program output (a text file): "-"

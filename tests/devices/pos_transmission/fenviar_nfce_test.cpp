@@ -26,7 +26,12 @@ protected:
         if (!QApplication::instance()) new QApplication(argc, argv);
     }
     void SetUp() override { devices::qt::RegistrarJanelaEnviarNFCE(); }
-    void TearDown() override { devices::RegistrarVisaoEnviarNFCE(nullptr); }
+    void TearDown() override {
+        devices::RegistrarVisaoEnviarNFCE(nullptr);
+        // Each test starts as a host that installed no hooks of its own.
+        foundation::ui::SetProcessPendingEvents(nullptr);
+        foundation::ui::SetWaitForNextEvent(nullptr);
+    }
 };
 
 TEST_F(FEnviarNFCETest, TheModalWindowRunsTheEmissionAndClosesItself) {
@@ -75,6 +80,41 @@ TEST_F(FEnviarNFCETest, TheModalWindowRunsTheEmissionAndClosesItself) {
               8);
     // The consultation answers soon: its countdown was the last thing shown.
     EXPECT_EQ(visao->Mensagem().rfind("Consultando nota emitida. (", 0), 0u) << visao->Mensagem();
+}
+
+// A host that only registers the window (it installs no hooks of its own)
+// still has a live window: at every countdown step the window has handled
+// what was queued for it since the step before.
+TEST_F(FEnviarNFCETest, ARegisteredWindowHandlesItsEventsAtEveryStep) {
+    foundation::ui::ScopedRecordingUserInterface ui;
+    testpos::Roteiro r;
+    r.transmissao = testpos::Assinador::Nunca;
+    r.consulta = testpos::Assinador::Nunca;
+    r.respostaTransmissao = "falhou";
+    testpos::SefazFalsa sefaz(r);
+    auto motor = sefaz.Motor();
+    devices::TFEnviarNFCE* janelaPtr = nullptr;
+    int postadas = 0;
+    int atendidas = 0;
+    std::vector<int> atrasadas;  // the steps that found the previous call still queued
+    auto aguardar = motor.Aguardar;
+    motor.Aguardar = [&, aguardar] {
+        aguardar();
+        if (atendidas != postadas) atrasadas.push_back(postadas);
+        auto& visao = static_cast<devices::qt::TFEnviarNFCEJanela&>(janelaPtr->Visao());
+        QMetaObject::invokeMethod(&visao, [&] { ++atendidas; }, Qt::QueuedConnection);
+        ++postadas;
+    };
+    devices::TFEnviarNFCE janela(false, motor);
+    janelaPtr = &janela;
+    emission::TConfigECF config;
+    foundation::SqlConnection conexao{foundation::ConnectionParams{}};
+    std::string resultado = "?";
+    janela.ProcessarEmissao(config, conexao, "00000123", "1", resultado);
+    EXPECT_EQ(resultado, "CONTINGENCIA");
+    // Both countdowns ran out: ten steps each.
+    EXPECT_GE(postadas, 20);
+    EXPECT_TRUE(atrasadas.empty()) << atrasadas.size() << " of " << postadas << " steps found their call unhandled";
 }
 
 // The window turns the loop through the program's hook: a handler that runs

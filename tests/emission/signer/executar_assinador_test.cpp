@@ -189,6 +189,44 @@ TEST_F(EsperaTest, OnAWorkerThreadTheWaitsTurnNoLoopAndKeepTheirCourse) {
     EXPECT_EQ(laco.voltas, 0);
 }
 
+// Once the signer a thread waits for was stopped, its waits look once more
+// for an answer already written and give up at once.
+TEST_F(EsperaTest, AWaitWhoseSignerWasStoppedTakesOneLastLookAndGivesUp) {
+    const struct {
+        const char* caso;
+        int pausaDaParada;  // 0: stopped before the wait began
+        bool respostaPronta;
+        bool esperado;
+        int pausas;
+    } casos[] = {
+        {"stopped before, no answer", 0, false, false, 0},
+        {"stopped before, the answer already written", 0, true, true, 0},
+        {"stopped while waiting", 3, false, false, 3},
+    };
+    const std::pair<const char*, std::function<bool()>> esperas[] = {
+        {"submission", [&] { return AguardarArquivo(retorno, 30); }},
+        {"consultation", [&] { return AguardarArquivoRetorno(retorno, false); }},
+        {"batch result", [&] { return AguardarArquivoRetornoNFe(retorno, false); }},
+    };
+    for (const auto& caso : casos) {
+        for (const auto& [nome, esperar] : esperas) {
+            SCOPED_TRACE(std::string(caso.caso) + ", " + nome);
+            fs::remove(retorno);
+            if (caso.respostaPronta) WriteFile(retorno, "<retConsSitNFe><cStat>100</cStat></retConsSitNFe>");
+            ParadaAssinador parada;
+            if (caso.pausaDaParada == 0) parada.Parar();
+            TempoFalso relogio;
+            relogio.aCadaPausa = [&](int n) {
+                if (n == caso.pausaDaParada) parada.Parar();
+            };
+            ScopedTempoAssinador escopo(relogio.Tempo());
+            ScopedParadaAssinador paradaDaThread(parada);
+            EXPECT_EQ(esperar(), caso.esperado);
+            EXPECT_EQ(relogio.pausas, caso.pausas);
+        }
+    }
+}
+
 TEST_F(EsperaTest, AguardarArquivoReturnsAtThePollThatFindsTheAnswer) {
     tempo.aCadaPausa = [this](int n) {
         if (n == 7) WriteFile(retorno, "<retConsSitNFe><cStat>100</cStat></retConsSitNFe>");

@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "foundation/ui/pending_events.h"
+#include "foundation/ui/qt/qt_user_interface.h"
 
 namespace devices::qt {
 
@@ -96,6 +97,7 @@ QObject* TFEnviarNFCEJanela::LocalizarComponente(QObject* dono, const QString& n
 }
 
 void RegistrarJanelaEnviarNFCE() {
+    if (!foundation::ui::OnEventLoopThread()) foundation::ui::qt::InstalarEventosQt();
     RegistrarVisaoEnviarNFCE([] { return std::make_unique<TFEnviarNFCEJanela>(); });
 }
 

@@ -39,7 +39,12 @@ private:
     std::function<void()> aoExibir_;
 };
 
-// Makes new transmission windows Qt windows (the point of sale's start-up).
+// Makes new transmission windows Qt windows (the point of sale's start-up,
+// on the thread of the application's event loop, once the QApplication
+// exists). The window keeps that loop turning while it counts down, through
+// the pending-events hooks (foundation/ui/pending_events.h): when none are
+// set on this thread, the registration sets them to the Qt loop, so nothing
+// more is asked of the host.
 void RegistrarJanelaEnviarNFCE();
 
 }  // namespace devices::qt

@@ -138,6 +138,10 @@ void QtControle::ReceberFoco() {
 
 void InstalarInterfaceQt() {
     SetUserInterface(std::make_shared<QtUserInterface>());
+    InstalarEventosQt();
+}
+
+void InstalarEventosQt() {
     SetProcessPendingEvents([] { QCoreApplication::processEvents(); });
     SetWaitForNextEvent([] { QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents); });
 }

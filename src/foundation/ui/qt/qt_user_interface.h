@@ -46,4 +46,8 @@ private:
 // thread: the hooks turn that thread's loop and do nothing on the others.
 void InstalarInterfaceQt();
 
+// Only the pending-events hooks of InstalarInterfaceQt, for the calling
+// thread.
+void InstalarEventosQt();
+
 }  // namespace foundation::ui::qt
