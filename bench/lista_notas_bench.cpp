@@ -10,6 +10,14 @@
 // ones. The raw queries at the end compare the list's query with the one it
 // replaced (the signed XML on every row, sorted by the engine).
 //
+// CPU is the whole process's (every thread, the embedded engine's
+// included). Beside it, per reload, the process's system time and its
+// voluntary context switches (ms_sistema_recarga, trocas_recarga): the
+// kernel's share, which a loaded machine changes little. At exit the
+// program writes to stderr how many reloads of CarregarNotas it ran
+// (warm-up included), so that a count of its system calls (strace -c)
+// can be taken per reload.
+//
 //   cmake -S . -B build/rel -G Ninja -DCMAKE_BUILD_TYPE=Release -DNFCE_BENCH=ON -DNFCE_TESTS=OFF
 //   cmake --build build/rel --target lista_notas_bench && build/rel/bench/lista_notas_bench
 #include <benchmark/benchmark.h>
@@ -17,8 +25,10 @@
 #include <QApplication>
 
 #include <malloc.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -46,6 +56,33 @@ double HeapEmUsoMB() {
     const struct mallinfo2 info = ::mallinfo2();
     return static_cast<double>(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
 }
+
+// The process's system time (ms) and voluntary context switches so far.
+struct Nucleo {
+    double sistemaMs = 0;
+    long trocas = 0;
+    static Nucleo Agora() {
+        rusage uso{};
+        getrusage(RUSAGE_SELF, &uso);
+        return {static_cast<double>(uso.ru_stime.tv_sec) * 1e3 + static_cast<double>(uso.ru_stime.tv_usec) / 1e3,
+                uso.ru_nvcsw};
+    }
+};
+
+// The kernel's share of each reload of the loop just timed.
+void ContarNucleo(benchmark::State& state, const Nucleo& antes) {
+    const Nucleo depois = Nucleo::Agora();
+    const double recargas = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["ms_sistema_recarga"] = (depois.sistemaMs - antes.sistemaMs) / recargas;
+    state.counters["trocas_recarga"] = static_cast<double>(depois.trocas - antes.trocas) / recargas;
+}
+
+// Reloads of CarregarNotas run by this process, written to stderr at exit.
+struct Recargas {
+    long total = 0;
+    ~Recargas() { std::fprintf(stderr, "lista_notas_bench: %ld reloads of CarregarNotas\n", total); }
+};
+Recargas gRecargas;
 
 struct Ambiente {
     Ambiente() {
@@ -106,12 +143,15 @@ void CarregarNotasLista(benchmark::State& state) {
     Ambiente& banco = Banco();
     const double heapAntes = HeapEmUsoMB();
     std::vector<monitor::TNotaContingencia> notas;
+    const Nucleo nucleo = Nucleo::Agora();
     for (auto _ : state) {
         notas.clear();
         notas.shrink_to_fit();
         notas = monitor::CarregarNotas(*banco.conexao, Filial(state.range(0)));
         benchmark::DoNotOptimize(notas);
+        ++gRecargas.total;
     }
+    ContarNucleo(state, nucleo);
     if (notas.size() != static_cast<size_t>(state.range(0))) state.SkipWithError("wrong row count");
     state.counters["linhas"] = static_cast<double>(notas.size());
     state.counters["residente_MB"] = bench::ResidenteMB();
@@ -119,7 +159,7 @@ void CarregarNotasLista(benchmark::State& state) {
     state.counters["lista_heap_MB"] = HeapEmUsoMB() - heapAntes;
     state.counters["bytes_por_linha"] = (HeapEmUsoMB() - heapAntes) * 1024.0 * 1024.0 / static_cast<double>(notas.size());
 }
-BENCHMARK(CarregarNotasLista)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(2.0)->MinTime(4.0);
+BENCHMARK(CarregarNotasLista)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->MinWarmUpTime(2.0)->MinTime(4.0);
 
 void RecarregarListaDaJanela(benchmark::State& state) {
     Ambiente& banco = Banco();
@@ -129,15 +169,17 @@ void RecarregarListaDaJanela(benchmark::State& state) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
     const auto painel = bench::PainelLista(*banco.conexao, Filial(state.range(0)));
+    const Nucleo nucleo = Nucleo::Agora();
     for (auto _ : state) {
         painel->CarregarNotas();
         QApplication::processEvents();
     }
+    ContarNucleo(state, nucleo);
     if (painel->Lista().Quantidade() != state.range(0)) state.SkipWithError("wrong row count");
     state.counters["residente_MB"] = bench::ResidenteMB();
     state.counters["heap_MB"] = HeapEmUsoMB();
 }
-BENCHMARK(RecarregarListaDaJanela)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(2.0)->MinTime(4.0);
+BENCHMARK(RecarregarListaDaJanela)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->MinWarmUpTime(2.0)->MinTime(4.0);
 
 }  // namespace
 // Where the reload's time goes: the list's query and the one it replaced

@@ -387,7 +387,9 @@ ITransaction* SqlConnection::Impl::Begin(TransactionKind kind) {
     }
     Status st;
     try {
-        return attachment->startTransaction(&st, length, tpb);
+        ITransaction* started = attachment->startTransaction(&st, length, tpb);
+        ++counts.transactions;
+        return started;
     } catch (const FbException& e) {
         Fail(e);
     }
@@ -397,8 +399,10 @@ std::shared_ptr<ReadTransaction> SqlConnection::Impl::Read(ReadTransaction::Kind
     const bool snapshot = kind == ReadTransaction::Kind::Snapshot;
     std::weak_ptr<ReadTransaction>* shared = nullptr;
     if (unit_depth > 0) {
-        // Shared while the unit reads: a list read with the blob of one row
-        // in ten starts one transaction, not one per row.
+        // Shared while the unit reads: the cursors open at the same time
+        // read in one transaction of each kind. A list whose rows carry
+        // their blobs, read for one row in ten, reads them all in its
+        // cursor's transaction: one per list, not one per blob read.
         shared = snapshot ? &unit_snapshot : &unit_read_committed;
         if (auto alive = shared->lock()) return alive;
     }

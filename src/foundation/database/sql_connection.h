@@ -92,10 +92,13 @@ public:
 
     // Statements this connection object has prepared and run so far (a
     // statement taken from a unit of work's kept ones is run, not prepared
-    // again): what the benchmarks count per note or sale.
+    // again), and the transactions it started for them (explicit, a
+    // statement's own, reading ones): what the benchmarks count per note or
+    // sale.
     struct StatementCounts {
         uint64_t prepared = 0;
         uint64_t executed = 0;
+        uint64_t transactions = 0;
     };
     StatementCounts Counts() const;
 

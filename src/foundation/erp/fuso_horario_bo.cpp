@@ -36,6 +36,14 @@ DateTime TerceiroDomingo(const DateTime& agora) {
     return DateTime();  // every week has a Sunday
 }
 
+// Seconds east of UTC in force at the instant `t` in the machine's zone as
+// last set (tzset): localtime_r looks at no file.
+std::optional<long> DeslocamentoEm(std::time_t t) {
+    std::tm campos{};
+    if (!localtime_r(&t, &campos)) return std::nullopt;
+    return campos.tm_gmtoff;
+}
+
 }  // namespace
 
 TFusoHorarioBO TFusoHorarioBO::getInstancia(SqlConnection* conexao) {
@@ -94,12 +102,22 @@ int TFusoHorarioBO::FusoLocalMinutos(const DateTime& local) {
     campos.tm_hour = p.hour;
     campos.tm_min = p.minute;
     campos.tm_sec = p.second;
-    campos.tm_isdst = -1;  // the zone's rules decide
-    if (std::mktime(&campos) == static_cast<std::time_t>(-1)) return 0;
-    return static_cast<int>(campos.tm_gmtoff / 60);
+    // The wall time read as if it were UTC; the offsets in force a day
+    // before and a day after it. mktime would find the same but looks at
+    // the zone's file again on every call, and a list asks for many hours.
+    const std::time_t comoUtc = timegm(&campos);
+    const auto antes = DeslocamentoEm(comoUtc - 86400);
+    const auto depois = DeslocamentoEm(comoUtc + 86400);
+    if (!antes || !depois) return 0;
+    // The offset before a change, if the wall time exists under it (a wall
+    // time that comes twice is taken the first time); else the one after
+    // (a wall time skipped by the change).
+    const auto comAntes = DeslocamentoEm(comoUtc - *antes);
+    return static_cast<int>((comAntes && *comAntes == *antes ? *antes : *depois) / 60);
 }
 
 DateTime TFusoHorarioBO::AgoraUTC() {
+    tzset();  // the machine's zone as it is now: FusoLocalMinutos reads it as last set
     const DateTime agora = Clock::Now();
     return agora.AddMinutes(-FusoLocalMinutos(agora));
 }

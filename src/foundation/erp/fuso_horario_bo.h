@@ -35,7 +35,10 @@ public:
     // -180); nullopt for any other text.
     static std::optional<int> MinutosDoFuso(std::string_view texto);
     // The machine's UTC offset, in minutes east of UTC, in force at a local
-    // wall time (its daylight saving included).
+    // wall time (its daylight saving included; a wall time that comes twice
+    // is taken the first time, one that is skipped takes the offset after),
+    // in the zone as last set (tzset, which AgoraUTC calls): it asks the
+    // system nothing.
     static int FusoLocalMinutos(const DateTime& local);
     // The current instant as a UTC date and time: Clock::Now() taken out
     // of the machine's zone. An age is the time between two instants: to

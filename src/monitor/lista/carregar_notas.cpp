@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <memory>
 #include <optional>
 
 #include "emission/documents/xml_nf_util.h"
@@ -22,15 +21,11 @@ namespace monitor {
 
 const char* const kSqlNotasContingencia =
     "SELECT NUMNFCE, SERIE, CODPEDIDO, DT_EMISSAO, HORASAIDA, STATUS, CHAVEACESSO, CHAVEACESSOORIGINAL, "
-    "ULTIMATRANSMISSAO, ULTIMORETORNOSEFAZ, STATUSPROC FROM COMPLNFCE INNER JOIN NFSAIDC ON "
+    "ULTIMATRANSMISSAO, ULTIMORETORNOSEFAZ, STATUSPROC, NFCEASSINADAXML FROM COMPLNFCE INNER JOIN NFSAIDC ON "
     "(NFSAIDC.CODEMPRESA = COMPLNFCE.CODEMPRESA) AND (NFSAIDC.NUMNF = COMPLNFCE.NUMNFCE) AND "
     "(NFSAIDC.SERIE = COMPLNFCE.SERIE) WHERE CODEMPRESA = :PCODEMPRESA "
     "AND ((STATUS = 'T') OR (STATUS = 'R') OR ((STATUS = 'D') AND COALESCE(NFSAIDC.CANCELADO,'N')= 'N')) AND "
     "STATUSCONTINGENCIA = 'S'";
-
-const char* const kSqlXmlAssinadoDaNota =
-    "SELECT NFCEASSINADAXML FROM COMPLNFCE WHERE CODEMPRESA = :PCODEMPRESA AND NUMNFCE = :PNUMNFCE AND SERIE = "
-    ":PSERIE";
 
 namespace {
 
@@ -199,10 +194,9 @@ std::string RetornoLegivel(const std::string& retorno, const std::string& status
 
 std::vector<TNotaContingencia> CarregarNotas(foundation::SqlConnection& conexao, const std::string& filial) {
     if (filial.empty()) return {};
-    foundation::SqlUnitOfWork unidade(conexao);  // one reload: the signed-XML statement prepared once
+    foundation::SqlUnitOfWork unidade(conexao);  // one reload: its reads share what the unit keeps
     foundation::SqlQuery query(conexao, kSqlNotasContingencia);
     query.ParamByName("PCODEMPRESA").SetString(filial);
-    std::unique_ptr<foundation::SqlQuery> xml;  // a note's signed XML, only for a rejection naming an item
     std::vector<TNotaContingencia> notas;
     std::vector<ChaveOrdem> ordem;
     // The window reloads the list for the program's life: sized as the last
@@ -222,6 +216,10 @@ std::vector<TNotaContingencia> CarregarNotas(foundation::SqlConnection& conexao,
     const foundation::SqlField& fChave = query.FieldByName("CHAVEACESSO");
     const foundation::SqlField& fCodPedido = query.FieldByName("CODPEDIDO");
     const foundation::SqlField& fChaveOriginal = query.FieldByName("CHAVEACESSOORIGINAL");
+    // The row's own signed XML: its text is fetched only when read, in the
+    // cursor's transaction, so every row and every XML read come from one
+    // reading transaction.
+    const foundation::SqlField& fXmlAssinado = query.FieldByName("NFCEASSINADAXML");
     // Every time of a row on the branch's clock, and one moment for every row's age.
     const emission::RelogioFilial relogio = emission::RelogioFilial::DaFilial(conexao, filial);
     const foundation::DateTime agora = relogio.Agora();
@@ -245,14 +243,10 @@ std::vector<TNotaContingencia> CarregarNotas(foundation::SqlConnection& conexao,
         const char* fixo = RetornoAntesDoItem(retorno, statusProc);
         // Only a rejection naming an item needs the note's XML; whether it
         // holds one is told here (a test of every row's XML in the query
-        // would make the engine open every row's blob).
+        // would make the engine open every row's blob). It is the listed
+        // row's own, whatever form its number and series are stored in.
         if (!fixo && NomeiaItem(retorno)) {
-            if (!xml) xml = std::make_unique<foundation::SqlQuery>(conexao, kSqlXmlAssinadoDaNota);
-            foundation::TIdentidadeNota(filial, numero, serie.daNota).Vincular(*xml, "PCODEMPRESA", "PNUMNFCE", "PSERIE");
-            xml->Open();
-            std::string xmlAssinado;
-            if (!xml->Eof()) xmlAssinado = xml->FieldByName("NFCEASSINADAXML").AsString();
-            xml->Close();
+            const std::string xmlAssinado = fXmlAssinado.AsString();
             if (TemTexto(xmlAssinado)) comItem = ComItemDoXml(retorno, xmlAssinado);
         }
         if (!fixo && !comItem) fixo = RetornoDepoisDoItem(retorno);

@@ -15,9 +15,10 @@ class RelogioFilial;
 namespace monitor {
 
 // The list query: the branch's contingency notes waiting, rejected, and
-// denied of a sale that was not cancelled. It reads no signed XML and sorts
-// nothing: CarregarNotas puts the rows newest first (DT_EMISSAO DESC,
-// HORASAIDA DESC) and reads a note's XML only for a rejection naming an item.
+// denied of a sale that was not cancelled. It sorts nothing, and each row
+// carries its signed XML unread (a blob's text is fetched only when asked
+// for): CarregarNotas puts the rows newest first (DT_EMISSAO DESC,
+// HORASAIDA DESC) and reads a row's XML only for a rejection naming an item.
 extern const char* const kSqlNotasContingencia;
 
 // The status text of a note: by its letter, or "Prazo Expirado" once a

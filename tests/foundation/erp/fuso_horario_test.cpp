@@ -2,6 +2,11 @@
 // ctest-needs: firebird
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/ptrace.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -11,6 +16,7 @@
 #include "foundation/erp/fuso_horario_bo.h"
 #include "foundation/erp/fuso_horario_dao.h"
 #include "foundation/logging/logs.h"
+#include "foundation/util/date_format.h"
 #include "foundation/util/errors.h"
 #include "support/fuso_maquina.h"
 #include "support/temp_dir.h"
@@ -186,7 +192,53 @@ TEST(FusoHorarioLocal, MinutesOfAnOffsetAndTheCurrentInstant) {
         testsupport::FusoMaquina fuso("CET-1CEST,M3.5.0,M10.5.0/3");
         EXPECT_EQ(TFusoHorarioBO::FusoLocalMinutos(DateTime::FromParts(2026, 1, 10, 12, 0)), 60);
         EXPECT_EQ(TFusoHorarioBO::FusoLocalMinutos(DateTime::FromParts(2026, 7, 10, 12, 0)), 120);
+        // Around the changes: 02:00 to 03:00 is skipped on 29 March and
+        // comes twice on 25 October (taken the first time).
+        const struct {
+            DateTime local;
+            int minutos;
+        } mudancas[] = {
+            {DateTime::FromParts(2026, 3, 29, 1, 59), 60},   {DateTime::FromParts(2026, 3, 29, 2, 30), 120},
+            {DateTime::FromParts(2026, 3, 29, 3, 0), 120},   {DateTime::FromParts(2026, 10, 25, 1, 59), 120},
+            {DateTime::FromParts(2026, 10, 25, 2, 30), 120}, {DateTime::FromParts(2026, 10, 25, 3, 0), 60},
+        };
+        for (const auto& m : mudancas)
+            EXPECT_EQ(TFusoHorarioBO::FusoLocalMinutos(m.local), m.minutos) << foundation::FormatDateTime("dd/mm hh:nn", m.local);
     }
+}
+
+// The system calls a child process makes while it runs `corpo`, counted by
+// tracing it; -1 when it cannot be traced.
+template <class Corpo>
+long ChamadasDeSistema(Corpo corpo) {
+    const pid_t filho = ::fork();
+    if (filho == 0) {
+        if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) ::_exit(2);
+        ::raise(SIGSTOP);
+        corpo();
+        ::_exit(0);
+    }
+    int estado = 0;
+    if (filho < 0 || ::waitpid(filho, &estado, 0) != filho || !WIFSTOPPED(estado)) return -1;
+    long paradas = 0;  // each call stops the child on its way in and on its way out
+    for (;;) {
+        if (::ptrace(PTRACE_SYSCALL, filho, nullptr, nullptr) != 0 || ::waitpid(filho, &estado, 0) != filho) return -1;
+        if (WIFEXITED(estado)) return WEXITSTATUS(estado) == 0 ? (paradas + 1) / 2 : -1;
+        if (WIFSIGNALED(estado)) return -1;
+        ++paradas;
+    }
+}
+
+// Without TZ the machine's zone is /etc/localtime: a list of notes asks
+// for the offset of many hours, and each must not look at that file again.
+TEST(FusoHorarioLocal, TheOffsetOfAnHourAsksTheSystemNothing) {
+    const long chamadas = ChamadasDeSistema([] {
+        ::unsetenv("TZ");
+        ::tzset();
+        for (int hora = 0; hora < 200; ++hora) TFusoHorarioBO::FusoLocalMinutos(Em(2026, 12, 1).AddMinutes(60 * hora));
+    });
+    if (chamadas < 0) GTEST_SKIP() << "the child process could not be traced";
+    EXPECT_LT(chamadas, 20);
 }
 
 TEST_F(FusoHorario, LastSefazDateAndTime) {

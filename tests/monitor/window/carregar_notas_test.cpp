@@ -261,4 +261,69 @@ TEST_F(ListaContingencia, AnItemThatCannotBeFoundIsLoggedAndTheReloadGoesOn) {
     EXPECT_NE(log.find("Item da rejeição não localizado: item 5 ausente no XML assinado."), std::string::npos) << log;
 }
 
+// Every row, and the signed XML of the rows whose rejection names an item,
+// is read in the reload's one reading transaction: a reload with item
+// rejections starts no more transactions nor statements than one without.
+TEST_F(ListaContingencia, NotesNeedingTheirXmlCostTheReloadNoTransactionOrStatement) {
+    for (int i = 0; i < 6; ++i)
+        banco_.Inserir(Nota(std::to_string(501 + i), i % 2 ? "R" : "T", DateTime::FromParts(2026, 12, 10, 8, i))
+                           .Retorno(i % 2 ? "Rejeição: sem item" : "")
+                           .Xml(kXmlTresItens));
+    auto& conexao = banco_.conexao();
+    const auto recarga = [&conexao](size_t esperadas) {
+        const auto antes = conexao.Counts();
+        EXPECT_EQ(CarregarNotas(conexao, "07").size(), esperadas);
+        const auto depois = conexao.Counts();
+        return std::vector<uint64_t>{depois.transactions - antes.transactions, depois.prepared - antes.prepared,
+                                     depois.executed - antes.executed};
+    };
+    recarga(6);  // the attachment's first reload also reads what it keeps for its life
+    const std::vector<uint64_t> semXml = recarga(6);
+    for (int i = 0; i < 4; ++i)
+        banco_.Inserir(Nota(std::to_string(511 + i), "R", DateTime::FromParts(2026, 12, 10, 9, i))
+                           .Retorno(kRejeicaoItem, "778")
+                           .Xml(kXmlTresItens));
+    const std::vector<uint64_t> comXml = recarga(10);
+    // transactions, statements prepared, statements run
+    EXPECT_EQ(comXml, semXml);
+    for (const auto& n : CarregarNotas(conexao, "07")) {
+        if (n.NumeroNF() < "511") continue;
+        EXPECT_EQ(n.UltimoRetorno(), "Rejeição: NCM inexistente.\r\nCódigo/Referência: 222 - FEIJÃO PRETO");
+    }
+}
+
+// A rejection's item is the listed row's own signed XML, in whatever form
+// the row keeps its number and series, beside other rows of the same note
+// number in other forms of the series.
+TEST_F(ListaContingencia, TheItemOfARejectionComesFromTheListedRowsOwnXml) {
+    struct Caso {
+        const char* numero;  // as stored
+        const char* serie;   // as stored
+        const char* serieMostrada;
+    } casos[] = {
+        {"401", "1", "01"},   {"401", "01", "01"},  {"402", "001", "01"}, {"403", "910", "910"},
+        {"403", "A0", "910"}, {"404", "B0", "920"}, {"000405", "01", "01"}, {"406", "U", "U"},
+        {"407", "2", "02"},   {"407", "002", "02"},
+    };
+    int linha = 0;
+    for (const auto& c : casos) {
+        Nota n(c.numero, "R", DateTime::FromParts(2026, 12, 10, 10, linha++));
+        n.Serie(c.serie).Retorno(kRejeicaoItem, "778");
+        n.Xml(XmlAssinado({{"1", "A"}, {std::string("C") + c.numero + c.serie, std::string("DE ") + c.numero + "/" + c.serie}}));
+        n.codPedido = std::string(c.numero) + "/" + c.serie;  // tells the rows of one number apart
+        banco_.Inserir(n);
+    }
+    std::map<std::string, TNotaContingencia> lidas;
+    for (const auto& n : CarregarNotas(banco_.conexao(), "07")) lidas[n.CodPedido()] = n;
+    ASSERT_EQ(lidas.size(), std::size(casos));
+    for (const auto& c : casos) {
+        const std::string linhaGravada = std::string(c.numero) + "/" + c.serie;
+        SCOPED_TRACE(linhaGravada);
+        const TNotaContingencia& n = lidas.at(linhaGravada);
+        EXPECT_EQ(n.Serie(), c.serieMostrada);
+        EXPECT_EQ(n.UltimoRetorno(), std::string("Rejeição: NCM inexistente.\r\nCódigo/Referência: C") + c.numero +
+                                         c.serie + " - DE " + linhaGravada);
+    }
+}
+
 }  // namespace
