@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 #include "foundation/rest/thread_data_analytics_rest.h"
 #include "monitor/alertas/alertas_monitor.h"
@@ -165,11 +166,8 @@ bool TFTarvimel::AbrirConfiguracoes() {
 void TFTarvimel::CarregarNotas() {
     // A failure already told is not told again while the list stays unread:
     // only the log keeps it until a reload succeeds.
-    if (corpo_->RecargaFalhou()) {
-        foundation::ui::ScopedThreadUserInterface soLog(std::make_shared<foundation::ui::LoggingUserInterface>());
-        corpo_->CarregarNotas();
-        return;
-    }
+    std::optional<foundation::ui::ScopedThreadUserInterface> soLog;
+    if (corpo_->RecargaFalhou()) soLog.emplace(std::make_shared<foundation::ui::LoggingUserInterface>());
     corpo_->CarregarNotas();
 }
 void TFTarvimel::AtualizarRotulos() {

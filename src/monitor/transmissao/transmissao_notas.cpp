@@ -408,12 +408,9 @@ void TransmissaoNotas::Executar(bool somenteMarcadas, bool manual, bool somenteE
     // of them left open on the screen, holds up no automatic run. An
     // automatic run's failed reload waits on no dialog either.
     if (completa) {
-        if (manual) {
-            janela_.CarregarNotas();
-        } else {
-            ExecucaoDesatendida recarga(janela_, kFalhaRecargaBandeja);
-            janela_.CarregarNotas();
-        }
+        std::optional<ExecucaoDesatendida> desatendida;
+        if (!manual) desatendida.emplace(janela_, kFalhaRecargaBandeja);
+        janela_.CarregarNotas();
     }
     if (!aviso.empty())
         GetUserInterface()->ShowMessage(aviso, TipoMensagem::Alerta, foundation::ui::BotoesMensagem::Ok);
