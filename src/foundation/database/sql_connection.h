@@ -92,13 +92,14 @@ public:
 
     // Statements this connection object has prepared and run so far (a
     // statement taken from a unit of work's kept ones is run, not prepared
-    // again), and the transactions it started for them (explicit, a
-    // statement's own, reading ones): what the benchmarks count per note or
-    // sale.
+    // again), the transactions it started for them (explicit, a
+    // statement's own, reading ones) and the blobs it opened to read: what
+    // the benchmarks count per note or sale.
     struct StatementCounts {
         uint64_t prepared = 0;
         uint64_t executed = 0;
         uint64_t transactions = 0;
+        uint64_t blobs_read = 0;
     };
     StatementCounts Counts() const;
 

@@ -595,6 +595,7 @@ struct SqlQuery::Impl final : SqlConnectionClient, detail::DeferredValueSource {
         out.clear();
         if (blob_buffer.empty()) blob_buffer.resize(kBlobSegment);
         IBlob* blob = conn->attachment->openBlob(&st, tra, &id, 0, nullptr);
+        ++conn->counts.blobs_read;
         try {
             for (;;) {
                 unsigned got = 0;

@@ -264,28 +264,40 @@ TEST_F(ListaContingencia, AnItemThatCannotBeFoundIsLoggedAndTheReloadGoesOn) {
 // Every row, and the signed XML of the rows whose rejection names an item,
 // is read in the reload's one reading transaction: a reload with item
 // rejections starts no more transactions nor statements than one without.
+// Only those rows' XML is read: every row here holds one, and a reload
+// reads none of them until a rejection names an item, but for the cursor's
+// last row, whose XML the cursor's end fetches so that the row stays
+// readable once its transaction is over.
 TEST_F(ListaContingencia, NotesNeedingTheirXmlCostTheReloadNoTransactionOrStatement) {
     for (int i = 0; i < 6; ++i)
         banco_.Inserir(Nota(std::to_string(501 + i), i % 2 ? "R" : "T", DateTime::FromParts(2026, 12, 10, 8, i))
                            .Retorno(i % 2 ? "Rejeição: sem item" : "")
                            .Xml(kXmlTresItens));
     auto& conexao = banco_.conexao();
+    struct Custo {
+        std::vector<uint64_t> instrucoes;  // transactions, statements prepared, statements run
+        uint64_t xmlsLidos = 0;
+    };
     const auto recarga = [&conexao](size_t esperadas) {
         const auto antes = conexao.Counts();
         EXPECT_EQ(CarregarNotas(conexao, "07").size(), esperadas);
         const auto depois = conexao.Counts();
-        return std::vector<uint64_t>{depois.transactions - antes.transactions, depois.prepared - antes.prepared,
-                                     depois.executed - antes.executed};
+        return Custo{{depois.transactions - antes.transactions, depois.prepared - antes.prepared,
+                      depois.executed - antes.executed},
+                     depois.blobs_read - antes.blobs_read};
     };
     recarga(6);  // the attachment's first reload also reads what it keeps for its life
-    const std::vector<uint64_t> semXml = recarga(6);
+    const Custo semXml = recarga(6);
+    EXPECT_EQ(semXml.xmlsLidos, 1u);  // the last row's
     for (int i = 0; i < 4; ++i)
         banco_.Inserir(Nota(std::to_string(511 + i), "R", DateTime::FromParts(2026, 12, 10, 9, i))
                            .Retorno(kRejeicaoItem, "778")
                            .Xml(kXmlTresItens));
-    const std::vector<uint64_t> comXml = recarga(10);
-    // transactions, statements prepared, statements run
-    EXPECT_EQ(comXml, semXml);
+    const Custo comXml = recarga(10);
+    EXPECT_EQ(comXml.instrucoes, semXml.instrucoes);
+    // The four rejections' XML, and the last row's when it is not one of them.
+    EXPECT_GE(comXml.xmlsLidos, 4u);
+    EXPECT_LE(comXml.xmlsLidos, 5u);
     for (const auto& n : CarregarNotas(conexao, "07")) {
         if (n.NumeroNF() < "511") continue;
         EXPECT_EQ(n.UltimoRetorno(), "Rejeição: NCM inexistente.\r\nCódigo/Referência: 222 - FEIJÃO PRETO");
