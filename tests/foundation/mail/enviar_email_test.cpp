@@ -393,6 +393,12 @@ TEST_F(SmtpFailures, ABareRefusalIsTheMailboxsOnlyAfterTheSameServerTookItsDomai
     EXPECT_EQ(enviar(loja, "cliente@EXEMPLO.com.br", aceitos), "enviado");
     EXPECT_EQ(enviar(loja, "bia@exemplo.com.br", aceitos), "caixa postal");
     EXPECT_EQ(enviar(loja, "ana@outra.com.br", aceitos), "configuracao");
+    // A message to two recipients: the refusal is a mailbox's only when the
+    // server took every domain the message names; one domain it never took
+    // may be refused whole for relaying, and the message stays owed.
+    EXPECT_EQ(enviar(loja, "cliente@exemplo.com.br; ana@outra.com.br", aceitos), "configuracao");
+    EXPECT_EQ(enviar(loja, "dani@outra.com.br", aceitos), "enviado");
+    EXPECT_EQ(enviar(loja, "cliente@exemplo.com.br; ana@outra.com.br", aceitos), "caixa postal");
     // Kept for one run: another run starts with nothing taken.
     DominiosAceitos outraRun;
     EXPECT_EQ(enviar(loja, "bia@exemplo.com.br", outraRun), "configuracao");
