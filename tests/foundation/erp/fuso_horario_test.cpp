@@ -4,13 +4,18 @@
 
 #include <signal.h>
 #include <sys/ptrace.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "foundation/database/conexao.h"
 #include "foundation/erp/fuso_horario_bo.h"
@@ -188,6 +193,14 @@ TEST(FusoHorarioLocal, MinutesOfAnOffsetAndTheCurrentInstant) {
         EXPECT_EQ(TFusoHorarioBO::AgoraUTC(), agora);
     }
     {
+        // The machine's zone changed while the program runs (TZ set, nothing
+        // else told): the next instant is read in the new zone.
+        testsupport::FusoMaquina fuso("<-03>3");
+        EXPECT_EQ(foundation::FormatDateTime("dd/mm/yyyy hh:nn", TFusoHorarioBO::AgoraUTC()), "10/12/2026 14:00");
+        ::setenv("TZ", "<+02>-2", 1);
+        EXPECT_EQ(foundation::FormatDateTime("dd/mm/yyyy hh:nn", TFusoHorarioBO::AgoraUTC()), "10/12/2026 09:00");
+    }
+    {
         // A zone with daylight saving: the offset of that day counts.
         testsupport::FusoMaquina fuso("CET-1CEST,M3.5.0,M10.5.0/3");
         EXPECT_EQ(TFusoHorarioBO::FusoLocalMinutos(DateTime::FromParts(2026, 1, 10, 12, 0)), 60);
@@ -208,9 +221,18 @@ TEST(FusoHorarioLocal, MinutesOfAnOffsetAndTheCurrentInstant) {
 }
 
 // The system calls a child process makes while it runs `corpo`, counted by
-// tracing it; -1 when it cannot be traced.
+// tracing it. The child has kLimiteDoFilho to end: one that waits on a lock
+// another thread of this process held at fork would wait for ever, so it is
+// ended then and the trace says so.
+constexpr std::chrono::seconds kLimiteDoFilho{30};
+
+struct Rastreio {
+    long chamadas = -1;     // -1: the child could not be traced
+    bool esgotado = false;  // the child had not ended at the limit and was killed
+};
+
 template <class Corpo>
-long ChamadasDeSistema(Corpo corpo) {
+Rastreio ChamadasDeSistema(Corpo corpo) {
     const pid_t filho = ::fork();
     if (filho == 0) {
         if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) ::_exit(2);
@@ -218,27 +240,72 @@ long ChamadasDeSistema(Corpo corpo) {
         corpo();
         ::_exit(0);
     }
+    Rastreio rastreio;
+    if (filho < 0) return rastreio;
+    // The child is signalled through a descriptor of that very process: once
+    // it has been waited for, its number may already be another's.
+    const int descritor = static_cast<int>(::syscall(SYS_pidfd_open, filho, 0));
+    const auto matar = [&] {
+        if (descritor >= 0) ::syscall(SYS_pidfd_send_signal, descritor, SIGKILL, nullptr, 0);
+        else ::kill(filho, SIGKILL);
+    };
+    std::mutex m;
+    std::condition_variable terminou;
+    bool fim = false;
+    bool esgotado = false;
+    std::thread vigia([&] {
+        std::unique_lock trava(m);
+        if (terminou.wait_for(trava, kLimiteDoFilho, [&] { return fim; })) return;
+        esgotado = true;
+        matar();
+    });
     int estado = 0;
-    if (filho < 0 || ::waitpid(filho, &estado, 0) != filho || !WIFSTOPPED(estado)) return -1;
-    long paradas = 0;  // each call stops the child on its way in and on its way out
-    for (;;) {
-        if (::ptrace(PTRACE_SYSCALL, filho, nullptr, nullptr) != 0 || ::waitpid(filho, &estado, 0) != filho) return -1;
-        if (WIFEXITED(estado)) return WEXITSTATUS(estado) == 0 ? (paradas + 1) / 2 : -1;
-        if (WIFSIGNALED(estado)) return -1;
-        ++paradas;
+    bool encerrado = false;  // waited for: gone
+    const auto esperar = [&] {
+        if (::waitpid(filho, &estado, 0) != filho) return false;
+        encerrado = WIFEXITED(estado) || WIFSIGNALED(estado);
+        return true;
+    };
+    if (esperar() && WIFSTOPPED(estado)) {
+        long paradas = 0;  // each call stops the child on its way in and on its way out
+        while (::ptrace(PTRACE_SYSCALL, filho, nullptr, nullptr) == 0 && esperar()) {
+            if (WIFEXITED(estado)) {
+                if (WEXITSTATUS(estado) == 0) rastreio.chamadas = (paradas + 1) / 2;
+                break;
+            }
+            if (encerrado) break;
+            ++paradas;
+        }
     }
+    if (!encerrado) {
+        matar();
+        while (!encerrado && esperar()) {
+        }
+    }
+    {
+        std::lock_guard trava(m);
+        fim = true;
+    }
+    terminou.notify_one();
+    vigia.join();
+    if (descritor >= 0) ::close(descritor);
+    rastreio.esgotado = esgotado;
+    if (esgotado) rastreio.chamadas = -1;
+    return rastreio;
 }
 
 // Without TZ the machine's zone is /etc/localtime: a list of notes asks
 // for the offset of many hours, and each must not look at that file again.
 TEST(FusoHorarioLocal, TheOffsetOfAnHourAsksTheSystemNothing) {
-    const long chamadas = ChamadasDeSistema([] {
+    const Rastreio rastreio = ChamadasDeSistema([] {
         ::unsetenv("TZ");
         ::tzset();
         for (int hora = 0; hora < 200; ++hora) TFusoHorarioBO::FusoLocalMinutos(Em(2026, 12, 1).AddMinutes(60 * hora));
     });
-    if (chamadas < 0) GTEST_SKIP() << "the child process could not be traced";
-    EXPECT_LT(chamadas, 20);
+    ASSERT_FALSE(rastreio.esgotado) << "the traced child had not ended after " << kLimiteDoFilho.count()
+                                    << " s and was killed: it may wait on a lock another thread held at fork";
+    if (rastreio.chamadas < 0) GTEST_SKIP() << "the child process could not be traced";
+    EXPECT_LT(rastreio.chamadas, 20);
 }
 
 TEST_F(FusoHorario, LastSefazDateAndTime) {
