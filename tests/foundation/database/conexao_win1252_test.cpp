@@ -413,7 +413,7 @@ TEST(ConexaoCharset, NoneColumnOfAUtf8DatabaseIsWin1252Text) {
     EXPECT_EQ(q.FieldByName("NOME").AsString(), "Açaí");
     EXPECT_EQ(q.FieldByName("CRU").AsString(), "Açaí");
     EXPECT_EQ(q.FieldByName("TEXTO").AsString(), "Pão – €");
-    EXPECT_EQ(q.FieldByName("B").AsString(), "A\xE7\xED");
+    EXPECT_EQ(q.FieldByName("B").AsString(), "A\xE7" "a\xED");
     q.Next();
     EXPECT_EQ(q.FieldByName("NOME").AsString(), "Seta → 🍕");
     EXPECT_EQ(q.FieldByName("CRU").AsString(), "Conceição");
