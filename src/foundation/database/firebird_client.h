@@ -238,8 +238,9 @@ struct SqlConnection::Impl {
     Firebird::IAttachment* attachment = nullptr;
     Firebird::ITransaction* transaction = nullptr;  // the explicit one
     int dialect = 3;
-    // Attached in the database's own WIN1252 (texts converted here, in
-    // process); false: attached as UTF8 and the engine converts.
+    // Attached in WIN1252, the character set of a database in WIN1252 or
+    // NONE (texts converted here, in process); false: attached as UTF8 and
+    // the engine converts.
     bool win1252 = false;
     uint64_t generation = 0;  // changes with every attach: prepared statements of older ones are stale
     std::set<SqlConnectionClient*> clients;
@@ -282,6 +283,8 @@ struct SqlConnection::Impl {
     // attachment's character set. Raises foundation::Erro naming `what`
     // for a character WIN1252 cannot hold.
     void ToEngine(std::string_view utf8, std::string& out, const std::string& what) const;
+    // The same into Windows-1252 whatever the attachment (a NONE column's text).
+    static void ToWin1252(std::string_view utf8, std::string& out, const std::string& what);
     std::string SqlToEngine(const std::string& sql) const;
     void Detach();                // rolls back the explicit transaction, releases everything
     void EnsureAttached();        // attaches when not attached (statements reopen a closed connection)

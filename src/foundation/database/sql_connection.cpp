@@ -182,8 +182,10 @@ void SqlConnection::Impl::Attach() {
     // The ERP's database is WIN1252: attached in it, the engine sends and
     // takes texts and text blobs as stored and they are converted here;
     // attached as UTF8 it would convert every text blob of every row it
-    // sends, read or not. A database in another character set is
-    // attached as UTF8 and left to the engine.
+    // sends, read or not. Older ERP databases are declared NONE and hold
+    // what the ERP's program, attached in WIN1252, wrote: attached the
+    // same way. A database in another character set is attached as UTF8
+    // and left to the engine.
     bool as_win1252 = KnownWin1252(params.database);
     for (int attempt = 0;; ++attempt) {
         AttachAs(as_win1252 ? "WIN1252" : "UTF8");
@@ -195,7 +197,7 @@ void SqlConnection::Impl::Attach() {
             Detach();
             throw;
         }
-        const bool database_win1252 = found == "WIN1252";
+        const bool database_win1252 = found == "WIN1252" || found == "NONE";
         RememberWin1252(params.database, database_win1252);
         if (database_win1252 == as_win1252 || attempt > 0) break;
         Detach();
@@ -241,11 +243,15 @@ std::string SqlConnection::Impl::DatabaseCharset() {
 }
 
 void SqlConnection::Impl::ToEngine(std::string_view utf8, std::string& out, const std::string& what) const {
-    out.clear();
     if (!win1252) {
         out.assign(utf8);
         return;
     }
+    ToWin1252(utf8, out, what);
+}
+
+void SqlConnection::Impl::ToWin1252(std::string_view utf8, std::string& out, const std::string& what) {
+    out.clear();
     char32_t rejected = 0;
     if (Utf8ToWin1252Exact(utf8, out, rejected)) return;
     std::string character;

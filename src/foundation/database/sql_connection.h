@@ -21,9 +21,11 @@ struct ConnectionParams {
 //   WIN1252 (the ERP's) is attached in WIN1252 and texts are converted
 //   here: the SQL text, text parameters, text columns and text blobs. A
 //   character WIN1252 cannot hold raises foundation::Erro, nothing is
-//   written. NONE and OCTETS columns and binary blobs keep their bytes.
-//   A database in another character set is attached as UTF8 and the
-//   engine converts.
+//   written. A database in NONE (older ERP installations) is attached in
+//   WIN1252 too, as the ERP's program attaches it. A NONE column holds
+//   Windows-1252 text in any attachment; OCTETS columns and binary blobs
+//   keep their bytes. A database in another character set is attached as
+//   UTF8 and the engine converts.
 // - Statements are prepared in the database's own SQL dialect (the ERP's
 //   is 1: double-quoted text constants).
 // - Transactions are read_committed rec_version wait. A statement run

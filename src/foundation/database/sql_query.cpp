@@ -399,8 +399,11 @@ struct SqlQuery::Impl final : SqlConnectionClient, detail::DeferredValueSource {
             c.offset = out_meta->getOffset(&st, i);
             c.null_offset = out_meta->getNullOffset(&st, i);
             if (c.type == SQL_TEXT && c.charset == kCharsetUtf8) c.char_count = c.length / 4;
-            // Texts in the attachment's WIN1252 (NONE and OCTETS come as stored and stay so).
-            c.from_win1252 = c.charset == kCharsetWin1252 && (c.type != SQL_BLOB || c.subtype == 1);
+            // Texts in the attachment's WIN1252, and NONE texts in any
+            // attachment: they come as stored, and what the ERP's program
+            // stores there is Windows-1252. OCTETS and binary blobs stay bytes.
+            const bool text = c.type == SQL_TEXT || c.type == SQL_VARYING || (c.type == SQL_BLOB && c.subtype == 1);
+            c.from_win1252 = text && (c.charset == kCharsetWin1252 || c.charset == kCharsetNone);
             if (c.type == SQL_BLOB) p.returns_blobs = true;
             const char* alias = out_meta->getAlias(&st, i);
             p.names[i] = alias ? alias : "";
@@ -444,12 +447,15 @@ struct SqlQuery::Impl final : SqlConnectionClient, detail::DeferredValueSource {
             unsigned type = declared, length = in_declared->getLength(&st, i);
             if (v.kind() == SqlValue::Kind::Text || v.kind() == SqlValue::Kind::Blob) {
                 // A text compared with or stored in a WIN1252 text goes in
-                // WIN1252; others (NONE, OCTETS, binary blobs, numbers given
-                // as text) go as UTF-8, as they always did.
+                // WIN1252, and so does one for a NONE text in any attachment
+                // (the engine takes it as it comes); others (OCTETS, binary
+                // blobs, numbers given as text) go as UTF-8.
                 const bool text_param = declared == SQL_TEXT || declared == SQL_VARYING ||
                                         (declared == SQL_BLOB && in_declared->getSubType(&st, i) == 1);
-                if (conn->win1252 && text_param && in_declared->getCharSet(&st, i) == kCharsetWin1252) {
-                    conn->ToEngine(SqlValueAccess::Text(v), converted_params[i], "O parâmetro :" + p.params[i]);
+                const unsigned charset = in_declared->getCharSet(&st, i);
+                if (text_param && ((conn->win1252 && charset == kCharsetWin1252) || charset == kCharsetNone)) {
+                    SqlConnection::Impl::ToWin1252(SqlValueAccess::Text(v), converted_params[i],
+                                                   "O parâmetro :" + p.params[i]);
                     texts[i] = &converted_params[i];
                     in_win1252[i] = 1;
                 } else {

@@ -57,7 +57,7 @@ public:
     // Conversions as a record reads a column; NULL gives 0, "" or a null date.
     // A text that is not a number raises foundation::Erro.
     int64_t AsInt64() const;
-    int AsInteger() const;
+    int AsInteger() const;  // a value beyond 32 bits raises foundation::Erro
     double AsFloat() const;
     foundation::Decimal AsDecimal(int scale) const;
     // Numbers with "." and without trailing zeros ("12.5"); dates in
@@ -116,7 +116,7 @@ public:
     const std::string& name() const { return name_; }
     bool IsNull() const { return value_.IsNull(); }
     int64_t AsInt64() const { return value().AsInt64(); }
-    int AsInteger() const { return value().AsInteger(); }
+    int AsInteger() const;  // a value beyond 32 bits raises foundation::Erro naming the column
     double AsFloat() const { return value().AsFloat(); }
     foundation::Decimal AsDecimal(int scale) const { return value().AsDecimal(scale); }
     std::string AsString() const { return value().AsString(); }

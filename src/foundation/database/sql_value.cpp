@@ -303,7 +303,20 @@ int64_t SqlValue::AsInt64() const {
     return 0;
 }
 
-int SqlValue::AsInteger() const { return static_cast<int>(AsInt64()); }
+namespace {
+
+// A 32-bit integer, or the error naming the value (and its column when known).
+int Inteiro32(int64_t v, const std::string* campo) {
+    if (v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max()) return static_cast<int>(v);
+    throw Erro((campo ? "O valor do campo '" + *campo + "' (" : "O valor (") + std::to_string(v) +
+               ") excede o limite de um número inteiro de 32 bits.");
+}
+
+}  // namespace
+
+int SqlValue::AsInteger() const { return Inteiro32(AsInt64(), nullptr); }
+
+int SqlField::AsInteger() const { return Inteiro32(AsInt64(), &name_); }
 
 double SqlValue::AsFloat() const {
     switch (kind_) {

@@ -170,26 +170,36 @@ TEST_F(ConexaoWin1252Test, CharacterWin1252CannotHoldIsAClearErrorAndNothingIsWr
     EXPECT_EQ(q.FieldByName("NOME").AsString(), "Conceição Ávila");  // never a "?"
 }
 
-TEST_F(ConexaoWin1252Test, NoneOctetsAndBinaryColumnsKeepTheirBytes) {
-    // What NONE and OCTETS columns and binary blobs hold is stored and read as given.
-    const std::string utf8 = "ação → 🍕";
+// A NONE column holds what the ERP's program, attached in WIN1252, wrote:
+// Windows-1252 text, read and written as such. OCTETS columns and binary
+// blobs are stored and read as given.
+TEST_F(ConexaoWin1252Test, NoneColumnsHoldWin1252TextOctetsAndBinaryKeepTheirBytes) {
+    const std::string texto = "ação – € œ";
     const std::string bytes("\x00\xFF\x80\xC3", 4);
     const std::string binary("\x00\x01\xE3\x80\xFF\xFE", 6);
     SqlQuery ins(conn_, "INSERT INTO ITEM (CODIGO, CRU, BYTES, BINARIO, TEXTO_CRU) VALUES (20, :CRU, :B, :BIN, :T)");
-    ins.ParamByName("CRU").SetString(utf8);
+    ins.ParamByName("CRU").SetString(texto);
     ins.ParamByName("B").SetString(bytes);
     ins.ParamByName("BIN").SetBlobText(binary);
-    ins.ParamByName("T").SetBlobText(utf8);
+    ins.ParamByName("T").SetBlobText(texto);
     ins.ExecSQL();
     SqlQuery q(conn_, "SELECT CRU, BYTES, BINARIO, TEXTO_CRU FROM ITEM WHERE CODIGO = 20 AND CRU = :CRU");
-    q.ParamByName("CRU").SetString(utf8);
+    q.ParamByName("CRU").SetString(texto);
     q.Open();
     ASSERT_FALSE(q.Eof());
-    EXPECT_EQ(q.FieldByName("CRU").AsString(), utf8);
+    EXPECT_EQ(q.FieldByName("CRU").AsString(), texto);
     EXPECT_EQ(q.FieldByName("BYTES").AsString(), bytes);
     EXPECT_EQ(q.FieldByName("BINARIO").AsString(), binary);
-    EXPECT_EQ(q.FieldByName("TEXTO_CRU").AsString(), utf8);
-    EXPECT_EQ(StoredBytes(conn_, "CRU", 20), utf8);
+    EXPECT_EQ(q.FieldByName("TEXTO_CRU").AsString(), texto);
+    EXPECT_EQ(StoredBytes(conn_, "CRU", 20), "a\xE7\xE3o \x96 \x80 \x9C");
+    SqlQuery blob(conn_, "SELECT CAST(TEXTO_CRU AS BLOB SUB_TYPE 0) AS B FROM ITEM WHERE CODIGO = 20");
+    blob.Open();
+    EXPECT_EQ(blob.FieldByName("B").AsString(), "a\xE7\xE3o \x96 \x80 \x9C");
+    // What Windows-1252 lacks is the clear error there too.
+    SqlQuery seta(conn_, "UPDATE ITEM SET CRU = :CRU WHERE CODIGO = 20");
+    seta.ParamByName("CRU").SetString("Seta → 🍕");
+    EXPECT_THROW(seta.ExecSQL(), Erro);
+    EXPECT_EQ(StoredBytes(conn_, "CRU", 20), "a\xE7\xE3o \x96 \x80 \x9C");
 }
 
 // A column the WIN1252 database declares in UTF8 is transliterated by the
@@ -282,6 +292,133 @@ TEST(ConexaoCharset, DatabaseInUtf8IsAttachedAsUtf8) {
     SqlConnection again(ParamsOf(path));
     again.Open();
     EXPECT_EQ(AttachmentCharset(again), "UTF8");
+}
+
+// Databases made as older ERP installations made them: isql attached in
+// WIN1252 runs the script, so the rows are stored as the ERP's program
+// stores them.
+std::filesystem::path CriarBanco(const testsupport::TempDir& dir, const std::string& charset, int dialect,
+                                 const std::string& ddl) {
+    const auto path = dir / (charset + ".fdb");
+    {
+        std::ofstream(dir / "criar.sql", std::ios::binary)
+            << Utf8ToWin1252("SET SQL DIALECT " + std::to_string(dialect) + ";\nSET NAMES WIN1252;\nCREATE DATABASE '" +
+                             path.string() + "' USER 'SYSDBA' DEFAULT CHARACTER SET " + charset + ";\n" + ddl +
+                             "\nCOMMIT;\n");
+    }
+    const std::string cmd = "isql-fb -q -user SYSDBA -i '" + (dir / "criar.sql").string() + "' >'" +
+                            (dir / "criar.log").string() + "' 2>&1";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+    return path;
+}
+
+std::string Bytes(SqlConnection& conn, const std::string& sql) {
+    SqlQuery q(conn, sql);
+    q.Open();
+    return q.FieldByName("B").AsString();
+}
+
+// A database declared in NONE holds Windows-1252 text written by the ERP's
+// program: attached as it attaches (WIN1252), read and written as a WIN1252
+// database is.
+TEST(ConexaoCharset, DatabaseInNoneIsWin1252TextBothWays) {
+    testsupport::TempDir dir;
+    const auto path = CriarBanco(
+        dir, "NONE", 1,
+        "CREATE TABLE CLIENTE (CODIGO INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(40), SIGLA CHAR(4), "
+        "OBS BLOB SUB_TYPE TEXT, BYTES VARCHAR(8) CHARACTER SET OCTETS, BINARIO BLOB SUB_TYPE 0);\n"
+        "INSERT INTO CLIENTE (CODIGO, NOME, SIGLA, OBS) VALUES (1, \"JOÃO AÇÚCAR\", 'ÇÃO', 'Café “bom” – €');");
+    SqlConnection conn(ParamsOf(path));
+    conn.Open();
+    EXPECT_EQ(AttachmentCharset(conn), "WIN1252");
+    EXPECT_EQ(Bytes(conn, "SELECT CAST(NOME AS VARCHAR(40) CHARACTER SET OCTETS) AS B FROM CLIENTE WHERE CODIGO = 1"),
+              "JO\xC3O A\xC7\xDA" "CAR");
+
+    // What the ERP wrote reads as UTF-8, found by an accented parameter and an accented constant.
+    SqlQuery q(conn, "SELECT NOME, SIGLA, OBS, 'constante ção' AS K FROM CLIENTE WHERE NOME = :N AND OBS CONTAINING 'Café'");
+    q.ParamByName("N").SetString("JOÃO AÇÚCAR");
+    q.Open();
+    ASSERT_FALSE(q.Eof());
+    EXPECT_EQ(q.FieldByName("NOME").AsString(), "JOÃO AÇÚCAR");
+    EXPECT_EQ(q.FieldByName("SIGLA").AsString(), "ÇÃO ");
+    EXPECT_EQ(q.FieldByName("OBS").AsString(), "Café “bom” – €");
+    EXPECT_EQ(q.FieldByName("K").AsString(), "constante ção");
+
+    // What we write is stored in Windows-1252, as the ERP's program shows it.
+    const std::string bytes("\x00\xFF\x80\xC3", 4);
+    const std::string binary("\x00\x01\xE3\x80\xFF\xFE", 6);
+    SqlQuery ins(conn, "INSERT INTO CLIENTE (CODIGO, NOME, SIGLA, OBS, BYTES, BINARIO) VALUES (2, :N, :S, :O, :B, :BIN)");
+    ins.ParamByName("N").SetString("Conceição");
+    ins.ParamByName("S").SetString("Ñá");
+    ins.ParamByName("O").SetBlobText("<xProd>Pão – 1 kg</xProd>");
+    ins.ParamByName("B").SetString(bytes);
+    ins.ParamByName("BIN").SetBlobText(binary);
+    ins.ExecSQL();
+    EXPECT_EQ(Bytes(conn, "SELECT CAST(NOME AS VARCHAR(40) CHARACTER SET OCTETS) AS B FROM CLIENTE WHERE CODIGO = 2"),
+              "Concei\xE7\xE3o");
+    EXPECT_EQ(Bytes(conn, "SELECT CAST(OBS AS BLOB SUB_TYPE 0) AS B FROM CLIENTE WHERE CODIGO = 2"),
+              "<xProd>P\xE3o \x96 1 kg</xProd>");
+    SqlQuery lido(conn, "SELECT NOME, SIGLA, OBS, BYTES, BINARIO FROM CLIENTE WHERE CODIGO = 2");
+    lido.Open();
+    EXPECT_EQ(lido.FieldByName("NOME").AsString(), "Conceição");
+    EXPECT_EQ(lido.FieldByName("SIGLA").AsString(), "Ñá  ");
+    EXPECT_EQ(lido.FieldByName("OBS").AsString(), "<xProd>Pão – 1 kg</xProd>");
+    EXPECT_EQ(lido.FieldByName("BYTES").AsString(), bytes);
+    EXPECT_EQ(lido.FieldByName("BINARIO").AsString(), binary);
+    conn.ExecuteDirect("UPDATE CLIENTE SET NOME = 'Márcia' WHERE NOME = 'Conceição'");
+    EXPECT_EQ(Bytes(conn, "SELECT CAST(NOME AS VARCHAR(40) CHARACTER SET OCTETS) AS B FROM CLIENTE WHERE CODIGO = 2"),
+              "M\xE1rcia");
+
+    // A character Windows-1252 lacks is the clear error, nothing written.
+    SqlQuery seta(conn, "UPDATE CLIENTE SET NOME = :N WHERE CODIGO = 2");
+    seta.ParamByName("N").SetString("Seta → aqui");
+    try {
+        seta.ExecSQL();
+        ADD_FAILURE() << "written";
+    } catch (const Erro& e) {
+        EXPECT_NE(std::string(e.what()).find("\"→\" (U+2192)"), std::string::npos) << e.what();
+    }
+
+    // Read again by the ERP's program (isql attached in WIN1252).
+    conn.Close();
+    {
+        std::ofstream(dir / "ler.sql") << "SET NAMES WIN1252;\nCONNECT '" << path.string()
+                                       << "' USER 'SYSDBA';\nSELECT NOME FROM CLIENTE WHERE CODIGO = 2;\n";
+    }
+    const std::string cmd = "isql-fb -q -i '" + (dir / "ler.sql").string() + "' >'" + (dir / "ler.log").string() + "' 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    std::ifstream log(dir / "ler.log", std::ios::binary);
+    const std::string saida((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_NE(saida.find("M\xE1rcia"), std::string::npos) << saida;
+}
+
+// A UTF8 database stays attached as UTF8; a column of it declared NONE
+// holds Windows-1252 text like every NONE column, the others UTF-8.
+TEST(ConexaoCharset, NoneColumnOfAUtf8DatabaseIsWin1252Text) {
+    testsupport::TempDir dir;
+    const auto path = CriarBanco(dir, "UTF8", 3,
+                                 "CREATE TABLE T (CODIGO INTEGER, NOME VARCHAR(20), CRU VARCHAR(20) CHARACTER SET NONE, "
+                                 "TEXTO BLOB SUB_TYPE TEXT CHARACTER SET NONE);\n"
+                                 "INSERT INTO T VALUES (1, 'Açaí', 'Açaí', 'Pão – €');");
+    SqlConnection conn(ParamsOf(path));
+    conn.Open();
+    EXPECT_EQ(AttachmentCharset(conn), "UTF8");
+    SqlQuery ins(conn, "INSERT INTO T (CODIGO, NOME, CRU, TEXTO) VALUES (2, :N, :C, :T)");
+    ins.ParamByName("N").SetString("Seta → 🍕");
+    ins.ParamByName("C").SetString("Conceição");
+    ins.ParamByName("T").SetBlobText("Pão – €");
+    ins.ExecSQL();
+    SqlQuery q(conn, "SELECT NOME, CRU, TEXTO, CAST(CRU AS VARCHAR(20) CHARACTER SET OCTETS) AS B FROM T ORDER BY CODIGO");
+    q.Open();
+    EXPECT_EQ(q.FieldByName("NOME").AsString(), "Açaí");
+    EXPECT_EQ(q.FieldByName("CRU").AsString(), "Açaí");
+    EXPECT_EQ(q.FieldByName("TEXTO").AsString(), "Pão – €");
+    EXPECT_EQ(q.FieldByName("B").AsString(), "A\xE7" "a\xED");
+    q.Next();
+    EXPECT_EQ(q.FieldByName("NOME").AsString(), "Seta → 🍕");
+    EXPECT_EQ(q.FieldByName("CRU").AsString(), "Conceição");
+    EXPECT_EQ(q.FieldByName("TEXTO").AsString(), "Pão – €");
+    EXPECT_EQ(q.FieldByName("B").AsString(), "Concei\xE7\xE3o");
 }
 
 }  // namespace

@@ -190,6 +190,42 @@ TEST_F(SqlQueryTest, HasColumnAndUnknownField) {
     EXPECT_EQ(q.Fields()[1].name(), "APELIDO");
 }
 
+// A value read as a 32-bit integer must fit one: a larger one is a clear
+// error naming the column, never a number wrapped around; AsInt64 reads it.
+TEST_F(SqlQueryTest, IntegerBeyond32BitsIsAnErrorNamingTheColumn) {
+    struct Caso {
+        const char* expressao;
+        int64_t valor;
+        bool cabe;
+    };
+    const Caso casos[] = {
+        {"CAST(3000000000 AS NUMERIC(18,0))", 3000000000, false},
+        {"CAST(-2147483649 AS NUMERIC(18,0))", -2147483649LL, false},
+        {"CAST(2147483647 AS NUMERIC(18,0))", 2147483647, true},
+        {"CAST(-2147483648 AS NUMERIC(18,0))", -2147483648LL, true},
+        {"CAST(3000000000.00 AS NUMERIC(18,2))", 3000000000, false},
+        {"CAST(3000000000 AS DOUBLE PRECISION)", 3000000000, false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.expressao);
+        SqlQuery q(conn_, std::string("SELECT ") + c.expressao + " AS QUANTIDADE FROM RDB$DATABASE");
+        q.Open();
+        EXPECT_EQ(q.FieldByName("QUANTIDADE").AsInt64(), c.valor);
+        if (c.cabe) {
+            EXPECT_EQ(q.FieldByName("QUANTIDADE").AsInteger(), c.valor);
+            continue;
+        }
+        try {
+            const int lido = q.FieldByName("QUANTIDADE").AsInteger();
+            ADD_FAILURE() << "read as " << lido;
+        } catch (const Erro& e) {
+            const std::string message = e.what();
+            EXPECT_NE(message.find("QUANTIDADE"), std::string::npos) << message;
+            EXPECT_NE(message.find(std::to_string(c.valor)), std::string::npos) << message;
+        }
+    }
+}
+
 // Columns found by name in any ASCII case among many, of every length, the
 // first of a repeated name winning, and names that are not there (a prefix,
 // a longer name, one differing in a single character) not found.

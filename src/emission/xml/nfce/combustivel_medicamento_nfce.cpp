@@ -155,24 +155,27 @@ std::optional<MestreLote> LerMestre(foundation::SqlConnection& conexao, const st
     return MestreLote{q.FieldByName("DT_FABRICACAO").AsDateTime(), q.FieldByName("DT_VALIDADE").AsDateTime()};
 }
 
+// The movement's dates name the lot only when both are set: the ERP
+// writes day zero for "no date", and the lot master then holds them.
+bool DatasDoMovimento(const LinhaLote& l) { return DataPreenchida(l.fabricacao) && DataPreenchida(l.validade); }
+
 // Manufacturing and expiry dates of a lot: the movement's when both are
 // set, else the lot master's.
 std::pair<DateTime, DateTime> DatasDoLote(foundation::SqlConnection& conexao, const LinhaLote& l,
                                           const std::string& codProd) {
-    if (DataPreenchida(l.fabricacao) && DataPreenchida(l.validade)) return {l.fabricacao, l.validade};
+    if (DatasDoMovimento(l)) return {l.fabricacao, l.validade};
     if (const auto m = LerMestre(conexao, l.codEmpresaLote, codProd, l.codLote)) return {m->fabricacao, m->validade};
     return {};
 }
 
-// The lot text; `movimentoPreenchido` says when the movement's dates win.
-template <class Preenchida>
+// The lot text, dated as the lot's rastro is.
 std::string TextoDosLotes(foundation::SqlConnection& conexao, const std::vector<LinhaLote>& linhas,
-                          const std::string& codProd, Preenchida movimentoPreenchido) {
+                          const std::string& codProd) {
     std::string texto;
     for (size_t i = 0; i < linhas.size(); ++i) {
         const LinhaLote& l = linhas[i];
         if (const auto m = LerMestre(conexao, l.codEmpresaLote, codProd, l.codLote)) {
-            const bool doMovimento = movimentoPreenchido(l);
+            const bool doMovimento = DatasDoMovimento(l);
             const DateTime fab = doMovimento ? l.fabricacao : m->fabricacao;
             const DateTime val = doMovimento ? l.validade : m->validade;
             texto += "Lote: " + foundation::Trim(l.codLote) + " Qtd: " + X::FormatarDecimal(2, l.quantidade) +
@@ -499,14 +502,12 @@ std::string GruposCombustivelMedicamento::DescricaoLotes(foundation::SqlConnecti
     } else {
         lotes = LotesDoItemDoPedido(conexao, codEmpresa, tipoMov, documento, codProd, idItem);
     }
-    return TextoDosLotes(conexao, lotes, codProd,
-                         [](const LinhaLote& l) { return !l.fabricacao.IsNull() && !l.validade.IsNull(); });
+    return TextoDosLotes(conexao, lotes, codProd);
 }
 
 std::string GruposCombustivelMedicamento::DescricaoLotes(foundation::SqlConnection& conexao, LotesDoPedido& lotes,
                                                          const std::string& codProd, int idItem) {
-    return TextoDosLotes(conexao, LotesDoItem(lotes, codProd, idItem), codProd,
-                         [](const LinhaLote& l) { return !l.fabricacao.IsNull() && !l.validade.IsNull(); });
+    return TextoDosLotes(conexao, LotesDoItem(lotes, codProd, idItem), codProd);
 }
 
 std::string GruposCombustivelMedicamento::TextoLotesItem(foundation::SqlConnection& conexao,
@@ -523,9 +524,7 @@ std::string GruposCombustivelMedicamento::TextoLotesItem(foundation::SqlConnecti
         q.ParamByName("CODPROD").SetString(codProd);
         lotes = LerLotes(q, codEmpresa);
     }
-    return TextoDosLotes(conexao, lotes, codProd, [](const LinhaLote& l) {
-        return DataPreenchida(l.fabricacao) && DataPreenchida(l.validade);
-    });
+    return TextoDosLotes(conexao, lotes, codProd);
 }
 
 }  // namespace emission

@@ -16,6 +16,7 @@
 #include "emission/signer/executar_assinador.h"
 #include "emission/signer/ini_assinador.h"
 #include "emission/xml/contexto_geracao.h"
+#include "emission/xml/nfce/conferencia_textos.h"
 #include "emission/xml/nfce/conferencia_totais.h"
 #include "emission/xml/nfce/gravar_nfce_assinada.h"
 #include "emission/xml/nfce/gravar_xml_lote.h"
@@ -433,6 +434,8 @@ void TClassGerarXmlNFCe::GerarNFCe(foundation::SqlConnection& conexao, foundatio
         }
 
         grupos_nfce::GerarInfRespTec(dados);  // the builder knows the date from which it is due
+        erro = ConferirTextosUtf8(documento, numero);
+        if (!erro.empty()) return;
 
         if (!fs::is_directory(foundation::Trim(config.DiretorioXML))) throw foundation::Erro(kErroDiretorio);
         const std::string arquivo = ArquivoXmlNFCe(config.DiretorioXMLComBarra(), nota);

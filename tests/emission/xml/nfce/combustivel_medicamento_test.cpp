@@ -95,9 +95,38 @@ TEST_F(Combustivel, LpgCarriesItsSharesAndValidatesInsideANote) {
 }
 
 TEST_F(Combustivel, LotTextOfAnOrderItem) {
-    // The sample medicine's lot: the movement's dates are day zero.
+    // The sample medicine's lot: the movement's dates are day zero, so the
+    // lot master's are named, as its rastro names them.
     EXPECT_EQ(GruposCombustivelMedicamento::DescricaoLotes(conexao_, "01", "56", "01000322", "000320", 1, false),
-              "Lote: L2024A Qtd: 2.00 Fab: 30/12/1899 Val: 30/12/1899");
+              "Lote: L2024A Qtd: 2.00 Fab: 15/01/2024 Val: 15/01/2026");
+}
+
+// The movement's dates name the lot only when both are later than day
+// zero; otherwise the lot master's (15/01/2024, 15/01/2026) do. Every lot
+// text path reads them alike.
+TEST_F(Combustivel, LotTextTakesTheMovementsDatesOnlyWhenBothAreSet) {
+    struct Caso {
+        const char* what;
+        const char* fabricacao;  // SQL value of the movement's dates
+        const char* validade;
+        const char* texto;
+    };
+    const Caso casos[] = {
+        {"day zero", "'1899-12-30'", "'1899-12-30'", "Lote: L2024A Qtd: 2.00 Fab: 15/01/2024 Val: 15/01/2026"},
+        {"no dates", "NULL", "NULL", "Lote: L2024A Qtd: 2.00 Fab: 15/01/2024 Val: 15/01/2026"},
+        {"expiry at day zero", "'2024-03-01'", "'1899-12-30'", "Lote: L2024A Qtd: 2.00 Fab: 15/01/2024 Val: 15/01/2026"},
+        {"the movement's own", "'2024-03-01'", "'2026-03-01'", "Lote: L2024A Qtd: 2.00 Fab: 01/03/2024 Val: 01/03/2026"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.what);
+        conexao_.ExecuteDirect(std::string("UPDATE LOTEMOVBAIXA SET DT_FABRICACAO = ") + c.fabricacao +
+                               ", DT_VALIDADE = " + c.validade +
+                               " WHERE CODEMPRESA = '01' AND DOCUMENTO = '01000322' AND CODLOTE = 'L2024A'");
+        EXPECT_EQ(GruposCombustivelMedicamento::DescricaoLotes(conexao_, "01", "56", "01000322", "000320", 1, false),
+                  c.texto);
+        GruposCombustivelMedicamento::LotesDoPedido doPedido(conexao_, "01", "56", "01000322");
+        EXPECT_EQ(GruposCombustivelMedicamento::DescricaoLotes(conexao_, doPedido, "000320", 1), c.texto);
+    }
 }
 
 }  // namespace

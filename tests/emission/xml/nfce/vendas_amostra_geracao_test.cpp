@@ -15,6 +15,8 @@
 #include "emission/signer/comando_assinador.h"
 #include "emission/xml/contexto_geracao.h"
 #include "emission/xml/nfce/gerar_xml_nfce.h"
+#include "foundation/database/sql_query.h"
+#include "foundation/util/charset.h"
 #include "foundation/util/texto.h"
 #include "geracao_fixture.h"
 #include "nota_minima.h"
@@ -173,6 +175,55 @@ TEST_F(VendasAmostraGeracaoTest, ALongAccentedDescriptionIsCutAndTheNoteStaysVal
     ASSERT_EQ(Gerar("000315", nota), "");
     EXPECT_EQ(testsupport::ValidateAgainstSchema(nota, "nfe_v4.00.xsd"), "") << nota;
     EXPECT_NE(nota.find("<xProd>ACUCAR ORGANICO ACUCAR"), std::string::npos) << nota;
+}
+
+// A text column as the ERP's program stores it, in Windows-1252, declared
+// in the given character set.
+void TextoArmazenado(foundation::SqlConnection& conexao, const std::string& tabela, const std::string& coluna,
+                     int tamanho, const std::string& charset, const std::string& texto) {
+    // The engine keeps a column's character set on ALTER TYPE: the column is made anew.
+    const std::string tipo = "VARCHAR(" + std::to_string(tamanho) + ") CHARACTER SET ";
+    conexao.ExecuteDirect("ALTER TABLE " + tabela + " ADD NOVA_" + coluna + " " + tipo + charset);
+    conexao.ExecuteDirect("ALTER TABLE " + tabela + " DROP " + coluna);
+    conexao.ExecuteDirect("ALTER TABLE " + tabela + " ALTER NOVA_" + coluna + " TO " + coluna);
+    foundation::SqlQuery q(conexao, "UPDATE " + tabela + " SET " + coluna + " = CAST(:T AS " + tipo + "OCTETS)");
+    q.ParamByName("T").SetString(foundation::Utf8ToWin1252(texto));
+    q.ExecSQL();
+}
+
+// Columns declared NONE hold Windows-1252 text: the products' descriptions
+// and the branch's name reach the note as the same texts in WIN1252
+// columns do, in UTF-8 (the name as it is, the descriptions without
+// accents), and the note is valid.
+TEST_F(VendasAmostraGeracaoTest, TextsInNoneReachTheNoteInUtf8) {
+    TextoArmazenado(conexao_, "PRODUTO", "DESCRICAO", 120, "NONE", "AÇÚCAR CRISTAL 1KG");
+    TextoArmazenado(conexao_, "FILIAIS", "RAZAOSOCIAL", 60, "NONE", "MERCADO SÃO JOÃO AÇÚCAR LTDA");
+    std::string nota;
+    ASSERT_EQ(Gerar("000315", nota), "");
+    EXPECT_TRUE(foundation::IsValidUtf8(nota));
+    EXPECT_EQ(testsupport::ValidateAgainstSchema(nota, "nfe_v4.00.xsd"), "") << nota;
+    pugi::xml_document documento;
+    ASSERT_TRUE(documento.load_string(nota.c_str()));
+    const pugi::xml_node infNFe = documento.child("NFe").child("infNFe");
+    EXPECT_STREQ(infNFe.child("emit").child_value("xNome"), "MERCADO SÃO JOÃO AÇÚCAR LTDA");
+    int produtos = 0;
+    for (pugi::xml_node det : infNFe.children("det")) {
+        if (det.attribute("nItem").as_int() == 1) continue;  // the homologation text replaces the first
+        ++produtos;
+        EXPECT_STREQ(det.child("prod").child_value("xProd"), "ACUCAR CRISTAL 1KG") << det.attribute("nItem").value();
+    }
+    EXPECT_GT(produtos, 0);
+}
+
+// A text that is not UTF-8 (the bytes of an OCTETS column, given as they
+// are stored) never reaches a note: the generation names the field.
+TEST_F(VendasAmostraGeracaoTest, ATextThatIsNotUtf8IsNamedAndGivesNoNote) {
+    TextoArmazenado(conexao_, "FILIAIS", "RAZAOSOCIAL", 60, "OCTETS", "MERCADO SÃO JOÃO");
+    std::string nota;
+    EXPECT_EQ(Gerar("000315", nota),
+              "O campo xNome da nota fiscal 000315 não é um texto UTF-8 válido; confira o conjunto de caracteres do "
+              "cadastro no banco de dados.");
+    EXPECT_EQ(nota, "");
 }
 
 }  // namespace
