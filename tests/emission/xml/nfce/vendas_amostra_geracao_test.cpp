@@ -57,6 +57,9 @@ protected:
 
 // The note schema-valid with the groups each sale is about.
 TEST_F(VendasAmostraGeracaoTest, EverySampleSaleBecomesASchemaValidNote) {
+    const std::string enderecoPrincipal =
+        "<enderDest><xLgr>RUA DAS ACACIAS</xLgr><nro>45</nro><xCpl>CASA 2</xCpl><xBairro>JARDIM AMERICA</xBairro>"
+        "<cMun>3550308</cMun><xMun>SAO PAULO</xMun><UF>SP</UF><CEP>01435000</CEP>";
     // Customer 000002 keeps a masked CPF, which the note refuses: at the
     // point of sale her CPF was typed in digits, as the complement records.
     const auto consumidora = [](const std::string& numero) {
@@ -99,6 +102,14 @@ TEST_F(VendasAmostraGeracaoTest, EverySampleSaleBecomesASchemaValidNote) {
          {"<ICMS10>", "<vBCFCP>19.80</vBCFCP>", "<vBCFCPST>", "<ICMS60>"}, {}},
         {"Simples Nacional branch", "000370", "05", {},
          {"<CNPJ>11222333000262</CNPJ>", "<CRT>1</CRT>", "<ICMSSN102>", "<ICMSSN500>"}, {"<ICMS00>"}},
+        // A delivery city that gives no IBGE code leaves the customer's main address.
+        {"identified customer whose delivery city is not registered", "000312", "01",
+         {"UPDATE COMPCLIE SET CODCIDADENFE = '9999999' WHERE CODCLIENTE = '000311'"},
+         {enderecoPrincipal}, {"<UF>MG</UF>"}},
+        {"identified customer whose delivery city has no IBGE code", "000312", "01",
+         {"INSERT INTO CIDADES (CODCIDADE, CIDADE, ESTADO) VALUES ('9999998', 'CIDADE SEM CODIGO', 'MG')",
+          "UPDATE COMPCLIE SET CODCIDADENFE = '9999998' WHERE CODCLIENTE = '000311'"},
+         {enderecoPrincipal}, {"<UF>MG</UF>", "CIDADE SEM CODIGO"}},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
