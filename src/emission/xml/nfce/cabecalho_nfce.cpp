@@ -193,6 +193,7 @@ void GrupoCabecalhoNFCe::GerarGrupoEmit(foundation::SqlConnection& /*conexao*/, 
     AdicionarTag(endereco, "nro", Trim(Campo(filial, "NUMERO")));
     AdicionarTag(endereco, "xCpl", Trim(Campo(filial, "COMPLEMENTO")));
     AdicionarTag(endereco, "xBairro", Trim(Campo(filial, "BAIRRO")));
+    if (!Preenchido(Campo(filial, "CODMUNICIPIO"))) throw foundation::Erro(kErroCidadeFilial);
     AdicionarTag(endereco, "cMun", Campo(filial, "CODMUNICIPIO"));
     AdicionarTag(endereco, "xMun", Trim(Campo(filial, "CIDADE")));
     const std::string uf = Trim(Campo(filial, "ESTADO"));

@@ -144,6 +144,16 @@ TEST_F(VendasAmostraGeracaoTest, BadInputIsNamedAndGivesNoNote) {
         {"customer with an invalid CPF", "000314", {}, "CPF/CNPJ do consumidor não informado ou inválido."},
         {"state the IBGE table does not know", "000310", {"UPDATE FILIAIS SET ESTADO = 'XX' WHERE CODEMPRESA = '01'"},
          "Erro ao gerar xml. Motivo: Estado do emitente sem código do IBGE; a chave de acesso não pode ser gerada."},
+        // The branch's municipality is in the issuer's address and in the
+        // vehicle rule of a carrier's sale.
+        {"branch whose city is not registered, sale with a carrier", "000310",
+         {"UPDATE NFSAIDC SET CODTRANSPT = 'T310', TIPOFRETE = '1' WHERE NUMNF = '000310'",
+          "INSERT INTO PARADIV (ID_DESCRICAO, TIPO, CAMPOSTRING) VALUES ('UF_GERAVEICULOTRANSPORTE', 'S', 'SP')",
+          "UPDATE FILIAIS SET CODCIDADE = '9999999' WHERE CODEMPRESA = '01'"},
+         "Erro ao gerar xml. Motivo: cidade da filial não cadastrada"},
+        {"branch whose city is not registered", "000310",
+         {"UPDATE FILIAIS SET CODCIDADE = '9999999' WHERE CODEMPRESA = '01'"},
+         "Erro ao gerar xml. Motivo: cidade da filial não cadastrada"},
         {"service without an entry in the service list", "000315", {"DELETE FROM SERVICO_CODATIVIDADE"},
          "Falta o item da lista de serviços do produto 000002 (item 8, produto 000002) na nota fiscal 000315."},
         // Totals of the header that disagree with the items: SEFAZ would refuse the note.
