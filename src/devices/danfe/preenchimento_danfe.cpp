@@ -1,5 +1,6 @@
 #include "devices/danfe/preenchimento_danfe.h"
 
+#include <map>
 #include <optional>
 
 #include <filesystem>
@@ -144,11 +145,21 @@ bool TPreenchimentoDanfe::PreencherItensDanfe(const TNotaDanfe& nota) {
         para = foundation::TParametrosBO::getInstancia(controle_.Conexao()).getParanfce(controle_.NotaImpressa().CodEmpresa());
     const int decQuant = controle_.Configuracao() ? controle_.Configuracao()->NDecimaisQuant : 0;
     const int decValor = controle_.Configuracao() ? controle_.Configuracao()->NDecimaisValor : 0;
-    // Every item's discount in one query.
-    std::optional<foundation::TDescontosItensNota> descontos;
-    if (para && para->EXIBEDESCONTOITENS)
-        descontos = foundation::TNfsaidiDao(controle_.Conexao())
-                        .getDescontosItensDaNota(controle_.NotaImpressa(), !para->AGRUPARITENSREPETIDOS);
+    // Every item's discount read at once. A line is one item of the sale;
+    // with repeated items grouped, a product on a single line may stand for
+    // all of its items and shows the product's discount, while a product
+    // that fills several lines (the note did not merge them) shows each
+    // line's own.
+    std::optional<foundation::TDescontosItensNota> descontos, descontosProduto;
+    std::map<std::string, int> linhasDoProduto;
+    if (para && para->EXIBEDESCONTOITENS) {
+        foundation::TNfsaidiDao dao(controle_.Conexao());
+        descontos = dao.getDescontosItensDaNota(controle_.NotaImpressa(), true);
+        if (para->AGRUPARITENSREPETIDOS) {
+            descontosProduto = dao.getDescontosItensDaNota(controle_.NotaImpressa(), false);
+            for (int i = 0; i < quantidade; ++i) ++linhasDoProduto[nota.cProd(i)];
+        }
+    }
     auto& itens = dm_.cdsItensVenda;
     itens.Limpar();
     for (int i = 0; i < quantidade; ++i) {
@@ -163,7 +174,9 @@ bool TPreenchimentoDanfe::PreencherItensDanfe(const TNotaDanfe& nota) {
         itens.Definir("VlrUnitario", controle_.FormatarValor(decValor, Valor(nota.vUnCom(i))));
         double desconto = 0, liquido = 0;
         if (descontos) {
-            desconto = descontos->Total(nota.cProd(i), para->AGRUPARITENSREPETIDOS ? "" : nota.nItem(i));
+            desconto = descontosProduto && linhasDoProduto[nota.cProd(i)] == 1
+                           ? descontosProduto->Total(nota.cProd(i), "")
+                           : descontos->Total(nota.cProd(i), nota.nItem(i));
             const double produto = Valor(nota.vProd(i));
             if (produto > 0 && desconto > 0) liquido = std::max(0.0, produto - desconto);
         }

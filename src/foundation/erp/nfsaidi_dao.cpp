@@ -71,13 +71,12 @@ std::unique_ptr<TColNfsaidi> TNfsaidiDao::buscaItens(const std::string& condicao
 
 namespace {
 
-// The wholesale discounts of an item (of its own item number, or of its
-// product when repeated items are grouped), as a subquery of NFSAIDI.
-std::string DescontosAtacadoDoItem(bool porItem) {
+// How a wholesale discount row belongs to an item of NFSAIDI: its order
+// (whole code or the six characters from the third), product and grade,
+// and, when asked, its item number.
+std::string AtacadoDoItem(bool porItem) {
     std::string sql =
-            "         (SELECT COALESCE(SUM(VLRDESCONTO), 0)\n"
-            "            FROM VALORESDESCONTOATACADO\n"
-            "           WHERE VALORESDESCONTOATACADO.CODEMPRESA = NFSAIDI.CODEMPRESA\n"
+            "             VALORESDESCONTOATACADO.CODEMPRESA = NFSAIDI.CODEMPRESA\n"
             "             AND VALORESDESCONTOATACADO.TIPOPEDIDO = NFSAIDI.TIPOPEDIDO\n"
             "             AND (VALORESDESCONTOATACADO.CODPEDIDO = NFSAIDI.CODPEDIDO\n"
             "                  OR VALORESDESCONTOATACADO.CODPEDIDO = SUBSTRING(NFSAIDI.CODPEDIDO FROM 3 FOR 6))\n"
@@ -85,6 +84,15 @@ std::string DescontosAtacadoDoItem(bool porItem) {
             "             AND VALORESDESCONTOATACADO.CODGRADE = NFSAIDI.CODGRADE\n";
     if (porItem) sql += "             AND VALORESDESCONTOATACADO.ID_ITEM = NFSAIDI.ID_ITEM\n";
     return sql;
+}
+
+// The wholesale discounts of an item of its own item number, as a subquery
+// of NFSAIDI.
+std::string DescontosAtacadoDoItem() {
+    return "         (SELECT COALESCE(SUM(VLRDESCONTO), 0)\n"
+           "            FROM VALORESDESCONTOATACADO\n"
+           "           WHERE\n" +
+           AtacadoDoItem(true);
 }
 
 // The items of one note not cancelled (joined to its header), by its key.
@@ -101,19 +109,21 @@ const char kItensDaNota[] =
 
 double TNfsaidiDao::getTotalDescontoItem(const TIdentidadeNota& nota, const std::string& codProd,
                                          const std::string& idItem) {
+    // By product: the note's items of the product, read as the batch reads them.
+    if (idItem.empty()) return getDescontosItensDaNota(nota, false).Total(codProd, "");
     try {
         // A NULL item discount counts as 0, so the wholesale discounts of the
         // item are summed all the same.
-        std::string sql =
-            "SELECT COALESCE(SUM(COALESCE(NFSAIDI.DESCONTOVLR, 0) +\n" +
-            DescontosAtacadoDoItem(!idItem.empty()) + "         )), 0) AS DESCONTOITEM\n" + kItensDaNota +
-            "   AND NFSAIDI.CODPROD = :CODPROD\n";
-        if (!idItem.empty()) sql += "   AND NFSAIDI.ID_ITEM = :ID_ITEM\n";
-        sql += "   AND NFSAIDC.CANCELADO = 'N'";
+        const std::string sql =
+            "SELECT COALESCE(SUM(COALESCE(NFSAIDI.DESCONTOVLR, 0) +\n" + DescontosAtacadoDoItem() +
+            "         )), 0) AS DESCONTOITEM\n" + kItensDaNota +
+            "   AND NFSAIDI.CODPROD = :CODPROD\n"
+            "   AND NFSAIDI.ID_ITEM = :ID_ITEM\n"
+            "   AND NFSAIDC.CANCELADO = 'N'";
         SqlQuery query(*conexao_, sql);
         nota.Vincular(query, "CODEMPRESA", "NUMNF", "SERIE");
         query.ParamByName("CODPROD").SetString(codProd);
-        if (!idItem.empty()) query.ParamByName("ID_ITEM").SetString(idItem);
+        query.ParamByName("ID_ITEM").SetString(idItem);
         query.Open();
         return query.FieldByName("DESCONTOITEM").AsFloat();
     } catch (const std::exception& e) {
@@ -162,24 +172,43 @@ double TDescontosItensNota::Total(const std::string& codProd, const std::string&
 
 TDescontosItensNota TNfsaidiDao::getDescontosItensDaNota(const TIdentidadeNota& nota, bool porItem) {
     try {
-        // Each item's discount (NULL counts as 0) and its wholesale
-        // discounts: those of its own item number, or of its product when
-        // repeated items are grouped. Summed here in item order.
-        std::string sql =
-            "SELECT NFSAIDI.CODPROD, NFSAIDI.ID_ITEM, COALESCE(NFSAIDI.DESCONTOVLR, 0) +\n" +
-            DescontosAtacadoDoItem(porItem) + "         ) AS DESCONTOITEM\n" + kItensDaNota +
+        // Each item's discount (NULL counts as 0) with the wholesale
+        // discounts of its own item number. By product, the items' own
+        // discounts, then every wholesale discount that belongs to one of
+        // the product's items, once however many items it fits.
+        const std::string sql =
+            "SELECT NFSAIDI.CODPROD, NFSAIDI.ID_ITEM, COALESCE(NFSAIDI.DESCONTOVLR, 0)" +
+            (porItem ? " +\n" + DescontosAtacadoDoItem() + "         )" : std::string()) + " AS DESCONTOITEM\n" +
+            kItensDaNota +
             "   AND NFSAIDI.CODPROD IS NOT NULL\n"
             "   AND NFSAIDC.CANCELADO = 'N'\n"
             " ORDER BY NFSAIDI.ID_ITEM";
-        SqlQuery query(*conexao_, sql);
-        nota.Vincular(query, "CODEMPRESA", "NUMNF", "SERIE");
         TDescontosItensNota descontos;
         descontos.porItem_ = porItem;
-        for (query.Open(); !query.Eof(); query.Next()) {
-            const std::string idItem = porItem ? std::to_string(query.FieldByName("ID_ITEM").AsInt64()) : std::string();
-            descontos.totais_[TDescontosItensNota::Chave(query.FieldByName("CODPROD").AsString(), idItem)] +=
-                query.FieldByName("DESCONTOITEM").AsFloat();
+        {
+            SqlQuery query(*conexao_, sql);
+            nota.Vincular(query, "CODEMPRESA", "NUMNF", "SERIE");
+            for (query.Open(); !query.Eof(); query.Next()) {
+                const std::string idItem =
+                    porItem ? std::to_string(query.FieldByName("ID_ITEM").AsInt64()) : std::string();
+                descontos.totais_[TDescontosItensNota::Chave(query.FieldByName("CODPROD").AsString(), idItem)] +=
+                    query.FieldByName("DESCONTOITEM").AsFloat();
+            }
         }
+        if (porItem) return descontos;
+        SqlQuery atacado(*conexao_,
+                         "SELECT VALORESDESCONTOATACADO.CODPROD, VALORESDESCONTOATACADO.VLRDESCONTO\n"
+                         "  FROM VALORESDESCONTOATACADO\n"
+                         " WHERE VALORESDESCONTOATACADO.VLRDESCONTO IS NOT NULL\n"
+                         "   AND EXISTS (SELECT 1\n" +
+                             std::string(kItensDaNota) +
+                             "   AND NFSAIDC.CANCELADO = 'N'\n"
+                             "   AND\n" +
+                             AtacadoDoItem(false) + ")");
+        nota.Vincular(atacado, "CODEMPRESA", "NUMNF", "SERIE");
+        for (atacado.Open(); !atacado.Eof(); atacado.Next())
+            descontos.totais_[TDescontosItensNota::Chave(atacado.FieldByName("CODPROD").AsString(), "")] +=
+                atacado.FieldByName("VLRDESCONTO").AsFloat();
         return descontos;
     } catch (const std::exception& e) {
         throw Erro(kErroDescontoItem + std::string(e.what()) + "\r" + NomeClasseErro(e));

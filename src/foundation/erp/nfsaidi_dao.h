@@ -16,8 +16,8 @@ namespace foundation {
 class TDescontosItensNota {
 public:
     // The item's discount with its wholesale discounts; when the note was
-    // read without item numbers (repeated items grouped), `idItem` is
-    // ignored and every item of the product counts.
+    // read without item numbers (by product), `idItem` is ignored: every
+    // item of the product counts, and each wholesale discount once.
     double Total(const std::string& codProd, const std::string& idItem) const;
 
 private:
@@ -45,11 +45,11 @@ public:
 
     // The item's discount plus its wholesale discounts (0 when no item
     // matches or the invoice is cancelled). An empty idItem sums every item
-    // of the note with that product.
+    // of the note with that product, each wholesale discount once.
     double getTotalDescontoItem(const TIdentidadeNota& nota, const std::string& codProd, const std::string& idItem);
 
-    // The same for every item of a note at once: one query, looked up per
-    // item afterwards. `porItem` false: by product alone (an empty idItem).
+    // The same for every item of a note at once, looked up per item
+    // afterwards. `porItem` false: by product alone (an empty idItem).
     TDescontosItensNota getDescontosItensDaNota(const TIdentidadeNota& nota, bool porItem);
 
     static std::string getSqlSelect();

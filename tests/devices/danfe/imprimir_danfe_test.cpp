@@ -154,6 +154,34 @@ TEST_F(ImprimirDanfeTest, ASpecialSeriesNoteKeepsItsItemDiscounts) {
     EXPECT_EQ(testdanfe::QRCodeDaPagina(pdf), Coluna("QRCODE", "000372", "A0"));
 }
 
+// Two items of one product (0,75 and 1,10 off) are two lines of the note,
+// whether or not the DANFE groups repeated items: each line prints its own
+// item's discount, and the lines add up to the note's discount.
+TEST_F(ImprimirDanfeTest, TwoItemsOfOneProductEachWithItsOwnDiscountGroupedOrNot) {
+    ConfigurarEmail();
+    NovaVenda("000373", 2, "0.75");
+    Executar("UPDATE NFSAIDI SET DESCONTOVLR = 1.10, TOTALRATEADO = 23.80 WHERE CODEMPRESA = '01' AND NUMNF = "
+             "'000373' AND ID_ITEM = 2");
+    Executar("UPDATE NFSAIDC SET TOTALNF = 47.95 WHERE CODEMPRESA = '01' AND NUMNF = '000373'");
+    Executar("UPDATE ENCEFAT SET VLRDINHEIRO = 47.95 WHERE CODEMPRESA = '01' AND CODPEDIDO = '01000373'");
+    Autorizar("000373");
+    for (int agrupar : {0, 1}) {
+        SCOPED_TRACE(agrupar);
+        Executar("UPDATE PARANFCE SET AGRUPARITENSREPETIDOS = " + std::to_string(agrupar) +
+                 " WHERE CODEMPRESA = '01'");
+        foundation::TParametrosBO::DestroyInstancia();
+        ASSERT_FALSE(Imprimir("000373"));
+        const std::string texto =
+            TextoPdf("000373", agrupar ? "produto_em_duas_linhas_agrupado" : "produto_em_duas_linhas");
+        EXPECT_EQ(Vezes(texto, "Desconto (R$):"), 2u) << texto;
+        EXPECT_TRUE(Contem(texto, "Desconto (R$): - 0,75 24,15")) << texto;
+        EXPECT_TRUE(Contem(texto, "Desconto (R$): - 1,10 23,80")) << texto;
+        EXPECT_FALSE(Contem(texto, "1,85 23,05")) << texto;
+        EXPECT_TRUE(Contem(texto, "VALOR DESCONTO R$ - 1,85")) << texto;
+        EXPECT_TRUE(Contem(texto, "VALOR A PAGAR R$ 47,95")) << texto;
+    }
+}
+
 // The sample sale's DANFE represents its note: each item's discount line is
 // the note's own item vDesc (the rice's 2,00 is its own 0,50 and 1,50 of
 // wholesale discounts), and the lines add up to the note's total discount.

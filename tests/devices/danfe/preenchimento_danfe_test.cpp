@@ -123,6 +123,49 @@ TEST_F(PreenchimentoDanfeTest, ItemDiscountsOfANoteInALetteredSeriesEachOfItsOwn
               (std::vector<std::vector<std::string>>{{"001", "0,95", "23,95"}, {"002", "1,10", "19,00"}}));
 }
 
+// The note never merges repeated items, so with "group repeated items" on
+// a product may still fill two lines: each line keeps its own item's
+// discount. A product on one line of the note (the lines merged) shows the
+// product's whole discount, each wholesale discount counted once.
+TEST_F(PreenchimentoDanfeTest, ItemDiscountsOfAProductOnTwoLinesWithRepeatedItemsGroupedOrNot) {
+    // Items 1 and 2 of product 000001: 0.75 and 1.10 off, and 0.20 of
+    // wholesale discount on item 1.
+    Executar("UPDATE NFSAIDI SET TIPOPEDIDO = '56', CODPEDIDO = '01000310' WHERE CODEMPRESA = '01' AND NUMNF = "
+             "'000310'");
+    Executar("INSERT INTO NFSAIDI (CODEMPRESA, NUMNF, SERIE, ID_ITEM, SEQUENCIA, CODPROD, TIPOPEDIDO, CODPEDIDO, "
+             "QUANTIDADE, DESCONTOVLR, CODGRADE) VALUES ('01', '000310', '01', 2, 2, '000001', '56', '01000310', 1, "
+             "1.10, '')");
+    Executar("INSERT INTO VALORESDESCONTOATACADO (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CODPROD, CODGRADE, ID_ITEM, "
+             "VLRDESCONTO) VALUES ('01', '56', '01000310', '000001', '', 1, 0.20)");
+    // The fixture's lines (24,90 and 20,10) both of product 000001.
+    const std::string duasLinhas = (temporarios_ / "nota_400_produto_em_duas_linhas.xml").string();
+    std::string texto = testsupport::ReadFile(Fixture("nota_400.xml"));
+    texto.replace(texto.find("<cProd>PRODUTO1234</cProd>"), 26, "<cProd>000001</cProd>");
+    testsupport::WriteFile(duasLinhas, texto);
+
+    using Linhas_ = std::vector<std::vector<std::string>>;
+    struct Caso {
+        const char* nome;
+        int agrupar;
+        bool duasLinhasDoProduto;
+        Linhas_ linhas;
+    } casos[] = {
+        {"two lines, not grouped", 0, true, {{"001", "0,95", "23,95"}, {"002", "1,10", "19,00"}}},
+        {"two lines, grouped", 1, true, {{"001", "0,95", "23,95"}, {"002", "1,10", "19,00"}}},
+        {"one line, not grouped", 0, false, {{"001", "0,95", "23,95"}, {"002", "0,00", "0,00"}}},
+        {"one line, grouped", 1, false, {{"001", "2,05", "22,85"}, {"002", "0,00", "0,00"}}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Executar("UPDATE PARANFCE SET AGRUPARITENSREPETIDOS = " + std::to_string(c.agrupar) +
+                 " WHERE CODEMPRESA = '01'");
+        foundation::TParametrosBO::DestroyInstancia();
+        auto nota = c.duasLinhasDoProduto ? CarregarNotaDanfe(duasLinhas, true) : Nota(true);
+        ASSERT_TRUE(TPreenchimentoDanfe(controle_, dm_).PreencherItensDanfe(*nota));
+        EXPECT_EQ(Linhas(dm_.cdsItensVenda, {"Item", "VlrDescontoItem", "VlrLiquido"}), c.linhas);
+    }
+}
+
 TEST_F(PreenchimentoDanfeTest, PaymentsWithTheirTextsAndTheChangeRowsAfterThem) {
     TPreenchimentoDanfe p(controle_, dm_);
     using Linhas_ = std::vector<std::vector<std::string>>;

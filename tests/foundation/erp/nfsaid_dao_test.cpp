@@ -205,12 +205,27 @@ TEST_F(NfsaidDaoTest, DiscountTotalOfAnItem) {
             << c.nome;
     }
 
-    // Two items of one product: each with every wholesale discount of the product.
+    // Two items of one product: by product, both items' discounts (0.50 and
+    // 1.00) and each wholesale discount of the product once (1.00 + 0.50),
+    // read alone or with the note's other items.
     conn_.ExecuteDirect(
         "INSERT INTO NFSAIDI (CODEMPRESA, NUMNF, SERIE, ID_ITEM, SEQUENCIA, CODPROD, TIPOPEDIDO, CODPEDIDO, "
         "QUANTIDADE, DESCONTOVLR, CODGRADE) VALUES ('01', '000123', '01', 6, 6, '000001', '56', '01000123', 1, 1, '')");
-    EXPECT_NEAR(dao.getTotalDescontoItem(foundation::TIdentidadeNota("01", "000123", "01"), "000001", ""), 2.00 + 2.50, 1e-9);
-    EXPECT_NEAR(dao.getTotalDescontoItem(foundation::TIdentidadeNota("01", "000123", "01"), "000001", "6"), 1.00, 1e-9);
+    const foundation::TIdentidadeNota nota("01", "000123", "01");
+    EXPECT_NEAR(dao.getTotalDescontoItem(nota, "000001", ""), 3.00, 1e-9);
+    EXPECT_NEAR(dao.getTotalDescontoItem(nota, "000001", "6"), 1.00, 1e-9);
+    const TDescontosItensNota porProduto = dao.getDescontosItensDaNota(nota, false);
+    EXPECT_NEAR(porProduto.Total("000001", ""), 3.00, 1e-9);
+    EXPECT_NEAR(porProduto.Total("000004", ""), 0.50, 1e-9);
+    const TDescontosItensNota porItem = dao.getDescontosItensDaNota(nota, true);
+    EXPECT_NEAR(porItem.Total("000001", "1"), 2.00, 1e-9);
+    EXPECT_NEAR(porItem.Total("000001", "6"), 1.00, 1e-9);
+    // a wholesale discount of a grade none of the items has does not count
+    conn_.ExecuteDirect(
+        "INSERT INTO VALORESDESCONTOATACADO (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CODPROD, CODGRADE, ID_ITEM, "
+        "VLRDESCONTO) VALUES ('01', '56', '01000123', '000001', 'G', 6, 9.00)");
+    EXPECT_NEAR(dao.getTotalDescontoItem(nota, "000001", ""), 3.00, 1e-9);
+    EXPECT_NEAR(dao.getDescontosItensDaNota(nota, false).Total("000001", ""), 3.00, 1e-9);
 
     try {
         dao.getTotalDescontoItem(foundation::TIdentidadeNota("01", "000123", "01"), "000001", "abc");

@@ -193,6 +193,7 @@ void GrupoCabecalhoNFCe::GerarGrupoEmit(foundation::SqlConnection& /*conexao*/, 
     AdicionarTag(endereco, "nro", Trim(Campo(filial, "NUMERO")));
     AdicionarTag(endereco, "xCpl", Trim(Campo(filial, "COMPLEMENTO")));
     AdicionarTag(endereco, "xBairro", Trim(Campo(filial, "BAIRRO")));
+    if (!Preenchido(Campo(filial, "CODMUNICIPIO"))) throw foundation::Erro(kErroCidadeFilial);
     AdicionarTag(endereco, "cMun", Campo(filial, "CODMUNICIPIO"));
     AdicionarTag(endereco, "xMun", Trim(Campo(filial, "CIDADE")));
     const std::string uf = Trim(Campo(filial, "ESTADO"));
@@ -261,7 +262,8 @@ const char* const kSqlCliente =
     "Where Cliente.CodCliente = :PCodCliente";
 
 // enderDest of an identified customer whose address is complete; the
-// delivery address of the complement wins when it is complete too.
+// delivery address of the complement wins when it is complete too and its
+// city gives an IBGE code and a name (the note needs both).
 void GravarEnderecoDestinatario(pugi::xml_document& documento, pugi::xml_node dest, SqlQuery& cliente,
                                 ContextoGeracao& contexto) {
     for (const char* campo : {"ENDERECONFE", "NUMERONFE", "BAIRRO", "ESTADO", "CODMUNICIPIO", "CIDADE"})
@@ -272,7 +274,8 @@ void GravarEnderecoDestinatario(pugi::xml_document& documento, pugi::xml_node de
     X::AdicionarTag(endereco, "nro", Trim(Campo(cliente, "NUMERONFE")));
     X::AdicionarTag(endereco, "xCpl", Trim(X::RemoverAcentos(Campo(cliente, "COMPLEMENTONFE"))));
     bool entrega = true;
-    for (const char* campo : {"BAIRRONFE", "ESTADONFE", "CODCIDADENFE", "CEPNFE"})
+    for (const char* campo :
+         {"BAIRRONFE", "ESTADONFE", "CODCIDADENFE", "CEPNFE", "CODMUNICIPIONFE", "CIDADENFE"})
         entrega = entrega && Preenchido(Campo(cliente, campo));
     const auto escrever = [&](const char* bairro, const char* municipio, const char* cidade, const char* estado,
                               const char* cep) {

@@ -22,6 +22,10 @@ namespace emission {
 // opens the sale's queries and calls these in the order infNFe, ide, emit,
 // dest; the query arguments are positioned on their row.
 struct GrupoCabecalhoNFCe : TClassGerarXmlNfe {
+    // The branch's municipality is part of every note (the issuer's
+    // address) and of the vehicle rule: without its city there is no note.
+    static constexpr const char* kErroCidadeFilial = "cidade da filial não cadastrada";
+
     // Draws the random part of a key: a number from 0 to 99999998.
     using Sorteio = std::function<int64_t()>;
 

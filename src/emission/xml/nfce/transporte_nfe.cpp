@@ -173,13 +173,15 @@ bool GrupoTransporteNFe::GerarVeiculoTransporte(foundation::SqlConnection& conex
     const std::string estados =
         foundation::TParametrosBO::getInstancia(&conexao)->getParaDiv("UF_GERAVEICULOTRANSPORTE")->CampoString;
     if (!foundation::ContemTexto(filial->Estado, estados)) return true;
+    if (filial->Estado == "BA") return true;
+    if (!filial->Cidade) throw foundation::Erro(GrupoCabecalhoNFCe::kErroCidadeFilial);
     SqlQuery cliente(conexao,
                      "Select Cidades.CodMunicipio From Cliente Left Join Cidades On Cidades.CodCidade = "
                      "Cliente.CodCidade Where Cliente.CodCliente = :PCodCliente");
     cliente.ParamByName("PCodCliente").SetString(Campo(cabecalho, "CODCLIENTE"));
     cliente.Open();
     const std::string municipioCliente = cliente.Eof() ? "" : Campo(cliente, "CODMUNICIPIO");
-    return municipioCliente == filial->Cidade->Codmunicipio || filial->Estado == "BA";
+    return municipioCliente == filial->Cidade->Codmunicipio;
 }
 
 std::string GrupoTransporteNFe::EstadoVeiculo(foundation::SqlConnection& conexao, const std::string& placa) {

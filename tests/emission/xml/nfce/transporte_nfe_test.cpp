@@ -203,6 +203,34 @@ TEST_F(Transporte, VehicleRuleOfLayout400) {
     }
 }
 
+// A branch whose city is not registered has no municipality to compare
+// with: the rule says so instead of reading a city that is not there; a
+// branch in Bahia needs no municipality.
+TEST_F(Transporte, VehicleRuleOfABranchWhoseCityIsNotRegistered) {
+    Executar("INSERT INTO PARADIV (ID_DESCRICAO, TIPO, CAMPOSTRING) VALUES ('UF_GERAVEICULOTRANSPORTE', 'S', 'SP,BA')");
+    Executar("UPDATE FILIAIS SET CODCIDADE = '9999999' WHERE CODEMPRESA = '01'");
+    foundation::GetSessao().setFilialLogada("01", &conexao_);
+    ASSERT_EQ(foundation::GetSessao().getFilialLogada()->Cidade, nullptr);
+    pugi::xml_document doc;
+    try {
+        TranspDe(doc, "1", "T310", "5102", "000312");
+        ADD_FAILURE() << "no error";
+    } catch (const foundation::Erro& e) {
+        EXPECT_STREQ(e.what(), "cidade da filial não cadastrada");
+    }
+    // interstate: forbidden before the municipality matters
+    pugi::xml_document interestadual;
+    EXPECT_FALSE(TranspDe(interestadual, "1", "T310", "6102", "000312").child("veicTransp"));
+
+    Executar("UPDATE FILIAIS SET ESTADO = 'BA' WHERE CODEMPRESA = '01'");
+    foundation::GetSessao().setFilialLogada("01", &conexao_);
+    pugi::xml_document bahia;
+    EXPECT_TRUE(TranspDe(bahia, "1", "T310", "5102", "000312").child("veicTransp"));
+    EXPECT_EQ(testgeracao::ValidarNota(bahia), "");
+    Executar("UPDATE FILIAIS SET ESTADO = 'SP', CODCIDADE = '3550308' WHERE CODEMPRESA = '01'");
+    foundation::GetSessao().setFilialLogada("01", &conexao_);
+}
+
 TEST_F(Transporte, VehicleRuleOfTheNFCeEmission) {
     foundation::GetSessao().setModulo("NFC");
     foundation::GetSessao().links().EmissaoNFCe = true;

@@ -59,6 +59,9 @@ protected:
 
 // The note schema-valid with the groups each sale is about.
 TEST_F(VendasAmostraGeracaoTest, EverySampleSaleBecomesASchemaValidNote) {
+    const std::string enderecoPrincipal =
+        "<enderDest><xLgr>RUA DAS ACACIAS</xLgr><nro>45</nro><xCpl>CASA 2</xCpl><xBairro>JARDIM AMERICA</xBairro>"
+        "<cMun>3550308</cMun><xMun>SAO PAULO</xMun><UF>SP</UF><CEP>01435000</CEP>";
     // Customer 000002 keeps a masked CPF, which the note refuses: at the
     // point of sale her CPF was typed in digits, as the complement records.
     const auto consumidora = [](const std::string& numero) {
@@ -101,6 +104,14 @@ TEST_F(VendasAmostraGeracaoTest, EverySampleSaleBecomesASchemaValidNote) {
          {"<ICMS10>", "<vBCFCP>19.80</vBCFCP>", "<vBCFCPST>", "<ICMS60>"}, {}},
         {"Simples Nacional branch", "000370", "05", {},
          {"<CNPJ>11222333000262</CNPJ>", "<CRT>1</CRT>", "<ICMSSN102>", "<ICMSSN500>"}, {"<ICMS00>"}},
+        // A delivery city that gives no IBGE code leaves the customer's main address.
+        {"identified customer whose delivery city is not registered", "000312", "01",
+         {"UPDATE COMPCLIE SET CODCIDADENFE = '9999999' WHERE CODCLIENTE = '000311'"},
+         {enderecoPrincipal}, {"<UF>MG</UF>"}},
+        {"identified customer whose delivery city has no IBGE code", "000312", "01",
+         {"INSERT INTO CIDADES (CODCIDADE, CIDADE, ESTADO) VALUES ('9999998', 'CIDADE SEM CODIGO', 'MG')",
+          "UPDATE COMPCLIE SET CODCIDADENFE = '9999998' WHERE CODCLIENTE = '000311'"},
+         {enderecoPrincipal}, {"<UF>MG</UF>", "CIDADE SEM CODIGO"}},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -135,6 +146,16 @@ TEST_F(VendasAmostraGeracaoTest, BadInputIsNamedAndGivesNoNote) {
         {"customer with an invalid CPF", "000314", {}, "CPF/CNPJ do consumidor não informado ou inválido."},
         {"state the IBGE table does not know", "000310", {"UPDATE FILIAIS SET ESTADO = 'XX' WHERE CODEMPRESA = '01'"},
          "Erro ao gerar xml. Motivo: Estado do emitente sem código do IBGE; a chave de acesso não pode ser gerada."},
+        // The branch's municipality is in the issuer's address and in the
+        // vehicle rule of a carrier's sale.
+        {"branch whose city is not registered, sale with a carrier", "000310",
+         {"UPDATE NFSAIDC SET CODTRANSPT = 'T310', TIPOFRETE = '1' WHERE NUMNF = '000310'",
+          "INSERT INTO PARADIV (ID_DESCRICAO, TIPO, CAMPOSTRING) VALUES ('UF_GERAVEICULOTRANSPORTE', 'S', 'SP')",
+          "UPDATE FILIAIS SET CODCIDADE = '9999999' WHERE CODEMPRESA = '01'"},
+         "Erro ao gerar xml. Motivo: cidade da filial não cadastrada"},
+        {"branch whose city is not registered", "000310",
+         {"UPDATE FILIAIS SET CODCIDADE = '9999999' WHERE CODEMPRESA = '01'"},
+         "Erro ao gerar xml. Motivo: cidade da filial não cadastrada"},
         {"service without an entry in the service list", "000315", {"DELETE FROM SERVICO_CODATIVIDADE"},
          "Falta o item da lista de serviços do produto 000002 (item 8, produto 000002) na nota fiscal 000315."},
         // Totals of the header that disagree with the items: SEFAZ would refuse the note.
