@@ -1,6 +1,8 @@
 #pragma once
 #include <string>
 
+#include "emission/xml/soma_itens.h"
+
 namespace emission {
 
 // Running totals of the items, kept while the det groups are written and
@@ -13,7 +15,7 @@ struct TotaisItens {
     double cofinsProdutos = 0;
     double pisServicos = 0;
     double cofinsServicos = 0;
-    double valorServicos = 0;   // vProd + surcharge share of service items
+    double valorServicos = 0;   // vProd of service items
 };
 
 // What the builders of one NFC-e share while the document is written: the
@@ -36,6 +38,7 @@ struct ContextoGeracao {
     double totalFCPSTRetido = 0;  // withheld FCP-ST of the note
     double totalFCP = 0;          // FCP of the items without withheld FCP-ST
     TotaisItens totais;
+    SomasItens somas;             // what the items wrote for the totals they share
 
     // --- total group --------------------------------------------------------
     double totalNota = 0;  // the value written as vNF; the payment balances against it

@@ -17,12 +17,24 @@ std::string Dinheiro(int64_t centavos) {
     return (centavos < 0 ? "-" : "") + std::to_string(absoluto / 100) + "." + resto;
 }
 
-// Sum of one value of the items' ICMS groups (ICMS00, ICMS20, ICMSSN900, ...).
-int64_t SomaDosItens(pugi::xml_node infNFe, std::string_view nome) {
+// Sum of one value of the items' groups: `grupo` names the item's group
+// under imposto ("ICMS": any of ICMS00, ICMS20, ICMSSN900, ...; "ISSQN":
+// the group itself; "prod"). `servicos`: only the items with ISSQN (1),
+// only the others (0), every item (-1).
+int64_t SomaDosItens(pugi::xml_node infNFe, std::string_view grupo, const char* nome, int servicos = -1) {
     int64_t soma = 0;
-    for (pugi::xml_node det = infNFe.child("det"); det; det = det.next_sibling("det"))
-        for (pugi::xml_node grupo : det.child("imposto").child("ICMS").children())
-            if (pugi::xml_node valor = grupo.child(std::string(nome).c_str())) soma += Centavos(valor.child_value());
+    for (pugi::xml_node det = infNFe.child("det"); det; det = det.next_sibling("det")) {
+        const pugi::xml_node imposto = det.child("imposto");
+        if (servicos >= 0 && static_cast<bool>(imposto.child("ISSQN")) != (servicos == 1)) continue;
+        if (grupo == "prod") {
+            soma += Centavos(det.child("prod").child_value(nome));
+        } else if (grupo == "ISSQN") {
+            soma += Centavos(imposto.child("ISSQN").child_value(nome));
+        } else {
+            for (pugi::xml_node g : imposto.child(std::string(grupo).c_str()).children())
+                if (pugi::xml_node valor = g.child(nome)) soma += Centavos(valor.child_value());
+        }
+    }
     return soma;
 }
 
@@ -33,6 +45,39 @@ std::string Diferenca(const char* total, const char* descricao, int64_t informad
            ". A SEFAZ recusaria a nota; corrija a venda antes de emitir a NFC-e.";
 }
 
+// A total of the note and the value of its items it sums.
+struct TotalDosItens {
+    const char* total;      // element of ICMSTot, or ISSQNtot/<element>
+    const char* descricao;
+    const char* grupo;      // the items' group: "ICMS", "ISSQN", "prod", "PIS", "COFINS"
+    const char* item;       // the items' element
+    int servicos;           // as SomaDosItens
+};
+
+constexpr TotalDosItens kTotais[] = {
+    {"vBC", "base de cálculo do ICMS", "ICMS", "vBC", -1},
+    {"vICMS", "valor do ICMS", "ICMS", "vICMS", -1},
+    {"vICMSDeson", "ICMS desonerado", "ICMS", "vICMSDeson", -1},
+    {"vFCP", "FCP", "ICMS", "vFCP", -1},
+    {"vBCST", "base de cálculo do ICMS-ST", "ICMS", "vBCST", -1},
+    {"vST", "valor do ICMS-ST", "ICMS", "vICMSST", -1},
+    {"vFCPST", "FCP retido por substituição tributária", "ICMS", "vFCPST", -1},
+    {"vFCPSTRet", "FCP retido anteriormente por substituição tributária", "ICMS", "vFCPSTRet", -1},
+    {"vProd", "valor dos produtos", "prod", "vProd", 0},
+    {"vFrete", "valor do frete", "prod", "vFrete", -1},
+    {"vSeg", "valor do seguro", "prod", "vSeg", -1},
+    {"vDesc", "valor do desconto", "prod", "vDesc", -1},
+    {"vOutro", "outras despesas acessórias", "prod", "vOutro", -1},
+    {"vPIS", "valor do PIS", "PIS", "vPIS", 0},
+    {"vCOFINS", "valor da COFINS", "COFINS", "vCOFINS", 0},
+    {"ISSQNtot/vServ", "valor dos serviços", "prod", "vProd", 1},
+    {"ISSQNtot/vBC", "base de cálculo do ISS", "ISSQN", "vBC", 1},
+    {"ISSQNtot/vISS", "valor do ISS", "ISSQN", "vISSQN", 1},
+    {"ISSQNtot/vPIS", "PIS dos serviços", "PIS", "vPIS", 1},
+    {"ISSQNtot/vCOFINS", "COFINS dos serviços", "COFINS", "vCOFINS", 1},
+    {"ISSQNtot/vISSRet", "ISS retido", "ISSQN", "vISSRet", 1},
+};
+
 }  // namespace
 
 std::string ConferirTotaisNFCe(pugi::xml_node infNFe, bool semValorTotal) {
@@ -40,10 +85,13 @@ std::string ConferirTotaisNFCe(pugi::xml_node infNFe, bool semValorTotal) {
     const pugi::xml_node icms = total.child("ICMSTot");
     const auto valor = [&icms](const char* nome) { return Centavos(icms.child_value(nome)); };
 
-    const int64_t vBC = SomaDosItens(infNFe, "vBC");
-    if (valor("vBC") != vBC) return Diferenca("vBC", "base de cálculo do ICMS", valor("vBC"), "soma dos itens", vBC);
-    const int64_t vICMS = SomaDosItens(infNFe, "vICMS");
-    if (valor("vICMS") != vICMS) return Diferenca("vICMS", "valor do ICMS", valor("vICMS"), "soma dos itens", vICMS);
+    for (const TotalDosItens& t : kTotais) {
+        const std::string_view nome = t.total;
+        const bool servico = nome.rfind("ISSQNtot/", 0) == 0;
+        const int64_t informado = servico ? Centavos(total.child("ISSQNtot").child_value(t.total + 9)) : valor(t.total);
+        const int64_t itens = SomaDosItens(infNFe, t.grupo, t.item, t.servicos);
+        if (informado != itens) return Diferenca(t.total, t.descricao, informado, "soma dos itens", itens);
+    }
 
     if (semValorTotal) return {};
     const int64_t vNF = valor("vNF");

@@ -8,8 +8,12 @@ namespace emission {
 // The totals SEFAZ checks against the note before taking it, checked the
 // same way before the note is signed, so that a sale whose header disagrees
 // with its items is refused here and not after its transmission:
-//  - ICMSTot/vBC equals the sum of the items' ICMS vBC (SEFAZ's rule 531);
-//  - ICMSTot/vICMS equals the sum of the items' ICMS vICMS (rule 532);
+//  - every total of ICMSTot and ISSQNtot that sums a value of the items
+//    (vBC, vICMS, vICMSDeson, vFCP, vBCST, vST, vFCPST, vFCPSTRet, vProd of
+//    the goods, vFrete, vSeg, vDesc, vOutro, vPIS and vCOFINS of the goods;
+//    vServ, vBC, vISS, vPIS, vCOFINS and vISSRet of the services) equals
+//    the sum of what the items write (SEFAZ's rules 531 to 536, 564, 605 and
+//    the like); an absent value counts as 0;
 //  - vNF equals vProd - vDesc - vICMSDeson + vST + vFCPST + vFrete + vSeg +
 //    vOutro + vII + vIPI + vIPIDevol + ISSQNtot/vServ (rule 610; a total
 //    that leaves vICMSDeson in is accepted too, as SEFAZ does; not checked

@@ -388,6 +388,33 @@ void GrupoICMS::GerarGrupoICMS(foundation::SqlConnection& conexao, pugi::xml_doc
     EscreverGrupoICMS(documento, imposto, item, parametros, dadosST, contexto, crt);
 }
 
+bool GrupoICMS::SimplesSemGrupo(const ItemICMS& item, const std::string& crt) {
+    if (!(crt == "1" && Trecho(item.codTribut, 1, 2) != "61")) return false;
+    return !Em(Trecho(item.codCsosn, 1, 3), {"101", "102", "103", "300", "400", "201", "202", "203", "500", "900"});
+}
+
+namespace {
+
+// The values of the group the item wrote that the note's totals sum, with
+// the item's own values before rounding.
+void SomarGrupo(pugi::xml_node icms, const ItemICMS& item, SomasItens& somas) {
+    const pugi::xml_node grupo = icms.first_child();
+    const struct {
+        const char* nome;
+        SomaItens& soma;
+        double bruto;
+    } valores[] = {
+        {"vBC", somas.baseICMS, item.vlrBaseIcms},       {"vICMS", somas.icms, item.vlrIcms},
+        {"vICMSDeson", somas.desonerado, item.vlrIcmsDesonerado}, {"vFCP", somas.fcp, item.valorFcp},
+        {"vBCST", somas.baseST, item.vlrBaseIcmsST},     {"vICMSST", somas.icmsST, item.vlrIcmsST},
+        {"vFCPST", somas.fcpST, item.valorFcpST},
+    };
+    for (const auto& v : valores)
+        if (const pugi::xml_node no = grupo.child(v.nome)) v.soma.Somar(no, v.bruto);
+}
+
+}  // namespace
+
 void GrupoICMS::EscreverGrupoICMS(pugi::xml_document& documento, pugi::xml_node imposto, const ItemICMS& item,
                                   const ParametrosICMS& parametros, const DadosSTRetido& dadosST,
                                   ContextoGeracao& contexto, const std::string& crt) {
@@ -395,15 +422,16 @@ void GrupoICMS::EscreverGrupoICMS(pugi::xml_document& documento, pugi::xml_node 
     const std::string cst = Trecho(item.codTribut, 1, 2);
     if (!(crt == "1" && cst != "61")) {
         GerarRegimeNormal(documento, icms, item, parametros, dadosST, contexto);
-        return;
+    } else {
+        const std::string csosn = Trecho(item.codCsosn, 1, 3);
+        if (csosn == "101") GerarICMSSN101(documento, icms, item);
+        else if (Em(csosn, {"102", "103", "300", "400"})) GerarICMSSN102(documento, icms, item);
+        else if (csosn == "201") GerarICMSSN201(documento, icms, item, parametros);
+        else if (Em(csosn, {"202", "203"})) GerarICMSSN202(documento, icms, item, parametros);
+        else if (csosn == "500") GerarICMSSN500(documento, icms, item, parametros, dadosST, contexto);
+        else if (csosn == "900") GerarICMSSN900(documento, icms, item, parametros);
     }
-    const std::string csosn = Trecho(item.codCsosn, 1, 3);
-    if (csosn == "101") GerarICMSSN101(documento, icms, item);
-    else if (Em(csosn, {"102", "103", "300", "400"})) GerarICMSSN102(documento, icms, item);
-    else if (csosn == "201") GerarICMSSN201(documento, icms, item, parametros);
-    else if (Em(csosn, {"202", "203"})) GerarICMSSN202(documento, icms, item, parametros);
-    else if (csosn == "500") GerarICMSSN500(documento, icms, item, parametros, dadosST, contexto);
-    else if (csosn == "900") GerarICMSSN900(documento, icms, item, parametros);
+    SomarGrupo(icms, item, contexto.somas);
 }
 
 void GrupoICMS::GerarICMSSN101(pugi::xml_document& documento, pugi::xml_node icms, const ItemICMS& item) {

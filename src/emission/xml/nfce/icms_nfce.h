@@ -99,6 +99,9 @@ struct GrupoICMS {
     // sold within the branch's state, ICMSSN500), the product being under
     // substitution: only then are DadosSTRetido looked up.
     static bool UsaSTRetido(const ItemICMS& item, const ParametrosICMS& parametros, const std::string& crt);
+    // True when the item falls under the Simples Nacional groups and its
+    // CSOSN names none of them (the ICMS element would stay empty).
+    static bool SimplesSemGrupo(const ItemICMS& item, const std::string& crt);
 
     // The switches of the item's note, read on `conexao`.
     static ParametrosICMS LerParametros(foundation::SqlConnection& conexao, foundation::SqlQuery& cabecalho,

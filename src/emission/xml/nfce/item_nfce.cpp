@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string_view>
 #include <vector>
 
 #include "emission/consultas_para_nfce.h"
@@ -211,6 +212,13 @@ std::string ConferirItem(SqlQuery& itens, SqlQuery& cabecalho, int n, bool servi
     return "";
 }
 
+// The element just appended to `pai` when it is `nome`; null when its
+// value was left out.
+pugi::xml_node Ultimo(pugi::xml_node pai, const char* nome) {
+    const pugi::xml_node no = pai.last_child();
+    return std::string_view(no.name()) == nome ? no : pugi::xml_node();
+}
+
 // The fixed infAdProd text of a controlled-drug list.
 std::string TextoLista(int tipoLista) {
     switch (tipoLista) {
@@ -231,21 +239,9 @@ double RateioItens::Desconto(int n, double totDesconto, double descRateado, doub
         double item = foundation::Arredondar(2, descRateado + descontoVlr);
         totais.desconto += item;
         somaDescontoVlr_ = foundation::ArredondarDecimais(2, somaDescontoVlr_ + descontoVlr);
-        if (n == numeroItens_) {
-            const double soma = foundation::ArredondarDecimais(2, somaDescontoVlr_ + descontoNota_);
-            if (totais.desconto - soma > 0.001)
-                item -= totais.desconto - soma;
-            else if (soma - totais.desconto > 0.001)
-                item += soma - totais.desconto;
-            totais.desconto = soma;
-            if (item < 0) {
-                // The items cannot carry more than they had: the total
-                // stays the sum of what they carry.
-                totais.desconto -= item;
-                item = 0;
-            }
-            item = foundation::Arredondar(2, item);
-        }
+        if (n == numeroItens_)
+            item = SomaItens::Absorver(item, totais.desconto,
+                                       foundation::ArredondarDecimais(2, somaDescontoVlr_ + descontoNota_));
         return item;
     }
     totais.desconto += totDesconto;
@@ -259,20 +255,10 @@ double RateioItens::Acrescimo(int n, double totAcrescimo, double acrescimoVlr, d
         double item = foundation::Arredondar(2, bruto);
         somaAcrescimo_ += bruto;
         totais.acrescimo += item;
-        if (n == numeroItens_) {
-            // Corrected to the rounded raw sum, so the items' written
-            // shares and the note's total agree to the cent.
-            const double soma = foundation::Arredondar(2, somaAcrescimo_);
-            if (std::fabs(totais.acrescimo - soma) > 0.001) {
-                item += soma - totais.acrescimo;
-                totais.acrescimo = soma;
-                if (item < 0) {
-                    totais.acrescimo -= item;
-                    item = 0;
-                }
-                item = foundation::Arredondar(2, item);
-            }
-        }
+        // Corrected to the rounded raw sum, so the items' written shares
+        // and the note's total agree to the cent.
+        if (n == numeroItens_)
+            item = SomaItens::Absorver(item, totais.acrescimo, foundation::Arredondar(2, somaAcrescimo_));
         return item;
     }
     const double item = foundation::Arredondar(2, totAcrescimo);
@@ -464,17 +450,25 @@ void GrupoDet::GerarGrupoDet(foundation::SqlConnection& conexao, pugi::xml_docum
             X::AdicionarTag(prod, "uTrib", unidadeTrib);
             X::AdicionarTag(prod, "qTrib", X::FormatarDecimal(4, quantidade));
             X::AdicionarTag(prod, "vUnTrib", X::FormatarDecimal(4, precoUnit));
+            // Each share as the item carries it; the total group brings the
+            // items to add up to the note's value.
+            SomasItens& somas = contexto.somas;
             const double frete = Numero(itens, "VLRRATEIOFRETE");
-            if (frete > 0.001) X::AdicionarTag(prod, "vFrete", X::FormatarDecimal(2, frete), false);
-            X::AdicionarTag(prod, "vSeg",
-                            X::FormatarDecimal(2, Numero(itens, "PERCRATEIOITEM") * Numero(cabecalho, "SEGURO") / 100),
-                            false);
+            if (frete > 0.001) {
+                X::AdicionarTag(prod, "vFrete", X::FormatarDecimal(2, frete), false);
+                somas.frete.Somar(Ultimo(prod, "vFrete"), frete, true);
+            }
+            const double seguro = Numero(itens, "PERCRATEIOITEM") * Numero(cabecalho, "SEGURO") / 100;
+            X::AdicionarTag(prod, "vSeg", X::FormatarDecimal(2, seguro), false);
+            somas.seguro.Somar(Ultimo(prod, "vSeg"), seguro, true);
             const double desconto = rateio.Desconto(n, Numero(itens, "TOTDESCONTO"), Numero(itens, "DESCRATEADO"),
                                                     Numero(itens, "DESCONTOVLR"), totais);
             X::AdicionarTag(prod, "vDesc", X::FormatarDecimal(2, desconto), false);
+            somas.desconto.Somar(Ultimo(prod, "vDesc"), desconto, true);
             const double acrescimo = rateio.Acrescimo(n, Numero(itens, "TOTACRESCIMO"), Numero(itens, "ACRESCIMOVLR"),
                                                       Numero(itens, "PERCRATEIOITEM"), totais);
             X::AdicionarTag(prod, "vOutro", X::FormatarDecimal(2, acrescimo), false);
+            somas.acrescimo.Somar(Ultimo(prod, "vOutro"), acrescimo, true);
             X::AdicionarTag(prod, "indTot", "1");
             X::AdicionarTag(prod, "xPed", Texto(cabecalho, "PEDIDOCOMPRA"), false);
             X::AdicionarTag(prod, "nItemPed", InteiroOuVazio(itens, "LINHAPEDIDOCOMPRA"), false);
@@ -489,7 +483,7 @@ void GrupoDet::GerarGrupoDet(foundation::SqlConnection& conexao, pugi::xml_docum
             pugi::xml_node imposto = X::CriarNo(documento, "imposto");
             if (gerarComb) GruposCombustivelMedicamento::GerarGrupoComb(conexao, itens, documento, prod, contexto);
 
-            if (!servico) totais.valorProdutos += foundation::Arredondar(2, valorProduto);
+            (servico ? totais.valorServicos : totais.valorProdutos) += foundation::Arredondar(2, valorProduto);
             const double valorLiquido = valorProduto - Numero(itens, "TOTDESCITEM") + Numero(itens, "ACRESCIMOVLR");
 
             if (codTribut.empty() && Texto(itens, "CODCSOSN").empty()) {
@@ -502,6 +496,15 @@ void GrupoDet::GerarGrupoDet(foundation::SqlConnection& conexao, pugi::xml_docum
                 return;
             }
 
+            if (!servico && GrupoICMS::SimplesSemGrupo(ItemICMS::Ler(itens), crt)) {
+                // The ERP keeps the origin before the CSOSN ("0102"): a code
+                // that names no group would leave the item without ICMS.
+                erro = Formato("CSOSN inválido (%s) no item %d, produto %s, da nota fiscal %s.",
+                               foundation::Trim(Texto(itens, "CODCSOSN")), n, codProd, NumeroNota(cabecalho));
+                documento.remove_child(imposto);
+                documento.remove_child(det);
+                return;
+            }
             if (!servico) {
                 GrupoICMS::GerarGrupoICMS(conexao, documento, imposto, itens, cabecalho, contexto, crt, erro);
                 if (!erro.empty()) {
@@ -512,15 +515,19 @@ void GrupoDet::GerarGrupoDet(foundation::SqlConnection& conexao, pugi::xml_docum
             } else {
                 const double valorISS =
                     crt == "1" && !(Numero(itens, "ALIQISS") > 0) ? 0 : valorLiquido;
+                ValoresISSQN iss;
                 if (!GrupoPisCofinsIssqn::GerarGrupoISSQN(conexao, documento, imposto, itens, valorISS,
-                                                          codCidadeFilial, codEmpresa, cabecalho, issRetido)) {
+                                                          codCidadeFilial, codEmpresa, cabecalho, issRetido, &iss)) {
                     erro = Formato("Falta o item da lista de serviços do produto %s (item %d, produto %s) na nota "
                                    "fiscal %s.", codProd, n, codProd, NumeroNota(cabecalho));
                     documento.remove_child(imposto);
                     documento.remove_child(det);
                     return;
                 }
-                totais.valorServicos += Numero(itens, "TOTDESCITEM") + valorLiquido;
+                const pugi::xml_node issqn = imposto.child("ISSQN");
+                somas.baseISS.Somar(issqn.child("vBC"), iss.base);
+                somas.iss.Somar(issqn.child("vISSQN"), iss.valor);
+                somas.issRetido.Somar(issqn.child("vISSRet"), iss.retido);
             }
             const double pis = GrupoPisCofinsIssqn::GerarGrupoPIS(documento, imposto, Texto(itens, "CSTPIS"),
                                                                   Numero(itens, "BASEPIS"), Numero(itens, "ALIQPIS"),

@@ -53,8 +53,10 @@ double GerarGrupo(const Contribuicao& c, pugi::xml_document& documento, pugi::xm
     if (cst == "03") {
         pugi::xml_node no = subgrupo("Qtde");
         if (base > 0) {
-            X::AdicionarTag(no, "qBCProd", X::FormatarDecimal(2, base));
-            X::AdicionarTag(no, "vAliqProd", X::FormatarDecimal(2, aliquota));
+            // Quantity and rate per unit with the layout's four places: a
+            // rate of 0.0864 is no 0.09.
+            X::AdicionarTag(no, "qBCProd", X::FormatarDecimal(4, base));
+            X::AdicionarTag(no, "vAliqProd", X::FormatarDecimal(4, aliquota));
             X::AdicionarTag(no, c.valor, X::FormatarDecimal(2, v));
         } else {
             X::AdicionarTag(no, "qBCProd", "0.0000");
@@ -100,10 +102,12 @@ double GrupoPisCofinsIssqn::CalcularRateioItem(foundation::SqlQuery& itens, foun
 bool GrupoPisCofinsIssqn::GerarGrupoISSQN(foundation::SqlConnection& conexao, pugi::xml_document& documento,
                                           pugi::xml_node imposto, foundation::SqlQuery& itens, double valorItem,
                                           const std::string& codCidadeFilial, const std::string& codEmpresa,
-                                          foundation::SqlQuery& cabecalho, bool issRetido) {
+                                          foundation::SqlQuery& cabecalho, bool issRetido,
+                                          ValoresISSQN* escritos) {
     const double aliquota = itens.FieldByName("ALIQISS").AsFloat();
     const double base = CalcularRateioItem(itens, cabecalho, valorItem);
     const double valorISS = aliquota / 100 * base;
+    const double retido = issRetido ? aliquota * valorItem / 100 : 0;
 
     foundation::TListaServicoNfse lista;
     foundation::BuscarListaServicosNfse(conexao, itens.FieldByName("CODPROD").AsString(), codEmpresa, lista, "");
@@ -115,10 +119,11 @@ bool GrupoPisCofinsIssqn::GerarGrupoISSQN(foundation::SqlConnection& conexao, pu
     X::AdicionarTag(issqn, "vISSQN", X::FormatarDecimal(2, valorISS));
     X::AdicionarTag(issqn, "cMunFG", codCidadeFilial);
     X::AdicionarTag(issqn, "cListServ", foundation::TFuncoes::ZerosEsquerda(lista.CodigoListaServico, 5));
-    if (issRetido) X::AdicionarTag(issqn, "vISSRet", X::FormatarDecimal(2, aliquota * valorItem / 100));
+    if (issRetido) X::AdicionarTag(issqn, "vISSRet", X::FormatarDecimal(2, retido));
     X::AdicionarTag(issqn, "indISS", X::IndicadoresISSFilial(conexao, codEmpresa, 1));
     X::AdicionarTag(issqn, "indIncentivo", X::IndicadoresISSFilial(conexao, codEmpresa, 2));
     X::AdicionarNo(imposto, issqn);
+    if (escritos) *escritos = {base, valorISS, retido};
     return true;
 }
 

@@ -10,6 +10,13 @@ class SqlQuery;
 
 namespace emission {
 
+// The values an ISSQN group was written from, before rounding.
+struct ValoresISSQN {
+    double base = 0;     // vBC
+    double valor = 0;    // vISSQN
+    double retido = 0;   // vISSRet, 0 when the note withholds no ISS
+};
+
 // The PIS and COFINS groups of every item and the ISSQN group of a service
 // item, written into the item's imposto.
 struct GrupoPisCofinsIssqn {
@@ -33,11 +40,12 @@ struct GrupoPisCofinsIssqn {
     // The ISSQN group of the service item on the current row of `itens`.
     // False, and nothing written, when the service has no entry in the
     // municipal service list: its cListServ would be no valid item and
-    // SEFAZ would refuse the note.
+    // SEFAZ would refuse the note. `escritos`, when given, receives the
+    // values the group was written from.
     static bool GerarGrupoISSQN(foundation::SqlConnection& conexao, pugi::xml_document& documento,
                                 pugi::xml_node imposto, foundation::SqlQuery& itens, double valorItem,
                                 const std::string& codCidadeFilial, const std::string& codEmpresa,
-                                foundation::SqlQuery& cabecalho, bool issRetido);
+                                foundation::SqlQuery& cabecalho, bool issRetido, ValoresISSQN* escritos = nullptr);
 };
 
 }  // namespace emission

@@ -30,29 +30,33 @@ double ValorFCP(double totalFCPNota, double totalFCPItens) {
 
 void GrupoTotalNFCe::GerarGrupoTotal(pugi::xml_document& documento, pugi::xml_node infNFe,
                                      foundation::SqlQuery& cabecalho, ContextoGeracao& contexto,
-                                     const std::string& crt) {
+                                     const std::string& /*crt*/) {
     using G = TClassGerarXmlNfe;
     const bool layout400 = contexto.versaoLayout == "4.00";
     const TotaisItens& totais = contexto.totais;
+    SomasItens& somas = contexto.somas;
 
     pugi::xml_node total = G::CriarNo(documento, "total");
     G::AdicionarNo(infNFe, total);
     pugi::xml_node icmsTot = G::CriarNo(documento, "ICMSTot");
     G::AdicionarNo(total, icmsTot);
 
-    G::AdicionarTag(icmsTot, "vBC", Dinheiro(Valor(cabecalho, "BaseIcm")));
-    G::AdicionarTag(icmsTot, "vICMS", Dinheiro(Valor(cabecalho, "TotalIcm")));
+    // Each total is the sale's value, which the items' shares are brought to
+    // add up to (SomaItens).
+    G::AdicionarTag(icmsTot, "vBC", Dinheiro(somas.baseICMS.Fechar(Valor(cabecalho, "BaseIcm"))));
+    G::AdicionarTag(icmsTot, "vICMS", Dinheiro(somas.icms.Fechar(Valor(cabecalho, "TotalIcm"))));
     const double desonerado =
         TotalICMSDesonerado(cabecalho.FieldByName("CodEmpresa").AsString(), cabecalho.FieldByName("NumNF").AsString(),
                             cabecalho.FieldByName("Serie").AsString(), cabecalho.connection());
-    G::AdicionarTag(icmsTot, "vICMSDeson", Dinheiro(desonerado));
+    G::AdicionarTag(icmsTot, "vICMSDeson", Dinheiro(somas.desonerado.Fechar(desonerado)));
     if (layout400) {
-        G::AdicionarTag(icmsTot, "vFCP", Dinheiro(ValorFCP(Valor(cabecalho, "TOTALFCP"), contexto.totalFCP)));
+        G::AdicionarTag(icmsTot, "vFCP",
+                        Dinheiro(somas.fcp.Fechar(ValorFCP(Valor(cabecalho, "TOTALFCP"), contexto.totalFCP))));
     }
-    G::AdicionarTag(icmsTot, "vBCST", Dinheiro(Valor(cabecalho, "BaseSubstrib")));
-    G::AdicionarTag(icmsTot, "vST", Dinheiro(Valor(cabecalho, "TotalIcmsST")));
+    G::AdicionarTag(icmsTot, "vBCST", Dinheiro(somas.baseST.Fechar(Valor(cabecalho, "BaseSubstrib"))));
+    G::AdicionarTag(icmsTot, "vST", Dinheiro(somas.icmsST.Fechar(Valor(cabecalho, "TotalIcmsST"))));
     if (layout400) {
-        G::AdicionarTag(icmsTot, "vFCPST", Dinheiro(Valor(cabecalho, "TOTALFCPST")));
+        G::AdicionarTag(icmsTot, "vFCPST", Dinheiro(somas.fcpST.Fechar(Valor(cabecalho, "TOTALFCPST"))));
         G::AdicionarTag(icmsTot, "vFCPSTRet", Dinheiro(contexto.totalFCPSTRetido));
     }
     if (Valor(cabecalho, "TOTALBCMONORET") > 0.001) {
@@ -61,15 +65,15 @@ void GrupoTotalNFCe::GerarGrupoTotal(pugi::xml_document& documento, pugi::xml_no
     }
     const double valorProdutos = foundation::Arredondar(2, totais.valorProdutos);
     G::AdicionarTag(icmsTot, "vProd", Dinheiro(valorProdutos));
-    G::AdicionarTag(icmsTot, "vFrete", Dinheiro(Valor(cabecalho, "Frete")));
-    G::AdicionarTag(icmsTot, "vSeg", Dinheiro(Valor(cabecalho, "Seguro")));
-    G::AdicionarTag(icmsTot, "vDesc", Dinheiro(totais.desconto));
+    G::AdicionarTag(icmsTot, "vFrete", Dinheiro(somas.frete.Fechar(Valor(cabecalho, "Frete"))));
+    G::AdicionarTag(icmsTot, "vSeg", Dinheiro(somas.seguro.Fechar(Valor(cabecalho, "Seguro"))));
+    G::AdicionarTag(icmsTot, "vDesc", Dinheiro(somas.desconto.Fechar(totais.desconto)));
     G::AdicionarTag(icmsTot, "vII", "0.00");
     G::AdicionarTag(icmsTot, "vIPI", Dinheiro(Valor(cabecalho, "TotalIPI")));
     if (layout400) G::AdicionarTag(icmsTot, "vIPIDevol", "0.00");
     G::AdicionarTag(icmsTot, "vPIS", Dinheiro(totais.pisProdutos));
     G::AdicionarTag(icmsTot, "vCOFINS", Dinheiro(totais.cofinsProdutos));
-    G::AdicionarTag(icmsTot, "vOutro", Dinheiro(totais.acrescimo));
+    G::AdicionarTag(icmsTot, "vOutro", Dinheiro(somas.acrescimo.Fechar(totais.acrescimo)));
     // A devolution that complements an import carries no value of its own.
     const bool complementoImportacao = cabecalho.FieldByName("TPOPERACAO").AsString() == "D" &&
                                        cabecalho.FieldByName("NOTACOMPLEMENTOIMPORTACAO").AsInteger() == 1;
@@ -83,16 +87,21 @@ void GrupoTotalNFCe::GerarGrupoTotal(pugi::xml_document& documento, pugi::xml_no
     G::AdicionarNo(total, issqnTot);
     // The layout has no zero for these optional values: "0.00" is left out.
     G::AdicionarTag(issqnTot, "vServ", Dinheiro(totais.valorServicos), false);
-    if (totalIss > 0) {
-        G::AdicionarTag(issqnTot, "vBC", Dinheiro(Valor(cabecalho, "BaseIss")), false);
-        G::AdicionarTag(issqnTot, "vISS", Dinheiro(totalIss));
+    // The ISS of the items as they wrote it (base and value with the item's
+    // surcharge); the header's only when no item wrote any.
+    const bool issDosItens = !somas.baseISS.Vazia();
+    if (issDosItens || totalIss > 0) {
+        G::AdicionarTag(issqnTot, "vBC",
+                        Dinheiro(issDosItens ? somas.baseISS.Fechar() : Valor(cabecalho, "BaseIss")), false);
+        G::AdicionarTag(issqnTot, "vISS", Dinheiro(issDosItens ? somas.iss.Fechar() : totalIss), false);
     }
-    if (totais.pisServicos > 0 && crt != "1") G::AdicionarTag(issqnTot, "vPIS", Dinheiro(totais.pisServicos));
-    if (totais.cofinsServicos > 0 && crt != "1") {
-        G::AdicionarTag(issqnTot, "vCOFINS", Dinheiro(totais.cofinsServicos));
-    }
+    // The services' PIS and COFINS whatever the regime: a Simples Nacional
+    // service item writes them too.
+    if (totais.pisServicos > 0) G::AdicionarTag(issqnTot, "vPIS", Dinheiro(totais.pisServicos));
+    if (totais.cofinsServicos > 0) G::AdicionarTag(issqnTot, "vCOFINS", Dinheiro(totais.cofinsServicos));
     G::AdicionarTag(issqnTot, "dCompet", G::FormatarData(cabecalho.FieldByName("Dt_Emissao").AsDateTime()));
-    const double issRetido = Valor(cabecalho, "ValorIssRetido");
+    const double issRetido =
+        somas.issRetido.Vazia() ? Valor(cabecalho, "ValorIssRetido") : somas.issRetido.Fechar();
     if (issRetido > 0) G::AdicionarTag(issqnTot, "vISSRet", Dinheiro(issRetido));
     G::AdicionarNo(total, G::CriarNo(documento, "retTrib"));
 }

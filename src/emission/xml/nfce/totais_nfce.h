@@ -18,9 +18,10 @@ struct ContextoGeracao;
 struct GrupoTotalNFCe {
     // Appends `total` to infNFe. `cabecalho` stands on the sales header row;
     // the running totals, the FCP totals, the layout and the company come
-    // from the context, which also receives the note total written as vNF.
-    // `crt` is the issuer's tax regime ("1" keeps the services' PIS and
-    // COFINS out of ISSQNtot). Database failures propagate.
+    // from the context, which also receives the note total written as vNF;
+    // the items' shares recorded in the context are brought to add up to
+    // their totals. `crt`, the issuer's tax regime, changes no total.
+    // Database failures propagate.
     static void GerarGrupoTotal(pugi::xml_document& documento, pugi::xml_node infNFe,
                                 foundation::SqlQuery& cabecalho, ContextoGeracao& contexto,
                                 const std::string& crt);

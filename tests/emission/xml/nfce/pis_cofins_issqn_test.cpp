@@ -34,7 +34,9 @@ TEST(PisCofins, GroupByCstAndValueReturned) {
         {"01", 100, 1.65, 1.65, "PISAliq", 1.65, {{"CST", "01"}, {"vBC", "100.00"}, {"pPIS", "1.65"}, {"vPIS", "1.65"}}},
         {"01", 100, 1.65, 1.239, "PISAliq", 1.23, {{"vPIS", "1.23"}}},
         {"03", 0, 0, 0, "PISQtde", 0, {{"qBCProd", "0.0000"}, {"vAliqProd", "0.0000"}, {"vPIS", "0.00"}}},
-        {"03", 10, 0.5, 5, "PISQtde", 5, {{"qBCProd", "10.00"}, {"vAliqProd", "0.50"}, {"vPIS", "5.00"}}},
+        {"03", 10, 0.5, 5, "PISQtde", 5, {{"qBCProd", "10.0000"}, {"vAliqProd", "0.5000"}, {"vPIS", "5.00"}}},
+        // A rate per unit keeps its four places: 2 x 0.0864 is 0.17, 2 x 0.09 would be 0.18.
+        {"03", 2, 0.0864, 0.1728, "PISQtde", 0.17, {{"qBCProd", "2.0000"}, {"vAliqProd", "0.0864"}, {"vPIS", "0.17"}}},
         {"06", 100, 1.65, 1.65, "PISNT", 0, {{"CST", "06"}}},
         {"50", 100, 1.65, 1.65, "PISOutr", 1.65, {{"vBC", "100.00"}}},
         {"99", 0, 0, 0, "PISOutr", 0, {{"vPIS", "0.00"}}},

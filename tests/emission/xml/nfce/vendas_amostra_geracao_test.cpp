@@ -7,9 +7,13 @@
 // naming the item, never a note.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <pugixml.hpp>
 
 #include "emission/config_ecf.h"
 #include "emission/signer/comando_assinador.h"
@@ -56,6 +60,51 @@ protected:
         return nota;
     }
 };
+
+// Every total of the note that sums a value of its items, against the sum
+// of what the items write, both read back from the note: "" when all agree
+// to the cent, else one line per total that differs.
+std::string TotaisDiferentesDosItens(const std::string& nota) {
+    pugi::xml_document documento;
+    if (!documento.load_string(nota.c_str())) return "the note is not XML";
+    const pugi::xml_node infNFe = documento.select_node("//infNFe").node();
+    const auto centavos = [&infNFe](const std::string& caminho) {
+        return std::llround(pugi::xpath_query(("sum(" + caminho + ")").c_str()).evaluate_number(infNFe) * 100);
+    };
+    const std::string mercadorias = "det[not(imposto/ISSQN)]";
+    const std::string servicos = "det[imposto/ISSQN]";
+    const std::vector<std::pair<std::string, std::string>> pares = {
+        {"total/ICMSTot/vBC", "det/imposto/ICMS/*/vBC"},
+        {"total/ICMSTot/vICMS", "det/imposto/ICMS/*/vICMS"},
+        {"total/ICMSTot/vICMSDeson", "det/imposto/ICMS/*/vICMSDeson"},
+        {"total/ICMSTot/vFCP", "det/imposto/ICMS/*/vFCP"},
+        {"total/ICMSTot/vBCST", "det/imposto/ICMS/*/vBCST"},
+        {"total/ICMSTot/vST", "det/imposto/ICMS/*/vICMSST"},
+        {"total/ICMSTot/vFCPST", "det/imposto/ICMS/*/vFCPST"},
+        {"total/ICMSTot/vFCPSTRet", "det/imposto/ICMS/*/vFCPSTRet"},
+        {"total/ICMSTot/vProd", mercadorias + "/prod/vProd"},
+        {"total/ICMSTot/vFrete", "det/prod/vFrete"},
+        {"total/ICMSTot/vSeg", "det/prod/vSeg"},
+        {"total/ICMSTot/vDesc", "det/prod/vDesc"},
+        {"total/ICMSTot/vOutro", "det/prod/vOutro"},
+        {"total/ICMSTot/vPIS", mercadorias + "/imposto/PIS/*/vPIS"},
+        {"total/ICMSTot/vCOFINS", mercadorias + "/imposto/COFINS/*/vCOFINS"},
+        {"total/ISSQNtot/vServ", servicos + "/prod/vProd"},
+        {"total/ISSQNtot/vBC", "det/imposto/ISSQN/vBC"},
+        {"total/ISSQNtot/vISS", "det/imposto/ISSQN/vISSQN"},
+        {"total/ISSQNtot/vPIS", servicos + "/imposto/PIS/*/vPIS"},
+        {"total/ISSQNtot/vCOFINS", servicos + "/imposto/COFINS/*/vCOFINS"},
+        {"total/ISSQNtot/vISSRet", "det/imposto/ISSQN/vISSRet"},
+    };
+    std::string diferencas;
+    for (const auto& [total, itens] : pares) {
+        const long long escrito = centavos(total);
+        const long long soma = centavos(itens);
+        if (escrito != soma)
+            diferencas += total + " " + std::to_string(escrito) + " != items " + std::to_string(soma) + "\n";
+    }
+    return diferencas;
+}
 
 // The note schema-valid with the groups each sale is about.
 TEST_F(VendasAmostraGeracaoTest, EverySampleSaleBecomesASchemaValidNote) {
@@ -120,8 +169,92 @@ TEST_F(VendasAmostraGeracaoTest, EverySampleSaleBecomesASchemaValidNote) {
         ASSERT_EQ(Gerar(c.numero, nota, c.filial), "");
         ASSERT_NE(nota, "");
         EXPECT_EQ(testsupport::ValidateAgainstSchema(nota, "nfe_v4.00.xsd"), "") << nota;
+        EXPECT_EQ(TotaisDiferentesDosItens(nota), "") << nota;
         for (const std::string& trecho : c.contem) EXPECT_NE(nota.find(trecho), std::string::npos) << trecho << "\n" << nota;
         for (const std::string& trecho : c.naoContem) EXPECT_EQ(nota.find(trecho), std::string::npos) << trecho;
+    }
+}
+
+// Sales whose item values carry more than two decimals, or whose header
+// values are shared among the items: each is generated, schema-valid, every
+// total equals the sum of what its items write and vNF stays the sale's
+// total.
+TEST_F(VendasAmostraGeracaoTest, EveryTotalEqualsWhatItsItemsWrite) {
+    const auto consumidora = [](const std::string& numero) {
+        return "INSERT INTO COMPLNFCE (CODEMPRESA, NUMNFCE, SERIE, CPFCNPJ, NOME) VALUES ('01', '" + numero +
+               "', '01', '12345678909', 'MARIA APARECIDA DOS SANTOS')";
+    };
+    // Sale 000321: three rice bags of 24.90.
+    const std::string arroz = "UPDATE NFSAIDI SET DESCRATEADO = 0, TOTDESCITEM = 0 WHERE NUMNF = '000321'";
+    const std::string semDesconto = "UPDATE NFSAIDC SET DESCONTOVLR = 0 WHERE NUMNF = '000321'";
+    struct Caso {
+        const char* nome;
+        std::string numero;
+        std::vector<std::string> preparo;
+        std::vector<std::string> contem;
+    };
+    const std::vector<Caso> casos = {
+        {"a discount of 0.335 on each item", "000321",
+         {consumidora("000321"), arroz, "UPDATE NFSAIDI SET TOTDESCONTO = 0.335 WHERE NUMNF = '000321'",
+          "UPDATE NFSAIDC SET DESCONTOVLR = 0, TOTALNF = 73.69 WHERE NUMNF = '000321'"},
+         {"<vDesc>0.34</vDesc>", "<vDesc>0.33</vDesc>", "<vDesc>1.01</vDesc>", "<vNF>73.69</vNF>"}},
+        {"freight of 1.00 shared 0.3333 each", "000321",
+         {consumidora("000321"), arroz, semDesconto, "UPDATE NFSAIDI SET VLRRATEIOFRETE = 0.3333 WHERE NUMNF = '000321'",
+          "UPDATE NFSAIDC SET FRETE = 1.00, TOTALNF = 75.70 WHERE NUMNF = '000321'"},
+         {"<vFrete>0.33</vFrete>", "<vFrete>0.34</vFrete>", "<vFrete>1.00</vFrete>", "<vNF>75.70</vNF>"}},
+        {"insurance of 1.00 at 33.3333 % each", "000321",
+         {consumidora("000321"), arroz, semDesconto, "UPDATE NFSAIDC SET SEGURO = 1.00, TOTALNF = 75.70 WHERE NUMNF = '000321'"},
+         {"<vSeg>0.33</vSeg>", "<vSeg>0.34</vSeg>", "<vSeg>1.00</vSeg>", "<vNF>75.70</vNF>"}},
+        {"FCP of 0.335 and ICMS of 1.743 on each item, CST 00", "000321",
+         {consumidora("000321"), arroz, semDesconto,
+          "UPDATE NFSAIDI SET CODTRIBUT = '000', ALIQICM = 7, VLRBASEICMS = 24.90, VLRICMS = 1.743, ALIQFCP = 2, "
+          "VALORFCP = 0.335 WHERE NUMNF = '000321'",
+          "UPDATE NFSAIDC SET BASEICM = 74.70, TOTALICM = 5.23, TOTALFCP = 1.01, TOTALNF = 74.70 WHERE NUMNF = '000321'"},
+         {"<vFCP>0.34</vFCP>", "<vFCP>0.33</vFCP>", "<vICMS>1.75</vICMS>",
+          "<vBC>74.70</vBC><vICMS>5.23</vICMS><vICMSDeson>0.00</vICMSDeson><vFCP>1.01</vFCP>", "<vNF>74.70</vNF>"}},
+        {"desonerated ICMS of 0.335 on each item, CST 40", "000321",
+         {consumidora("000321"), arroz, semDesconto,
+          "UPDATE NFSAIDI SET CODTRIBUT = '040', ICMSDESONERADO = 1, VLRICMSDESONERADO = 0.335, "
+          "MOTIVODESONERACAO = '9' WHERE NUMNF = '000321'",
+          "UPDATE NFSAIDC SET TOTALNF = 73.69 WHERE NUMNF = '000321'"},
+         {"<vICMSDeson>0.34</vICMSDeson>", "<vICMSDeson>0.33</vICMSDeson>", "<vICMSDeson>1.01</vICMSDeson>",
+          "<vNF>73.69</vNF>"}},
+        {"a surcharge of 1.00 on the service", "000123",
+         {consumidora("000123"),
+          "UPDATE NFSAIDI SET VLRRATEIOODESPESAS = 1.00 WHERE NUMNF = '000123' AND CODPROD = '000002'",
+          "UPDATE NFSAIDC SET TOTALNF = 305.69 WHERE NUMNF = '000123'"},
+         {"<ISSQN><vBC>151.00</vBC><vAliq>5.00</vAliq><vISSQN>7.55</vISSQN>", "<vOutro>1.00</vOutro><vNF>305.69</vNF>",
+          "<ISSQNtot><vServ>150.00</vServ><vBC>151.00</vBC><vISS>7.55</vISS>"}},
+        {"a service sold by a Simples Nacional branch", "000123",
+         {consumidora("000123"), "UPDATE FILIAIS SET REGIMETRIBUTARIO = 'S' WHERE CODEMPRESA = '01'",
+          "UPDATE PARANFCE SET REGIMETRIBUTARIO = '1' WHERE CODEMPRESA = '01'",
+          "UPDATE NFSAIDI SET CODCSOSN = '0' || CODCSOSN WHERE NUMNF = '000123' AND CODCSOSN <> ''",
+          "UPDATE NFSAIDC SET BASEICM = 0, TOTALICM = 0 WHERE NUMNF = '000123'"},
+         {"<CRT>1</CRT>", "<ICMSSN102>", "<ISSQNtot><vServ>150.00</vServ><vBC>150.00</vBC><vISS>7.50</vISS>"
+          "<vPIS>0.98</vPIS><vCOFINS>4.50</vCOFINS>"}},
+        {"PIS and COFINS per unit (CST 03)", "000321",
+         {consumidora("000321"),
+          "UPDATE NFSAIDI SET CSTPIS = '03', BASEPIS = 2, ALIQPIS = 0.0864, VLRPIS = 0.1728, CSTCOFINS = '03', "
+          "BASECOFINS = 2, ALIQCOFINS = 0.3985, VLRCOFINS = 0.797 WHERE NUMNF = '000321'"},
+         {"<PISQtde><CST>03</CST><qBCProd>2.0000</qBCProd><vAliqProd>0.0864</vAliqProd><vPIS>0.17</vPIS>",
+          "<COFINSQtde><CST>03</CST><qBCProd>2.0000</qBCProd><vAliqProd>0.3985</vAliqProd><vCOFINS>0.79</vCOFINS>",
+          "<vPIS>0.51</vPIS><vCOFINS>2.37</vCOFINS>"}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        conexao_.StartTransaction();
+        for (const std::string& sql : c.preparo) conexao_.ExecuteDirect(sql);
+        std::string nota;
+        const std::string erro = Gerar(c.numero, nota);
+        conexao_.Rollback();
+        EXPECT_EQ(erro, "");
+        if (nota.empty()) {
+            ADD_FAILURE() << "no note";
+            continue;
+        }
+        EXPECT_EQ(testsupport::ValidateAgainstSchema(nota, "nfe_v4.00.xsd"), "") << nota;
+        EXPECT_EQ(TotaisDiferentesDosItens(nota), "") << nota;
+        for (const std::string& trecho : c.contem) EXPECT_NE(nota.find(trecho), std::string::npos) << trecho << "\n" << nota;
     }
 }
 
@@ -135,6 +268,7 @@ TEST_F(VendasAmostraGeracaoTest, BadInputIsNamedAndGivesNoNote) {
         std::string numero;
         std::vector<std::string> preparo;
         std::string erro;
+        std::string filial = "01";
     };
     const std::vector<Caso> casos = {
         {"product without NCM", "000310", {"UPDATE CLASFISC SET CODIGONCM = NULL WHERE CODCLASFIS = '001'"},
@@ -168,13 +302,24 @@ TEST_F(VendasAmostraGeracaoTest, BadInputIsNamedAndGivesNoNote) {
         {"note total of the header", "000315", {"UPDATE NFSAIDC SET TOTALNF = 173.31 WHERE NUMNF = '000315'"},
          "Os totais da venda não conferem com os seus itens: vNF (valor total da nota) informado 173.31, soma dos "
          "itens e totais 296.23. A SEFAZ recusaria a nota; corrija a venda antes de emitir a NFC-e."},
+        // The ERP keeps the origin before the CSOSN ("0102"); without it no ICMS group can be chosen.
+        {"CSOSN without its origin", "000370",
+         {"UPDATE NFSAIDI SET CODCSOSN = '102' WHERE CODEMPRESA = '05' AND NUMNF = '000370' AND ID_ITEM = 1"},
+         "CSOSN inválido (102) no item 1, produto 000001, da nota fiscal 000370.", "05"},
+        {"freight of the header that no item carries", "000321",
+         {"UPDATE NFSAIDC SET DESCONTOVLR = 0, FRETE = 1.00, TOTALNF = 75.70 WHERE NUMNF = '000321'",
+          "UPDATE NFSAIDI SET DESCRATEADO = 0 WHERE NUMNF = '000321'",
+          "INSERT INTO COMPLNFCE (CODEMPRESA, NUMNFCE, SERIE, CPFCNPJ, NOME) VALUES ('01', '000321', '01', "
+          "'12345678909', 'MARIA APARECIDA DOS SANTOS')"},
+         "Os totais da venda não conferem com os seus itens: vFrete (valor do frete) informado 1.00, soma dos itens "
+         "0.00. A SEFAZ recusaria a nota; corrija a venda antes de emitir a NFC-e."},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         conexao_.StartTransaction();
         for (const std::string& sql : c.preparo) conexao_.ExecuteDirect(sql);
         std::string nota;
-        const std::string erro = Gerar(c.numero, nota);
+        const std::string erro = Gerar(c.numero, nota, c.filial);
         conexao_.Rollback();
         EXPECT_EQ(erro, c.erro);
         EXPECT_EQ(nota, "");
