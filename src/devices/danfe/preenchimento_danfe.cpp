@@ -88,9 +88,6 @@ TPreenchimentoDanfe::TPreenchimentoDanfe(TControleNFCe& controle, TdmDANFE& dm) 
 double TPreenchimentoDanfe::Valor(const std::string& textoXML) const {
     return NumeroTexto(controle_.ConverterValorXML(textoXML));
 }
-double TPreenchimentoDanfe::Quantidade(const std::string& textoXML) const {
-    return NumeroTexto(controle_.ConverterQuantidadeXML(textoXML));
-}
 std::string TPreenchimentoDanfe::Dinheiro(double valor) const { return controle_.FormatarValor(2, valor); }
 std::string TPreenchimentoDanfe::DinheiroXML(const std::string& textoXML) const { return Dinheiro(Valor(textoXML)); }
 
@@ -143,8 +140,6 @@ bool TPreenchimentoDanfe::PreencherItensDanfe(const TNotaDanfe& nota) {
     std::shared_ptr<const foundation::TParanfce> para;
     if (nota.Layout400())
         para = foundation::TParametrosBO::getInstancia(controle_.Conexao()).getParanfce(controle_.NotaImpressa().CodEmpresa());
-    const int decQuant = controle_.Configuracao() ? controle_.Configuracao()->NDecimaisQuant : 0;
-    const int decValor = controle_.Configuracao() ? controle_.Configuracao()->NDecimaisValor : 0;
     // Every item's discount read at once. A line is one item of the sale;
     // with repeated items grouped, a product on a single line may stand for
     // all of its items and shows the product's discount, while a product
@@ -169,9 +164,9 @@ bool TPreenchimentoDanfe::PreencherItensDanfe(const TNotaDanfe& nota) {
         if (foundation::Length(Trim(codigo)) <= 6) codigo = foundation::TFuncoesQuorvix::ZerosEsquerda(codigo, 6);
         itens.Definir("Codigo", codigo);
         itens.Definir("Descricao", codigo + "  " + nota.xProd(i));
-        itens.Definir("Quantidade", controle_.FormatarValor(decQuant, Quantidade(nota.qCom(i))));
+        itens.Definir("Quantidade", controle_.QuantidadeItemXML(nota.qCom(i)));
         itens.Definir("Unidade", nota.uCom(i));
-        itens.Definir("VlrUnitario", controle_.FormatarValor(decValor, Valor(nota.vUnCom(i))));
+        itens.Definir("VlrUnitario", controle_.ValorUnitarioItemXML(nota.vUnCom(i)));
         double desconto = 0, liquido = 0;
         if (descontos) {
             desconto = descontosProduto && linhasDoProduto[nota.cProd(i)] == 1

@@ -58,7 +58,6 @@ public:
 
 private:
     double Valor(const std::string& textoXML) const;
-    double Quantidade(const std::string& textoXML) const;
     std::string Dinheiro(double valor) const;
     std::string DinheiroXML(const std::string& textoXML) const;
     void AvisarFalha(const std::string& texto, bool erro) const;

@@ -1,5 +1,7 @@
 #include "devices/nfce/controle_nfce.h"
 
+#include <algorithm>
+
 #include "devices/base/contexto_pdv.h"
 #include "emission/config_ecf.h"
 #include "emission/xml/nfce/gravar_nfce_assinada.h"
@@ -197,6 +199,27 @@ std::string TControleNFCe::ConverterNumeroXML(const std::string& textoXML, int c
     if (inteira.empty()) inteira = "0";
     double numero = foundation::StrToFloat(fracao.empty() ? inteira : inteira + "." + fracao);
     return Truncar() ? TruncarValor(casas, numero) : ArredondarValor(casas, numero);
+}
+
+std::string TControleNFCe::QuantidadeItemXML(const std::string& textoXML) const {
+    return NumeroItemXML(textoXML, DecimaisQuantidade());
+}
+
+std::string TControleNFCe::ValorUnitarioItemXML(const std::string& textoXML) const {
+    return NumeroItemXML(textoXML, DecimaisValor());
+}
+
+std::string TControleNFCe::NumeroItemXML(const std::string& textoXML, int casas) const {
+    // The decimals the note's text gives, its trailing zeros aside: with
+    // them all nothing is cut or rounded away.
+    int daNota = 0;
+    if (const auto ponto = textoXML.find('.'); ponto != std::string::npos) {
+        const auto ultimo = textoXML.find_last_not_of('0');
+        if (ultimo != std::string::npos && ultimo > ponto) daNota = static_cast<int>(ultimo - ponto);
+    }
+    const int decimais = std::max(casas, daNota);
+    return FormatarValor(decimais,
+                         foundation::StrToFloat(ConverterNumeroXML(textoXML, decimais), foundation::kFormatoBrasil));
 }
 
 int TControleNFCe::DecimaisValor() const { return config_ ? config_->NDecimaisValor : 0; }

@@ -101,6 +101,11 @@ public:
     // conversion error.
     std::string ConverterValorXML(const std::string& textoXML) const;
     std::string ConverterQuantidadeXML(const std::string& textoXML) const;
+    // An item's quantity or unit price as the DANFE prints it: the settings'
+    // decimals at least, and every further decimal the note's value holds,
+    // so the printed line reads as the note (10 x 5,899 = 58,99).
+    std::string QuantidadeItemXML(const std::string& textoXML) const;
+    std::string ValorUnitarioItemXML(const std::string& textoXML) const;
 
     // ---- DANFE ----
     // True when every copy the note needs (two of a contingency note at a
@@ -200,6 +205,7 @@ private:
     bool EnviarParaDestinatarios(const std::vector<std::string>& destinatarios, const std::string& assunto,
                                  const std::string& corpo, const std::string& rotuloAnexo, std::string& falhas);
     std::string ConverterNumeroXML(const std::string& textoXML, int casas) const;
+    std::string NumeroItemXML(const std::string& textoXML, int casas) const;
     int DecimaisValor() const;
     int DecimaisQuantidade() const;
     bool Truncar() const;

@@ -53,7 +53,8 @@ std::string TTextoDireto::AvisoVia(int via) {
 }
 
 std::string TTextoDireto::Quantidade(double valor) {
-    return foundation::FormatFloat("###,##0.00", valor, foundation::kFormatoBrasil);
+    // Two decimals at least, up to the note's four where the value has them (0,345 kg).
+    return foundation::FormatFloat("###,##0.00##", valor, foundation::kFormatoBrasil);
 }
 
 std::vector<std::string> TTextoDireto::Pedacos(const std::string& texto, size_t tamanho) {
@@ -242,9 +243,18 @@ private:
             s_.Linha("Inscricao Estadual: " + f.Texto("INSCEST"));
         } else {
             s_.Linha(T::Centralizar(f.Texto("RAZAOSOCIAL")));
-            s_.Parte("CNPJ: " + f.Texto("CNPJ"));
+            // The I.E. flush right on the CNPJ's line of 48 columns; a pair
+            // too long for one line takes two, so nothing wraps mid-number.
+            const std::string cnpj = "CNPJ: " + f.Texto("CNPJ");
             const std::string ie = "I.E.: " + f.Texto("INSCEST");
-            s_.Linha(T::AlinharDireita(ie, 47 - foundation::Length(ie)));
+            const int resto = 48 - foundation::Length(cnpj);
+            if (foundation::Length(ie) < resto) {
+                s_.Parte(cnpj);
+                s_.Linha(T::AlinharDireita(ie, resto));
+            } else {
+                s_.Linha(cnpj);
+                s_.Linha(T::AlinharDireita(ie, 48));
+            }
         }
         s_.Linha(f.Texto("ENDERECO"));
         s_.Linha(f.Texto("CIDADE"));
@@ -493,10 +503,10 @@ bool TImpressaoDireta::ImprimirComprovanteBematech() {
     if (!util.abrirPorta()) return false;
     FecharPorta<TBematechNaoFiscalUtil> fechar{util};
     SaidaBematech saida(util);
-    bool aceito = false;
     for (const auto& pedaco : T::Pedacos(foundation::Utf8ToWin1252(dados_.TEF.front().Texto("COMPROVANTE")), 255))
-        aceito = saida.Enviar(pedaco, 2, false, false);
-    if (!aceito) return false;
+        saida.Enviar(pedaco, 2, false, false);
+    // A receipt with any piece refused was not printed.
+    if (saida.RecusouTexto()) return false;
     util.Driver().EsperaImpressao();
     util.Driver().AcionaGuilhotina(0);
     return true;
@@ -508,11 +518,11 @@ bool TImpressaoDireta::ImprimirComprovanteCIS() {
     if (!util.abrirPorta()) return false;
     FecharPorta<TCISNaoFiscalUtil> fechar{util};
     SaidaCIS saida(util);
-    bool aceito = false;
     for (const auto& pedaco : T::Pedacos(foundation::Utf8ToWin1252(dados_.TEF.front().Texto("COMPROVANTE")), 255))
-        aceito = saida.Enviar(pedaco, 2, false, false);
+        saida.Enviar(pedaco, 2, false, false);
     util.avancarLinhas(10);
-    return aceito && util.acionarGuilhotina(0, LinhasCorteCIS());
+    // A receipt with any piece refused was not printed.
+    return !saida.RecusouTexto() && util.acionarGuilhotina(0, LinhasCorteCIS());
 }
 
 bool TImpressaoDireta::ImprimirComprovanteDaruma() {

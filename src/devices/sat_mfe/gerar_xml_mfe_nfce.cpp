@@ -264,6 +264,15 @@ std::string TGerarXMLMFE::ProcessarRetornoSefaz(const std::string& respostaSefaz
     if (foundation::Trim(inf.chNFe()) != chave)
         return "O retorno da SEFAZ traz o protocolo da chave de acesso " + inf.chNFe() + ", não o da nota de chave " +
                chave + ". A nota não foi alterada.";
+    // SEFAZ already holds this note (a command file the Integrador ran late,
+    // a resend): no decision on it, as on the engine's road. The note keeps
+    // its status with the answer kept, and the consultation learns what
+    // SEFAZ holds.
+    if (emission::Duplicidade(inf.cStat())) {
+        nota->Retornoautorizacaoxml = retorno.XML();
+        dao.atualiza(*nota);
+        return motivo("à nota", inf.cStat(), inf.xMotivo());
+    }
     // The engine's rule: 100, or 150 for an authorisation granted late.
     const bool autorizada = emission::TClassGerarXmlNfe::CStatAutorizado(inf.cStat());
     const bool denegada = emission::UsoDenegado(inf.cStat());

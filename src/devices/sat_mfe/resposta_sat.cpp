@@ -191,6 +191,8 @@ void TRespostaSAT::SalvarLog() {
         if (!f) throw std::runtime_error("não foi possível abrir " + pasta + arquivo);
         f << "FUNCAO: " << NomeFuncao << "\r\n" << "RESPOSTA: " << TextoLog << "\r\n";
         f.close();
+        // A write the disk refused (full, gone) is no saved log.
+        if (!f) throw std::runtime_error("não foi possível gravar " + pasta + arquivo);
         foundation::ui::GetUserInterface()->ShowStandardMessage("Log " + pasta + arquivo + " salvo com sucesso!",
                                                                 foundation::ui::TipoMensagem::Alerta);
     } catch (const std::exception& e) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -39,9 +40,17 @@ TProcessaRetornoEventoXML::TProcessaRetornoEventoXML(foundation::SqlConnection& 
     nProt_ = ValorTag("infEvento", "nProt");
 
     if (texto::Trim(chNFe_).empty() && texto::Trim(CNPJDest_).empty() && texto::Trim(nSeqEvento_).empty() &&
-        texto::Trim(motivo).empty())
-        throw foundation::Erro(
-            "Erro ao ler arquivo de retorno. As tags <chNFe> <nSeqEvento> <xMotivo> estão em branco.");
+        texto::Trim(motivo).empty()) {
+        // A batch SEFAZ refused as a whole (656 excessive use, 215 schema)
+        // holds no infEvento: its own code and reason say why.
+        const std::string cStatLote = SemInfEvento() ? ValorTag("retEnvEvento", "cStat") : std::string();
+        if (texto::Trim(cStatLote).empty())
+            throw foundation::Erro(
+                "Erro ao ler arquivo de retorno. As tags <chNFe> <nSeqEvento> <xMotivo> estão em branco.");
+        cStat_ = cStatLote;
+        xMotivo_ = TMensagemnfeDao(conexao).detalharRejeicao(cStat_, ValorTag("retEnvEvento", "xMotivo"), false, "",
+                                                              "", "");
+    }
 }
 
 std::string TProcessaRetornoEventoXML::ValorTag(const std::string& pai, const std::string& nome) const {
@@ -50,6 +59,11 @@ std::string TProcessaRetornoEventoXML::ValorTag(const std::string& pai, const st
     pugi::xml_node raiz = documento->document_element();
     PercorrerNos(raiz, raiz.parent(), busca);
     return busca.resultado;
+}
+
+bool TProcessaRetornoEventoXML::SemInfEvento() const {
+    DocumentoXml documento = CarregarArquivoXml(arquivo_);
+    return !documento->find_node([](pugi::xml_node no) { return std::string_view(no.name()) == "infEvento"; });
 }
 
 void TProcessaRetornoEventoXML::PercorrerNos(pugi::xml_node no, pugi::xml_node paiDoNo, Busca& busca) {

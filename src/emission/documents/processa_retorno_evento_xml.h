@@ -17,7 +17,9 @@ public:
     // Fails with "Erro ao ler retorno do xml.\rArquivo não encontrado <file>"
     // for a missing file, with the reader's error (ErroLeituraXml) for a file
     // that is not XML, and with the blank-tags error when chNFe, CNPJDest,
-    // nSeqEvento and xMotivo are all blank.
+    // nSeqEvento and xMotivo are all blank, unless the answer holds no
+    // infEvento at all: a batch refused as a whole then gives its own cStat
+    // and reason.
     TProcessaRetornoEventoXML(foundation::SqlConnection& conexao, const std::string& arquivo);
 
     const std::string& GetCStat() const { return cStat_; }
@@ -38,6 +40,9 @@ public:
     static void PercorrerNos(pugi::xml_node no, pugi::xml_node paiDoNo, Busca& busca);
 
 private:
+    // True when the answer holds no infEvento at all (a refused batch).
+    bool SemInfEvento() const;
+
     std::string arquivo_;
     std::string cStat_;
     std::string xMotivo_;

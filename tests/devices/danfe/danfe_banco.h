@@ -63,6 +63,36 @@ protected:
         return chaves_.empty() ? std::string() : chaves_[0];
     }
 
+    // A cash sale copied from the sample sale 000310 under `numero`, paid in
+    // cash with `total` (an SQL expression), without its items.
+    void NovaVendaSemItens(const std::string& numero, const std::string& total) {
+        const std::string pedido = "01" + numero;
+        Executar("INSERT INTO NFSAIDC (CODEMPRESA, NUMNF, SERIE, CODPEDIDO, TIPOPEDIDO, DT_EMISSAO, CODCLIENTE, "
+                 "CODOPER, TIPOFRETE, CODTRANSPT, TOTALNF, NOP, NOP2, DATASAIDA, HORASAIDA, MODELO, "
+                 "ENTREGADOMICILIO, DESCONTOVLR, CANCELADO) SELECT CODEMPRESA, '" + numero + "', SERIE, '" + pedido +
+                 "', TIPOPEDIDO, DT_EMISSAO, CODCLIENTE, CODOPER, TIPOFRETE, CODTRANSPT, " + total +
+                 ", NOP, NOP2, DATASAIDA, HORASAIDA, MODELO, ENTREGADOMICILIO, 0, CANCELADO FROM NFSAIDC "
+                 "WHERE CODEMPRESA = '01' AND NUMNF = '000310'");
+        Executar("INSERT INTO PEDIDOC (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CODCLIENTE, DT_PEDIDO, VLRACRESCIMO, "
+                 "DESCCREDITO) VALUES ('01', '56', '" + pedido + "', '000001', '2024-05-10', 0, 0)");
+        Executar("INSERT INTO ENCEFAT (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CODCLIENTE, DT_MOVIMENTO, VLRDINHEIRO, "
+                 "VLRTROCO, VLRCARTAO) VALUES ('01', '56', '" + pedido + "', '000001', '2024-05-10', " + total +
+                 ", 0, 0)");
+    }
+
+    // A sale whose items need more decimals than the monitor's settings
+    // (2 and 2): 10 L of fuel at 5.899 (58.99) and 0.345 kg weighed at 24.90
+    // (8.59), 67.58 in all.
+    void VendaCombustivelEPesado(const std::string& numero) {
+        NovaVendaSemItens(numero, "67.58");
+        const std::string colunas =
+            "INSERT INTO NFSAIDI (CODEMPRESA, NUMNF, SERIE, ID_ITEM, CODPROD, CODGRADE, QUANTIDADE, PRECOUNIT, "
+            "DESCONTOVLR, ALIQICM, CODTRIBUT, CFOP, CODCSOSN, UNIDADESAIDA, QTDEUNIDPADRAO, TOTPRODUTO, TOTALRATEADO, "
+            "SEQUENCIA) VALUES ('01', '" + numero + "', '01', ";
+        Executar(colunas + "1, '000003', '', 10, 5.899, 0, 0, '060', '5656', '500', 'L', 10, 58.99, 58.99, 1)");
+        Executar(colunas + "2, '000001', '', 0.345, 24.90, 0, 7, '020', '5102', '102', 'KG', 0.345, 8.59, 8.59, 2)");
+    }
+
     // The monitor's call: every flag off but, when asked, contingency.
     bool Imprimir(const std::string& numero, bool contingencia = false) {
         return controle_.ImprimirDanfe(conexao_, foundation::TIdentidadeNota("01", numero, "01"), "01" + numero, contingencia, false, false, false,

@@ -26,18 +26,7 @@ protected:
     // `desconto` off every item.
     void NovaVenda(const std::string& numero, int itens, const std::string& desconto = "0") {
         const std::string total = "(" + std::to_string(itens) + " * (24.90 - " + desconto + "))";
-        const std::string pedido = "01" + numero;
-        Executar("INSERT INTO NFSAIDC (CODEMPRESA, NUMNF, SERIE, CODPEDIDO, TIPOPEDIDO, DT_EMISSAO, CODCLIENTE, "
-                 "CODOPER, TIPOFRETE, CODTRANSPT, TOTALNF, NOP, NOP2, DATASAIDA, HORASAIDA, MODELO, "
-                 "ENTREGADOMICILIO, DESCONTOVLR, CANCELADO) SELECT CODEMPRESA, '" + numero + "', SERIE, '" + pedido +
-                 "', TIPOPEDIDO, DT_EMISSAO, CODCLIENTE, CODOPER, TIPOFRETE, CODTRANSPT, " + total +
-                 ", NOP, NOP2, DATASAIDA, HORASAIDA, MODELO, ENTREGADOMICILIO, 0, CANCELADO FROM NFSAIDC "
-                 "WHERE CODEMPRESA = '01' AND NUMNF = '000310'");
-        Executar("INSERT INTO PEDIDOC (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CODCLIENTE, DT_PEDIDO, VLRACRESCIMO, "
-                 "DESCCREDITO) VALUES ('01', '56', '" + pedido + "', '000001', '2024-05-10', 0, 0)");
-        Executar("INSERT INTO ENCEFAT (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CODCLIENTE, DT_MOVIMENTO, VLRDINHEIRO, "
-                 "VLRTROCO, VLRCARTAO) VALUES ('01', '56', '" + pedido + "', '000001', '2024-05-10', " + total +
-                 ", 0, 0)");
+        NovaVendaSemItens(numero, total);
         Executar("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= " + std::to_string(itens) +
                  ") DO BEGIN INSERT INTO NFSAIDI (CODEMPRESA, NUMNF, SERIE, ID_ITEM, CODPROD, CODGRADE, QUANTIDADE, "
                  "PRECOUNIT, DESCONTOVLR, ALIQICM, CODTRIBUT, CFOP, CODCSOSN, UNIDADESAIDA, QTDEUNIDPADRAO, "
@@ -128,6 +117,22 @@ TEST_F(ImprimirDanfeTest, ThreeItemsSixtyDiscountedItemsContingencyAndCancelled)
     ASSERT_FALSE(Imprimir("000370"));
     TextoPdf("000370", "nota_cancelada");
     EXPECT_EQ(testdanfe::QRCodeDaPagina(Pdf("000370")), Coluna("QRCODE", "000370"));
+}
+
+// An item line reads as the note: quantity and unit price keep every decimal
+// the note gives them beyond the two the settings ask for, so the line's
+// product is its total (10 x 5,899 = 58,99; 0,345 x 24,90 = 8,59).
+TEST_F(ImprimirDanfeTest, ItemLinesShowTheNotesQuantityAndUnitPrice) {
+    ConfigurarEmail();
+    config_.NDecimaisQuant = 2;
+    config_.NDecimaisValor = 2;
+    VendaCombustivelEPesado("000373");
+    Autorizar("000373");
+    ASSERT_FALSE(Imprimir("000373"));
+    const std::string texto = TextoPdf("000373", "nota_combustivel_pesado");
+    EXPECT_TRUE(Contem(texto, "10,00 L 5,899 58,99")) << texto;
+    EXPECT_TRUE(Contem(texto, "0,345 KG 24,90 8,59")) << texto;
+    EXPECT_TRUE(Contem(texto, "VALOR TOTAL R$ 67,58")) << texto;
 }
 
 // A note of a special series is stored as "A0" and shown as "910": its item

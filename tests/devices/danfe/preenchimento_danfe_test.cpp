@@ -95,8 +95,9 @@ TEST_F(PreenchimentoDanfeTest, ItemsWithTheirCodesValuesAndTheDiscountOfTheSaleI
                                                   "VlrUnitario", "VlrDescontoItem", "VlrLiquido", "VlrTotal"});
     const std::string q2 = controle_.FormatarValor(config_.NDecimaisQuant, 2);
     const std::string q15 = controle_.FormatarValor(config_.NDecimaisQuant, 1.5);
+    // The unit price keeps the note's four decimals (12.4567), not cut to the settings' two.
     EXPECT_EQ(itens, (std::vector<std::vector<std::string>>{
-                         {"001", "000001", "000001  ARROZ TIPO 1 5KG", q2, "UN", "12,45", "0,75", "24,15", "24,90"},
+                         {"001", "000001", "000001  ARROZ TIPO 1 5KG", q2, "UN", "12,4567", "0,75", "24,15", "24,90"},
                          {"002", "PRODUTO1234", "PRODUTO1234  FEIJÃO CARIOCA", q15, "KG", "13,40", "0,00", "0,00",
                           "20,10"}}));
     // A 3.10 note shows no item discounts.

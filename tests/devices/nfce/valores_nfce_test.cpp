@@ -34,6 +34,19 @@ TEST(ValoresNFCe, ConversionsInBothModes) {
          "1234567890123,45"},
         {"quantity", [](auto& c) { return c.ConverterQuantidadeXML("1.23456"); }, "1,234", "1,234"},
         {"quantity 2", [](auto& c) { return c.ConverterQuantidadeXML("2"); }, "2,000", "2"},
+        // An item's quantity and unit price on the DANFE: the settings'
+        // decimals at least, and every further one the note's text holds.
+        {"item price 5.8990", [](auto& c) { return c.ValorUnitarioItemXML("5.8990"); }, "5,899", "5,899"},
+        {"item price 24.9000000000", [](auto& c) { return c.ValorUnitarioItemXML("24.9000000000"); }, "24,90",
+         "24,90"},
+        {"item price 0.0012345678", [](auto& c) { return c.ValorUnitarioItemXML("0.0012345678"); }, "0,0012345678",
+         "0,0012345678"},
+        {"item price 7", [](auto& c) { return c.ValorUnitarioItemXML("7"); }, "7,00", "7,00"},
+        {"item price empty", [](auto& c) { return c.ValorUnitarioItemXML(""); }, "0,00", "0,00"},
+        {"item quantity 0.3450", [](auto& c) { return c.QuantidadeItemXML("0.3450"); }, "0,345", "0,345"},
+        {"item quantity 1.2345", [](auto& c) { return c.QuantidadeItemXML("1.2345"); }, "1,2345", "1,2345"},
+        {"item quantity 10.0000", [](auto& c) { return c.QuantidadeItemXML("10.0000"); }, "10,000", "10,000"},
+        {"item quantity 100", [](auto& c) { return c.QuantidadeItemXML("100"); }, "100,000", "100,000"},
         // Values: halves away from zero on the 15-digit text.
         {"adjust 12.345", [](auto& c) { return c.AjustarDecimais(12.345); }, "12,35", "12,34"},
         {"adjust 2.125", [](auto& c) { return c.AjustarDecimais(2.125); }, "2,13", "2,12"},

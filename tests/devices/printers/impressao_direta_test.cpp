@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "devices/printers/imp_direta_danfe_daruma.h"
@@ -31,7 +33,8 @@ TEST(TextoDireto, Operations) {
     EXPECT_EQ(TTextoDireto::Espacos(-1), "");
     EXPECT_EQ(TTextoDireto::SepararLinhas({"a\r\nb", "c\nd", "e"}), (Linhas{"a", "b", "c", "d", "e"}));
     EXPECT_EQ(TTextoDireto::Quantidade(1234.5), "1.234,50");
-    EXPECT_EQ(TTextoDireto::Quantidade(0.125), "0,13");
+    EXPECT_EQ(TTextoDireto::Quantidade(0.125), "0,125");
+    EXPECT_EQ(TTextoDireto::Quantidade(0.12345), "0,1235");  // the note's four decimals at most
     const auto pedacos = TTextoDireto::Pedacos(std::string(600, 'a'), 255);
     ASSERT_EQ(pedacos.size(), 3u);
     EXPECT_EQ(pedacos[2].size(), 90u);
@@ -280,6 +283,93 @@ TEST_F(ImpressaoDiretaTest, TefReceiptInPiecesOf255) {
     EXPECT_EQ(chamadas.back(), "FechaPorta()");
     dados_.TEF.clear();
     EXPECT_FALSE(TImpressaoDireta(dados_).ImprimirComprovanteDireto());
+}
+
+// A receipt the printer refused any piece of was not printed: the answer is
+// false whichever piece it was, on both families.
+TEST_F(ImpressaoDiretaTest, TefReceiptWithARefusedPieceIsNotPrinted) {
+    dados_.TEF = {{{"COMPROVANTE", std::string(255, 'a') + std::string(255, 'b') + std::string(90, 'c')}}};
+    for (const char* modelo : {"MP 4200 TH", "CIS PR2000"}) {
+        for (const char* recusada : {"a", "b", "c"}) {
+            Reiniciar();
+            config_->ModeloImpressora = modelo;
+            RecusarTexto(recusada);
+            EXPECT_FALSE(TImpressaoDireta(dados_).ImprimirComprovanteDireto()) << modelo << " " << recusada;
+            const auto chamadas = Chamadas();
+            EXPECT_EQ(Contar(chamadas, "AcionaGuilhotina"), 0u) << modelo << " " << recusada;
+        }
+    }
+}
+
+// The economic header's CNPJ and I.E. share one line of the printer's 48
+// columns, the I.E. flush right, whichever way the CNPJ is written.
+TEST_F(ImpressaoDiretaTest, EconomicHeaderFitsThePrintersWidth) {
+    config_->LayoutEconomico = true;
+    for (const char* cnpj : {"11222333000181", "11.222.333/0001-81"}) {
+        for (const char* modelo : {"MP 4200 TH", "CIS PR1800"}) {
+            Reiniciar();
+            config_->ModeloImpressora = modelo;
+            dados_.Filial[0].Definir("CNPJ", cnpj);
+            EXPECT_TRUE(TImpressaoDireta(dados_).ImprimirDanfeDireto(false, false, 0));
+            const auto chamadas = Chamadas();
+            // The text of each FormataTX call, in order.
+            std::vector<std::string> textos;
+            for (const auto& c : chamadas) {
+                const auto abre = c.find("FormataTX(");
+                if (abre == std::string::npos) continue;
+                const std::string resto = c.substr(abre + 10);
+                textos.push_back(resto.substr(0, resto.find(',')));
+            }
+            const auto cnpjTexto = std::find(textos.begin(), textos.end(), std::string("CNPJ: ") + cnpj);
+            ASSERT_NE(cnpjTexto, textos.end()) << modelo << " " << cnpj;
+            ASSERT_NE(cnpjTexto + 1, textos.end());
+            const std::string linha = *cnpjTexto + *(cnpjTexto + 1);
+            EXPECT_EQ(linha, std::string("CNPJ: ") + cnpj +
+                                 std::string(48 - 6 - std::strlen(cnpj) - 18, ' ') + "I.E.: 111222333444\\x0D\\x0A")
+                << modelo;
+        }
+    }
+}
+
+// Quantities print with two decimals at least and every further decimal the
+// note's value holds (a weighed 0,345 kg), on every family and document.
+TEST_F(ImpressaoDiretaTest, QuantitiesKeepTheirDecimals) {
+    dados_.ItensVenda = {{{"Item", "001"},
+                          {"Descricao", "GASOLINA"},
+                          {"QUANTIDADE", "10,00"},
+                          {"UNIDADE", "L"},
+                          {"VLRUNITARIO", "5,899"},
+                          {"VLRTOTAL", "58,99"}},
+                         {{"Item", "002"},
+                          {"Descricao", "QUEIJO"},
+                          {"QUANTIDADE", "0,345"},
+                          {"UNIDADE", "KG"},
+                          {"VLRUNITARIO", "24,90"},
+                          {"VLRTOTAL", "8,59"}},
+                         {{"Item", "003"},
+                          {"Descricao", "CAFE"},
+                          {"QUANTIDADE", "1234,5"},
+                          {"UNIDADE", "UN"},
+                          {"VLRUNITARIO", "10,00"},
+                          {"VLRTOTAL", "12.345,00"}}};
+    EXPECT_EQ(TTextoDireto::Quantidade(0.345), "0,345");
+    EXPECT_EQ(TTextoDireto::Quantidade(10), "10,00");
+    EXPECT_EQ(TTextoDireto::Quantidade(1234.5), "1.234,50");
+    EXPECT_EQ(TTextoDireto::Quantidade(2.1234), "2,1234");
+    for (const char* modelo : {"MP 4200 TH", "CIS PR1800", "DARUMA DR800"}) {
+        for (bool troca : {false, true}) {
+            Reiniciar();
+            config_->ModeloImpressora = modelo;
+            if (troca) TImpressaoDireta(dados_).ImprimirDocumentoTrocaDireto("01/06/2024", "123", nullptr, "", "1");
+            else EXPECT_TRUE(TImpressaoDireta(dados_).ImprimirDanfeDireto(false, false, 0)) << modelo;
+            std::string tudo;
+            for (const auto& c : Chamadas()) tudo += c + "\n";
+            const int largura = troca ? 9 : 24;
+            for (const char* q : {"10,00", "0,345", "1.234,50"})
+                EXPECT_NE(tudo.find(TTextoDireto::AlinharDireita(q, largura)), std::string::npos)
+                    << modelo << (troca ? " troca " : " danfe ") << q << "\n" << tudo;
+        }
+    }
 }
 
 TEST_F(ImpressaoDiretaTest, DarumaReceiptAndExchangeDocument) {

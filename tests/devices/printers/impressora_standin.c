@@ -4,7 +4,8 @@
    named by IMPRESSORA_JOURNAL: the function's name and its arguments,
    texts with bytes outside printable ASCII as \xHH, raw buffers as hex by
    their count. A call returns 1 unless IMPRESSORA_RET_<function> holds
-   another number. */
+   another number; a text call whose text begins with IMPRESSORA_RECUSA
+   returns 0, as a printer that refuses that piece (out of paper). */
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -15,6 +16,13 @@ static int resultado(const char* funcao) {
     snprintf(nome, sizeof nome, "IMPRESSORA_RET_%s", funcao);
     const char* valor = getenv(nome);
     return valor ? atoi(valor) : 1;
+}
+
+/* The text's own answer: 0 when it is the piece the printer refuses. */
+static int resultado_texto(const char* funcao, const char* t) {
+    const char* recusa = getenv("IMPRESSORA_RECUSA");
+    if (recusa && *recusa && t && strncmp(t, recusa, strlen(recusa)) == 0) return 0;
+    return resultado(funcao);
 }
 
 static void anotar(const char* formato, ...) {
@@ -67,7 +75,7 @@ EXPORTA int AcionaGuilhotina(int m) { anotar("AcionaGuilhotina(%d)", m); return 
 #ifndef SEM_SIMBOLO
 EXPORTA int FormataTX(const char* t, int l, int i, int s, int e, int b) {
     anotar("FormataTX(%s,%d,%d,%d,%d,%d)", texto(t), l, i, s, e, b);
-    return resultado("FormataTX");
+    return resultado_texto("FormataTX", t);
 }
 #endif
 EXPORTA int ConfiguraCodigoBarras(int a, int b, int c, int d, int e) {
@@ -88,11 +96,11 @@ EXPORTA int ImprimeBmpEspecial(const char* f, int x, int y, int a) {
 EXPORTA int CIS_ConfiguraTaxaSerial(int t) { anotar("CIS_ConfiguraTaxaSerial(%d)", t); return resultado("CIS_ConfiguraTaxaSerial"); }
 EXPORTA int CIS_IniciaPorta(const char* p) { anotar("CIS_IniciaPorta(%s)", texto(p)); return resultado("CIS_IniciaPorta"); }
 EXPORTA int CIS_FechaPorta(void) { anotar("CIS_FechaPorta()"); return resultado("CIS_FechaPorta"); }
-EXPORTA int CIS_ImprimeTexto(const char* t) { anotar("CIS_ImprimeTexto(%s)", texto(t)); return resultado("CIS_ImprimeTexto"); }
+EXPORTA int CIS_ImprimeTexto(const char* t) { anotar("CIS_ImprimeTexto(%s)", texto(t)); return resultado_texto("CIS_ImprimeTexto", t); }
 EXPORTA int CIS_AcionaGuilhotina(int m) { anotar("CIS_AcionaGuilhotina(%d)", m); return resultado("CIS_AcionaGuilhotina"); }
 EXPORTA int CIS_FormataTX(const char* t, int l, int i, int s, int e, int b) {
     anotar("CIS_FormataTX(%s,%d,%d,%d,%d,%d)", texto(t), l, i, s, e, b);
-    return resultado("CIS_FormataTX");
+    return resultado_texto("CIS_FormataTX", t);
 }
 EXPORTA int CIS_ComandoTX(const char* b, int n) { anotar("CIS_ComandoTX(%s,%d)", hex(b, n), n); return resultado("CIS_ComandoTX"); }
 EXPORTA int CIS_ConfiguraCodigoBarras(int a, int b, int c, int d, int e) {

@@ -50,6 +50,11 @@ protected:
         ::setenv(nome.c_str(), std::to_string(valor).c_str(), 1);
         retornos_.push_back(nome);
     }
+    // The stand-ins refuse every text that begins with `inicio` from now on.
+    void RecusarTexto(const std::string& inicio) {
+        ::setenv("IMPRESSORA_RECUSA", inicio.c_str(), 1);
+        retornos_.push_back("IMPRESSORA_RECUSA");
+    }
     // The calls since the last look, in order.
     Linhas Chamadas() {
         auto arquivo = pasta_.path() / "journal.txt";

@@ -89,6 +89,31 @@ TEST_F(DanfeDiretaTest, EachFamilyPrintsTheNoteAsText) {
     EXPECT_EQ(Journal(), "");
 }
 
+// Each family prints an item's quantity and unit price as the note holds
+// them, beyond the settings' two decimals: 0,345 kg, not 0,35; 5,899, not 5,89.
+TEST_F(DanfeDiretaTest, ItemLinesShowTheNotesQuantityAndUnitPrice) {
+    config_.NDecimaisQuant = 2;
+    config_.NDecimaisValor = 2;
+    VendaCombustivelEPesado("000373");
+    Autorizar("000373");
+    const std::pair<const char*, const char*> familias[] = {{"MP 4200 TH", "bematech/libMP2032.so"},
+                                                            {"CIS PR1800", "cis/libminiImpressorasCIS.so"},
+                                                            {"DARUMA DR800", "daruma/libDarumaFrameWork.so"}};
+    for (const auto& [modelo, biblioteca] : familias) {
+        const std::filesystem::path caminho(biblioteca);
+        Instalar(caminho.parent_path().string(), caminho.filename().string());
+        config_pdv_->ModeloImpressora = modelo;
+        EXPECT_TRUE(controle_.ImprimirDanfe(conexao_, foundation::TIdentidadeNota("01", "000373", "01"), "01000373",
+                                            false, false, true, false, false))
+            << modelo;
+        const std::string journal = Journal();
+        // quantity right-aligned in 24 columns, unit in 4, unit price in 10
+        for (const std::string& parte : {std::string(19, ' ') + "10,00", std::string(19, ' ') + "0,345",
+                                         std::string("     5,899"), std::string("     24,90")})
+            EXPECT_NE(journal.find(parte), std::string::npos) << modelo << " [" << parte << "]\n" << journal;
+    }
+}
+
 // The report engine of the shop's printer, answering as it is told.
 class ImpressoraRelatorio : public devices::relatorio::TImpressaoRelatorio {
 public:

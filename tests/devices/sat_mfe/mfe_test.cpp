@@ -193,6 +193,7 @@ TEST(MFE, OnlyAWholeAuthorisationOfThisNoteIsSuccess) {
         {"* rejeita 205\n* sem-motivo", "Uso Denegado: a SEFAZ denegou a nota (status 205)", "D"},
         {"* rejeita 302", "Uso Denegado: Irregularidade fiscal do destinatário", "R"},
         {"* rejeita 303", "Uso Denegado: Destinatário não habilitado a operar na UF", "R"},
+        {"* rejeita 204 Duplicidade de NF-e [nRec:123456789012345]", "Duplicidade de NF-e", "T"},
     };
     for (const Caso& c : casos) {
         Venda v;
@@ -215,6 +216,32 @@ TEST(MFE, OnlyAWholeAuthorisationOfThisNoteIsSuccess) {
     Venda v;
     SqlQuery(v.conexao, "DELETE FROM COMPLNFCE").ExecSQL();
     EXPECT_NE(v.Enviar("* autoriza").find("não foi encontrada"), std::string::npos);
+}
+
+// SEFAZ answers "duplicate" (204) when it already holds the note, e.g. for a
+// command file the Integrador ran late or a resend: that is no decision on
+// the note. It keeps T with the answer kept, and the consultation learns what
+// SEFAZ holds; a rejection of the note itself (539) is still R.
+TEST(MFE, ADuplicateWaitsForTheConsultation) {
+    struct Caso {
+        std::string cenario;
+        std::string status;
+        std::string statusProc;
+    } casos[] = {
+        {"* rejeita 204 Duplicidade de NF-e [nRec:123456789012345]", "T", ""},
+        {"* rejeita 204\n* sem-motivo", "T", ""},
+        {"* rejeita 539", "R", "539"},
+    };
+    for (const Caso& c : casos) {
+        Venda v;
+        EXPECT_NE(v.Enviar(c.cenario), "") << c.cenario;  // the cashier is told: nothing authorised yet
+        EXPECT_EQ(v.Coluna("STATUS"), c.status) << c.cenario;
+        EXPECT_EQ(v.Coluna("STATUSPROC"), c.statusProc) << c.cenario;
+        EXPECT_EQ(v.Coluna("PROTOCOLO"), "") << c.cenario;
+        const std::string answer = v.Coluna("RETORNOAUTORIZACAOXML");
+        EXPECT_NE(answer.find("<cStat>" + c.cenario.substr(10, 3) + "</cStat>"), std::string::npos)
+            << c.cenario << "\n" << answer;
+    }
 }
 
 TEST(MFE, SessionNumbersComeFromThePdvGenerator) {

@@ -9,6 +9,7 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -101,6 +102,47 @@ TEST(RespostaSAT, LogLinesAndTwoSavesInOneSecondShareTheFile) {
     ASSERT_EQ(avisos.size(), 2u);
     EXPECT_EQ(avisos[0], "Log " + pasta.path().string() + "/LOGSAT/LOGSAT12122026153010.LOG salvo com sucesso!");
     foundation::ui::SetUserInterface(nullptr);
+}
+
+// A log that could not be written says so, never "salvo com sucesso!": a
+// device that takes no more bytes, a folder in the file's place, a file in
+// the folder's place.
+TEST(RespostaSAT, ALogThatCannotBeWrittenIsReportedAsNotSaved) {
+    namespace fs = std::filesystem;
+    foundation::ScopedClock relogio(foundation::DateTime::FromParts(2026, 12, 12, 15, 30, 10));
+    const struct {
+        const char* caso;
+        std::function<void(const fs::path& pasta)> preparar;
+        std::string aviso;  // the beginning of the message
+    } casos[] = {
+        {"a full device",
+         [](const fs::path& pasta) {
+             fs::create_directories(pasta / "LOGSAT");
+             fs::create_symlink("/dev/full", pasta / "LOGSAT" / "LOGSAT12122026153010.LOG");
+         },
+         "Não foi possível salvar o Log.\rMotivo: "},
+        {"a folder in the file's place",
+         [](const fs::path& pasta) { fs::create_directories(pasta / "LOGSAT" / "LOGSAT12122026153010.LOG"); },
+         "Não foi possível salvar o Log.\rMotivo: "},
+        {"a file in the folder's place", [](const fs::path& pasta) { testsupport::WriteFile(pasta / "LOGSAT", "x"); },
+         "Diretório de armazenamento de Logs não encontrado: \r\""},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        testsupport::ProgramFolderGuard pasta;
+        c.preparar(pasta.path());
+        auto ui = std::make_shared<RecordingUserInterface>();
+        foundation::ui::SetUserInterface(ui);
+        TRespostaSAT r;
+        r.NomeFuncao = "ConsultarSAT";
+        ASSERT_TRUE(r.MontarCampos("ConsultarSAT", "1|08000|Em operação"));
+        r.SalvarLog();
+        const auto avisos = ui->Textos(RecordingUserInterface::Tipo::MensagemPadrao);
+        ASSERT_EQ(avisos.size(), 1u);
+        EXPECT_EQ(avisos[0].rfind(c.aviso, 0), 0u) << avisos[0];
+        EXPECT_EQ(avisos[0].find("salvo com sucesso"), std::string::npos) << avisos[0];
+        foundation::ui::SetUserInterface(nullptr);
+    }
 }
 
 // A sale or cancellation answer has no label table: every field is still

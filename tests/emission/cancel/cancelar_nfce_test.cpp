@@ -336,6 +336,10 @@ TEST_F(CancelarNFCeTest, UnregisteredEventIsAFailureAndNothingIsStored) {
         {"* cartacorrecao rejeita 573 Duplicidade de evento", "Status: 573 - "},
         {"* cartacorrecao sem-resposta", "Arquivo de retorno "},
         {"* cartacorrecao erro-fatal Certificado vencido", "Certificado vencido"},
+        // the batch refused as a whole: no infEvento, the batch's own code and reason
+        {"* cartacorrecao lote 656 Rejeição: Consumo Indevido",
+         "Status: 656 - A SEFAZ bloqueou temporariamente o envio por excesso de rejeições repetidas."},
+        {"* cartacorrecao lote 215 Rejeição: Falha no schema XML", "Status: 215 - Rejeição: Falha no schema XML"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.cenario);
