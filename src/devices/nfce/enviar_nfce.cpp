@@ -123,8 +123,9 @@ void TFEnviarNFCE::Mostrar(const std::string& texto) {
 
 void TFEnviarNFCE::PararAssinador() {
     // The workers learn first, so a run that the stop ends finds its wait
-    // already called off.
-    for (const auto& trabalhador : vivos_) trabalhador->PararAssinador();
+    // already called off; each ends its own signer's process group, which
+    // also takes a signer started through a launcher.
+    for (const auto& trabalhador : vivos_) trabalhador->PedirParadaAssinador();
     motor_.FinalizarAssinador();
 }
 
@@ -253,8 +254,8 @@ std::string TFEnviarNFCE::EmissaoSegundaFase() {
 
         if (TempoRestante == 0) {
             PararAssinador();
-            // Without its signer, and with its answer waits called off, the
-            // late worker ends at once. Waiting for it
+            // Without its signer, with nothing more started and no wait or
+            // pause going on, the late worker ends at once. Waiting for it
             // means the consultation and the contingency switch never run
             // beside a transmission that may still record an authorisation.
             AguardarAte([this] { return !Transmitindo; });

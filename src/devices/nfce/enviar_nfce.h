@@ -121,8 +121,10 @@ private:
     void TransmissaoTerminate(TThreadEnviarNFCE* trabalhador);
     void ConsultaTerminate(TThreadEnviarNFCE* trabalhador);
     void Terminou(TThreadEnviarNFCE* trabalhador);
-    // Stops the signer programs and tells the running workers so: their
-    // waits for answer files give up instead of polling on.
+    // Stops the signers: each running worker is asked to end the signer it
+    // runs and to start and wait for nothing more; FinalizarAssinador ends
+    // a signer of the program folder that no worker holds (one another
+    // program left).
     void PararAssinador();
     // Runs queued calls until `feito` holds.
     void AguardarAte(const std::function<bool()>& feito);

@@ -34,9 +34,11 @@ public:
                  std::function<void()> terminar);
     // Waits for the thread (it has ended or is about to).
     void Juntar();
-    // Any thread: the signer the worker waits for was stopped, so its
-    // waits for answer files give up instead of polling on.
-    void PararAssinador() { parada_.Parar(); }
+    // Any thread: asks the worker to end its work with the signer. On its
+    // own thread the worker then ends the signer it runs (with everything
+    // that signer started), starts none any more, and its waits and pauses
+    // give up (emission::ParadaAssinador).
+    void PedirParadaAssinador() { parada_.Pedir(); }
 
     // Written by the worker until it ends; read on the main thread after.
     std::string Resultado;

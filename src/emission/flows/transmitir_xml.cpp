@@ -1,5 +1,6 @@
 #include "emission/flows/transmitir_xml.h"
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 #include <filesystem>
@@ -59,15 +60,24 @@ std::string NaoEncontrado(const std::string& arquivo) {
     return foundation::StringReplace(kArquivoRetornoNaoEncontrado, "%s", arquivo, false);
 }
 
-// A pause of the waits: the injected sleeper of the signer's timing (tests
-// pass no time), then the message loop's pending events.
-void Esperar(int ms) {
+// A pause of the waits, slept in slices through the injected sleeper of the
+// signer's timing (tests pass no time), the message loop's pending events
+// handled after each. False, at once, when the work with the signer is
+// over on this thread (the program's end, the window's stop): nothing is
+// waited for then.
+bool Esperar(int ms) {
+    constexpr int kFatiaMs = 100;
     const TempoAssinador tempo = ObterTempoAssinador();
-    if (tempo.dormir)
-        tempo.dormir(std::chrono::milliseconds(ms));
-    else
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-    foundation::ui::ProcessPendingEvents();
+    for (int feito = 0; feito < ms; feito += kFatiaMs) {
+        if (TrabalhoComAssinadorEncerrado()) return false;
+        const std::chrono::milliseconds fatia(std::min(kFatiaMs, ms - feito));
+        if (tempo.dormir)
+            tempo.dormir(fatia);
+        else
+            std::this_thread::sleep_for(fatia);
+        foundation::ui::ProcessPendingEvents();
+    }
+    return !TrabalhoComAssinadorEncerrado();
 }
 
 bool Existe(const std::string& arquivo) {
@@ -207,6 +217,7 @@ private:
     std::string pasta_;
     std::string cUF_;
     std::string loteRecusado_;  // cStat of a batch the submission answer refused (asynchronous)
+    bool envioIniciado_ = false;  // the submission's signer ran: SEFAZ may hold the note
 };
 
 // Past the block check (FTransmitirXML's).
@@ -215,7 +226,14 @@ std::string Transmissao::Executar() {
     try {
         resultado = Enviar();
     } catch (const EAssinadorEncerramento&) {
-        throw;  // nothing was sent: nothing to record
+        // Before the submission SEFAZ has nothing of the note: nothing to
+        // record. After it, this is an interrupted transmission (below).
+        if (!envioIniciado_) throw;
+        resultado = kSemResposta;
+        try {
+            GravarUltimaTransmissao(conexao_, nota_, resultado);
+        } catch (const std::exception&) {
+        }
     } catch (const std::exception& e) {
         resultado = e.what();
         if (resultado.empty()) resultado = "Falha na transmissão da nota " + nota_.Numero() + ".";
@@ -255,6 +273,10 @@ std::string Transmissao::Enviar() {
     std::string resultado = ExecutarEAguardarRetorno(
         ComandoEnvia(url, cUF_, config_.VersaoCabecXML, pasta_, nota_), retEnvio, config_.UtilizaCertificadoA3,
         config_.GerarLog, [espera](const std::string& a) { return AguardarArquivo(a, espera); });
+    // From here on an end of the work (the program's, the window's stop)
+    // interrupts a transmission SEFAZ may have: every later step starts no
+    // signer and waits no more, and what SEFAZ answered so far is recorded.
+    envioIniciado_ = true;
     if (!resultado.empty()) {
         GravarUltimaTransmissao(conexao_, nota_, resultado);
         return resultado;
@@ -317,8 +339,15 @@ bool Transmissao::AutorizacaoGravada() {
     }
 }
 
+// The rescue consultation. At the end of the work it is not started (nor
+// counted) and finds nothing: the note waits as it is.
 bool Transmissao::Resgatar() {
-    return ConsultarAutorizacao(conexao_, nota_, config_);
+    if (TrabalhoComAssinadorEncerrado()) return false;
+    try {
+        return ConsultarAutorizacao(conexao_, nota_, config_);
+    } catch (const EAssinadorEncerramento&) {
+        return false;
+    }
 }
 
 void Transmissao::RefazerArquivosA3() {
@@ -406,17 +435,33 @@ std::string Transmissao::FRetornoStatusLote(const std::string& nRec) {
     TClassGerarXmlNfe::ApagarArquivo(retorno);
     Log("FRetornoStatusLote StatusLote Nota:" + nota_.Numero());
 
-    std::optional<std::string> resposta;
+    // At the end of the work the loop stops with the last answer read.
+    std::optional<std::string> resposta, ultima;
     for (int tentativa = 1; tentativa <= 16; ++tentativa) {
-        Esperar(2000);
-        PExecutarWs(ComandoResultado(url, cUF_, config_.VersaoCabecXML, pasta_, nota_), retorno,
-                    config_.UtilizaCertificadoA3, config_.GerarLog);
-        Esperar(300);
-        if (!Existe(retorno)) continue;
-        const std::string lido = FTratarMensagemStatusLote(retorno);
-        if (lido == kEmProcessamento && tentativa < 15) continue;
-        resposta = lido;
-        break;
+        if (!Esperar(2000)) {
+            resposta = ultima;
+            break;
+        }
+        try {
+            PExecutarWs(ComandoResultado(url, cUF_, config_.VersaoCabecXML, pasta_, nota_), retorno,
+                        config_.UtilizaCertificadoA3, config_.GerarLog);
+        } catch (const EAssinadorEncerramento&) {
+            resposta = ultima;
+            break;
+        }
+        const bool seguir = Esperar(300);
+        if (Existe(retorno)) {
+            const std::string lido = FTratarMensagemStatusLote(retorno);
+            if (lido != kEmProcessamento || tentativa >= 15) {
+                resposta = lido;
+                break;
+            }
+            ultima = lido;
+        }
+        if (!seguir) {
+            resposta = ultima;
+            break;
+        }
     }
     return ResultadoFinal(resposta);
 }
@@ -456,19 +501,26 @@ std::string Transmissao::FTratarMensagemStatusLote(const std::string& arquivo) {
 
 std::string Transmissao::FTrataRetornoSincronoNFCe(const std::string& arquivoConsulta, const std::string& arquivoEnvio) {
     Log("FTrataRetornoSincronoNFCe StatusLote Nota:" + nota_.Numero());
-    std::optional<std::string> resposta;
+    // At the end of the work the loop stops with the last answer read.
+    std::optional<std::string> resposta, ultima;
     for (int tentativa = 1; tentativa <= 61; ++tentativa) {
-        if (!Existe(arquivoEnvio)) Esperar(300);
+        bool seguir = Existe(arquivoEnvio) || Esperar(300);
         const std::string arquivo =
             Existe(arquivoEnvio) ? arquivoEnvio : Existe(arquivoConsulta) ? arquivoConsulta : std::string();
-        if (arquivo.empty()) continue;
-        const std::string lido = FTratarMensagemStatusLoteSincrono(arquivo);
-        if (lido == kEmProcessamento && tentativa < 60) {
-            Esperar(300);  // the answer may change meanwhile; do not spin on it
-            continue;
+        if (!arquivo.empty()) {
+            const std::string lido = FTratarMensagemStatusLoteSincrono(arquivo);
+            if (lido != kEmProcessamento || tentativa >= 60) {
+                resposta = lido;
+                break;
+            }
+            ultima = lido;
+            // The answer may change meanwhile; do not spin on it.
+            seguir = seguir && Esperar(300);
         }
-        resposta = lido;
-        break;
+        if (!seguir) {
+            resposta = ultima;
+            break;
+        }
     }
     return ResultadoFinal(resposta);
 }

@@ -22,8 +22,13 @@ namespace emission {
 // started at the end, whatever the outcome. An entry that names no note
 // (a key that is not 44 digits, say) is such a failure too, found before
 // anything is sent: returned, never raised. The one failure raised is
-// EAssinadorEncerramento (the program is ending and the signer was not
-// started): nothing is recorded nor published then.
+// EAssinadorEncerramento, when the work of this thread ends (the program's
+// end, the point of sale's stop of its signer) before the submission's
+// signer started: SEFAZ has nothing of the note, and nothing is recorded
+// nor published. Once the submission ran, SEFAZ may hold the note: such an
+// end interrupts the transmission (no signer starts, no wait goes on), what
+// SEFAZ answered so far is recorded as for any failure, and that failure
+// is returned.
 std::string FTransmitirXML(foundation::SqlConnection& conexao, const std::string& codEmpresa, const NotasLote& notas,
                            const TConfigECF& config);
 

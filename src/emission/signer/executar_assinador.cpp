@@ -20,6 +20,7 @@
 #include "emission/signer/mensagem_espera.h"
 #include "foundation/logging/logs.h"
 #include "foundation/pdv/enviar_nfce.h"
+#include "foundation/ui/pending_events.h"
 #include "foundation/util/charset.h"
 #include "foundation/util/errors.h"
 #include "foundation/util/texto.h"
@@ -39,10 +40,9 @@ constexpr milliseconds kFatia(100);
 
 std::mutex g_tempoMutex;
 TempoAssinador g_tempo;
-// The stop of the signer this thread waits for, when someone may give one.
-thread_local const ParadaAssinador* t_parada = nullptr;
 
-bool AssinadorParado() { return t_parada && t_parada->Parada(); }
+// The stop of the signer this thread waits for (ScopedParadaAssinador).
+bool AssinadorParado() { return RunsStopped(); }
 
 // The timing in force, with the defaults filled in.
 TempoAssinador TempoAtual() {
@@ -244,11 +244,13 @@ ScopedTempoAssinador::ScopedTempoAssinador(TempoAssinador tempo) : anterior_(Obt
 
 ScopedTempoAssinador::~ScopedTempoAssinador() { DefinirTempoAssinador(std::move(anterior_)); }
 
-ScopedParadaAssinador::ScopedParadaAssinador(const ParadaAssinador& parada) : anterior_(t_parada) {
-    t_parada = &parada;
-}
+ScopedParadaAssinador::ScopedParadaAssinador(const ParadaAssinador& parada) : execucoes_(parada.pedida_) {}
 
-ScopedParadaAssinador::~ScopedParadaAssinador() { t_parada = anterior_; }
+ScopedParadaAssinador::~ScopedParadaAssinador() = default;
+
+bool TrabalhoComAssinadorEncerrado() {
+    return AssinadorParado() || (foundation::ui::OnEventLoopThread() && foundation::ui::EndRequested());
+}
 
 std::string LinhaErroFatal(const std::string& arquivoSaida) {
     const auto linhas = LinhasDoArquivo(arquivoSaida);
@@ -290,7 +292,7 @@ bool PExecutarWs(const CommandLine& comando, const std::string& arquivoRetorno, 
     std::string naoIniciado;
     const bool executou = RedirectedExecute(comando, output, error, "", "N", offScreen,
                                             ObterTempoAssinador().tempoLimiteExecucaoMs, &naoIniciado);
-    if (!executou && naoIniciado == kNotStartedProgramEnding)
+    if (!executou && (naoIniciado == kNotStartedProgramEnding || naoIniciado == kNotStartedRunsStopped))
         throw EAssinadorEncerramento(TextoAssinadorNaoIniciado(comando.Program(), naoIniciado));
     if (!executou && !naoIniciado.empty())
         throw EAssinadorNaoIniciado(TextoAssinadorNaoIniciado(comando.Program(), naoIniciado));

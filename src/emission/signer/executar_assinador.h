@@ -48,19 +48,25 @@ private:
     TempoAssinador anterior_;
 };
 
-// Lets one thread call off another thread's waits for the signer's answer
-// files once it has stopped the signer that thread waits for (a stopped
-// program writes nothing more). While a ScopedParadaAssinador lives on a
-// thread, each of that thread's waits, once Parar() was called, takes one
-// last look at its file and gives up at once: the answer counts as there
-// only when it already was. Parar() may be called from any thread.
+// Lets one thread stop another thread's work with the signer (the point of
+// sale's window, its worker once the countdown has run out). While a
+// ScopedParadaAssinador lives on a thread, once Pedir() was called: the
+// signer that thread runs is ended with its process group (whatever program
+// it is: a launcher under the signer's name goes with what it started),
+// no signer starts there any more (PExecutarWs raises
+// EAssinadorEncerramento), each of its waits for an answer file takes one
+// last look at its file and gives up (the answer counts as there only when
+// it already was), and the transmission's pauses end at once. Pedir() may
+// be called from any thread; it only records the request, which the
+// worker's own thread carries out.
 class ParadaAssinador {
 public:
-    void Parar() { parada_ = true; }
-    bool Parada() const { return parada_; }
+    void Pedir() { pedida_ = true; }
+    bool Pedida() const { return pedida_; }
 
 private:
-    std::atomic<bool> parada_{false};
+    friend class ScopedParadaAssinador;
+    std::atomic<bool> pedida_{false};
 };
 
 class ScopedParadaAssinador {
@@ -71,8 +77,13 @@ public:
     ScopedParadaAssinador& operator=(const ScopedParadaAssinador&) = delete;
 
 private:
-    const ParadaAssinador* anterior_;
+    ScopedRunStop execucoes_;
 };
+
+// True when this thread starts no signer and makes no pause any more: the
+// program is ending and this is its loop's thread, or this thread's
+// ParadaAssinador was asked.
+bool TrabalhoComAssinadorEncerrado();
 
 // The fatal-error report of a kept program output (a text file): "-"
 // followed by the line after the first line that holds "Erro Fatal"
@@ -99,10 +110,13 @@ public:
     using foundation::Erro::Erro;
 };
 
-// The signer was not started because this program is ending (on the
-// thread of the message loop nothing new starts once the end is asked).
-// Nothing was asked of SEFAZ: callers give up at once and record nothing,
-// so the note waits for the next start as it was.
+// The signer was not started because the work of this thread is ending:
+// this program is ending (on the thread of the message loop nothing new
+// starts once the end is asked), or the point of sale's window stopped this
+// worker's signer (ParadaAssinador). This run asked nothing of SEFAZ. The
+// caller that started no signer of its own yet gives up at once and records
+// nothing; a transmission whose submission already ran ends as an
+// interrupted one (FTransmitirXML).
 class EAssinadorEncerramento : public EAssinadorNaoIniciado {
 public:
     using EAssinadorNaoIniciado::EAssinadorNaoIniciado;
@@ -120,7 +134,8 @@ std::string TextoAssinadorNaoIniciado(const std::string& programa, const std::st
 // True when the program ran and ended within the limit. Raises
 // EAssinadorNaoIniciado, naming the program and the system's reason, when
 // it could not be started, and EAssinadorEncerramento when it was not
-// started because this program is ending (nothing is written then).
+// started because the work of this thread is ending (nothing is written
+// then).
 bool PExecutarWs(const CommandLine& comando, const std::string& arquivoRetorno, bool offScreen, bool gerarLog);
 
 // Waits up to `segundos` for the answer file, polling every 300 ms.

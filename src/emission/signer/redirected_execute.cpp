@@ -58,8 +58,12 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t kChunk = 4096;
 constexpr auto kGrace = std::chrono::milliseconds(500);
-// On the loop's thread, the longest the run waits without a turn of the loop.
+// On the loop's thread, the longest the run waits without a turn of the
+// loop; on a thread with a stop, without a look at it.
 constexpr int kLoopTurnMs = 100;
+
+// The stop of the calling thread's runs, when another thread may give one.
+thread_local const std::atomic<bool>* t_stop = nullptr;
 
 class Fd {
 public:
@@ -152,8 +156,8 @@ bool HasEnded(pid_t pid) {
 
 // Waits for the child's end up to `until`, turning the loop meanwhile on
 // its thread; with `endRequested`, also stops (setting it) when the program
-// is asked to end.
-bool WaitForEnd(pid_t pid, Clock::time_point until, bool* endRequested = nullptr) {
+// is asked to end, and with `stopped` when the thread's runs are stopped.
+bool WaitForEnd(pid_t pid, Clock::time_point until, bool* endRequested = nullptr, bool* stopped = nullptr) {
     auto pause = std::chrono::milliseconds(1);
     while (!HasEnded(pid)) {
         if (Clock::now() >= until) return false;
@@ -161,6 +165,10 @@ bool WaitForEnd(pid_t pid, Clock::time_point until, bool* endRequested = nullptr
         if (pause < std::chrono::milliseconds(20)) pause *= 2;
         if (TurnLoopAndCheckEnd() && endRequested) {
             *endRequested = true;
+            return false;
+        }
+        if (stopped && RunsStopped()) {
+            *stopped = true;
             return false;
         }
     }
@@ -190,13 +198,18 @@ int MillisecondsUntil(Clock::time_point deadline) {
     return left > 1000000 ? 1000000 : static_cast<int>(left) + 1;
 }
 
-void LogEndedForTheEnd(const CommandLine& commandLine, pid_t pid) {
-    foundation::GetLogArquivo().Info(
-        "RedirectedExecute", "Programa " + commandLine.Program() + " (processo " + std::to_string(pid) +
-                                 ") finalizado: o programa está sendo encerrado.");
+void LogEnded(const CommandLine& commandLine, pid_t pid, const std::string& reason) {
+    foundation::GetLogArquivo().Info("RedirectedExecute", "Programa " + commandLine.Program() + " (processo " +
+                                                              std::to_string(pid) + ") finalizado: " + reason + ".");
 }
 
 }  // namespace
+
+ScopedRunStop::ScopedRunStop(const std::atomic<bool>& stop) : previous_(t_stop) { t_stop = &stop; }
+
+ScopedRunStop::~ScopedRunStop() { t_stop = previous_; }
+
+bool RunsStopped() { return t_stop && t_stop->load(); }
 
 bool TurnLoopAndCheckEnd() {
     if (!foundation::ui::OnEventLoopThread()) return false;
@@ -221,6 +234,13 @@ bool RedirectedExecute(const CommandLine& commandLine, std::string& output, std:
         if (notStarted) *notStarted = kNotStartedProgramEnding;
         return false;
     }
+    if (RunsStopped()) {
+        foundation::GetLogArquivo().Info("RedirectedExecute", "Programa " + commandLine.Program() +
+                                                                  " não executado: " + kNotStartedRunsStopped + ".");
+        if (notStarted) *notStarted = kNotStartedRunsStopped;
+        return false;
+    }
+    const bool withStop = t_stop != nullptr;
 
     Fd outRead, outWrite, errRead, errWrite, inRead, inWrite;
     if (!MakePipe(outRead, outWrite) || !MakePipe(errRead, errWrite)) return cannotStart(errno);
@@ -264,6 +284,7 @@ bool RedirectedExecute(const CommandLine& commandLine, std::string& output, std:
     std::size_t inputSent = 0;
     bool timedOut = false;
     bool endRequested = false;
+    bool stopped = false;
 
     while (outRead.open() || errRead.open() || inWrite.open()) {
         int wait = MillisecondsUntil(deadline);
@@ -271,7 +292,7 @@ bool RedirectedExecute(const CommandLine& commandLine, std::string& output, std:
             timedOut = true;
             break;
         }
-        if (loopThread && wait > kLoopTurnMs) wait = kLoopTurnMs;
+        if ((loopThread || withStop) && wait > kLoopTurnMs) wait = kLoopTurnMs;
         pollfd fds[3];
         nfds_t count = 0;
         int outIndex = -1, errIndex = -1, inIndex = -1;
@@ -317,10 +338,17 @@ bool RedirectedExecute(const CommandLine& commandLine, std::string& output, std:
             endRequested = true;
             break;
         }
+        // Whatever the child is, its group goes: the stop must not wait
+        // for a program this one cannot name.
+        if (RunsStopped()) {
+            stopped = true;
+            break;
+        }
     }
 
-    bool ended = !timedOut && !endRequested && WaitForEnd(pid, deadline, &endRequested);
-    if (endRequested) LogEndedForTheEnd(commandLine, pid);
+    bool ended = !timedOut && !endRequested && !stopped && WaitForEnd(pid, deadline, &endRequested, &stopped);
+    if (endRequested) LogEnded(commandLine, pid, kNotStartedProgramEnding);
+    if (stopped) LogEnded(commandLine, pid, kNotStartedRunsStopped);
     if (!ended) {
         inWrite.Close();
         EndGroup(pid);

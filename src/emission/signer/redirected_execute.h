@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,9 @@ namespace emission {
 // The reason RedirectedExecute gives for a program it did not start because
 // this program is ending (see below).
 inline constexpr const char* kNotStartedProgramEnding = "o programa está sendo encerrado";
+// The reason it gives for a program it did not start because the calling
+// thread's runs were stopped (ScopedRunStop).
+inline constexpr const char* kNotStartedRunsStopped = "a execução foi interrompida";
 
 // A program and its arguments. Nothing is ever handed to a shell: the
 // program gets exactly these arguments. Text() renders the command line the
@@ -51,7 +55,14 @@ private:
 // the program is asked to end it ends the child's group as for the time
 // limit (false), logging it; asked before, it starts nothing: false, with
 // kNotStartedProgramEnding in `notStarted`. On any other thread it keeps
-// its own course.
+// its own course, but for its stop (below).
+//
+// A thread whose runs another thread may stop (a worker of the point of
+// sale) holds a ScopedRunStop. Once that stop is set, the run in progress
+// ends its child's group as for the time limit (false), at most about 100 ms
+// later, whatever the child is (a wrapper that started the real program in
+// a child of its own goes with its group); a run asked afterwards starts
+// nothing: false, with kNotStartedRunsStopped in `notStarted`.
 bool RedirectedExecute(const CommandLine& commandLine, std::string& output, std::string& error,
                        const std::string& input = "", const std::string& showMode = "N",
                        bool offScreen = false, int timeoutMs = 3600000, std::string* notStarted = nullptr);
@@ -60,5 +71,21 @@ bool RedirectedExecute(const CommandLine& commandLine, std::string& output, std:
 // handled, on the loop's thread only. True when, on that thread, the program
 // is asked to end and the wait must give up; always false on other threads.
 bool TurnLoopAndCheckEnd();
+
+// Gives the calling thread's runs a stop that any thread may set, for the
+// life of the object (the previous one back afterwards).
+class ScopedRunStop {
+public:
+    explicit ScopedRunStop(const std::atomic<bool>& stop);
+    ~ScopedRunStop();
+    ScopedRunStop(const ScopedRunStop&) = delete;
+    ScopedRunStop& operator=(const ScopedRunStop&) = delete;
+
+private:
+    const std::atomic<bool>* previous_;
+};
+
+// True when the calling thread's stop (ScopedRunStop) is set.
+bool RunsStopped();
 
 }  // namespace emission

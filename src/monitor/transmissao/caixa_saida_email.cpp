@@ -92,8 +92,10 @@ std::chrono::minutes CaixaSaidaEmail::Espera(int tentativas) {
     return std::min(espera, maxima);
 }
 
-void CaixaSaidaEmail::Registrar(const foundation::TIdentidadeNota& nota, const std::string& codPedido) {
+bool CaixaSaidaEmail::Registrar(const foundation::TIdentidadeNota& nota, const std::string& codPedido) {
     const fs::path destino = Arquivo(nota);
+    std::error_code existe;
+    const bool nova = !fs::exists(destino, existe);
     const auto falha = [&] {
         return foundation::Erro("Não foi possível gravar o e-mail pendente da NFC-e " + nota.Numero() + " em " +
                                 destino.string());
@@ -106,6 +108,7 @@ void CaixaSaidaEmail::Registrar(const foundation::TIdentidadeNota& nota, const s
     entrada.nota = nota;
     entrada.codPedido = codPedido;
     if (ec || !GravarEntrada(destino, Texto(entrada))) throw falha();
+    return nova;
 }
 
 void CaixaSaidaEmail::Remover(const foundation::TIdentidadeNota& nota) {

@@ -38,8 +38,9 @@ public:
     };
 
     static std::filesystem::path Pasta();
-    // Raises when the entry cannot be made durable.
-    static void Registrar(const foundation::TIdentidadeNota& nota, const std::string& codPedido);
+    // Raises when the entry cannot be made durable. True when the note had
+    // no entry before (one an earlier run left is written over).
+    static bool Registrar(const foundation::TIdentidadeNota& nota, const std::string& codPedido);
     static void Remover(const foundation::TIdentidadeNota& nota);
     // One more failed send: the entry waits Espera(tentativas) from now.
     // Nothing when the entry is gone; a failure to rewrite it leaves it as it was.

@@ -537,12 +537,9 @@ void TransmissaoNotas::TransmitirNota(const LinhaNota& linha, DispositivoTransmi
     // authorisation: the entry is on disk before, so a process killed
     // before the e-mail went leaves it to the next run. Without the entry
     // the note waits: authorised now, its e-mail could be lost.
-    bool emailRegistrado = false;
+    bool emailNovo = false;  // this run made the entry: an earlier run's is owed whatever happens here
     try {
-        if (EmailDevido(linha.Nota, dispositivo)) {
-            CaixaSaidaEmail::Registrar(linha.Nota, linha.CodPedido);
-            emailRegistrado = true;
-        }
+        if (EmailDevido(linha.Nota, dispositivo)) emailNovo = CaixaSaidaEmail::Registrar(linha.Nota, linha.CodPedido);
     } catch (const std::exception& e) {
         const std::string texto = "NFC-e " + linha.NumeroNF() + " série " + linha.SerieMostrada() + " não transmitida: " + e.what();
         log.Erro(kRemetente, texto);
@@ -555,8 +552,11 @@ void TransmissaoNotas::TransmitirNota(const LinhaNota& linha, DispositivoTransmi
         ChamadaMotor motor;
         resultado = emission::FTransmitirXML(conexao, filial, lote, ConfigNFCe());
     } catch (const emission::EAssinadorEncerramento&) {
-        // Nothing was sent: nothing is owed either.
-        if (emailRegistrado) CaixaSaidaEmail::Remover(linha.Nota);
+        // The program is ending and the submission never started: SEFAZ
+        // has nothing of the note, so the entry made for it is not owed.
+        // Once the submission ran, the engine ends the transmission as an
+        // interrupted one instead (below), and the entry stays owed.
+        if (emailNovo) CaixaSaidaEmail::Remover(linha.Nota);
         return;
     }
     if (!resultado.empty()) {

@@ -214,10 +214,10 @@ TEST_F(EsperaTest, AWaitWhoseSignerWasStoppedTakesOneLastLookAndGivesUp) {
             fs::remove(retorno);
             if (caso.respostaPronta) WriteFile(retorno, "<retConsSitNFe><cStat>100</cStat></retConsSitNFe>");
             ParadaAssinador parada;
-            if (caso.pausaDaParada == 0) parada.Parar();
+            if (caso.pausaDaParada == 0) parada.Pedir();
             TempoFalso relogio;
             relogio.aCadaPausa = [&](int n) {
-                if (n == caso.pausaDaParada) parada.Parar();
+                if (n == caso.pausaDaParada) parada.Pedir();
             };
             ScopedTempoAssinador escopo(relogio.Tempo());
             ScopedParadaAssinador paradaDaThread(parada);

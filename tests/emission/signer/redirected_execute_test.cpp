@@ -1,6 +1,7 @@
 // ctest-label: engine-base
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -148,6 +149,63 @@ TEST(RedirectedExecute, TimeOutBoundsTheWholeRunAndReapsTheChild) {
         ASSERT_GT(pid, 1) << c.what;
         EXPECT_TRUE(ProcessGone(pid)) << c.what;
     }
+}
+
+// A thread whose runs another thread stops: the run in progress ends with
+// its child's whole group (a launcher and what it started in a child of
+// its own) soon after the stop, whatever the time limit, and once stopped
+// nothing starts. The stop is set by a second thread once the child has
+// said it runs.
+TEST(RedirectedExecute, AStoppedThreadEndsItsChildsGroupAndStartsNothing) {
+    struct Case {
+        const char* what;
+        const char* script;
+    };
+    const Case cases[] = {
+        {"the child itself hangs", "echo $$ > PID; exec sleep 30"},
+        {"a launcher whose own child hangs", "sleep 30 & echo $! > PID; wait"},
+        {"outputs closed, child keeps running", "echo $$ > PID; exec >&- 2>&-; exec sleep 30"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempDir dir;
+        const auto pidFile = dir.path() / "pid";
+        std::atomic<bool> stop{false};
+        emission::ScopedRunStop scope(stop);
+        std::string script = c.script;
+        script.replace(script.find("PID"), 3, "'" + pidFile.string() + "'");
+        std::thread stopper([&] {
+            const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (std::chrono::steady_clock::now() < limit && (!std::filesystem::exists(pidFile) ||
+                                                               std::filesystem::file_size(pidFile) == 0))
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            stop = true;
+        });
+        std::string out, err, why = "stale";
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(RedirectedExecute(Shell(script), out, err, "", "N", false, 60000, &why));
+        const auto took = std::chrono::steady_clock::now() - start;
+        stopper.join();
+        EXPECT_LT(took, std::chrono::seconds(15));
+        EXPECT_EQ(why, "");  // it ran
+        std::ifstream lido(pidFile);
+        pid_t pid = 0;
+        lido >> pid;
+        ASSERT_GT(pid, 1);
+        EXPECT_TRUE(ProcessGone(pid));
+
+        // Stopped: the next run starts nothing.
+        const auto marker = dir.path() / "ran";
+        out = "untouched";
+        EXPECT_FALSE(RedirectedExecute(Shell("touch '" + marker.string() + "'"), out, err, "", "N", false, 5000, &why));
+        EXPECT_EQ(why, emission::kNotStartedRunsStopped);
+        EXPECT_EQ(out, "untouched");
+        EXPECT_FALSE(std::filesystem::exists(marker));
+    }
+    // Without a stop on the thread the runs go on as ever.
+    std::string out, err;
+    EXPECT_TRUE(RedirectedExecute(Shell("echo ok"), out, err, "", "N", false, 5000));
+    EXPECT_EQ(out, "ok\n");
 }
 
 TEST(RedirectedExecute, InputReachesTheChildWhileItsOutputIsRead) {

@@ -5,13 +5,16 @@
 // the note waits for the next start and no signer is left running. Once
 // the end is asked nothing starts the signer any more, and what would
 // have started it (the run, the regeneration, the settings' certificate)
-// records and shows nothing. The end request lasts for the rest of the
+// records and shows nothing; a transmission whose submission already ran
+// ends as an interrupted one, its consumer e-mail owed. The end request lasts for the rest of the
 // process: a program of its own, each test taking it back at its end.
 #include <algorithm>
 #include <chrono>
 #include <iostream>
 
 #include "emission/flows/internet_conectada.h"
+#include "emission/signer/comando_assinador.h"
+#include "emission/signer/executar_assinador.h"
 #include "foundation/ui/pending_events.h"
 #include "monitor/configurar/validacoes_configurar.h"
 #include "monitor/contingencia/funcoes_contingencia.h"
@@ -161,6 +164,89 @@ TEST_F(EncerramentoAssinador, AnEndAskedDuringANoteRecordsOnlyTheConsultationsTh
 
         estado_.FEncerrando = false;
         foundation::ui::ResetEndForTests();
+    }
+}
+
+// The end is asked at the first turn of the loop once the submission's
+// answer is on disk (the submission ran: SEFAZ may hold the note), with
+// real-time waits. Whatever step comes next (the asynchronous result, the
+// re-reading of a batch in processing, the rescue consultation after a
+// duplicate), it starts no signer and waits no more: the run ends within
+// moments, the note waits with what SEFAZ answered recorded, and its
+// consumer e-mail stays owed. The next run finds the note authorised and
+// sends the e-mail, once.
+TEST_F(EncerramentoAssinador, AnEndAskedAfterTheSubmissionKeepsTheEmailOwed) {
+    struct Caso {
+        const char* nome;
+        std::string cenario;
+        std::string tipoTransmissao;
+        std::string retorno;  // ULTIMORETORNOSEFAZ after the interrupted run
+    };
+    const std::vector<Caso> casos = {
+        {"103, asynchronous: the result never asked", "", "N", "Foi esperado o arquivo de retorno pela SEFAZ"},
+        {"105, synchronous: the batch in processing", "* envia sincrono\n* envia lote 105\n", "S",
+         "Lote em processamento"},
+        {"204, synchronous: the rescue consultation never started", "* envia sincrono\n* envia lote 204\n", "S",
+         "Duplicidade de NF-e"},
+    };
+    emission::ScopedTempoAssinador tempoReal{emission::TempoAssinador{}};
+    using Relogio = std::chrono::steady_clock;
+    const std::string retEnvio = emission::ArquivoRetEnvio(loja_.Pasta(), foundation::TIdentidadeNota("01", "123", "1"));
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        loja_.Executar("UPDATE COMPLNFCE SET STATUS = 'T', PROTOCOLO = NULL, CONTACONSULTA = NULL, "
+                       "DATAHORACONSULTA = NULL, ULTIMORETORNOSEFAZ = NULL WHERE NUMNFCE = '123'");
+        loja_.Executar("UPDATE PARANFCE SET TIPOTRANSMISSAO = '" + c.tipoTransmissao + "' WHERE CODEMPRESA = '01'");
+        fs::remove(loja_.assinador_.stateFolder() / "store.json");
+        fs::remove_all(monitor::CaixaSaidaEmail::Pasta());
+        fs::remove(retEnvio);
+        loja_.assinador_.SetScenario(c.cenario);
+        janela_ = JanelaGravadora{};
+        janela_.linhas = {Linha("123")};
+        dispositivo_.clear();
+        const size_t antes = loja_.assinador_.Invocations().size();
+        Relogio::time_point pedido{};
+        foundation::ui::SetProcessPendingEvents([&] {
+            if (pedido == Relogio::time_point{} && fs::exists(retEnvio)) {
+                pedido = Relogio::now();
+                PedirEncerramento();
+            }
+        });
+        monitor::TransmissaoNotas(janela_, estado_).TransmitirNotas(true, true);
+        const auto fim = Relogio::now();
+        foundation::ui::SetProcessPendingEvents({});
+
+        ASSERT_NE(pedido, Relogio::time_point{}) << "the end was not asked";
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(fim - pedido).count();
+        std::cout << c.nome << ": the run ended " << ms << " ms after the end request\n";
+        EXPECT_LT(fim - pedido, 6s) << "the run went on waiting after the end request";
+        EXPECT_EQ(VerbosDesde(antes), (std::vector<std::string>{"consultanota", "envia"}))
+            << "a signer was started after the end";
+        EXPECT_EQ(loja_.assinador_.Running(), 0);
+        EXPECT_EQ(loja_.Coluna("STATUS"), "T");
+        EXPECT_NE(loja_.Coluna("ULTIMORETORNOSEFAZ").find(c.retorno), std::string::npos)
+            << loja_.Coluna("ULTIMORETORNOSEFAZ");
+        const auto pendentes = monitor::CaixaSaidaEmail::Pendentes();
+        EXPECT_EQ(pendentes.size(), 1u) << "the consumer e-mail of a note SEFAZ may hold was dropped";
+        if (!pendentes.empty()) {
+            EXPECT_EQ(pendentes[0].nota.Numero(), "123");
+        }
+        EXPECT_FALSE(estado_.Ocupado());
+
+        // The next start: the consultation finds the note authorised.
+        estado_.FEncerrando = false;
+        foundation::ui::ResetEndForTests();
+        loja_.assinador_.SetScenario("* consultanota autoriza\n");
+        janela_ = JanelaGravadora{};
+        janela_.linhas = {Linha("123")};
+        dispositivo_.clear();
+        monitor::TransmissaoNotas(janela_, estado_).TransmitirNotas(true, true);
+        EXPECT_EQ(loja_.Coluna("STATUS"), "A");
+        EXPECT_EQ(std::count_if(dispositivo_.begin(), dispositivo_.end(),
+                                [](const std::string& d) { return d.rfind("email 123", 0) == 0; }),
+                  1)
+            << testing::PrintToString(dispositivo_);
+        EXPECT_TRUE(monitor::CaixaSaidaEmail::Pendentes().empty());
     }
 }
 

@@ -42,9 +42,11 @@ private:
 // Makes new transmission windows Qt windows (the point of sale's start-up,
 // on the thread of the application's event loop, once the QApplication
 // exists). The window keeps that loop turning while it counts down, through
-// the pending-events hooks (foundation/ui/pending_events.h): when none are
-// set on this thread, the registration sets them to the Qt loop, so nothing
-// more is asked of the host.
+// the pending-events hooks (foundation/ui/pending_events.h), which turn the
+// loop of the thread that set them: unless this thread already turns its
+// loop through them, the registration sets them to this thread's Qt loop
+// (taking them from another thread that set them), so nothing more is
+// asked of the host.
 void RegistrarJanelaEnviarNFCE();
 
 }  // namespace devices::qt
