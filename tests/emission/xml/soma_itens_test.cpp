@@ -1,0 +1,69 @@
+// ctest-label: generation
+// The items' shares of a total brought to add up to it: the last ones take
+// up the rounding, a total the items cannot explain leaves them as written.
+#include "emission/xml/soma_itens.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Caso {
+    const char* nome;
+    std::vector<std::string> escritos;  // what each item wrote ("" : left out)
+    std::vector<double> brutos;         // each item's value before rounding
+    double total;                       // the sale's value
+    double esperado;                    // the total written
+    std::vector<std::string> depois;    // what the items write afterwards ("-" : removed or left out)
+};
+
+TEST(SomaItens, LastItemsTakeUpTheRoundingOnly) {
+    const std::vector<Caso> casos = {
+        {"three of 0.335 and a total of 1.01", {"0.34", "0.34", "0.34"}, {0.335, 0.335, 0.335}, 1.01, 1.01,
+         {"0.34", "0.34", "0.33"}},
+        {"thirds of 1.00", {"0.33", "0.33", "0.33"}, {0.3333, 0.3333, 0.3333}, 1.00, 1.00, {"0.33", "0.33", "0.34"}},
+        {"a total a cent away from the items is the sale's error", {"3.35", "0.96", "7.18"}, {3.35, 0.96, 7.18},
+         11.50, 11.50, {"3.35", "0.96", "7.18"}},
+        {"a last item too small gives up what it has, the one before the rest",
+         {"0.01", "0.01", "0.01", "0.01", "0.01", "0.01"}, {0.005, 0.005, 0.005, 0.005, 0.005, 0.0049}, 0.03, 0.03,
+         {"0.01", "0.01", "0.01", "-", "-", "-"}},
+        {"nothing written leaves the total as it is", {"", ""}, {0.004, 0.004}, 0.01, 0.01, {"-", "-"}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        pugi::xml_document documento;
+        emission::SomaItens soma;
+        std::vector<pugi::xml_node> prods;
+        for (size_t i = 0; i < c.escritos.size(); ++i) {
+            pugi::xml_node prod = documento.append_child("prod");
+            prods.push_back(prod);
+            pugi::xml_node no;
+            if (!c.escritos[i].empty()) {
+                no = prod.append_child("vDesc");
+                no.text().set(c.escritos[i].c_str());
+            }
+            soma.Somar(no, c.brutos[i], true);
+        }
+        EXPECT_DOUBLE_EQ(soma.Fechar(c.total), c.esperado);
+        for (size_t i = 0; i < prods.size(); ++i) {
+            const pugi::xml_node no = prods[i].child("vDesc");
+            EXPECT_EQ(no ? std::string(no.child_value()) : std::string("-"), c.depois[i]) << "item " << i + 1;
+        }
+    }
+}
+
+TEST(SomaItens, ItemsOwnTotalIsTheirUnroundedSumRounded) {
+    pugi::xml_document documento;
+    emission::SomaItens soma;
+    for (int i = 0; i < 3; ++i) {
+        pugi::xml_node no = documento.append_child("vISSQN");
+        no.text().set("2.52");
+        soma.Somar(no, 2.5165);
+    }
+    EXPECT_DOUBLE_EQ(soma.Fechar(), 7.55);
+    EXPECT_STREQ(documento.last_child().child_value(), "2.51");
+}
+
+}  // namespace
