@@ -361,7 +361,10 @@ std::string MontarMensagemMime(const MensagemSmtp& m) {
     msg += "Message-ID: <" + Aleatorio() + "@nfce-monitor>\r\n";
     msg += "MIME-Version: 1.0\r\n";
 
-    const std::string corpo = Base64(m.corpo_html, 76) + "\r\n";
+    // The body is labelled UTF-8: a text that is not (one the ERP stored in
+    // Windows-1252) is read as Windows-1252, as the headers are.
+    const std::string corpo =
+        Base64(IsValidUtf8(m.corpo_html) ? m.corpo_html : Win1252ToUtf8(m.corpo_html), 76) + "\r\n";
     const char* tipo_corpo = "Content-Type: text/html; charset=UTF-8\r\nContent-Transfer-Encoding: base64\r\n";
     if (m.anexos.empty()) {
         msg += tipo_corpo;

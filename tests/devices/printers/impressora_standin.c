@@ -18,12 +18,15 @@ static int resultado(const char* funcao) {
     return valor ? atoi(valor) : 1;
 }
 
-/* The text's own answer: 0 when it is the piece the printer refuses. */
+/* The text's own answer: 0 when it is the piece the printer refuses.
+   Only the families that take text in pieces use it. */
+#if (defined(BEMATECH) && !defined(SEM_SIMBOLO)) || defined(CIS)
 static int resultado_texto(const char* funcao, const char* t) {
     const char* recusa = getenv("IMPRESSORA_RECUSA");
     if (recusa && *recusa && t && strncmp(t, recusa, strlen(recusa)) == 0) return 0;
     return resultado(funcao);
 }
+#endif
 
 static void anotar(const char* formato, ...) {
     const char* arquivo = getenv("IMPRESSORA_JOURNAL");

@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
 
 #include "foundation/mail/enviar_email_nfce.h"
@@ -570,4 +572,42 @@ TEST(MimeMessage, HeadersCannotBeInjected) {
     EXPECT_EQ(mime.find("\r\nBcc:"), std::string::npos);
     EXPECT_NE(mime.find("Subject: =?UTF-8?B?"), std::string::npos);
     EXPECT_NE(mime.find("\r\nContent-Type: text/html; charset=UTF-8\r\n"), std::string::npos);
+}
+
+// A body that reaches the message in Windows-1252 (a text the ERP stored in
+// it) goes out as the UTF-8 its label says, as the headers already do; a
+// body already in UTF-8 is sent as it is.
+TEST(MimeMessage, TheBodyIsTheUtf8ItsLabelSays) {
+    const struct {
+        std::string corpo;
+        std::string esperado;
+    } casos[] = {
+        {"<p>Concei\xE7\xE3o</p>", "<p>Concei\xC3\xA7\xC3\xA3o</p>"},
+        {"<p>Concei\xC3\xA7\xC3\xA3o</p>", "<p>Concei\xC3\xA7\xC3\xA3o</p>"},
+    };
+    for (const auto& caso : casos) {
+        for (bool com_anexo : {false, true}) {
+            MensagemSmtp m;
+            m.email_remetente = "loja@exemplo.com.br";
+            m.destinatarios = {"a@exemplo.com.br"};
+            m.assunto = "Nota";
+            m.corpo_html = caso.corpo;
+            const auto anexo = std::filesystem::temp_directory_path() / ("corpo_utf8_anexo_" + std::to_string(::getpid()) + ".xml");
+            if (com_anexo) {
+                std::ofstream(anexo) << "<x/>";
+                m.anexos.push_back({anexo.string(), ""});
+            }
+            const std::string mime = MontarMensagemMime(m);
+            const std::string tipo = "Content-Type: text/html; charset=UTF-8\r\nContent-Transfer-Encoding: base64\r\n\r\n";
+            const size_t inicio = mime.find(tipo);
+            ASSERT_NE(inicio, std::string::npos) << mime;
+            const size_t fim = mime.find("\r\n\r\n", inicio + tipo.size());
+            std::string base64 = mime.substr(inicio + tipo.size(), fim == std::string::npos ? std::string::npos : fim - inicio - tipo.size());
+            if (const size_t fronteira = base64.find("--"); fronteira != std::string::npos) base64.resize(fronteira);
+            std::erase(base64, '\r');
+            std::erase(base64, '\n');
+            EXPECT_EQ(testsupport::DecodificarBase64(base64), caso.esperado) << (com_anexo ? "with an attachment" : "alone");
+            std::filesystem::remove(anexo);
+        }
+    }
 }
