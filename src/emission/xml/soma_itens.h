@@ -22,8 +22,10 @@ public:
 
     // The total of the note. `total`, the sale's value, when it is the
     // items' unrounded sum within a cent: the items are then brought to add
-    // up to it. A total the items' values do not explain is returned as it
-    // is and the items keep theirs (the totals check refuses such a note).
+    // up to it, each cent to the item it moves least from its own value. A total the items' values
+    // do not explain is returned as it is and the items keep theirs (the
+    // totals check refuses such a note). Either way an element left at 0.00
+    // whose layout has no zero is removed.
     double Fechar(double total);
     // The items' own total: their unrounded sum rounded to cents.
     double Fechar();
@@ -34,9 +36,13 @@ public:
     static double Absorver(double item, double& soma, double total);
 
 private:
+    // The items' written values brought to add up to `total`.
+    void Distribuir(double total);
+
     struct Elemento {
         pugi::xml_node no;
         bool omiteZero;
+        double bruto;  // the item's own value, before rounding
     };
     std::vector<Elemento> elementos_;
     double bruto_ = 0;

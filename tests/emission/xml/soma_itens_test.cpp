@@ -1,6 +1,7 @@
 // ctest-label: generation
-// The items' shares of a total brought to add up to it: the last ones take
-// up the rounding, a total the items cannot explain leaves them as written.
+// The items' shares of a total brought to add up to it, a cent at a time to
+// the item it moves least; a total the items cannot explain leaves them as
+// written.
 #include "emission/xml/soma_itens.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +31,12 @@ TEST(SomaItens, LastItemsTakeUpTheRoundingOnly) {
          {"0.01", "0.01", "0.01", "0.01", "0.01", "0.01"}, {0.005, 0.005, 0.005, 0.005, 0.005, 0.0049}, 0.03, 0.03,
          {"0.01", "0.01", "0.01", "-", "-", "-"}},
         {"nothing written leaves the total as it is", {"", ""}, {0.004, 0.004}, 0.01, 0.01, {"-", "-"}},
+        {"two cents to give back go to two items, a cent each", {"0.34", "0.34", "0.34"}, {0.335, 0.335, 0.335},
+         1.00, 1.00, {"0.34", "0.33", "0.33"}},
+        {"shares kept at 0.00 take the cent, the rest are removed", {"0.00", "0.00", "0.00"},
+         {0.0033, 0.0033, 0.0033}, 0.01, 0.01, {"-", "-", "0.01"}},
+        {"a total the items cannot explain still removes their zeros", {"0.00", "0.50"}, {0.001, 0.5}, 2.00, 2.00,
+         {"-", "0.50"}},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);

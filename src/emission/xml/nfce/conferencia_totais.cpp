@@ -78,6 +78,17 @@ constexpr TotalDosItens kTotais[] = {
     {"ISSQNtot/vISSRet", "ISS retido", "ISSQN", "vISSRet", 1},
 };
 
+// What the other totals make vNF, in cents; `semDesonerado`: with the
+// desonerated ICMS taken off.
+int64_t SomaValorNota(pugi::xml_node total, bool semDesonerado) {
+    const pugi::xml_node icms = total.child("ICMSTot");
+    const auto valor = [&icms](const char* nome) { return Centavos(icms.child_value(nome)); };
+    const int64_t soma = valor("vProd") - valor("vDesc") + valor("vST") + valor("vFCPST") + valor("vFrete") +
+                         valor("vSeg") + valor("vOutro") + valor("vII") + valor("vIPI") + valor("vIPIDevol") +
+                         Centavos(total.child("ISSQNtot").child_value("vServ"));
+    return semDesonerado ? soma - valor("vICMSDeson") : soma;
+}
+
 }  // namespace
 
 std::string ConferirTotaisNFCe(pugi::xml_node infNFe, bool semValorTotal) {
@@ -94,14 +105,19 @@ std::string ConferirTotaisNFCe(pugi::xml_node infNFe, bool semValorTotal) {
     }
 
     if (semValorTotal) return {};
-    const int64_t vNF = valor("vNF");
-    const int64_t semDesonerado = valor("vProd") - valor("vDesc") + valor("vST") + valor("vFCPST") +
-                                  valor("vFrete") + valor("vSeg") + valor("vOutro") + valor("vII") + valor("vIPI") +
-                                  valor("vIPIDevol") + Centavos(total.child("ISSQNtot").child_value("vServ"));
-    const int64_t calculado = semDesonerado - valor("vICMSDeson");
-    if (vNF != calculado && vNF != semDesonerado)
-        return Diferenca("vNF", "valor total da nota", vNF, "soma dos itens e totais", calculado);
+    if (DiferencaValorNota(total) != 0) {
+        const int64_t calculado = SomaValorNota(total, true);
+        return Diferenca("vNF", "valor total da nota", valor("vNF"), "soma dos itens e totais", calculado);
+    }
     return {};
+}
+
+int64_t DiferencaValorNota(pugi::xml_node total) {
+    const int64_t vNF = Centavos(total.child("ICMSTot").child_value("vNF"));
+    const int64_t semDesonerado = SomaValorNota(total, true) - vNF;
+    const int64_t comDesonerado = SomaValorNota(total, false) - vNF;
+    if (semDesonerado == 0 || comDesonerado == 0) return 0;
+    return std::llabs(semDesonerado) <= std::llabs(comDesonerado) ? semDesonerado : comDesonerado;
 }
 
 }  // namespace emission

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 
 #include <pugixml.hpp>
@@ -21,5 +22,11 @@ namespace emission {
 // Values are compared in cents. Empty when they agree, else the text that
 // names the total and both values.
 std::string ConferirTotaisNFCe(pugi::xml_node infNFe, bool semValorTotal);
+
+// How far, in cents, vNF stands from what the note's other totals make it
+// (the rule above, `total` being the note's total element): 0 when it
+// agrees with either form, otherwise the smaller difference, positive when
+// the other totals make more than vNF.
+int64_t DiferencaValorNota(pugi::xml_node total);
 
 }  // namespace emission

@@ -261,10 +261,11 @@ double RateioItens::Acrescimo(int n, double totAcrescimo, double acrescimoVlr, d
             item = SomaItens::Absorver(item, totais.acrescimo, foundation::Arredondar(2, somaAcrescimo_));
         return item;
     }
-    const double item = foundation::Arredondar(2, totAcrescimo);
+    // The item's own surcharge, as its own discount: the total group rounds
+    // the sum once and brings the items to it.
     somaAcrescimo_ += totAcrescimo;
-    totais.acrescimo += item;
-    return item;
+    totais.acrescimo += totAcrescimo;
+    return totAcrescimo;
 }
 
 // --- det ------------------------------------------------------------------
@@ -451,24 +452,25 @@ void GrupoDet::GerarGrupoDet(foundation::SqlConnection& conexao, pugi::xml_docum
             X::AdicionarTag(prod, "qTrib", X::FormatarDecimal(4, quantidade));
             X::AdicionarTag(prod, "vUnTrib", X::FormatarDecimal(4, precoUnit));
             // Each share as the item carries it; the total group brings the
-            // items to add up to the note's value.
+            // items to add up to the note's value. A share that rounds to
+            // 0.00 keeps its place, so that the cent the others leave can be
+            // given to it; the total group removes it if it stays at zero.
             SomasItens& somas = contexto.somas;
-            const double frete = Numero(itens, "VLRRATEIOFRETE");
-            if (frete > 0.001) {
-                X::AdicionarTag(prod, "vFrete", X::FormatarDecimal(2, frete), false);
-                somas.frete.Somar(Ultimo(prod, "vFrete"), frete, true);
-            }
-            const double seguro = Numero(itens, "PERCRATEIOITEM") * Numero(cabecalho, "SEGURO") / 100;
-            X::AdicionarTag(prod, "vSeg", X::FormatarDecimal(2, seguro), false);
-            somas.seguro.Somar(Ultimo(prod, "vSeg"), seguro, true);
-            const double desconto = rateio.Desconto(n, Numero(itens, "TOTDESCONTO"), Numero(itens, "DESCRATEADO"),
-                                                    Numero(itens, "DESCONTOVLR"), totais);
-            X::AdicionarTag(prod, "vDesc", X::FormatarDecimal(2, desconto), false);
-            somas.desconto.Somar(Ultimo(prod, "vDesc"), desconto, true);
-            const double acrescimo = rateio.Acrescimo(n, Numero(itens, "TOTACRESCIMO"), Numero(itens, "ACRESCIMOVLR"),
-                                                      Numero(itens, "PERCRATEIOITEM"), totais);
-            X::AdicionarTag(prod, "vOutro", X::FormatarDecimal(2, acrescimo), false);
-            somas.acrescimo.Somar(Ultimo(prod, "vOutro"), acrescimo, true);
+            const auto parcela = [&prod](const char* tag, double valor, SomaItens& soma) {
+                if (valor <= 0.00001) return;
+                X::AdicionarTag(prod, tag, X::FormatarDecimal(2, valor), true);
+                soma.Somar(Ultimo(prod, tag), valor, true);
+            };
+            parcela("vFrete", Numero(itens, "VLRRATEIOFRETE"), somas.frete);
+            parcela("vSeg", Numero(itens, "PERCRATEIOITEM") * Numero(cabecalho, "SEGURO") / 100, somas.seguro);
+            parcela("vDesc",
+                    rateio.Desconto(n, Numero(itens, "TOTDESCONTO"), Numero(itens, "DESCRATEADO"),
+                                    Numero(itens, "DESCONTOVLR"), totais),
+                    somas.desconto);
+            parcela("vOutro",
+                    rateio.Acrescimo(n, Numero(itens, "TOTACRESCIMO"), Numero(itens, "ACRESCIMOVLR"),
+                                     Numero(itens, "PERCRATEIOITEM"), totais),
+                    somas.acrescimo);
             X::AdicionarTag(prod, "indTot", "1");
             X::AdicionarTag(prod, "xPed", Texto(cabecalho, "PEDIDOCOMPRA"), false);
             X::AdicionarTag(prod, "nItemPed", InteiroOuVazio(itens, "LINHAPEDIDOCOMPRA"), false);

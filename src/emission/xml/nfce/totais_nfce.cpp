@@ -1,7 +1,12 @@
 #include "emission/xml/nfce/totais_nfce.h"
 
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+
 #include "emission/xml/contexto_geracao.h"
 #include "emission/xml/gerar_xml_nfe.h"
+#include "emission/xml/nfce/conferencia_totais.h"
 #include "foundation/database/sql_connection.h"
 #include "foundation/database/sql_query.h"
 #include "foundation/logging/logs.h"
@@ -25,6 +30,10 @@ double ValorFCP(double totalFCPNota, double totalFCPItens) {
     const double diferenca = totalFCPNota - totalFCPItens;
     return diferenca > 0 ? diferenca : 0;
 }
+
+void GerarGrupoServicos(pugi::xml_document& documento, pugi::xml_node total, foundation::SqlQuery& cabecalho,
+                        const TotaisItens& totais, SomasItens& somas);
+void AcertarMeioCentavo(pugi::xml_node total, SomasItens& somas);
 
 }  // namespace
 
@@ -81,6 +90,16 @@ void GrupoTotalNFCe::GerarGrupoTotal(pugi::xml_document& documento, pugi::xml_no
     G::AdicionarTag(icmsTot, "vNF", Dinheiro(contexto.totalNota));
     foundation::GetLog().Info(kClasse, "Total, McvProd: " + foundation::FloatToStr(totais.valorProdutos));
 
+    GerarGrupoServicos(documento, total, cabecalho, totais, somas);
+    AcertarMeioCentavo(total, somas);
+}
+
+namespace {
+
+// The services' totals (ISSQNtot), when the sale has services or ISS.
+void GerarGrupoServicos(pugi::xml_document& documento, pugi::xml_node total, foundation::SqlQuery& cabecalho,
+                        const TotaisItens& totais, SomasItens& somas) {
+    using G = TClassGerarXmlNfe;
     const double totalIss = Valor(cabecalho, "TotalIss");
     if (totais.valorServicos <= 0 && totalIss <= 0) return;
     pugi::xml_node issqnTot = G::CriarNo(documento, "ISSQNtot");
@@ -105,6 +124,28 @@ void GrupoTotalNFCe::GerarGrupoTotal(pugi::xml_document& documento, pugi::xml_no
     if (issRetido > 0) G::AdicionarTag(issqnTot, "vISSRet", Dinheiro(issRetido));
     G::AdicionarNo(total, G::CriarNo(documento, "retTrib"));
 }
+
+void AcertarMeioCentavo(pugi::xml_node total, SomasItens& somas) {
+    // A sale whose 4-decimal total ends in half a cent (74.70 - 1.005) shows
+    // it rounded (73.70) while its discount, summed from the items, rounds
+    // the other way (1.01): the cent goes to the discount, or to the
+    // surcharge, whichever the items' own values still explain, so that vNF
+    // stays the sale's total.
+    const int64_t diferenca = DiferencaValorNota(total);
+    if (diferenca != 1 && diferenca != -1) return;
+    pugi::xml_node icmsTot = total.child("ICMSTot");
+    const auto acertar = [&icmsTot](SomaItens& soma, const char* nome, double novo) {
+        if (soma.Vazia() || novo < 0 || std::fabs(novo - soma.Bruto()) >= 0.0095) return false;
+        icmsTot.child(nome).text().set(TClassGerarXmlNfe::FormatarDecimal(2, soma.Fechar(novo)).c_str());
+        return true;
+    };
+    const double cents = static_cast<double>(diferenca) / 100;
+    const auto escrito = [&icmsTot](const char* nome) { return std::strtod(icmsTot.child_value(nome), nullptr); };
+    if (!acertar(somas.desconto, "vDesc", escrito("vDesc") + cents))
+        acertar(somas.acrescimo, "vOutro", escrito("vOutro") - cents);
+}
+
+}  // namespace
 
 double GrupoTotalNFCe::TotalICMSDesonerado(const std::string& codEmpresa, const std::string& numero,
                                            const std::string& serie, foundation::SqlConnection& conexao) {

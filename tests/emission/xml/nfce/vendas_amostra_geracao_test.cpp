@@ -170,7 +170,13 @@ TEST_F(VendasAmostraGeracaoTest, EverySampleSaleBecomesASchemaValidNote) {
         ASSERT_NE(nota, "");
         EXPECT_EQ(testsupport::ValidateAgainstSchema(nota, "nfe_v4.00.xsd"), "") << nota;
         EXPECT_EQ(TotaisDiferentesDosItens(nota), "") << nota;
-        for (const std::string& trecho : c.contem) EXPECT_NE(nota.find(trecho), std::string::npos) << trecho << "\n" << nota;
+        // "!<text>": a text the note must not hold.
+        for (const std::string& trecho : c.contem) {
+            if (trecho.starts_with("!"))
+                EXPECT_EQ(nota.find(trecho.substr(1)), std::string::npos) << trecho << "\n" << nota;
+            else
+                EXPECT_NE(nota.find(trecho), std::string::npos) << trecho << "\n" << nota;
+        }
         for (const std::string& trecho : c.naoContem) EXPECT_EQ(nota.find(trecho), std::string::npos) << trecho;
     }
 }
@@ -239,6 +245,39 @@ TEST_F(VendasAmostraGeracaoTest, EveryTotalEqualsWhatItsItemsWrite) {
          {"<PISQtde><CST>03</CST><qBCProd>2.0000</qBCProd><vAliqProd>0.0864</vAliqProd><vPIS>0.17</vPIS>",
           "<COFINSQtde><CST>03</CST><qBCProd>2.0000</qBCProd><vAliqProd>0.3985</vAliqProd><vCOFINS>0.79</vCOFINS>",
           "<vPIS>0.51</vPIS><vCOFINS>2.37</vCOFINS>"}},
+        // The ERP's 4-decimal total: 74.70 - 1.005 is 73.695, which the note
+        // shows as 73.70; the discount gives up the half cent.
+        {"a discount of 0.335 on each item, the sale's total with its half cent", "000321",
+         {consumidora("000321"), arroz, "UPDATE NFSAIDI SET TOTDESCONTO = 0.335 WHERE NUMNF = '000321'",
+          "UPDATE NFSAIDC SET DESCONTOVLR = 0, TOTALNF = 73.695 WHERE NUMNF = '000321'"},
+         {"<vDesc>0.34</vDesc>", "<vDesc>0.33</vDesc>", "<vDesc>1.00</vDesc>", "<vNF>73.70</vNF>"}},
+        {"a surcharge of 0.335 on each item, the sale's total with its half cent", "000321",
+         {consumidora("000321"), arroz, semDesconto, "UPDATE NFSAIDI SET TOTACRESCIMO = 0.335 WHERE NUMNF = '000321'",
+          "UPDATE NFSAIDC SET TOTALNF = 75.705 WHERE NUMNF = '000321'"},
+         {"<vOutro>0.34</vOutro>", "<vOutro>0.33</vOutro>", "<vOutro>1.01</vOutro>", "<vNF>75.71</vNF>"}},
+        // Shares too small for a cent each: one item carries the cent.
+        {"freight of 0.01 shared 0.0033 each", "000321",
+         {consumidora("000321"), arroz, semDesconto, "UPDATE NFSAIDI SET VLRRATEIOFRETE = 0.0033 WHERE NUMNF = '000321'",
+          "UPDATE NFSAIDC SET FRETE = 0.01, TOTALNF = 74.71 WHERE NUMNF = '000321'"},
+         {"<vFrete>0.01</vFrete>", "!<vFrete>0.00</vFrete>", "<vNF>74.71</vNF>"}},
+        {"insurance of 0.01 at 33.3333 % each", "000321",
+         {consumidora("000321"), arroz, semDesconto,
+          "UPDATE NFSAIDC SET SEGURO = 0.01, TOTALNF = 74.71 WHERE NUMNF = '000321'"},
+         {"<vSeg>0.01</vSeg>", "!<vSeg>0.00</vSeg>", "<vNF>74.71</vNF>"}},
+        // The cents the items' rounding leaves are spread a cent an item, so
+        // no item strays further than a cent from its own value.
+        {"FCP of 0.335 on each item against the sale's 1.00", "000321",
+         {consumidora("000321"), arroz, semDesconto,
+          "UPDATE NFSAIDI SET CODTRIBUT = '000', ALIQICM = 7, VLRBASEICMS = 24.90, VLRICMS = 1.743, ALIQFCP = 2, "
+          "VALORFCP = 0.335 WHERE NUMNF = '000321'",
+          "UPDATE NFSAIDC SET BASEICM = 74.70, TOTALICM = 5.23, TOTALFCP = 1.00, TOTALNF = 74.70 WHERE NUMNF = '000321'"},
+         {"<vFCP>0.34</vFCP>", "<vFCP>0.33</vFCP>", "!<vFCP>0.32</vFCP>", "<vFCP>1.00</vFCP>"}},
+        {"an ICMS base of 24.8949 on each item against the sale's 74.69", "000321",
+         {consumidora("000321"), arroz, semDesconto,
+          "UPDATE NFSAIDI SET CODTRIBUT = '000', ALIQICM = 7, VLRBASEICMS = 24.8949, VLRICMS = 1.7426 "
+          "WHERE NUMNF = '000321'",
+          "UPDATE NFSAIDC SET BASEICM = 74.69, TOTALICM = 5.23, TOTALNF = 74.70 WHERE NUMNF = '000321'"},
+         {"<vBC>24.90</vBC>", "<vBC>24.89</vBC>", "!<vBC>24.91</vBC>", "<vBC>74.69</vBC>"}},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -254,7 +293,13 @@ TEST_F(VendasAmostraGeracaoTest, EveryTotalEqualsWhatItsItemsWrite) {
         }
         EXPECT_EQ(testsupport::ValidateAgainstSchema(nota, "nfe_v4.00.xsd"), "") << nota;
         EXPECT_EQ(TotaisDiferentesDosItens(nota), "") << nota;
-        for (const std::string& trecho : c.contem) EXPECT_NE(nota.find(trecho), std::string::npos) << trecho << "\n" << nota;
+        // "!<text>": a text the note must not hold.
+        for (const std::string& trecho : c.contem) {
+            if (trecho.starts_with("!"))
+                EXPECT_EQ(nota.find(trecho.substr(1)), std::string::npos) << trecho << "\n" << nota;
+            else
+                EXPECT_NE(nota.find(trecho), std::string::npos) << trecho << "\n" << nota;
+        }
     }
 }
 
