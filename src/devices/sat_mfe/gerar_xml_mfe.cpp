@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bindings/integrador/integrador_resposta.h"
+#include "emission/signer/executar_assinador.h"
 #include "foundation/util/errors.h"
 #include "foundation/util/paths.h"
 #include "foundation/util/texto.h"
@@ -122,7 +123,15 @@ void TGerarXMLMFE::ApagarComandoIntegrador() {
 std::optional<TXMLNode> TGerarXMLMFE::AguardarRespostaIntegrador(const std::string& sessao, bool apagarResposta) {
     const int numero = foundation::TextoParaInteiro(foundation::Trim(sessao));
     for (int rodada = 0; rodada < RodadasEspera; ++rodada) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(IntervaloEsperaMs));
+        // In slices, so that a wait whose work was stopped (the transmission
+        // window's worker, or the program ending) takes one last look and
+        // gives up, as the signer's waits do.
+        bool encerrado = false;
+        for (int esperado = 0; esperado < IntervaloEsperaMs && !encerrado; esperado += 100) {
+            encerrado = emission::TrabalhoComAssinadorEncerrado();
+            if (!encerrado)
+                std::this_thread::sleep_for(std::chrono::milliseconds(std::min(100, IntervaloEsperaMs - esperado)));
+        }
         std::vector<fs::path> arquivos;
         std::error_code erro;
         for (const auto& e : fs::directory_iterator(PastaSaida, erro))
@@ -139,6 +148,7 @@ std::optional<TXMLNode> TGerarXMLMFE::AguardarRespostaIntegrador(const std::stri
             if (apagarResposta) fs::remove(arquivo, erro);
             return raiz;
         }
+        if (encerrado) break;
     }
     return std::nullopt;
 }

@@ -6,11 +6,14 @@
 #include <openssl/evp.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "devices/sat_mfe/retorno_sat.h"
+#include "emission/signer/executar_assinador.h"
 #include "support/temp_dir.h"
 #include "tools/integrador_standin.h"
 
@@ -99,6 +102,34 @@ TEST(GerarXMLMFE, TheAnswerOfTheSessionComesBackAndStrayFilesStay) {
     EXPECT_NE(DeBase64(campos[4]).find("<cStat>539</cStat>"), std::string::npos);
     // the unreadable file and the other session's answer were passed over and stay; ours was deleted
     EXPECT_EQ(t.Saida(), (std::vector<std::string>{"4712-resposta.xml", "lixo.xml"}));
+}
+
+// A point-of-sale worker whose wait the transmission window stopped waits
+// no longer for the Integrador than for a signer: it takes one last look
+// and gives up, the command left for the Integrador as at a time-out.
+TEST(GerarXMLMFE, AStoppedWorkerGivesUpItsWaitForTheIntegrador) {
+    for (const bool antes : {true, false}) {
+        SCOPED_TRACE(antes ? "stopped before the exchange" : "stopped while it waits");
+        Troca t;  // nobody answers
+        TGerarXMLMFE::RodadasEspera = 100;  // 30 s
+        emission::ParadaAssinador parada;
+        std::string resposta;
+        const auto inicio = std::chrono::steady_clock::now();
+        std::thread trabalhador([&] {
+            emission::ScopedParadaAssinador escopo(parada);
+            if (antes) parada.Pedir();
+            resposta = TGerarXMLMFE::EnviarComandoIntegrador(t.Comando("10"), true);
+        });
+        if (!antes) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            parada.Pedir();
+        }
+        trabalhador.join();
+        const auto decorrido = std::chrono::steady_clock::now() - inicio;
+        EXPECT_EQ(resposta, TGerarXMLMFE::kSemRetorno);
+        EXPECT_LT(decorrido, std::chrono::seconds(15)) << "the wait ran its whole course";
+        EXPECT_TRUE(fs::exists(t.entrada / "ComandoMFe.xml"));
+    }
 }
 
 TEST(GerarXMLMFE, AnExchangeThatGetsNothingSaysSo) {
