@@ -34,6 +34,8 @@ const char* const TGerarXMLMFE::kAmbienteNaoInformado =
 const char* const TGerarXMLMFE::kDocumentoVazio = "O XML a enviar ao integrador fiscal está vazio. Nada foi enviado.";
 const char* const TGerarXMLMFE::kComandoNaoGravado =
     "Não foi possível gravar o comando na pasta de entrada do integrador fiscal. Nada foi enviado.";
+const char* const TGerarXMLMFE::kInterrompido =
+    "A espera pelo integrador fiscal foi interrompida antes do envio do comando. Nada foi enviado.";
 const char* const TGerarXMLMFE::kSemRetorno =
     "Não foi encontrado retorno.\r\rVerifique se o integrador fiscal está em execução e/ou o equipamento está "
     "conectado ao computador.";
@@ -160,6 +162,9 @@ std::string TGerarXMLMFE::EnviarComandoIntegrador(const comando::TXMLIntegradorT
     bool obtida = false;
     try {
         const std::string sessao = c.Identificador().Valor();
+        // A worker whose wait was stopped sends nothing new: a command
+        // written now would still reach SEFAZ after the till moved on.
+        if (emission::TrabalhoComAssinadorEncerrado()) return kInterrompido;
         if (!GravarComandoIntegrador(c)) return kComandoNaoGravado;
         std::optional<TXMLNode> raiz = AguardarRespostaIntegrador(sessao, apagarResposta);
         if (!raiz) return kSemRetorno;

@@ -50,6 +50,7 @@ public:
     static const char* const kComandoNaoGravado;
     // The answer when none came back.
     static const char* const kSemRetorno;
+    static const char* const kInterrompido;
 
     // The SOAP 1.2 envelope that carries a batch or an event to SEFAZ.
     static std::string MontarEnvelopeSoap(const std::string& xmlDocumento);
@@ -71,7 +72,8 @@ public:
                                                                         bool apagarResposta);
     // Writes the command, waits for its answer and gives the answer's text
     // by the kind expected (filling DadosResposta); kSemRetorno when none
-    // came back, kComandoNaoGravado when the command could not be written.
+    // came back, kComandoNaoGravado when the command could not be written,
+    // kInterrompido (nothing written) when the work was already stopped.
     static std::string EnviarComandoIntegrador(const bindings::integrador::comando::TXMLIntegradorType& comando,
                                                bool apagarResposta);
 

@@ -105,8 +105,9 @@ TEST(GerarXMLMFE, TheAnswerOfTheSessionComesBackAndStrayFilesStay) {
 }
 
 // A point-of-sale worker whose wait the transmission window stopped waits
-// no longer for the Integrador than for a signer: it takes one last look
-// and gives up, the command left for the Integrador as at a time-out.
+// no longer for the Integrador than for a signer: stopped before the
+// exchange it writes no command; stopped while it waits it takes one last
+// look and gives up, the command left for the Integrador as at a time-out.
 TEST(GerarXMLMFE, AStoppedWorkerGivesUpItsWaitForTheIntegrador) {
     for (const bool antes : {true, false}) {
         SCOPED_TRACE(antes ? "stopped before the exchange" : "stopped while it waits");
@@ -126,9 +127,15 @@ TEST(GerarXMLMFE, AStoppedWorkerGivesUpItsWaitForTheIntegrador) {
         }
         trabalhador.join();
         const auto decorrido = std::chrono::steady_clock::now() - inicio;
-        EXPECT_EQ(resposta, TGerarXMLMFE::kSemRetorno);
         EXPECT_LT(decorrido, std::chrono::seconds(15)) << "the wait ran its whole course";
-        EXPECT_TRUE(fs::exists(t.entrada / "ComandoMFe.xml"));
+        if (antes) {
+            // Nothing new is sent once the stop is asked.
+            EXPECT_EQ(resposta, TGerarXMLMFE::kInterrompido);
+            EXPECT_FALSE(fs::exists(t.entrada / "ComandoMFe.xml"));
+        } else {
+            EXPECT_EQ(resposta, TGerarXMLMFE::kSemRetorno);
+            EXPECT_TRUE(fs::exists(t.entrada / "ComandoMFe.xml"));
+        }
     }
 }
 
