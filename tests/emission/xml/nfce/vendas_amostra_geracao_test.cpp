@@ -52,12 +52,7 @@ protected:
     // declarations removed), with the QR code and its address written in
     // and a signature of the right shape, as the schema wants it.
     static std::string ParaEsquema(const std::string& arquivo, const std::string& chave) {
-        TClassGerarXmlNfe::RemoverXmlnsVazio(arquivo);
-        std::string nota = testsupport::ReadFile(arquivo);
-        if (const auto p = nota.find("&QR-CODE&"); p != std::string::npos) nota.replace(p, 9, QRCodeValido(chave));
-        if (const auto p = nota.find("*URL-QR*"); p != std::string::npos) nota.replace(p, 8, kUrlConsulta);
-        nota.insert(nota.rfind("</NFe>"), detail::AssinaturaFixa());
-        return nota;
+        return NotaParaEsquema(arquivo, chave);
     }
 };
 
