@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -228,6 +229,55 @@ TEST(FuncoesJson, LeituraPorNomeDaPropriedade) {
     // A text list whose first value is empty stays empty.
     TFuncoesJson::JsonParaObjeto(Json::parse(R"({"linhas": ["", "b"]})"), Registro::Properties(), &r);
     EXPECT_TRUE(r.linhas.empty());
+}
+
+// A list or an object where a single value is expected is a value the
+// property cannot take: it keeps what it had.
+TEST(FuncoesJson, ListaOuObjetoAninhadoOndeSeEsperaUmValorMantemAPropriedade) {
+    const char* const casos[] = {
+        R"({"texto": {"a": 1}})",
+        R"({"texto": ["a", ["b"]]})",
+        R"({"texto": ["a", {"b": 1}]})",
+        R"({"inteiro": {"a": 1}})",
+        R"({"ativo": [[true]]})",
+        R"({"linhas": ["a", ["b"]]})",
+    };
+    for (const char* caso : casos) {
+        Registro r;
+        r.texto = "mantido";
+        r.inteiro = 5;
+        r.ativo = true;
+        r.linhas = {"l"};
+        TFuncoesJson::JsonParaObjeto(Json::parse(caso), Registro::Properties(), &r);
+        EXPECT_EQ(r.texto, "mantido") << caso;
+        EXPECT_EQ(r.inteiro, 5) << caso;
+        EXPECT_TRUE(r.ativo) << caso;
+        EXPECT_EQ(r.linhas, std::vector<std::string>{"l"}) << caso;
+    }
+}
+
+// A text from outside is read as JSON up to a depth far beyond any
+// record's; deeper is refused with an error, before anything walks it.
+TEST(FuncoesJson, AnalisarRecusaProfundidadeAlemDoLimite) {
+    const auto aninhado = [](int niveis) { return std::string(niveis, '[') + std::string(niveis, ']'); };
+    const int limite = TFuncoesJson::kProfundidadeMaxima;
+    EXPECT_EQ(TFuncoesJson::Analisar(aninhado(limite)).dump(), aninhado(limite));
+    try {
+        TFuncoesJson::Analisar(aninhado(limite + 1));
+        ADD_FAILURE() << "accepted";
+    } catch (const foundation::Erro& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "JSON aninhado em mais de " + std::to_string(limite) + " níveis.");
+    }
+    std::string objeto;
+    for (int i = 0; i < 200000; ++i) objeto += R"({"a":)";
+    objeto += "1" + std::string(200000, '}');
+    EXPECT_THROW(TFuncoesJson::Analisar(objeto), foundation::Erro);
+    EXPECT_THROW(TFuncoesJson::Analisar(objeto, false), foundation::Erro);  // too deep, even when not JSON is let pass
+    // A text that is not JSON: refused, or let pass as discarded.
+    EXPECT_THROW(TFuncoesJson::Analisar("{x"), Json::parse_error);
+    EXPECT_TRUE(TFuncoesJson::Analisar("{x", false).is_discarded());
+    EXPECT_EQ(TFuncoesJson::Analisar(R"({"a": [1, {"b": null}]})")["a"][1].dump(), R"({"b":null})");
 }
 
 TEST(FuncoesJson, ListaQueNaoEhArrayEhRecusada) {
