@@ -280,6 +280,45 @@ TEST(FuncoesJson, AnalisarRecusaProfundidadeAlemDoLimite) {
     EXPECT_EQ(TFuncoesJson::Analisar(R"({"a": [1, {"b": null}]})")["a"][1].dump(), R"({"b":null})");
 }
 
+// Integers beyond what the property holds are refused (the property keeps
+// its value), never wrapped.
+TEST(FuncoesJson, InteiroForaDoAlcanceDaPropriedadeEhRecusado) {
+    struct Caso {
+        std::string json;
+        int inteiro;
+        int64_t grande;
+        std::string texto;
+        double valor;
+    };
+    const int i0 = 5;
+    const int64_t g0 = 6;
+    const Caso casos[] = {
+        {R"({"inteiro": 2147483647, "grande": 9223372036854775807})", 2147483647, INT64_MAX, "mantido", 0.5},
+        {R"({"inteiro": -2147483648, "grande": -9223372036854775808})", INT32_MIN, INT64_MIN, "mantido", 0.5},
+        {R"({"inteiro": 4294967297})", i0, g0, "mantido", 0.5},
+        {R"({"inteiro": 2147483648})", i0, g0, "mantido", 0.5},
+        {R"({"inteiro": -2147483649})", i0, g0, "mantido", 0.5},
+        {R"({"inteiro": 4294967326.0})", i0, g0, "mantido", 0.5},
+        {R"({"grande": 18446744073709551615})", i0, g0, "mantido", 0.5},
+        {R"({"grande": 9223372036854775808})", i0, g0, "mantido", 0.5},
+        {R"({"inteiro": 18446744073709551615})", i0, g0, "mantido", 0.5},
+        {R"({"texto": 18446744073709551615, "valor": 18446744073709551615})", i0, g0, "18446744073709551615",
+         18446744073709551615.0},
+    };
+    for (const auto& c : casos) {
+        Registro r;
+        r.inteiro = i0;
+        r.grande = g0;
+        r.texto = "mantido";
+        r.valor = 0.5;
+        TFuncoesJson::JsonParaObjeto(Json::parse(c.json), Registro::Properties(), &r);
+        EXPECT_EQ(r.inteiro, c.inteiro) << c.json;
+        EXPECT_EQ(r.grande, c.grande) << c.json;
+        EXPECT_EQ(r.texto, c.texto) << c.json;
+        EXPECT_DOUBLE_EQ(r.valor, c.valor) << c.json;
+    }
+}
+
 TEST(FuncoesJson, ListaQueNaoEhArrayEhRecusada) {
     Registro r;
     EXPECT_THROW(TFuncoesJson::JsonParaObjeto(Json::parse(R"({"itens": "x"})"), Registro::Properties(), &r),
