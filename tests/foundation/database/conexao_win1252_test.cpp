@@ -456,13 +456,25 @@ TEST(ConexaoCharset, XmlDocumentColumnsHoldTheDocumentsOwnUtf8) {
         ou.ParamByName("N").SetString("3");
         ou.ParamByName("LOTE").SetBlobText(documento);
         ou.ExecSQL();
-        for (const auto& [coluna, numero] : {std::pair<const char*, const char*>{"NFCEASSINADAXML", "2"},
-                                             {"XMLLOTE", "2"}, {"PROTNFEASSINADAXML", "2"}, {"XMLLOTE", "3"}}) {
-            SCOPED_TRACE(std::string(coluna) + " " + numero);
-            EXPECT_EQ(armazenado(coluna, numero), documento);
-            SqlQuery lido(conn, std::string("SELECT ") + coluna + " FROM COMPLNFCE WHERE NUMNFCE = '" + numero + "'");
+        // Bytes Windows-1252 leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) too.
+        const std::string indefinidos = "<?xml version=\"1.0\"?><x>Ёлка Łódź ō Ő ŝ</x>";
+        SqlQuery outro(conn, "INSERT INTO COMPLNFCE (NUMNFCE, NFCEASSINADAXML) VALUES ('4', :XML)");
+        outro.ParamByName("XML").SetBlobText(indefinidos);
+        outro.ExecSQL();
+        struct Gravado {
+            const char* coluna;
+            const char* numero;
+            const std::string& texto;
+        };
+        for (const Gravado& g : {Gravado{"NFCEASSINADAXML", "2", documento}, Gravado{"XMLLOTE", "2", documento},
+                                 Gravado{"PROTNFEASSINADAXML", "2", documento}, Gravado{"XMLLOTE", "3", documento},
+                                 Gravado{"NFCEASSINADAXML", "4", indefinidos}}) {
+            SCOPED_TRACE(std::string(g.coluna) + " " + g.numero);
+            EXPECT_EQ(armazenado(g.coluna, g.numero), g.texto);
+            SqlQuery lido(conn,
+                          std::string("SELECT ") + g.coluna + " FROM COMPLNFCE WHERE NUMNFCE = '" + g.numero + "'");
             lido.Open();
-            EXPECT_EQ(lido.FieldByName(coluna).AsString(), documento);
+            EXPECT_EQ(lido.FieldByName(g.coluna).AsString(), g.texto);
         }
         EXPECT_EQ(Bytes(conn, "SELECT CAST(NOME AS VARCHAR(60) CHARACTER SET OCTETS) AS B FROM COMPLNFCE "
                               "WHERE NUMNFCE = '2'"),
