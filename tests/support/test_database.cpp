@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "foundation/database/sql_connection.h"
+#include "foundation/util/charset.h"
 
 namespace fs = std::filesystem;
 
@@ -110,7 +111,8 @@ fs::path EnsureTemplate(const std::string& template_name, const std::vector<std:
     return EnsureTemplateLocked(key, sql_files);
 }
 
-fs::path EnsureTemplateLocked(const std::string& key, const std::vector<std::string>& sql_files) {
+fs::path EnsureTemplateLocked(const std::string& key, const std::vector<std::string>& sql_files,
+                              const std::string& charset) {
     const std::string& template_name = key;
     fs::path dir = TemplateDir();
     fs::path templ = dir / (template_name + ".fdb");
@@ -126,11 +128,15 @@ fs::path EnsureTemplateLocked(const std::string& key, const std::vector<std::str
     fs::path building = dir / (template_name + ".building.fdb");
     fs::remove(building);
     // SET NAMES applies to the attachments made after it: it comes before
-    // CREATE DATABASE, so the UTF-8 files go in as text, not as bytes.
-    std::string script = "SET SQL DIALECT 1;\nSET BAIL ON;\nSET NAMES UTF8;\nCREATE DATABASE '" + building.string() +
-                         "' USER 'SYSDBA' PAGE_SIZE 8192 DEFAULT CHARACTER SET WIN1252;\n" + body;
+    // CREATE DATABASE, so the UTF-8 files go in as text, not as bytes. A
+    // NONE database takes bytes as they come: the script goes in
+    // Windows-1252, as the ERP's program attached in WIN1252 writes.
+    const bool none = charset == "NONE";
+    std::string script = "SET SQL DIALECT 1;\nSET BAIL ON;\nSET NAMES " + std::string(none ? "WIN1252" : "UTF8") +
+                         ";\nCREATE DATABASE '" + building.string() +
+                         "' USER 'SYSDBA' PAGE_SIZE 8192 DEFAULT CHARACTER SET " + charset + ";\n" + body;
     fs::path script_file = dir / (template_name + ".build.sql");
-    WriteFile(script_file, script);
+    WriteFile(script_file, none ? foundation::Utf8ToWin1252(script) : script);
     RunIsql(script_file, dir / (template_name + ".build.log"));
     fs::rename(building, templ);
     WriteFile(stamp, body);
@@ -139,12 +145,13 @@ fs::path EnsureTemplateLocked(const std::string& key, const std::vector<std::str
 
 TestDatabase::TestDatabase() : TestDatabase("erp", DefaultSqlFiles()) {}
 
-TestDatabase::TestDatabase(const std::string& template_name, const std::vector<std::string>& sql_files) {
+TestDatabase::TestDatabase(const std::string& template_name, const std::vector<std::string>& sql_files,
+                           const std::string& charset) {
     // Copied under the template's lock, so a rebuild never swaps the file
     // while it is being read.
-    std::string key = TemplateKey(template_name, sql_files);
+    std::string key = TemplateKey(charset == "WIN1252" ? template_name : template_name + "-" + charset, sql_files);
     FileLock lock(TemplateDir() / (key + ".lock"));
-    fs::path templ = EnsureTemplateLocked(key, sql_files);
+    fs::path templ = EnsureTemplateLocked(key, sql_files, charset);
     path_ = dir_.path() / "erp.fdb";
     fs::copy_file(templ, path_);
 }

@@ -16,7 +16,10 @@ public:
     // The current ERP schema with the sample data: db/schema/*.sql, then db/sample/*.sql.
     TestDatabase();
     // Another template, built from the given files (paths relative to db/), in order.
-    TestDatabase(const std::string& template_name, const std::vector<std::string>& sql_files);
+    // `charset` "NONE": the database an older ERP installation has, declared
+    // NONE, its texts stored in Windows-1252 as the ERP's program writes them.
+    TestDatabase(const std::string& template_name, const std::vector<std::string>& sql_files,
+                 const std::string& charset = "WIN1252");
 
     const std::filesystem::path& path() const { return path_; }
     std::string user() const { return "SYSDBA"; }
@@ -35,7 +38,8 @@ std::vector<std::string> DefaultSqlFiles();
 
 // Makes sure the template exists and is current; returns its path.
 // The Locked form expects the caller to hold the template's lock.
-std::filesystem::path EnsureTemplateLocked(const std::string& key, const std::vector<std::string>& sql_files);
+std::filesystem::path EnsureTemplateLocked(const std::string& key, const std::vector<std::string>& sql_files,
+                                           const std::string& charset = "WIN1252");
 std::filesystem::path EnsureTemplate(const std::string& template_name,
                                      const std::vector<std::string>& sql_files);
 

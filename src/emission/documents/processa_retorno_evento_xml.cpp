@@ -43,7 +43,8 @@ TProcessaRetornoEventoXML::TProcessaRetornoEventoXML(foundation::SqlConnection& 
         texto::Trim(motivo).empty()) {
         // A batch SEFAZ refused as a whole (656 excessive use, 215 schema)
         // holds no infEvento: its own code and reason say why.
-        const std::string cStatLote = SemInfEvento() ? ValorTag("retEnvEvento", "cStat") : std::string();
+        semEvento_ = SemInfEvento();
+        const std::string cStatLote = semEvento_ ? ValorTag("retEnvEvento", "cStat") : std::string();
         if (texto::Trim(cStatLote).empty())
             throw foundation::Erro(
                 "Erro ao ler arquivo de retorno. As tags <chNFe> <nSeqEvento> <xMotivo> estão em branco.");

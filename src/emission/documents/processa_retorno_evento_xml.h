@@ -24,6 +24,9 @@ public:
 
     const std::string& GetCStat() const { return cStat_; }
     const std::string& GetXMotivo() const { return xMotivo_; }
+    // True when the answer carries an event of its own (infEvento); a batch
+    // answer without one registers nothing, whatever its cStat.
+    bool TemEvento() const { return !semEvento_; }
 
     // Text of element `nome` whose parent is named `pai`, read afresh from the
     // answer file; the last match in document order wins; empty when none.
@@ -51,6 +54,7 @@ private:
     std::string CNPJDest_;
     std::string dhRegEvento_;
     std::string nProt_;
+    bool semEvento_ = false;
 };
 
 }  // namespace emission

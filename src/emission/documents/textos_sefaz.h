@@ -49,8 +49,9 @@ std::string MontarProtNFe(const std::string& chave, const std::string& ns, const
 std::string MontarRetConsReciNFe(const std::string& chave, const std::string& versao,
                                  const TXMLTRetConsSitNFe& retorno, const std::string& ns);
 
-// Empty when the event answer file tells the event was registered (cStat
-// 135 or 155), else the user text of its rejection. Raises the event
+// Empty when the event answer file tells the event was registered (its
+// infEvento's cStat 135 or 155), else the user text of its rejection; a
+// batch answer without infEvento is never a registration. Raises the event
 // reader's failures (missing file, unreadable answer).
 std::string TratarRetornoEvento(foundation::SqlConnection& conexao, const std::string& arquivo);
 

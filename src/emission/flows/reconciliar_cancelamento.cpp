@@ -96,7 +96,9 @@ bool ReconciliarCancelamento(foundation::SqlConnection& conexao, const foundatio
     Gravar(arquivoResposta, cancelamentoGravado);
     std::optional<std::string> cStatGravado;
     try {
-        cStatGravado = TProcessaRetornoEventoXML(conexao, arquivoResposta).GetCStat();
+        // A batch answer without its event registered nothing, whatever its status.
+        const TProcessaRetornoEventoXML gravado(conexao, arquivoResposta);
+        if (gravado.TemEvento()) cStatGravado = gravado.GetCStat();
     } catch (const std::exception&) {
         cStatGravado.reset();
     }

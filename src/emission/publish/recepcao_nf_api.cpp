@@ -82,7 +82,7 @@ std::string TRecepcaoNFAPI::traduzirChavesErro(const std::string& corpo) {
 
 std::string TRecepcaoNFAPI::tratarErro(const std::string& corpo) {
     try {
-        const auto arvore = TFuncoesJson::Json::parse(corpo);
+        const auto arvore = TFuncoesJson::Analisar(corpo);
         TErroDetalhavel erro;
         TFuncoesJson::JsonParaObjeto(arvore, TErroDetalhavel::Properties(), &erro);
         if (erro.mensagem.empty() && arvore.is_object()) {
@@ -161,8 +161,9 @@ bool TRecepcaoNFAPI::executar(const std::string& endereco, Metodo metodo,
         throw Erro("Código HTTP: " + std::to_string(status) + " - " + TextoStatus(t.linhaStatus));
 
     log.Debug(kClasse, "Executando [RESPONSE]: " + t.corpo);
-    // A body that is not JSON leaves the answer as created.
-    const auto arvore = TFuncoesJson::Json::parse(traduzirChavesErro(t.corpo), nullptr, false);
+    // A body that is not JSON leaves the answer as created; one nested
+    // beyond any record is refused.
+    const auto arvore = TFuncoesJson::Analisar(traduzirChavesErro(t.corpo), false);
     if (!arvore.is_discarded()) TFuncoesJson::JsonParaObjeto(arvore, tabelaResposta, resposta);
     return true;
 }

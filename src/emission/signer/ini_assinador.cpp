@@ -90,7 +90,9 @@ void GravarIniAssinador(foundation::SqlQuery& query, const std::string& numeroLo
 
     // Every key changed in memory and the file written once (the same
     // text as writing each key through, without sixteen rewrites).
-    foundation::TMemIniFile ini(foundation::ResolveFileNoCase(platform::ProgramFolder(), kIniAssinador));
+    const auto arquivo = foundation::ResolveFileNoCase(platform::ProgramFolder(), kIniAssinador);
+    foundation::ReservarAoDono(arquivo);  // it holds the proxy's password
+    foundation::TMemIniFile ini(arquivo);
     auto gravar = [&ini](const char* chave, const std::string& valor) { ini.WriteString(kSecao, chave, UmaLinha(valor)); };
     if (!numeroLote.empty()) gravar("NumeroLote", numeroLote);
     gravar("TipoAmbiente", tipoAmbiente);

@@ -81,6 +81,9 @@ struct OutputColumn {
     unsigned null_offset = 0;
     unsigned char_count = 0;  // CHAR(n) in UTF8: n, to cut the engine's padding
     bool from_win1252 = false;  // text in WIN1252: converted to UTF-8 when read
+    // A column of an XML document stored in WIN1252 or NONE
+    // (IsXmlDocumentColumn): its bytes are the document's own UTF-8.
+    bool document = false;
 };
 
 // A statement's column positions by name, ASCII case ignored (the first
@@ -145,6 +148,7 @@ struct PreparedStatement {
     std::optional<bool> read_only_select;  // may run in the unit's read-only transaction (found on first need)
     bool returns_blobs = false;            // a column of the result is a blob
     Firebird::IMessageMetadata* in_declared = nullptr;  // parameters as the engine describes them
+    std::vector<char> document_params;  // the parameter is written to an XML document's column
     Firebird::IMessageMetadata* out_meta = nullptr;
     std::vector<OutputColumn> columns;
     std::vector<std::string> names;  // column aliases

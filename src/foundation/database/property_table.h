@@ -35,6 +35,7 @@
 #include <string_view>
 #include <type_traits>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "foundation/database/sql_query.h"
@@ -136,7 +137,8 @@ PropertyValue GetProperty(const PropertyTable& table, const void* entity, std::s
 // Sets the named property from the value, converting it as the property
 // needs (text "12" to an integer, and so on); NULL clears it. Returns false,
 // without raising, when there is no such writable scalar property or the
-// value does not convert.
+// value does not convert (a number beyond what an integer property holds
+// included).
 bool SetProperty(const PropertyTable& table, void* entity, std::string_view name, const PropertyValue& value);
 // Sets every property that declares a default.
 void ApplyDefaults(const PropertyTable& table, void* entity);
@@ -228,7 +230,8 @@ bool Write(V& target, const PropertyValue& value) {
     else if constexpr (kind == PropertyKind::Boolean) return ToBool(value, target);
     else if constexpr (kind == PropertyKind::Integer || kind == PropertyKind::Int64) {
         int64_t i = 0;
-        if (!ToInt64(value, i)) return false;
+        // A number the member cannot hold is refused, never wrapped.
+        if (!ToInt64(value, i) || !std::in_range<V>(i)) return false;
         target = static_cast<V>(i);
         return true;
     } else if constexpr (kind == PropertyKind::Float) {

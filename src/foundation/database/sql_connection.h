@@ -26,6 +26,13 @@ struct ConnectionParams {
 //   Windows-1252 text in any attachment; OCTETS columns and binary blobs
 //   keep their bytes. A database in another character set is attached as
 //   UTF8 and the engine converts.
+// - A column that holds an XML document (IsXmlDocumentColumn: the signed
+//   note, the batch, SEFAZ's answers, the events, the QR code) keeps the
+//   document's own bytes, UTF-8 as it declares and as its signature covers,
+//   in WIN1252 and NONE too: read byte for byte, written as given (found
+//   in the statement's column list or SET). A stored document that is not
+//   UTF-8 was converted to Windows-1252 by an earlier build: read as the
+//   UTF-8 it was.
 // - Statements are prepared in the database's own SQL dialect (the ERP's
 //   is 1: double-quoted text constants).
 // - Transactions are read_committed rec_version wait. A statement run

@@ -11,6 +11,7 @@
 #include "foundation/database/firebird_client.h"
 #include "foundation/database/property_table.h"
 #include "foundation/database/sql_text.h"
+#include "foundation/database/xml_columns.h"
 #include "foundation/util/charset.h"
 #include "foundation/util/errors.h"
 
@@ -142,10 +143,10 @@ struct SqlQuery::Impl final : SqlConnectionClient, detail::DeferredValueSource {
     std::unique_ptr<PreparedStatement> prep;
     std::vector<unsigned char> out_buffer;
     std::vector<char> blob_buffer;  // one segment at a time
-    std::string raw_text;            // a WIN1252 text as read, before conversion
+    std::string raw_text;            // a text as read, before conversion
     std::string sql_for_engine;      // the SQL text in the attachment's character set
     std::vector<std::string> converted_params;  // text parameters in WIN1252
-    std::vector<char> deferred_win1252;         // a deferred blob's text is WIN1252
+    std::vector<OutputColumn> deferred_forms;  // how each deferred blob's text is read
     std::vector<unsigned char> in_buffer;  // input message of the last execution
 
     // Text blobs of the current row not fetched yet: their ids, and the
@@ -230,7 +231,7 @@ struct SqlQuery::Impl final : SqlConnectionClient, detail::DeferredValueSource {
         if (!conn || !deferred_transaction) throw Erro("O valor do campo '" + field.name() + "' não pôde ser lido.");
         Status st;
         try {
-            self->ReadText(st, deferred_transaction, deferred_ids[i], deferred_win1252[i] != 0, out);
+            self->ReadText(st, deferred_transaction, deferred_ids[i], deferred_forms[i], out);
         } catch (const FbException& e) {
             throw Erro(fb::MessageOf(e.getStatus()));
         }
@@ -373,6 +374,9 @@ struct SqlQuery::Impl final : SqlConnectionClient, detail::DeferredValueSource {
             own = false;
             made->has_cursor = (made->statement->getFlags(&st) & IStatement::FLAG_HAS_CURSOR) != 0;
             made->in_declared = made->statement->getInputMetadata(&st);
+            made->document_params.clear();
+            for (const ParameterTarget& target : ParameterTargets(p.text))
+                made->document_params.push_back(IsXmlDocumentColumn(target.table, target.column) ? 1 : 0);
             made->out_meta = made->statement->getOutputMetadata(&st);
             DescribeOutput(st, *made);
         } catch (const FbException& e) {
@@ -401,9 +405,13 @@ struct SqlQuery::Impl final : SqlConnectionClient, detail::DeferredValueSource {
             if (c.type == SQL_TEXT && c.charset == kCharsetUtf8) c.char_count = c.length / 4;
             // Texts in the attachment's WIN1252, and NONE texts in any
             // attachment: they come as stored, and what the ERP's program
-            // stores there is Windows-1252. OCTETS and binary blobs stay bytes.
+            // stores there is Windows-1252, but for an XML document's
+            // column, which holds the document's own UTF-8. OCTETS and
+            // binary blobs stay bytes.
             const bool text = c.type == SQL_TEXT || c.type == SQL_VARYING || (c.type == SQL_BLOB && c.subtype == 1);
-            c.from_win1252 = text && (c.charset == kCharsetWin1252 || c.charset == kCharsetNone);
+            const bool as_stored = text && (c.charset == kCharsetWin1252 || c.charset == kCharsetNone);
+            c.document = as_stored && IsXmlDocumentColumn(out_meta->getRelation(&st, i), out_meta->getField(&st, i));
+            c.from_win1252 = as_stored && !c.document;
             if (c.type == SQL_BLOB) p.returns_blobs = true;
             const char* alias = out_meta->getAlias(&st, i);
             p.names[i] = alias ? alias : "";
@@ -420,7 +428,7 @@ struct SqlQuery::Impl final : SqlConnectionClient, detail::DeferredValueSource {
         for (const auto& name : prep->names) fields.emplace_back(name, SqlValue());
         out_buffer.assign(prep->out_length, 0);
         deferred_ids.assign(prep->columns.size(), ISC_QUAD{});
-        deferred_win1252.assign(prep->columns.size(), 0);
+        deferred_forms.assign(prep->columns.size(), Column{});
         index = prep->index;
     }
 
@@ -449,11 +457,18 @@ struct SqlQuery::Impl final : SqlConnectionClient, detail::DeferredValueSource {
                 // A text compared with or stored in a WIN1252 text goes in
                 // WIN1252, and so does one for a NONE text in any attachment
                 // (the engine takes it as it comes); others (OCTETS, binary
-                // blobs, numbers given as text) go as UTF-8.
+                // blobs, numbers given as text) go as UTF-8. An XML
+                // document for its column in WIN1252 or NONE goes as its own
+                // bytes, declared WIN1252 so that the engine stores them as
+                // they come.
                 const bool text_param = declared == SQL_TEXT || declared == SQL_VARYING ||
                                         (declared == SQL_BLOB && in_declared->getSubType(&st, i) == 1);
                 const unsigned charset = in_declared->getCharSet(&st, i);
-                if (text_param && ((conn->win1252 && charset == kCharsetWin1252) || charset == kCharsetNone)) {
+                if (text_param && prep->document_params[i] &&
+                    (charset == kCharsetWin1252 || charset == kCharsetNone)) {
+                    texts[i] = &SqlValueAccess::Text(v);
+                    in_win1252[i] = 1;
+                } else if (text_param && ((conn->win1252 && charset == kCharsetWin1252) || charset == kCharsetNone)) {
                     SqlConnection::Impl::ToWin1252(SqlValueAccess::Text(v), converted_params[i],
                                                    "O parâmetro :" + p.params[i]);
                     texts[i] = &converted_params[i];
@@ -617,11 +632,20 @@ struct SqlQuery::Impl final : SqlConnectionClient, detail::DeferredValueSource {
     }
 
     // A blob's text, converted to UTF-8 when stored in WIN1252.
-    void ReadText(Status& st, ITransaction* tra, ISC_QUAD id, bool from_win1252, std::string& out) {
-        if (!from_win1252) return ReadBlob(st, tra, id, out);
+    void ReadText(Status& st, ITransaction* tra, ISC_QUAD id, const Column& c, std::string& out) {
+        if (!c.from_win1252 && !c.document) return ReadBlob(st, tra, id, out);
         ReadBlob(st, tra, id, raw_text);
         out.clear();
-        AppendWin1252AsUtf8(out, raw_text);
+        AppendStored(out, raw_text, c);
+    }
+
+    // The UTF-8 text of a WIN1252 or NONE column's stored bytes. A
+    // document's bytes are its own; one that is not UTF-8 is a document an
+    // earlier build stored converted to Windows-1252 (its text never
+    // spells valid UTF-8 where it has an accent), read back as it was.
+    static void AppendStored(std::string& out, std::string_view stored, const Column& c) {
+        if (c.document && IsValidUtf8(stored)) out.append(stored);
+        else AppendWin1252AsUtf8(out, stored);
     }
 
     // The row in out_buffer into the fields. `defer`: blobs are fetched
@@ -642,12 +666,12 @@ struct SqlQuery::Impl final : SqlConnectionClient, detail::DeferredValueSource {
                 case SQL_TEXT: {
                     size_t n = c.length;
                     if (c.char_count) n = Utf8Prefix(reinterpret_cast<const char*>(data), n, c.char_count);
-                    SetText(v, reinterpret_cast<const char*>(data), n, c.from_win1252);
+                    SetText(v, reinterpret_cast<const char*>(data), n, c);
                     break;
                 }
                 case SQL_VARYING: {
                     uint16_t n = Load<uint16_t>(data);
-                    SetText(v, reinterpret_cast<const char*>(data + 2), n, c.from_win1252);
+                    SetText(v, reinterpret_cast<const char*>(data + 2), n, c);
                     break;
                 }
                 case SQL_SHORT: SetScaled(v, Load<int16_t>(data), c.scale); break;
@@ -682,12 +706,12 @@ struct SqlQuery::Impl final : SqlConnectionClient, detail::DeferredValueSource {
                     if (defer) {
                         text.clear();
                         deferred_ids[i] = Load<ISC_QUAD>(data);
-                        deferred_win1252[i] = c.from_win1252 ? 1 : 0;
+                        deferred_forms[i] = c;
                         deferred_columns.push_back(i);
                         SqlValueAccess::Defer(fields[i], this);
                         deferred_transaction = tra;
                     } else {
-                        ReadText(st, tra, Load<ISC_QUAD>(data), c.from_win1252, text);
+                        ReadText(st, tra, Load<ISC_QUAD>(data), c, text);
                     }
                     break;
                 }
@@ -696,14 +720,14 @@ struct SqlQuery::Impl final : SqlConnectionClient, detail::DeferredValueSource {
         }
     }
 
-    static void SetText(SqlValue& v, const char* data, size_t n, bool from_win1252) {
+    static void SetText(SqlValue& v, const char* data, size_t n, const Column& c) {
         std::string& text = SqlValueAccess::TextBuffer(v, SqlValue::Kind::Text);
-        if (!from_win1252) {
+        if (!c.from_win1252 && !c.document) {
             text.assign(data, n);
             return;
         }
         text.clear();
-        AppendWin1252AsUtf8(text, std::string_view(data, n));
+        AppendStored(text, std::string_view(data, n), c);
     }
 
     static void SetScaled(SqlValue& v, int64_t units, int scale) {

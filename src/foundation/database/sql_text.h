@@ -18,6 +18,19 @@ struct ParsedSql {
 // they are, so a colon inside a value is not a parameter.
 ParsedSql ParseNamedParameters(const std::string& sql);
 
+// A parameter's place in a statement that writes a row.
+struct ParameterTarget {
+    std::string table;   // upper-cased; empty when the parameter goes to no column
+    std::string column;  // upper-cased, without its qualifier
+};
+
+// The column each "?" of a parsed SQL text (ParseNamedParameters) is
+// written to, in order: an INSERT's or UPDATE OR INSERT's value by its
+// place in the column list, an UPDATE's assignment anywhere in the value
+// given to the column (SET A = IIF(..., ?, A)). Parameters elsewhere (a
+// WHERE, a SELECT, a procedure's arguments) have no target.
+std::vector<ParameterTarget> ParameterTargets(const std::string& parsed_text);
+
 // The words of the SQL text outside quotes and comments, upper-cased, in
 // order ("SELECT", "A", "FROM", "T"...), at most `limit` of them. Numbers
 // and symbols are left out.

@@ -21,6 +21,16 @@ bool IdentificadorSimples(const std::string& nome) {
     return true;
 }
 
+// Whether a text column of `tamanho` characters (0: not text) can hold the
+// value; trailing blanks do not count, as the database drops them.
+bool CabeEm(const std::string& valor, int tamanho) {
+    const size_t fim = valor.find_last_not_of(' ');
+    return tamanho <= 0 || Length(std::string_view(valor).substr(0, fim == std::string::npos ? 0 : fim + 1)) <= tamanho;
+}
+
+// The product code followed by the grade code, as the grade step compares it.
+constexpr int kTamanhoCodigoComGrade = 50;
+
 // The short column set.
 const char* const kColunasCurtas[] = {
     "Codprod",    "Ativo",        "Referencia",    "Reffabricante", "Descricao",     "Descricao2",
@@ -104,15 +114,27 @@ bool TProdutoDaoImpl::Executar(SqlQuery& query, const std::string& sql, const Sq
     return !query.IsEmpty();
 }
 
-const std::set<std::string>& TProdutoDaoImpl::ColunasProduto() {
-    if (!colunas_) {
-        std::set<std::string> colunas;
+const std::map<std::string, int>& TProdutoDaoImpl::ColunasDe(const std::string& tabela) {
+    auto [it, nova] = colunas_.try_emplace(tabela);
+    if (nova) {
+        // CHAR (14) and VARCHAR (37) hold a length in characters.
         SqlQuery q(*conexao_,
-                   "SELECT TRIM(RDB$FIELD_NAME) AS NOME FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'PRODUTO'");
-        for (q.Open(); !q.Eof(); q.Next()) colunas.insert(UpperCase(q.FieldByName("NOME").AsString()));
-        colunas_ = std::move(colunas);
+                   "SELECT TRIM(RF.RDB$FIELD_NAME) AS NOME,"
+                   " CASE WHEN F.RDB$FIELD_TYPE IN (14, 37)"
+                   " THEN COALESCE(F.RDB$CHARACTER_LENGTH, F.RDB$FIELD_LENGTH) ELSE 0 END AS TAMANHO"
+                   " FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE"
+                   " WHERE RF.RDB$RELATION_NAME = :TABELA");
+        q.ParamByName("TABELA").SetString(tabela);
+        for (q.Open(); !q.Eof(); q.Next())
+            it->second[UpperCase(q.FieldByName("NOME").AsString())] = q.FieldByName("TAMANHO").AsInteger();
     }
-    return *colunas_;
+    return it->second;
+}
+
+bool TProdutoDaoImpl::Cabe(const std::string& valor, const std::string& tabela, const std::string& coluna) {
+    const auto& colunas = ColunasDe(tabela);
+    auto it = colunas.find(coluna);
+    return it == colunas.end() || CabeEm(valor, it->second);
 }
 
 // Only product codes that begin with the company code (or with its second
@@ -127,10 +149,18 @@ std::string TProdutoDaoImpl::RestricaoEmpresa(const TConfigPesquisaProduto& cfg,
 }
 
 // The statement by field: `coluna` is a PRODUTO column name, checked by the caller.
-std::string TProdutoDaoImpl::SqlPorCampo(const std::string& coluna, bool formaCurta, const TConfigPesquisaProduto& cfg) {
+std::string TProdutoDaoImpl::SqlPorCampo(const std::string& coluna, const std::string& valor, bool formaCurta,
+                                         const TConfigPesquisaProduto& cfg) {
+    const bool cabeNaColuna = Cabe(valor, "PRODUTO", coluna);
+    const bool comJuncao = formaCurta || cfg.Controlegrade == "S";
+    const bool cabeNaGrade = comJuncao && Cabe(valor, "PRODGRADE", "CODBARRA");
+    if (!cabeNaColuna && !cabeNaGrade) return "";
+    // A comparison with a column too short for the value is left out.
+    std::string condicao;
+    if (cabeNaGrade) condicao = "PRODGRADE.CODBARRA = :CODPROD";
+    if (cabeNaColuna) condicao += (condicao.empty() ? "" : " OR ") + std::string("PRODUTO.") + coluna + " = :CODPROD";
     const std::string juncao =
-        " FROM PRODUTO LEFT JOIN PRODGRADE ON PRODGRADE.CODPROD = PRODUTO.CODPROD"
-        " WHERE (PRODGRADE.CODBARRA = :CODPROD OR PRODUTO." + coluna + " = :CODPROD)";
+        " FROM PRODUTO LEFT JOIN PRODGRADE ON PRODGRADE.CODPROD = PRODUTO.CODPROD WHERE (" + condicao + ")";
     if (formaCurta) return "SELECT " + ListaCurta("PRODUTO.") + juncao;
     if (cfg.Controlegrade == "S")
         return "SELECT PRODUTO.*, CAST(NULL AS VARCHAR(20)) AS CODGRADEPESQUISA" + juncao;
@@ -138,7 +168,7 @@ std::string TProdutoDaoImpl::SqlPorCampo(const std::string& coluna, bool formaCu
     // this database has it.
     std::string lista;
     for (const auto& p : TProduto::Properties().properties()) {
-        if (p.optional && !ColunasProduto().count(UpperCase(p.name))) continue;
+        if (p.optional && !ColunasDe("PRODUTO").count(UpperCase(p.name))) continue;
         lista += "PRODUTO." + p.name + ", ";
     }
     return "SELECT " + lista + "CAST(NULL AS VARCHAR(20)) AS CODGRADEPESQUISA FROM PRODUTO WHERE PRODUTO." + coluna +
@@ -160,7 +190,8 @@ std::unique_ptr<TProduto> TProdutoDaoImpl::pesquisaProduto(const std::string& va
             codigo = TFuncoes::ZerosEsquerda(valor, 6);
         }
         SqlParametros parametros{{"CODPROD", SqlValue::Text(codigo)}};
-        std::string sql = SqlPorCampo(coluna, curta, cfg);
+        std::string sql = SqlPorCampo(coluna, codigo, curta, cfg);
+        if (sql.empty()) return false;
         sql += RestricaoEmpresa(cfg, parametros);
         return Executar(query, sql, parametros);
     };
@@ -180,7 +211,7 @@ std::unique_ptr<TProduto> TProdutoDaoImpl::pesquisaProduto(const std::string& va
                     continue;
                 }
                 const std::string coluna = UpperCase(Trim(campo));
-                if (!IdentificadorSimples(coluna) || !ColunasProduto().count(coluna)) {
+                if (!IdentificadorSimples(coluna) || !ColunasDe("PRODUTO").count(coluna)) {
                     GetLogArquivo().Erro("TProdutoDaoImpl",
                                          "Ordem de pesquisa de produto da empresa " + cfg.CodEmpresaLogada +
                                              ": o campo \"" + campo +
@@ -193,8 +224,9 @@ std::unique_ptr<TProduto> TProdutoDaoImpl::pesquisaProduto(const std::string& va
     }
 
     // 2. By code, when no search order ran.
-    if (!achou && !ordemExecutada) {
-        SqlParametros parametros{{"CODPROD", SqlValue::Text(somenteCodigo ? TFuncoes::ZerosEsquerda(valor, 6) : valor)}};
+    const std::string porCodigo = somenteCodigo ? TFuncoes::ZerosEsquerda(valor, 6) : valor;
+    if (!achou && !ordemExecutada && Cabe(porCodigo, "PRODUTO", "CODPROD")) {
+        SqlParametros parametros{{"CODPROD", SqlValue::Text(porCodigo)}};
         std::string sql = formaCurta
                               ? "SELECT " + ListaCurta("") + " FROM Produto WHERE CODPROD = :CODPROD"
                               : "SELECT Produto.*, CAST(NULL AS VARCHAR(20)) AS CodGradePesquisa FROM Produto"
@@ -211,17 +243,18 @@ std::unique_ptr<TProduto> TProdutoDaoImpl::pesquisaProduto(const std::string& va
     }
 
     // 4. Grade barcode, or product code followed by the grade code.
-    if (!achou) {
-        achou = Executar(query,
-                         "SELECT PRODUTO.*, PRODGRADE.CODGRADE AS CODGRADEPESQUISA"
-                         " FROM PRODUTO INNER JOIN PRODGRADE ON PRODGRADE.CODPROD = PRODUTO.CODPROD"
-                         " WHERE UPPER(PRODGRADE.CODBARRA) = :CODBARRA"
-                         " OR CAST((PRODGRADE.CODPROD || UPPER(PRODGRADE.CODGRADE)) AS VARCHAR(50)) = :CODBARRA",
-                         {{"CODBARRA", SqlValue::Text(valor)}});
+    if (!achou && CabeEm(valor, kTamanhoCodigoComGrade)) {
+        std::string sql =
+            "SELECT PRODUTO.*, PRODGRADE.CODGRADE AS CODGRADEPESQUISA"
+            " FROM PRODUTO INNER JOIN PRODGRADE ON PRODGRADE.CODPROD = PRODUTO.CODPROD WHERE ";
+        if (Cabe(valor, "PRODGRADE", "CODBARRA")) sql += "UPPER(PRODGRADE.CODBARRA) = :CODBARRA OR ";
+        sql += "CAST((PRODGRADE.CODPROD || UPPER(PRODGRADE.CODGRADE)) AS VARCHAR(" +
+               std::to_string(kTamanhoCodigoComGrade) + ")) = :CODBARRA";
+        achou = Executar(query, sql, {{"CODBARRA", SqlValue::Text(valor)}});
     }
 
     // 5. Barcode of a unit.
-    if (!achou) {
+    if (!achou && Cabe(valor, "PRODUNID", "CODBARRA")) {
         SqlParametros parametros{{"CodBarra", SqlValue::Text(valor)}};
         std::string sql =
             "SELECT Produnid.Codbarra, Produto.*, CAST(NULL AS VARCHAR(20)) AS Codgradepesquisa"
@@ -236,15 +269,17 @@ std::unique_ptr<TProduto> TProdutoDaoImpl::pesquisaProduto(const std::string& va
     }
 
     // 6. Former reference.
-    if (!achou) {
+    if (!achou && Cabe(valor, "RELACIONAREFANT", "REFERENCIAANTIGA")) {
         if (Executar(query, "SELECT REFERENCIAATUAL FROM RELACIONAREFANT WHERE REFERENCIAANTIGA = :REFERENCIAANTIGA",
                      {{"REFERENCIAANTIGA", SqlValue::Text(valor)}})) {
             const std::string atual = query.FieldByName("REFERENCIAATUAL").AsString();
             if (!Trim(atual).empty()) {
                 SqlParametros parametros{{"CODPROD", SqlValue::Text(atual)}};
-                std::string sql = SqlPorCampo("REFERENCIA", false, cfg);
-                sql += RestricaoEmpresa(cfg, parametros);
-                achou = Executar(query, sql, parametros);
+                std::string sql = SqlPorCampo("REFERENCIA", atual, false, cfg);
+                if (!sql.empty()) {
+                    sql += RestricaoEmpresa(cfg, parametros);
+                    achou = Executar(query, sql, parametros);
+                }
             }
         }
     }

@@ -1,8 +1,7 @@
 #pragma once
 #include <functional>
+#include <map>
 #include <memory>
-#include <optional>
-#include <set>
 #include <string>
 
 #include "foundation/database/generic_dao.h"
@@ -53,15 +52,22 @@ public:
 
 private:
     bool Executar(SqlQuery& query, const std::string& sql, const SqlParametros& parametros);
-    std::string SqlPorCampo(const std::string& coluna, bool formaCurta, const TConfigPesquisaProduto& cfg);
+    // Empty when neither column the statement compares can hold `valor`.
+    std::string SqlPorCampo(const std::string& coluna, const std::string& valor, bool formaCurta,
+                            const TConfigPesquisaProduto& cfg);
     std::string RestricaoEmpresa(const TConfigPesquisaProduto& cfg, SqlParametros& parametros) const;
-    const std::set<std::string>& ColunasProduto();
+    // The columns of `tabela` as this database declares them (upper case),
+    // each with its length in characters; 0 for a column that is not text.
+    const std::map<std::string, int>& ColunasDe(const std::string& tabela);
+    // False when `valor` is longer than the text column: the database would
+    // refuse the comparison, which cannot match anyway.
+    bool Cabe(const std::string& valor, const std::string& tabela, const std::string& coluna);
     void CarregarSubRegistros(TProduto& produto, const std::string& codFilial, bool carregarDetalhe,
                               const TConfigPesquisaProduto& cfg);
 
     SqlConnection* conexao_;  // not owned
     FonteConfiguracao configuracao_;
-    std::optional<std::set<std::string>> colunas_;  // PRODUTO columns, upper case
+    std::map<std::string, std::map<std::string, int>> colunas_;  // by table, read once
 };
 
 }  // namespace foundation

@@ -1,5 +1,8 @@
 #include "foundation/json/funcoes_json.h"
 
+#include <cstdint>
+#include <limits>
+
 #include "foundation/util/errors.h"
 
 namespace foundation {
@@ -21,20 +24,30 @@ const Json* Membro(const Json& no, const std::string& nome) {
 
 // A scalar JSON value as a property value; arrays become their values,
 // each followed by a line break (a text property receiving a list).
-PropertyValue ValorDe(const Json& v) {
+// Nothing for a list or an object where a single value is expected: a
+// value no property takes, never written out level by level.
+std::optional<PropertyValue> ValorDe(const Json& v) {
     switch (v.type()) {
         case Json::value_t::null: return PropertyValue();
         case Json::value_t::boolean: return SqlValue::Boolean(v.get<bool>());
         case Json::value_t::number_integer: return SqlValue::Integer(v.get<int64_t>());
-        case Json::value_t::number_unsigned: return SqlValue::Integer(static_cast<int64_t>(v.get<uint64_t>()));
+        case Json::value_t::number_unsigned: {
+            const uint64_t n = v.get<uint64_t>();
+            // Beyond a 64-bit integer: its digits, which no integer property takes.
+            if (n > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) return SqlValue::Text(std::to_string(n));
+            return SqlValue::Integer(static_cast<int64_t>(n));
+        }
         case Json::value_t::number_float: return SqlValue::Double(v.get<double>());
         case Json::value_t::string: return SqlValue::Text(v.get<std::string>());
         case Json::value_t::array: {
             std::string texto;
-            for (const auto& item : v) texto += (item.is_string() ? item.get<std::string>() : item.dump()) + "\r\n";
+            for (const auto& item : v) {
+                if (item.is_structured()) return std::nullopt;
+                texto += (item.is_string() ? item.get<std::string>() : item.dump()) + "\r\n";
+            }
             return SqlValue::Text(texto);
         }
-        default: return SqlValue::Text(v.dump());
+        default: return std::nullopt;
     }
 }
 
@@ -131,14 +144,28 @@ std::vector<const Json*> TFuncoesJson::ItensDeLista(const Json& no) {
     return itens;
 }
 
-std::vector<std::string> TFuncoesJson::JsonParaTextos(const Json& no) {
+std::optional<std::vector<std::string>> TFuncoesJson::JsonParaTextos(const Json& no) {
     std::vector<std::string> textos;
     for (const Json* item : ItensDeLista(no)) {
-        std::string texto = ValorDe(*item).AsString();
+        const auto valor = ValorDe(*item);
+        if (!valor || item->is_array()) return std::nullopt;
+        std::string texto = valor->AsString();
         if (textos.empty() && texto.empty()) break;
         textos.push_back(texto);
     }
     return textos;
+}
+
+Json TFuncoesJson::Analisar(const std::string& texto, bool recusarInvalido) {
+    // The parser keeps its own stack; this bound is for whatever walks the
+    // tree afterwards one level at a time.
+    const Json::parser_callback_t limite = [](int profundidade, Json::parse_event_t evento, Json&) {
+        const bool abre = evento == Json::parse_event_t::object_start || evento == Json::parse_event_t::array_start;
+        if (abre && profundidade >= kProfundidadeMaxima)
+            throw Erro("JSON aninhado em mais de " + std::to_string(kProfundidadeMaxima) + " níveis.");
+        return true;
+    };
+    return Json::parse(texto, limite, recusarInvalido);
 }
 
 void TFuncoesJson::JsonParaObjeto(const Json& no, const PropertyTable& tabela, void* objeto) {
@@ -158,16 +185,27 @@ void TFuncoesJson::JsonParaObjeto(const Json& no, const PropertyTable& tabela, v
                 break;
             }
             case PropertyKind::TextList:
-                if (p.text_list) *p.text_list(objeto) = JsonParaTextos(*membro);
+                if (p.text_list) {
+                    if (auto textos = JsonParaTextos(*membro)) *p.text_list(objeto) = std::move(*textos);
+                }
                 break;
             case PropertyKind::FloatList: {
-                auto& numeros = *p.float_list(objeto);
-                numeros.clear();
-                for (const Json* item : ItensDeLista(*membro)) numeros.push_back(ValorDe(*item).AsFloat());
+                std::vector<double> numeros;
+                bool aceita = true;
+                for (const Json* item : ItensDeLista(*membro)) {
+                    const auto valor = ValorDe(*item);
+                    if (!valor || item->is_array()) {
+                        aceita = false;
+                        break;
+                    }
+                    numeros.push_back(valor->AsFloat());
+                }
+                if (aceita) *p.float_list(objeto) = std::move(numeros);
                 break;
             }
             default:
-                if (p.writable()) SetProperty(tabela, objeto, p.name, ValorDe(*membro));
+                if (!p.writable()) break;
+                if (const auto valor = ValorDe(*membro)) SetProperty(tabela, objeto, p.name, *valor);
                 break;
         }
     }

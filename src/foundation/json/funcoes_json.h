@@ -18,8 +18,14 @@
 //   - object list: an array of objects ([] when empty).
 // Reading: each property takes the member of its key when the member is
 // present; an absent member leaves the property as it is, a null member
-// clears it. Members without a property are ignored.
+// clears it. Members without a property are ignored. A list or an object
+// where a single value is expected, and an integer beyond what the
+// property holds, are values the property cannot take: it keeps its value.
+//
+// Texts from outside are read with Analisar, which refuses a nesting far
+// deeper than any record's.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -86,8 +92,17 @@ public:
         for (const Json* item : ItensDeLista(no)) lista.push_back(JsonParaObjeto<T>(*item));
         return lista;
     }
-    // The values of a JSON array as texts; empty when the first one is empty.
-    static std::vector<std::string> JsonParaTextos(const Json& no);
+    // The values of a JSON array as texts; empty when the first one is
+    // empty; nothing when one of them is a list or an object.
+    static std::optional<std::vector<std::string>> JsonParaTextos(const Json& no);
+
+    // The deepest nesting read from outside: far beyond any record's.
+    static constexpr int kProfundidadeMaxima = 64;
+    // The JSON tree of a text from outside. Nesting deeper than
+    // kProfundidadeMaxima raises foundation::Erro; a text that is not JSON
+    // raises the parser's error or, when `recusarInvalido` is false, gives
+    // a discarded value.
+    static Json Analisar(const std::string& texto, bool recusarInvalido = true);
 
     // The text form of a JSON tree (invalid UTF-8 replaced, never refused).
     static std::string Texto(const Json& arvore, bool indentar);

@@ -66,7 +66,9 @@ std::optional<ConfigEmail> CarregarConfigEmail() {
 }
 
 void GravarConfigEmail(const ConfigEmail& c) {
-    TMemIniFile ini(ArquivoConfigMail());
+    const auto arquivo = ArquivoConfigMail();
+    ReservarAoDono(arquivo);  // it holds the SMTP account
+    TMemIniFile ini(arquivo);
     ini.WriteString(kSecao, "OpcaoEnvio", std::to_string(c.opcao_envio));
     ini.WriteString(kSecao, "NomeEmpresa", Trim(c.nome_empresa));
     ini.WriteString(kSecao, "De", Trim(c.de));

@@ -4,6 +4,9 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "foundation/util/charset.h"
@@ -133,11 +136,18 @@ void TIniFile::Save() const {
     tmp += ".tmp" + std::to_string(::getpid());
     {
         std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        // The rewritten file keeps the permissions of the one it replaces
-        // (a file of secrets stays readable by its owner alone).
-        std::error_code perm_ec;
-        const auto anterior = fs::status(path_, perm_ec);
-        if (!perm_ec && fs::exists(anterior)) fs::permissions(tmp, anterior.permissions(), perm_ec);
+        // The rewritten file keeps the owner and the permissions of the one
+        // it replaces (a file of secrets stays readable by its owner alone).
+        struct stat anterior {};
+        if (::stat(path_.c_str(), &anterior) == 0) {
+            // Giving the file back to its owner needs the rights to; without
+            // them the mode below still keeps it private.
+            if ((anterior.st_uid != ::geteuid() || anterior.st_gid != ::getegid()) &&
+                ::chown(tmp.c_str(), anterior.st_uid, anterior.st_gid) != 0) {
+            }
+            std::error_code perm_ec;
+            fs::permissions(tmp, static_cast<fs::perms>(anterior.st_mode & 07777), perm_ec);
+        }
         out << text;
         out.close();
         if (!out) {
@@ -152,6 +162,14 @@ void TIniFile::Save() const {
         fs::remove(tmp, ec);
         throw Erro("Não foi possível gravar o arquivo " + path_.string());
     }
+}
+
+void ReservarAoDono(const fs::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && (st.st_mode & 077) != 0) ::fchmod(fd, st.st_mode & 07700);
+    ::close(fd);
 }
 
 void TIniFile::BeforeRead() const {

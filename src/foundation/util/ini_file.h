@@ -100,4 +100,11 @@ public:
     void Reload();
 };
 
+// Keeps a settings file that holds a secret to its owner: a missing file is
+// created empty with mode 0600, an existing one loses its group's and
+// others' access (its owner stays). Call it before writing the file: the
+// writer keeps the mode and the owner of the file it rewrites. A file that
+// cannot be opened is left to the write that follows to report.
+void ReservarAoDono(const std::filesystem::path& file);
+
 }  // namespace foundation

@@ -1,9 +1,5 @@
 #include "monitor/configuracao/param_monitor.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "foundation/database/sql_query.h"
 #include "foundation/logging/logs.h"
 #include "foundation/ui/user_interface.h"
@@ -28,13 +24,6 @@ bool g_configCarregada = false;
 
 constexpr const char* kSecaoConfig = "CONFIG";
 constexpr const char* kSecaoCertificado = "CERTIF_NFC-E";
-
-// tarvimel.ini is created with mode 0600 before its first write; the ini
-// writer keeps the mode of the file it rewrites.
-void CriarIniPrivado(const fs::path& arquivo) {
-    const int fd = ::open(arquivo.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0) ::close(fd);
-}
 
 void SemLinhasVazias(std::string& texto) {
     while (!texto.empty() && (texto.back() == '\n' || texto.back() == '\r')) texto.pop_back();
@@ -96,7 +85,7 @@ std::string LerCertificadoIni() {
 
 void GravarIniConfig(const TParamMonitor& param) {
     const fs::path arquivo = ArquivoIniMonitor();
-    CriarIniPrivado(arquivo);
+    foundation::ReservarAoDono(arquivo);  // it holds the certificate's secrets
     foundation::TMemIniFile ini(arquivo);
     ini.EraseSection(kSecaoConfig);
     ini.WriteString(kSecaoConfig, "FILIAL", param.Filial);
@@ -108,7 +97,7 @@ void GravarIniConfig(const TParamMonitor& param) {
 
 void GravarIniCertificado(const TParamMonitor& param) {
     const fs::path arquivo = ArquivoIniMonitor();
-    CriarIniPrivado(arquivo);
+    foundation::ReservarAoDono(arquivo);
     foundation::TMemIniFile ini(arquivo);
     ini.EraseSection(kSecaoCertificado);
     std::string certificado = param.Certificado;

@@ -27,7 +27,7 @@ class DanfeBancoTest : public testgeracao::GeracaoTest {
 protected:
     static void SetUpTestSuite() { testtransmissao::SemBancoNaPublicacao(); }
 
-    DanfeBancoTest() {
+    explicit DanfeBancoTest(const std::string& charset = "WIN1252") : GeracaoTest(charset) {
         emission::DefinirTesteInternet([] { return true; });
         foundation::DefinirCodigoModulo("KDX");
         Executar("INSERT INTO PARADIV (ID_DESCRICAO, TIPO, CAMPOSTRING) VALUES ('VERSAOQRCODE', 'S', '2')");

@@ -13,6 +13,7 @@
 #include "danfe_banco.h"
 #include "devices/base/contexto_pdv.h"
 #include "devices/danfe/dm_danfe.h"
+#include "foundation/util/charset.h"
 
 using testdanfe::Contem;
 using testdanfe::DanfeBancoTest;
@@ -304,6 +305,81 @@ TEST_F(ImprimirDanfeTest, ANoteThatCannotBeReadRaisesAndLeavesNoPdf) {
     EXPECT_FALSE(std::filesystem::exists(Pdf("000310")));
     EXPECT_NE(controle_.FalhaDanfe().find("PARANFCEWS"), std::string::npos) << controle_.FalhaDanfe();
     EXPECT_TRUE(ui_->Chamadas().empty());
+}
+
+// The same shop on the database an older ERP installation has, declared
+// NONE: its texts in Windows-1252, as the ERP's program writes them.
+class ImprimirDanfeNoneTest : public DanfeBancoTest {
+protected:
+    ImprimirDanfeNoneTest() : DanfeBancoTest("NONE") {}
+
+    // A column of note 000310's row as stored, without any conversion.
+    std::string Armazenado(const std::string& coluna) {
+        foundation::SqlQuery q(conexao_, "SELECT CAST(" + coluna +
+                                             " AS BLOB SUB_TYPE 0) AS B FROM COMPLNFCE WHERE NUMNFCE = '000310'");
+        q.Open();
+        return q.FieldByName("B").AsString();
+    }
+};
+
+// A signed note keeps its own UTF-8 bytes in a NONE database: what the
+// generation stores is the document as signed; a note the point of sale
+// stored as signed is read as it is, written to its files as a pending
+// contingency note is, sent (the signer stand-in checks its signature),
+// authorised and printed with its accented name; the nfeProc stored with
+// the protocol is UTF-8 and its signature holds.
+TEST_F(ImprimirDanfeNoneTest, ASignedNoteKeepsItsOwnUtf8ReadSentAndPrinted) {
+    const std::string nome = "MERCADO SÃO JOÃO AÇÚCAR LTDA";
+    Executar("UPDATE FILIAIS SET RAZAOSOCIAL = '" + nome + "' WHERE CODEMPRESA = '01'");
+    std::string erro;
+    emission::TClassGerarXmlNFCe::GerarXMLNFe(conexao_, "000310", "01", config_, numeros_, series_, chaves_, false,
+                                              false, erro);
+    ASSERT_EQ(erro, "");
+    for (const char* coluna : {"NFCEASSINADAXML", "XMLLOTE"}) {
+        SCOPED_TRACE(coluna);
+        const std::string guardado = Armazenado(coluna);
+        EXPECT_TRUE(foundation::IsValidUtf8(guardado));
+        EXPECT_NE(guardado.find("<xNome>" + nome + "</xNome>"), std::string::npos) << guardado;
+        EXPECT_TRUE(TextoAssinadoConfere(guardado));
+    }
+
+    // The point of sale keeps the note and its batch as signed, byte for byte.
+    const foundation::TIdentidadeNota nota("01", "000310", "01");
+    const std::string assinada = Coluna("NFCEASSINADAXML", "000310");
+    const std::string lote = Coluna("XMLLOTE", "000310");
+    ASSERT_NE(assinada.find("<xNome>" + nome + "</xNome>"), std::string::npos) << assinada;
+    {
+        foundation::SqlQuery q(conexao_, "UPDATE COMPLNFCE SET NFCEASSINADAXML = CAST(:X AS BLOB SUB_TYPE 0), "
+                                         "XMLLOTE = CAST(:L AS BLOB SUB_TYPE 0) WHERE NUMNFCE = '000310'");
+        q.ParamByName("X").SetBlobText(assinada);
+        q.ParamByName("L").SetBlobText(lote);
+        q.ExecSQL();
+    }
+    ASSERT_EQ(Armazenado("NFCEASSINADAXML"), assinada);
+    // Its files written again from its row, as the monitor does for a pending note.
+    {
+        foundation::SqlQuery q(conexao_, "SELECT NFCEASSINADAXML, XMLLOTE FROM COMPLNFCE WHERE NUMNFCE = '000310'");
+        q.Open();
+        EXPECT_EQ(q.FieldByName("NFCEASSINADAXML").AsString(), assinada);
+        EXPECT_EQ(q.FieldByName("XMLLOTE").AsString(), lote);
+        testsupport::WriteFile(emission::ArquivoNFeAssinada(pasta_, nota),
+                               q.FieldByName("NFCEASSINADAXML").AsString() + "\r\n");
+        testsupport::WriteFile(emission::ArquivoLote(pasta_, nota), q.FieldByName("XMLLOTE").AsString() + "\r\n");
+    }
+    EXPECT_EQ(emission::FTransmitirXML(conexao_, "01", emission::NotasLote{numeros_, series_, chaves_}, config_), "");
+    EXPECT_EQ(Coluna("STATUS", "000310"), "A") << Coluna("ULTIMORETORNOSEFAZ", "000310");
+    const std::string proc = Armazenado("PROTNFEASSINADAXML");
+    EXPECT_TRUE(foundation::IsValidUtf8(proc));
+    EXPECT_NE(proc.find("<xNome>" + nome + "</xNome>"), std::string::npos) << proc;
+    EXPECT_TRUE(TextoAssinadoConfere(proc));
+
+    ConfigurarEmail();
+    EXPECT_FALSE(Imprimir("000310"));
+    ASSERT_TRUE(std::filesystem::exists(Pdf("000310"))) << controle_.FalhaDanfe();
+    testdanfe::GuardarCopia(Pdf("000310"), "nota_banco_none.pdf");
+    const std::string texto = testdanfe::TextoPdf(Pdf("000310"));
+    EXPECT_TRUE(Contem(texto, "MERCADO SÃO JOÃO")) << texto;
+    EXPECT_EQ(texto.find("SÃƒO"), std::string::npos) << texto;
 }
 
 }  // namespace

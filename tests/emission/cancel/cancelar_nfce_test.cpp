@@ -46,6 +46,7 @@ std::string Chave() {
 const std::string kProtocolo = "135240000000001";
 const DateTime kAgora = DateTime::FromParts(2024, 3, 5, 14, 7, 9);
 const std::string kMotivo = "Cliente desistiu";  // 16 characters
+const std::string kEventoAusente = "O cancelamento não foi registrado: a resposta da SEFAZ não traz o evento.";
 
 // The waits for answer files take no real time: the clock moves only when
 // a wait sleeps, and sleeping returns at once.
@@ -340,6 +341,9 @@ TEST_F(CancelarNFCeTest, UnregisteredEventIsAFailureAndNothingIsStored) {
         {"* cartacorrecao lote 656 Rejeição: Consumo Indevido",
          "Status: 656 - A SEFAZ bloqueou temporariamente o envio por excesso de rejeições repetidas."},
         {"* cartacorrecao lote 215 Rejeição: Falha no schema XML", "Status: 215 - Rejeição: Falha no schema XML"},
+        // a batch answer claiming a registration registers nothing without its event
+        {"* cartacorrecao lote 135 Evento registrado e vinculado a NF-e", kEventoAusente},
+        {"* cartacorrecao lote 155 Cancelamento homologado fora de prazo", kEventoAusente},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.cenario);

@@ -270,6 +270,23 @@ TEST_F(ConsultaTest, AnswerAlreadyOnDisk) {
     EsperarProcValido(outra);
 }
 
+namespace {
+
+// SEFAZ's consultation answer for a cancelled note (101) with its registered
+// event (135); `det` is the event's detEvento, if any.
+std::string RespostaCancelada(const std::string& det) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><retConsSitNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" "
+           "versao=\"4.00\"><tpAmb>2</tpAmb><verAplic>SEF</verAplic><cStat>101</cStat><xMotivo>Cancelamento de NF-e "
+           "homologado</xMotivo><cUF>23</cUF><dhRecbto>2024-03-05T14:00:00-03:00</dhRecbto><chNFe>" + kChave +
+           "</chNFe><procEventoNFe versao=\"1.00\"><evento versao=\"1.00\"><infEvento Id=\"ID110111" + kChave +
+           "01\"><chNFe>" + kChave + "</chNFe>" + det +
+           "</infEvento></evento><retEvento versao=\"1.00\"><infEvento><tpAmb>2</tpAmb><verAplic>SEF</verAplic>"
+           "<cOrgao>23</cOrgao><cStat>135</cStat><xMotivo>Evento registrado e vinculado a NF-e</xMotivo><chNFe>" +
+           kChave + "</chNFe></infEvento></retEvento></procEventoNFe></retConsSitNFe>";
+}
+
+}  // namespace
+
 // The reason a reconciled cancellation is stored with: SEFAZ's event's,
 // else the one the row holds, else the fixed text.
 TEST_F(ConsultaTest, ReconciledCancellationReason) {
@@ -290,18 +307,43 @@ TEST_F(ConsultaTest, ReconciledCancellationReason) {
                                                       "<nProt>123456789012345</nProt><xJust>") +
                                               c.xJust + "</xJust></detEvento>"
                                         : std::string();
-        testsupport::WriteFile(
-            ArquivoRetConsulta(loja.Pasta(), kChave),
-            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><retConsSitNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" "
-            "versao=\"4.00\"><tpAmb>2</tpAmb><verAplic>SEF</verAplic><cStat>101</cStat><xMotivo>Cancelamento de NF-e "
-            "homologado</xMotivo><cUF>23</cUF><dhRecbto>2024-03-05T14:00:00-03:00</dhRecbto><chNFe>" + kChave +
-                "</chNFe><procEventoNFe versao=\"1.00\"><evento versao=\"1.00\"><infEvento Id=\"ID110111" + kChave +
-                "01\"><chNFe>" + kChave + "</chNFe>" + det +
-                "</infEvento></evento><retEvento versao=\"1.00\"><infEvento><tpAmb>2</tpAmb><verAplic>SEF</verAplic>"
-                "<cOrgao>23</cOrgao><cStat>135</cStat><xMotivo>Evento registrado e vinculado a NF-e</xMotivo><chNFe>" +
-                kChave + "</chNFe></infEvento></retEvento></procEventoNFe></retConsSitNFe>");
+        testsupport::WriteFile(ArquivoRetConsulta(loja.Pasta(), kChave), RespostaCancelada(det));
         EXPECT_TRUE(ReconciliarCancelamento(loja.conexao_, foundation::TIdentidadeNota("01", "123", "1", kChave)));
         EXPECT_EQ(loja.Coluna("MOTIVOCANC"), c.esperado);
         EXPECT_EQ(loja.Coluna("SINCCANCELAMENTO"), "1");
+    }
+}
+
+// What the row already holds as the cancellation's answer: only an event's
+// own 135 counts as registered; a batch answer without its event, whatever
+// its status, is replaced by SEFAZ's event.
+TEST_F(ConsultaTest, ReconciliationReplacesAnAnswerWithoutItsEvent) {
+    struct {
+        const char* nome;
+        std::string guardado;  // CANCELAMENTOXML of the row
+        bool grava;
+    } casos[] = {
+        {"event registered", "<retEnvEvento><cStat>128</cStat><retEvento><infEvento><cStat>135</cStat><xMotivo>"
+                             "Evento registrado</xMotivo><chNFe>" + kChave + "</chNFe></infEvento></retEvento>"
+                             "</retEnvEvento>", false},
+        {"batch 135 without event", "<retEnvEvento><cStat>135</cStat><xMotivo>Evento registrado</xMotivo>"
+                                    "</retEnvEvento>", true},
+        {"batch 155 without event", "<retEnvEvento><cStat>155</cStat><xMotivo>Fora de prazo</xMotivo>"
+                                    "</retEnvEvento>", true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Loja loja;
+        loja.Executar("UPDATE COMPLNFCE SET CANCELAMENTOXML = '" + c.guardado + "'");
+        testsupport::WriteFile(ArquivoRetConsulta(loja.Pasta(), kChave), RespostaCancelada(""));
+        EXPECT_EQ(ReconciliarCancelamento(loja.conexao_, foundation::TIdentidadeNota("01", "123", "1", kChave)),
+                  c.grava);
+        const std::string gravado = loja.Coluna("CANCELAMENTOXML");
+        if (c.grava) {
+            EXPECT_NE(gravado.find("<retEvento"), std::string::npos) << gravado;
+            EXPECT_EQ(loja.Coluna("SINCCANCELAMENTO"), "1");
+        } else {
+            EXPECT_EQ(gravado, c.guardado);
+        }
     }
 }

@@ -3,8 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <string>
 #include <thread>
 #include <vector>
@@ -153,6 +159,103 @@ TEST_F(RecepcaoNFAPI, LogDaRequisicaoEDaResposta) {
     EXPECT_NE(log.find("Executando: [REQUEST]{"), std::string::npos) << log;
     EXPECT_NE(log.find("ERRO"), std::string::npos) << log;
     EXPECT_NE(log.find(R"(Código: 400 - {"mensagem":"Recusada"})"), std::string::npos) << log;
+}
+
+// What the call ended with in a child process: the child's failure text,
+// or "" when it was answered. `normal` is false when the child did not end
+// by itself with status 0 (a crash, or killed at the bound).
+struct DesfechoNoFilho {
+    bool normal = false;
+    std::string falha;
+    std::string estado;
+};
+
+DesfechoNoFilho EnviarNumFilho(const std::string& url) {
+    int canal[2];
+    if (::pipe(canal) != 0) return {false, "", "pipe"};
+    const pid_t filho = ::fork();
+    if (filho == 0) {
+        ::close(canal[0]);
+        TRecepcaoNFAPI api(url);
+        api.SetTemposLimite(milliseconds(5000), milliseconds(20000));
+        const std::string falha = Falha(api, Nota());
+        for (size_t feito = 0; feito < falha.size();) {
+            const ssize_t n = ::write(canal[1], falha.data() + feito, falha.size() - feito);
+            if (n <= 0) ::_exit(3);
+            feito += static_cast<size_t>(n);
+        }
+        ::_exit(0);
+    }
+    ::close(canal[1]);
+    DesfechoNoFilho d;
+    if (filho < 0) {
+        ::close(canal[0]);
+        d.estado = "fork";
+        return d;
+    }
+    // Read until the child closes its end, within a bound well beyond the
+    // client's own time limits; then the child is killed.
+    const auto limite = steady_clock::now() + std::chrono::seconds(60);
+    bool morto = false;
+    for (;;) {
+        const auto resta = std::chrono::duration_cast<milliseconds>(limite - steady_clock::now()).count();
+        if (resta <= 0) {
+            ::kill(filho, SIGKILL);
+            morto = true;
+            break;
+        }
+        pollfd p{canal[0], POLLIN, 0};
+        const int r = ::poll(&p, 1, static_cast<int>(resta));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) continue;
+        char bloco[4096];
+        const ssize_t n = ::read(canal[0], bloco, sizeof bloco);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        d.falha.append(bloco, static_cast<size_t>(n));
+    }
+    ::close(canal[0]);
+    int estado = 0;
+    while (::waitpid(filho, &estado, 0) < 0 && errno == EINTR) {
+    }
+    d.normal = !morto && WIFEXITED(estado) && WEXITSTATUS(estado) == 0;
+    d.estado = morto ? "killed at the bound"
+               : WIFSIGNALED(estado) ? "signal " + std::to_string(WTERMSIG(estado))
+                                     : "exit " + std::to_string(WEXITSTATUS(estado));
+    return d;
+}
+
+// A service answering a body nested far deeper than any record (200,000
+// levels, where a scalar is expected) does not end the client: it ends
+// normally, the answer refused.
+TEST_F(RecepcaoNFAPI, RespostaAninhadaSemFimNaoEncerraOCliente) {
+    constexpr size_t kNiveis = 200000;
+    const std::string lista = std::string(kNiveis, '[') + std::string(kNiveis, ']');
+    std::string objeto;
+    for (size_t i = 0; i < kNiveis; ++i) objeto += "{\"a\":";
+    objeto += "1" + std::string(kNiveis, '}');
+    struct Caso {
+        const char* nome;
+        int status;
+        std::string corpo;
+        std::string inicio;  // of the failure text
+    };
+    const std::vector<Caso> casos = {
+        {"200 lista", 200, "{\"novo\": " + lista + "}", kPrefixo},
+        {"200 objeto", 200, "{\"novo\": " + objeto + "}", kPrefixo},
+        {"400 lista", 400, "{\"mensagem\": " + lista + "}", kPrefixo + "Código: 400 - "},
+        {"400 objeto", 400, "{\"mensagem\": " + objeto + "}", kPrefixo + "Código: 400 - "},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        servidor_.Answer(caso.status, caso.corpo);
+        const DesfechoNoFilho d = EnviarNumFilho(servidor_.url());
+        EXPECT_TRUE(d.normal) << d.estado;
+        EXPECT_EQ(d.falha.rfind(caso.inicio, 0), 0u) << d.falha.substr(0, 200);
+        if (caso.status == 200) {
+            EXPECT_NE(d.falha.find("níveis"), std::string::npos) << d.falha.substr(0, 200);
+        }
+    }
 }
 
 TEST(RecepcaoNFAPIErros, MensagemDoCorpoDeErro) {

@@ -3,6 +3,7 @@
 #include "emission/signer/ini_assinador.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "emission/assinador_banco_fixture.h"
 #include "emission/config_ecf.h"
@@ -14,6 +15,12 @@ using testsupport::ReadFile;
 using testsupport::WriteFile;
 
 namespace {
+
+// The file holds the proxy's password: its owner alone may read it.
+unsigned Modo(const std::string& arquivo) {
+    struct stat st {};
+    return ::stat(arquivo.c_str(), &st) == 0 ? st.st_mode & 0777 : 0;
+}
 
 TEST(ValorEntreTags, TakesTheTrimmedTextBetweenTheMarkers) {
     const struct {
@@ -91,6 +98,7 @@ TEST_F(IniAssinadorTest, TheCertificateNameEndsAtThePasswordWhichIsNeverWritten)
     const std::string arquivo = ReadFile(Ini());
     EXPECT_EQ(arquivo.find("S3gredo"), std::string::npos) << arquivo;
     EXPECT_EQ(arquivo.find("senhaCertificado"), std::string::npos) << arquivo;
+    EXPECT_EQ(Modo(Ini()), 0600u);
 }
 
 TEST_F(IniAssinadorTest, WithoutAPasswordLineTheNameEndsAtTheProvider) {
@@ -107,7 +115,9 @@ TEST_F(IniAssinadorTest, TheProgramsOwnSettingsStay) {
     // What the program left when the user chose the certificate.
     WriteFile(Ini(), "[Geral]\r\nidioma=pt\r\n[Nfe]\r\nnomeCertificado=ANTIGO\r\nserieCertificado=0A1B\r\n"
                      "prazoCertificado=31/12/2030\r\n");
+    ASSERT_EQ(::chmod(Ini().c_str(), 0644), 0);
     Gravar("", "nomeCertificado=NOVO\r\nsenhaCertificado=x\r\n");
+    EXPECT_EQ(Modo(Ini()), 0600u);
     foundation::TIniFile ini(Ini());
     EXPECT_EQ(ini.ReadString("Geral", "idioma"), "pt");
     EXPECT_EQ(ini.ReadString("NFe", "serieCertificado"), "0A1B");

@@ -392,6 +392,97 @@ TEST(ConexaoCharset, DatabaseInNoneIsWin1252TextBothWays) {
     EXPECT_NE(saida.find("M\xE1rcia"), std::string::npos) << saida;
 }
 
+// A column that holds an XML document (the note's, the answer's, the
+// batch's...) holds the document's own bytes, UTF-8 as it declares, in a
+// database in NONE as in one in WIN1252: what the point of sale stored is
+// read byte for byte, what we write is stored as given, whichever way the
+// statement names the column; the ERP's texts beside it stay Windows-1252.
+// A document an earlier build stored converted to Windows-1252 reads as
+// the UTF-8 it was.
+TEST(ConexaoCharset, XmlDocumentColumnsHoldTheDocumentsOwnUtf8) {
+    const std::string documento =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><NFe><xNome>MERCADO SÃO JOÃO</xNome><xProd>Seta → açúcar"
+        "</xProd></NFe>";
+    const std::string emWin1252 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><lote>Pão – €</lote>";
+    for (const std::string charset : {"NONE", "WIN1252"}) {
+        SCOPED_TRACE(charset);
+        testsupport::TempDir dir;
+        // The script goes to isql in Windows-1252: the document's own UTF-8
+        // bytes are given as the Windows-1252 text they spell, so that they
+        // reach the column as they are (isql keeps its bytes for these columns).
+        const auto path = CriarBanco(
+            dir, charset, 1,
+            "CREATE TABLE COMPLNFCE (NUMNFCE VARCHAR(10) NOT NULL PRIMARY KEY, NOME VARCHAR(60), "
+            "NFCEASSINADAXML BLOB SUB_TYPE TEXT, XMLLOTE BLOB SUB_TYPE TEXT, PROTNFEASSINADAXML BLOB SUB_TYPE TEXT, "
+            "OBS BLOB SUB_TYPE TEXT);\n"
+            "INSERT INTO COMPLNFCE (NUMNFCE, NOME, NFCEASSINADAXML, XMLLOTE, OBS) VALUES ('1', 'JOÃO', '" +
+                Win1252ToUtf8(documento) + "', '" + emWin1252 + "', 'Café – €');");
+        SqlConnection conn(ParamsOf(path));
+        conn.Open();
+        const auto armazenado = [&](const std::string& coluna, const std::string& numero) {
+            return Bytes(conn, "SELECT CAST(" + coluna + " AS BLOB SUB_TYPE 0) AS B FROM COMPLNFCE WHERE NUMNFCE = '" +
+                                   numero + "'");
+        };
+        ASSERT_EQ(armazenado("NFCEASSINADAXML", "1"), documento);
+
+        // Read byte for byte, by its name or an alias; the ERP's texts as Windows-1252.
+        SqlQuery q(conn, "SELECT C.NFCEASSINADAXML, C.NFCEASSINADAXML AS OUTRO, XMLLOTE, NOME, OBS FROM COMPLNFCE C");
+        q.Open();
+        EXPECT_EQ(q.FieldByName("NFCEASSINADAXML").AsString(), documento);
+        EXPECT_EQ(q.FieldByName("OUTRO").AsString(), documento);
+        EXPECT_EQ(q.FieldByName("XMLLOTE").AsString(), emWin1252);  // stored converted by an earlier build
+        EXPECT_EQ(q.FieldByName("NOME").AsString(), "JOÃO");
+        EXPECT_EQ(q.FieldByName("OBS").AsString(), "Café – €");
+        q.Close();
+
+        // Written as given, in each form a statement takes.
+        SqlQuery ins(conn, "INSERT INTO COMPLNFCE (NUMNFCE, NOME, NFCEASSINADAXML, OBS) VALUES (:N, :NOME, :XML, :OBS)");
+        ins.ParamByName("N").SetString("2");
+        ins.ParamByName("NOME").SetString("Conceição");
+        ins.ParamByName("XML").SetBlobText(documento);
+        ins.ParamByName("OBS").SetBlobText("Pão – €");
+        ins.ExecSQL();
+        SqlQuery upd(conn, "UPDATE COMPLNFCE C SET C.XMLLOTE = :LOTE, NOME = :NOME WHERE NUMNFCE = :N");
+        upd.ParamByName("LOTE").SetBlobText(documento);
+        upd.ParamByName("NOME").SetString("Márcia");
+        upd.ParamByName("N").SetString("2");
+        upd.ExecSQL();
+        SqlQuery iif(conn, "UPDATE COMPLNFCE SET PROTNFEASSINADAXML = iif((PROTNFEASSINADAXML IS NULL OR "
+                           "PROTNFEASSINADAXML = ''), :PROC, PROTNFEASSINADAXML) WHERE NUMNFCE = :N");
+        iif.ParamByName("PROC").SetBlobText(documento);
+        iif.ParamByName("N").SetString("2");
+        iif.ExecSQL();
+        SqlQuery ou(conn, "UPDATE OR INSERT INTO COMPLNFCE (NUMNFCE, XMLLOTE) VALUES (:N, :LOTE) MATCHING (NUMNFCE)");
+        ou.ParamByName("N").SetString("3");
+        ou.ParamByName("LOTE").SetBlobText(documento);
+        ou.ExecSQL();
+        // Bytes Windows-1252 leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) too.
+        const std::string indefinidos = "<?xml version=\"1.0\"?><x>Ёлка Łódź ō Ő ŝ</x>";
+        SqlQuery outro(conn, "INSERT INTO COMPLNFCE (NUMNFCE, NFCEASSINADAXML) VALUES ('4', :XML)");
+        outro.ParamByName("XML").SetBlobText(indefinidos);
+        outro.ExecSQL();
+        struct Gravado {
+            const char* coluna;
+            const char* numero;
+            const std::string& texto;
+        };
+        for (const Gravado& g : {Gravado{"NFCEASSINADAXML", "2", documento}, Gravado{"XMLLOTE", "2", documento},
+                                 Gravado{"PROTNFEASSINADAXML", "2", documento}, Gravado{"XMLLOTE", "3", documento},
+                                 Gravado{"NFCEASSINADAXML", "4", indefinidos}}) {
+            SCOPED_TRACE(std::string(g.coluna) + " " + g.numero);
+            EXPECT_EQ(armazenado(g.coluna, g.numero), g.texto);
+            SqlQuery lido(conn,
+                          std::string("SELECT ") + g.coluna + " FROM COMPLNFCE WHERE NUMNFCE = '" + g.numero + "'");
+            lido.Open();
+            EXPECT_EQ(lido.FieldByName(g.coluna).AsString(), g.texto);
+        }
+        EXPECT_EQ(Bytes(conn, "SELECT CAST(NOME AS VARCHAR(60) CHARACTER SET OCTETS) AS B FROM COMPLNFCE "
+                              "WHERE NUMNFCE = '2'"),
+                  "M\xE1rcia");
+        EXPECT_EQ(armazenado("OBS", "2"), "P\xE3o \x96 \x80");
+    }
+}
+
 // A UTF8 database stays attached as UTF8; a column of it declared NONE
 // holds Windows-1252 text like every NONE column, the others UTF-8.
 TEST(ConexaoCharset, NoneColumnOfAUtf8DatabaseIsWin1252Text) {

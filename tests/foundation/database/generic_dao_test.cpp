@@ -204,6 +204,64 @@ TEST_F(GenericDaoTest, ReadRowFindsEachPropertysColumnPerStatementAndTable) {
     }
 }
 
+// A number read into an integer property that cannot hold it is refused
+// naming the field, never wrapped (4294967326 into an int is not 30).
+TEST_F(GenericDaoTest, ReadRowRefusesNumbersBeyondTheProperty) {
+    struct Inteiro {
+        int N = -1;
+    };
+    struct Grande {
+        int64_t N = -1;
+    };
+    const EntityTable<Inteiro> inteiro("TInteiro", {Prop<&Inteiro::N>("N")});
+    const EntityTable<Grande> grande("TGrande", {Prop<&Grande::N>("N")});
+    struct Caso {
+        const char* coluna;
+        const char* valor;
+        bool em64;                      // read into an int64_t property, else an int
+        std::optional<int64_t> lido;    // none: refused
+    };
+    const Caso casos[] = {
+        {"VALOR", "4294967326", false, std::nullopt},
+        {"ALIQ", "4294967303", false, std::nullopt},
+        {"VALOR", "2147483648", false, std::nullopt},
+        {"GRANDE", "4294967297", false, std::nullopt},
+        {"GRANDE", "-2147483649", false, std::nullopt},
+        {"VALOR", "1e19", true, std::nullopt},
+        {"ALIQ", "2147483647", false, 2147483647},
+        {"VALOR", "-2147483648", false, -2147483648LL},
+        {"ALIQ", "12.5", false, 13},
+        {"GRANDE", "4294967297", true, 4294967297LL},
+        {"VALOR", "4294967326", true, 4294967326LL},
+    };
+    conn_.ExecuteDirect("CREATE TABLE FAIXA (VALOR DOUBLE PRECISION, ALIQ NUMERIC(15,4), GRANDE NUMERIC(18,0))");
+    for (const auto& c : casos) {
+        const std::string caso = std::string(c.coluna) + " " + c.valor + (c.em64 ? " int64" : " int");
+        conn_.ExecuteDirect("DELETE FROM FAIXA");
+        conn_.ExecuteDirect(std::string("INSERT INTO FAIXA (") + c.coluna + ") VALUES (" + c.valor + ")");
+        SqlQuery q(conn_, std::string("SELECT ") + c.coluna + " AS N FROM FAIXA");
+        q.Open();
+        Inteiro i;
+        Grande g;
+        std::string erro;
+        try {
+            if (c.em64) ReadRow(q, grande, &g);
+            else ReadRow(q, inteiro, &i);
+        } catch (const Erro& e) {
+            erro = e.what();
+        }
+        const int64_t n = c.em64 ? g.N : i.N;
+        if (c.lido) {
+            EXPECT_EQ(erro, "") << caso;
+            EXPECT_EQ(n, *c.lido) << caso;
+        } else {
+            const std::string nome = c.em64 ? "TGrande" : "TInteiro";
+            EXPECT_EQ(erro.rfind("Valor inválido no campo N de " + nome + ": '", 0), 0u) << caso << ": " << erro;
+            EXPECT_EQ(n, -1) << caso;
+        }
+    }
+}
+
 TEST_F(GenericDaoTest, BindParamsWritesTheEntity) {
     Parametros p;
     p.CODEMPRESA = 9;

@@ -93,7 +93,13 @@ TEST(PropertyTable, SetPropertyConvertsOrRefusesWithoutRaising) {
         {"Numero", SqlValue::Text("quarenta"), false, "0"},
         {"Numero", SqlValue::Dec({1250, 2}), true, "13"},
         {"Chave", SqlValue::Text("35240512345678000190650010000000011000000010"), false, "0"},
+        {"Numero", SqlValue::Double(4294967326.0), false, "0"},  // never wrapped to 30
+        {"Numero", SqlValue::Dec({42949673030000LL, 4}), false, "0"},
+        {"Numero", SqlValue::Integer(4294967297LL), false, "0"},
+        {"Numero", SqlValue::Integer(-2147483648LL), true, "-2147483648"},
+        {"Numero", SqlValue::Text("2147483648"), false, "0"},
         {"Chave", SqlValue::Integer(5000000000LL), true, "5000000000"},
+        {"Chave", SqlValue::Text("18446744073709551615"), false, "0"},
         {"Peso", SqlValue::Text("1.5"), true, "1.5"},
         {"Total", SqlValue::Double(12.345), true, "12.35"},  // the member's two places
         {"Total", SqlValue::Text("abc"), false, "0"},

@@ -69,6 +69,36 @@ TEST(ParseNamedParameters, ReplacesNamesOutsideQuotesAndComments) {
     }
 }
 
+// The column each parameter is written to, as the statements of the
+// system name them: "TABLE.COLUMN" or "" for none.
+TEST(ParameterTargets, EachValueToTheColumnItIsWrittenTo) {
+    struct Case {
+        const char* sql;
+        std::vector<std::string> targets;
+    };
+    const Case cases[] = {
+        {"Insert Into ComplNFCe (CodEmpresa, NFCeAssinadaXml, QRCODE) Values (:E, :X, :Q)",
+         {"COMPLNFCE.CODEMPRESA", "COMPLNFCE.NFCEASSINADAXML", "COMPLNFCE.QRCODE"}},
+        {"INSERT INTO T (A, B) VALUES (COALESCE(:A, 'x'), IIF(:C = 1, :B, NULL))", {"T.A", "T.B", "T.B"}},
+        {"UPDATE OR INSERT INTO T (K, X) VALUES (:K, :X) MATCHING (K)", {"T.K", "T.X"}},
+        {"Update ComplNfce Set XMLLote = :PXMLLote Where CodEmpresa = :E", {"COMPLNFCE.XMLLOTE", ""}},
+        {" UPDATE COMPLNFCE COMPLNFCE SET COMPLNFCE.CANCELASSINADAXML = :C, STATUS = 'C' WHERE NUMNFCE = :N",
+         {"COMPLNFCE.CANCELASSINADAXML", ""}},
+        {"UPDATE T SET P = iif((P IS NULL OR P = ''), :PROC, P), Q = SUBSTRING(:S FROM 1 FOR 2) WHERE K = :K",
+         {"T.P", "T.Q", ""}},
+        {"UPDATE T SET A = 'x, :nao', B = :B /* , C = :nao */ WHERE K = :K", {"T.B", ""}},
+        {"SELECT X FROM T WHERE A = :A", {""}},
+        {"EXECUTE PROCEDURE P(:A, :B)", {"", ""}},
+        {"DELETE FROM T WHERE A = :A", {""}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> targets;
+        for (const ParameterTarget& t : ParameterTargets(ParseNamedParameters(c.sql).text))
+            targets.push_back(t.table.empty() ? "" : t.table + "." + t.column);
+        EXPECT_EQ(targets, c.targets) << c.sql;
+    }
+}
+
 TEST_F(SqlQueryTest, DialectOneTextConstantsAndValuesRoundTrip) {
     EXPECT_EQ(conn_.Dialect(), 1);
     conn_.ExecuteDirect(

@@ -60,6 +60,18 @@ const char* const kProdutosPorEmpresa =
     "INSERT INTO PRODUTO (CODPROD, DESCRICAO, REFERENCIA) VALUES ('100001', 'PRODUTO DA EMPRESA 1', 'EMP1');\n"
     "INSERT INTO PRODUTO (CODPROD, DESCRICAO, REFERENCIA) VALUES ('010007', 'PRODUTO DA EMPRESA 01', 'EMP01');\n";
 
+// Values as long as the widest columns: a reference and a unit barcode of
+// 28 characters (VARCHAR(30)), a 20-character code with a 17-character grade.
+const char* const kValoresLongos =
+    "INSERT INTO PRODUTO (CODPROD, DESCRICAO, REFERENCIA) VALUES ('000881', 'REF LONGA', "
+    "'REF-FORNECEDOR-ABCDEFGHIJ-28');\n"
+    "INSERT INTO PRODUTO (CODPROD, DESCRICAO) VALUES ('000882', 'BARRA LONGA');\n"
+    "INSERT INTO PRODUNID (CODPROD, UNIDADE, CODEMPRESA, CODBARRA) VALUES ('000882', 'UN', '', "
+    "'7891000100100123456789012345');\n"
+    "INSERT INTO PRODUTO (CODPROD, DESCRICAO) VALUES ('PRODUTO-CODIGO-20-CH', 'CODIGO LONGO');\n"
+    "INSERT INTO PRODGRADE (CODPROD, CODGRADE, CODBARRA) VALUES ('PRODUTO-CODIGO-20-CH', 'GRADE-LONGA-17-CH', "
+    "'7890000009999');\n";
+
 const Caso kCasos[] = {
     {"codigo curto completado com zeros", "1", {true}, "000001"},
     {"codigo longo usa os seis ultimos", " 0000002 ", {true}, "000002"},
@@ -114,6 +126,28 @@ const Caso kCasos[] = {
     {"preco por filial: codigo de barras de outra filial", "7891000100999", {}, "", "",
      "INSERT INTO PRODUNID (CODPROD, UNIDADE, CODEMPRESA, CODBARRA) VALUES ('000001', 'UN', '02', '7891000100999');\n",
      [](TConfigPesquisaProduto& c) { c.Precoporfilial = "S"; }},
+    // A value longer than a column cannot match it: that comparison is left
+    // out and the lookup goes on.
+    {"valor longo: referencia de 28", "REF-FORNECEDOR-ABCDEFGHIJ-28", {}, "000881", "", kValoresLongos},
+    {"valor longo: referencia de 28 com grade controlada", "REF-FORNECEDOR-ABCDEFGHIJ-28", {}, "000881", "",
+     kValoresLongos, [](TConfigPesquisaProduto& c) { c.Controlegrade = "S"; }},
+    {"valor longo: referencia de 28 na forma curta", "REF-FORNECEDOR-ABCDEFGHIJ-28", {false, true}, "000881", "",
+     kValoresLongos},
+    {"valor longo: codigo de barras da unidade de 28", "7891000100100123456789012345", {}, "000882", "",
+     kValoresLongos},
+    {"valor longo: codigo de barras de 28 com preco por filial", "7891000100100123456789012345", {}, "", "",
+     kValoresLongos, [](TConfigPesquisaProduto& c) { c.Precoporfilial = "S"; }},
+    {"valor longo: codigo de 20 seguido de grade de 17", "PRODUTO-CODIGO-20-CHGRADE-LONGA-17-CH", {},
+     "PRODUTO-CODIGO-20-CH", "GRADE-LONGA-17-CH", kValoresLongos},
+    {"valor longo: 40 caracteres nada encontram", "SEM-PRODUTO-XXXXXXXXXXXXXXXXXXXXXXXXXXXX", {}, "", "",
+     kValoresLongos},
+    {"valor longo: 40 caracteres pela ordem da empresa", "SEM-PRODUTO-XXXXXXXXXXXXXXXXXXXXXXXXXXXX", {}, "", "",
+     kOrdemCodigoReferencia},
+    {"valor longo: 40 caracteres chegam ao provisorio", "P999999999999999999999999999999999999999",
+     {false, false, false, false}, "P999999999999999999999999999999999999999", "", kValoresLongos},
+    {"valor longo: 40 caracteres so por codigo", "SEM-PRODUTO-XXXXXXXXXXXXXXXXXXXXXXXXXXXX", {true}, ""},
+    {"valor longo: 40 caracteres com brancos a direita cabem", "REF-FORNECEDOR-ABCDEFGHIJ-28            ", {},
+     "000881", "", kValoresLongos},
 };
 
 class ProdutoDaoTest : public ::testing::Test {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -228,6 +229,94 @@ TEST(FuncoesJson, LeituraPorNomeDaPropriedade) {
     // A text list whose first value is empty stays empty.
     TFuncoesJson::JsonParaObjeto(Json::parse(R"({"linhas": ["", "b"]})"), Registro::Properties(), &r);
     EXPECT_TRUE(r.linhas.empty());
+}
+
+// A list or an object where a single value is expected is a value the
+// property cannot take: it keeps what it had.
+TEST(FuncoesJson, ListaOuObjetoAninhadoOndeSeEsperaUmValorMantemAPropriedade) {
+    const char* const casos[] = {
+        R"({"texto": {"a": 1}})",
+        R"({"texto": ["a", ["b"]]})",
+        R"({"texto": ["a", {"b": 1}]})",
+        R"({"inteiro": {"a": 1}})",
+        R"({"ativo": [[true]]})",
+        R"({"linhas": ["a", ["b"]]})",
+    };
+    for (const char* caso : casos) {
+        Registro r;
+        r.texto = "mantido";
+        r.inteiro = 5;
+        r.ativo = true;
+        r.linhas = {"l"};
+        TFuncoesJson::JsonParaObjeto(Json::parse(caso), Registro::Properties(), &r);
+        EXPECT_EQ(r.texto, "mantido") << caso;
+        EXPECT_EQ(r.inteiro, 5) << caso;
+        EXPECT_TRUE(r.ativo) << caso;
+        EXPECT_EQ(r.linhas, std::vector<std::string>{"l"}) << caso;
+    }
+}
+
+// A text from outside is read as JSON up to a depth far beyond any
+// record's; deeper is refused with an error, before anything walks it.
+TEST(FuncoesJson, AnalisarRecusaProfundidadeAlemDoLimite) {
+    const auto aninhado = [](int niveis) { return std::string(niveis, '[') + std::string(niveis, ']'); };
+    const int limite = TFuncoesJson::kProfundidadeMaxima;
+    EXPECT_EQ(TFuncoesJson::Analisar(aninhado(limite)).dump(), aninhado(limite));
+    try {
+        TFuncoesJson::Analisar(aninhado(limite + 1));
+        ADD_FAILURE() << "accepted";
+    } catch (const foundation::Erro& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "JSON aninhado em mais de " + std::to_string(limite) + " níveis.");
+    }
+    std::string objeto;
+    for (int i = 0; i < 200000; ++i) objeto += R"({"a":)";
+    objeto += "1" + std::string(200000, '}');
+    EXPECT_THROW(TFuncoesJson::Analisar(objeto), foundation::Erro);
+    EXPECT_THROW(TFuncoesJson::Analisar(objeto, false), foundation::Erro);  // too deep, even when not JSON is let pass
+    // A text that is not JSON: refused, or let pass as discarded.
+    EXPECT_THROW(TFuncoesJson::Analisar("{x"), Json::parse_error);
+    EXPECT_TRUE(TFuncoesJson::Analisar("{x", false).is_discarded());
+    EXPECT_EQ(TFuncoesJson::Analisar(R"({"a": [1, {"b": null}]})")["a"][1].dump(), R"({"b":null})");
+}
+
+// Integers beyond what the property holds are refused (the property keeps
+// its value), never wrapped.
+TEST(FuncoesJson, InteiroForaDoAlcanceDaPropriedadeEhRecusado) {
+    struct Caso {
+        std::string json;
+        int inteiro;
+        int64_t grande;
+        std::string texto;
+        double valor;
+    };
+    const int i0 = 5;
+    const int64_t g0 = 6;
+    const Caso casos[] = {
+        {R"({"inteiro": 2147483647, "grande": 9223372036854775807})", 2147483647, INT64_MAX, "mantido", 0.5},
+        {R"({"inteiro": -2147483648, "grande": -9223372036854775808})", INT32_MIN, INT64_MIN, "mantido", 0.5},
+        {R"({"inteiro": 4294967297})", i0, g0, "mantido", 0.5},
+        {R"({"inteiro": 2147483648})", i0, g0, "mantido", 0.5},
+        {R"({"inteiro": -2147483649})", i0, g0, "mantido", 0.5},
+        {R"({"inteiro": 4294967326.0})", i0, g0, "mantido", 0.5},
+        {R"({"grande": 18446744073709551615})", i0, g0, "mantido", 0.5},
+        {R"({"grande": 9223372036854775808})", i0, g0, "mantido", 0.5},
+        {R"({"inteiro": 18446744073709551615})", i0, g0, "mantido", 0.5},
+        {R"({"texto": 18446744073709551615, "valor": 18446744073709551615})", i0, g0, "18446744073709551615",
+         18446744073709551615.0},
+    };
+    for (const auto& c : casos) {
+        Registro r;
+        r.inteiro = i0;
+        r.grande = g0;
+        r.texto = "mantido";
+        r.valor = 0.5;
+        TFuncoesJson::JsonParaObjeto(Json::parse(c.json), Registro::Properties(), &r);
+        EXPECT_EQ(r.inteiro, c.inteiro) << c.json;
+        EXPECT_EQ(r.grande, c.grande) << c.json;
+        EXPECT_EQ(r.texto, c.texto) << c.json;
+        EXPECT_DOUBLE_EQ(r.valor, c.valor) << c.json;
+    }
 }
 
 TEST(FuncoesJson, ListaQueNaoEhArrayEhRecusada) {

@@ -1,5 +1,10 @@
 // ctest-label: email
 #include "foundation/mail/config_email.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <optional>
 #include "foundation/mail/enviar_email_nfce.h"
 #include "foundation/mail/interacao_email.h"
 #include "foundation/util/criptografia.h"
@@ -216,6 +221,53 @@ TEST_F(ConfigMailIni, AWriteFailureIsShown) {
     ASSERT_EQ(Avisos().size(), 1u);
     EXPECT_EQ(Avisos()[0].rfind("Ocorreu o seguinte erro ao salvar os dados :Não foi possível gravar o arquivo ", 0), 0u)
         << Avisos()[0];
+}
+
+// The file holds the SMTP account: whichever write makes or rewrites it
+// leaves it to its owner alone, and an existing file keeps its owner.
+TEST_F(ConfigMailIni, TheFileIsForItsOwnerAlone) {
+    const std::string plano = "[Email]\r\nAutenticado=S\r\nCriptografia=N\r\nUsuario=loja\r\nSenha=segredo\r\n";
+    const ConfigEmail salva{"Loja", "loja@exemplo.com.br", "smtp.exemplo.com.br", "25", true, false, 0, "u", "s"};
+    struct Caso {
+        const char* nome;
+        std::optional<std::string> existente;  // nullopt: no file before
+        mode_t modo;
+        bool salvar;  // the dialog's save; otherwise the load that rewrites plain credentials
+    } casos[] = {
+        {"new file, saved", std::nullopt, 0, true},
+        {"existing 0644, saved", plano, 0644, true},
+        {"existing 0666, rewritten on load", plano, 0666, false},
+        {"existing 0640 already holding the same text", std::nullopt, 0640, true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        std::filesystem::remove(ConfigMail());
+        std::optional<uid_t> dono;
+        if (c.modo != 0) {
+            if (c.existente) {
+                WriteFile(ConfigMail(), *c.existente);
+            } else {  // the text the save is about to write
+                TEnviarEmailNFCe antes;
+                antes.config = salva;
+                ASSERT_TRUE(antes.SalvarConfiguracao().ok);
+            }
+            ASSERT_EQ(::chmod(ConfigMail().c_str(), c.modo), 0);
+            // Another owner, where this user may give the file away.
+            if (::geteuid() == 0 && ::chown(ConfigMail().c_str(), 4321, 4321) == 0) dono = 4321;
+        }
+        TEnviarEmailNFCe envio;
+        if (c.salvar) {
+            envio.config = salva;
+            ASSERT_TRUE(envio.SalvarConfiguracao().ok);
+        }
+        struct stat st {};
+        ASSERT_EQ(::stat(ConfigMail().c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        if (dono) {
+            EXPECT_EQ(st.st_uid, *dono);
+            EXPECT_EQ(st.st_gid, *dono);
+        }
+    }
 }
 
 TEST_F(ConfigMailIni, TheSettingsDialogIsTheRegisteredOne) {

@@ -64,6 +64,12 @@ TEST_F(ConfiguracaoMonitorTest, SavedSettingsReadBackWithTheCertificateLineForLi
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     ASSERT_EQ(::stat(Ini().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    // A file left readable by others (copied in, an older build) is closed to them.
+    ASSERT_EQ(::chmod(Ini().c_str(), 0644), 0);
+    ASSERT_TRUE(monitor::GravarConfiguracoesMonitor(lido));
+    ASSERT_EQ(::stat(Ini().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 TEST_F(ConfiguracaoMonitorTest, IniFilesAsWindowsToolsWriteThemAreRead) {

@@ -88,8 +88,9 @@ inline bool AssinaturaConfere(const std::filesystem::path& certificado, const st
 // stand-in in the program folder; a recording user interface.
 class GeracaoTest : public ::testing::Test {
 protected:
-    GeracaoTest()
-        : db_("geracao", ArquivosBanco()),
+    // `charset`: the database's (TestDatabase), "NONE" for an older ERP installation's.
+    explicit GeracaoTest(const std::string& charset = "WIN1252")
+        : db_("geracao", ArquivosBanco(), charset),
           conexao_(foundation::ConnectionParams{db_.path().string(), db_.user(), db_.password(), ""}) {
         conexao_.Open();
         // The signer the build ships, which the support-file installer puts beside the program.
