@@ -49,6 +49,18 @@ inline std::string NotaComQRCode() {
     return nota;
 }
 
+// The unsigned note of `arquivo` as the signer would receive it (empty
+// namespace declarations removed), with the QR code and its address
+// written in and a signature of the right shape, as the schema wants it.
+inline std::string NotaParaEsquema(const std::string& arquivo, const std::string& chave, const char* assinatura) {
+    emission::TClassGerarXmlNfe::RemoverXmlnsVazio(arquivo);
+    std::string nota = testsupport::ReadFile(arquivo);
+    if (const auto p = nota.find("&QR-CODE&"); p != std::string::npos) nota.replace(p, 9, QRCodeValido(chave));
+    if (const auto p = nota.find("*URL-QR*"); p != std::string::npos) nota.replace(p, 8, kUrlConsulta);
+    nota.insert(nota.rfind("</NFe>"), assinatura);
+    return nota;
+}
+
 // A key with tpEmis replaced and the check digit made anew.
 inline std::string ChaveComTipoEmissao(const std::string& chave, char tipoEmissao) {
     return emission::TClassGerarXmlNfe::RecalcularChave(chave, std::string(1, tipoEmissao));

@@ -45,7 +45,7 @@ protected:
     std::string Gerar(const std::string& numero, std::string& nota, const std::string& filial = "01") {
         std::string chave, erro;
         const std::string arquivo = MontarNaFilial(numero, filial, chave, erro);
-        nota = arquivo.empty() ? std::string() : ParaEsquema(arquivo, chave);
+        nota = arquivo.empty() ? std::string() : NotaParaEsquema(arquivo, chave, detail::AssinaturaFixa());
         return erro;
     }
 
@@ -68,18 +68,6 @@ protected:
             else
                 EXPECT_NE(nota.find(trecho), std::string::npos) << trecho << "\n" << nota;
         }
-    }
-
-    // The unsigned note as the signer would receive it (empty namespace
-    // declarations removed), with the QR code and its address written in
-    // and a signature of the right shape, as the schema wants it.
-    static std::string ParaEsquema(const std::string& arquivo, const std::string& chave) {
-        TClassGerarXmlNfe::RemoverXmlnsVazio(arquivo);
-        std::string nota = testsupport::ReadFile(arquivo);
-        if (const auto p = nota.find("&QR-CODE&"); p != std::string::npos) nota.replace(p, 9, QRCodeValido(chave));
-        if (const auto p = nota.find("*URL-QR*"); p != std::string::npos) nota.replace(p, 8, kUrlConsulta);
-        nota.insert(nota.rfind("</NFe>"), detail::AssinaturaFixa());
-        return nota;
     }
 };
 
