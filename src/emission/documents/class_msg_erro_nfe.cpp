@@ -1,5 +1,7 @@
 #include "emission/documents/class_msg_erro_nfe.h"
 
+#include <string_view>
+
 #include "emission/documents/texto.h"
 
 namespace emission {
@@ -10,6 +12,22 @@ std::string TClassMsgErroNFe::TratarMensagem(const std::string& mensagem, bool s
     std::string copia = mensagem;
     if (MontarDicas(copia)) resultado = copia;
     return resultado;
+}
+
+std::string TClassMsgErroNFe::TratarFalhaSchema(const std::string& falha, bool semNomeCampo) {
+    // "Erro na linha <l>, coluna <c>: Element '{<ns>}<name>': <reason>\r\n<line of the file>"
+    static constexpr std::string_view kInicio = "Erro na linha ";
+    static constexpr std::string_view kElemento = ": Element '";
+    const std::string primeira = falha.substr(0, falha.find("\r\n"));
+    const size_t elemento = primeira.find(kElemento);
+    const size_t fimNome = elemento == std::string::npos ? std::string::npos
+                                                         : primeira.find("': ", elemento + kElemento.size());
+    if (!primeira.starts_with(kInicio) || fimNome == std::string::npos) return TratarMensagem(falha, semNomeCampo);
+    std::string nome = primeira.substr(elemento + kElemento.size(), fimNome - elemento - kElemento.size());
+    if (const size_t ns = nome.rfind('}'); ns != std::string::npos) nome.erase(0, ns + 1);
+    const std::string posicao = primeira.substr(kInicio.size(), elemento - kInicio.size());
+    return "O campo " + nome + " da NFC-e não passou na validação do schema (linha " + posicao +
+           "): " + primeira.substr(fimNome + 3) + "\r\n";
 }
 
 bool TClassMsgErroNFe::MontarDicas(std::string& mensagem) const {

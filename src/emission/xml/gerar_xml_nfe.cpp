@@ -107,6 +107,10 @@ void TClassGerarXmlNfe::AdicionarAtributo(pugi::xml_node elemento, const std::st
     elemento.append_attribute(nome.c_str()).set_value(valor.c_str());
 }
 
+int TClassGerarXmlNfe::ItemEmMontagem(const pugi::xml_document& documento) {
+    return documento.child("det").attribute("nItem").as_int();
+}
+
 void TClassGerarXmlNfe::AdicionarTag(pugi::xml_node pai, const std::string& nome, const std::string& valor,
                                      bool gravarZero, bool gravarVazio) {
     static const std::array<std::string, 6> semprePresentes = {"cEANTrib", "cEAN", "IE",

@@ -28,6 +28,9 @@ public:
     // Makes `filho` the last child of `pai` (both of the same document).
     static void AdicionarNo(pugi::xml_node pai, pugi::xml_node filho);
     static void AdicionarAtributo(pugi::xml_node elemento, const std::string& nome, const std::string& valor);
+    // The nItem of the item whose det is being written (it waits at the
+    // document's top level until it joins infNFe); 0 outside an item.
+    static int ItemEmMontagem(const pugi::xml_document& documento);
     // Appends <nome>valor trimmed</nome> to `pai`, or nothing:
     // - an empty value or "0.000" is left out, except for cEANTrib, cEAN,
     //   IE, CNPJ, CPF and idEstrangeiro;

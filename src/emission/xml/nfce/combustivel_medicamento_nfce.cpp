@@ -449,6 +449,13 @@ void GruposCombustivelMedicamento::GerarGruposLote(foundation::SqlConnection& co
     const bool leiaute400 = PortasLeiaute::LeiauteNFe400(conexao, codEmpresa) && PortasLeiaute::NT15Atingida(conexao);
     for (const LinhaLote& l : lotes) {
         const auto [fab, val] = DatasDoLote(conexao, l, codProd);
+        // Both dates are required by the layout: a lot without them cannot be described.
+        if (!DataPreenchida(fab) || !DataPreenchida(val))
+            throw foundation::Erro("O lote " + foundation::Trim(l.codLote) + " do item " +
+                                   std::to_string(X::ItemEmMontagem(documento)) + ", produto " + codProd +
+                                   ", da nota fiscal " + Campo(cabecalho, "NUMNF") +
+                                   " não tem as datas de fabricação e de validade, nem no movimento nem no "
+                                   "cadastro de lotes");
         if (leiaute400)
             GerarRastro(documento, prod, l, fab, val);
         else

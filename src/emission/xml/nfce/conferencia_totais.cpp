@@ -18,9 +18,9 @@ std::string Dinheiro(int64_t centavos) {
 }
 
 // Sum of one value of the items' groups: `grupo` names the item's group
-// under imposto ("ICMS": any of ICMS00, ICMS20, ICMSSN900, ...; "ISSQN":
-// the group itself; "prod"). `servicos`: only the items with ISSQN (1),
-// only the others (0), every item (-1).
+// under imposto ("ICMS": any of ICMS00, ICMS20, ICMSSN900, ...; "IPI":
+// IPITrib; "ISSQN", "II": the group itself; "prod"). `servicos`: only the
+// items with ISSQN (1), only the others (0), every item (-1).
 int64_t SomaDosItens(pugi::xml_node infNFe, std::string_view grupo, const char* nome, int servicos = -1) {
     int64_t soma = 0;
     for (pugi::xml_node det = infNFe.child("det"); det; det = det.next_sibling("det")) {
@@ -28,8 +28,8 @@ int64_t SomaDosItens(pugi::xml_node infNFe, std::string_view grupo, const char* 
         if (servicos >= 0 && static_cast<bool>(imposto.child("ISSQN")) != (servicos == 1)) continue;
         if (grupo == "prod") {
             soma += Centavos(det.child("prod").child_value(nome));
-        } else if (grupo == "ISSQN") {
-            soma += Centavos(imposto.child("ISSQN").child_value(nome));
+        } else if (grupo == "ISSQN" || grupo == "II") {
+            soma += Centavos(imposto.child(std::string(grupo).c_str()).child_value(nome));
         } else {
             for (pugi::xml_node g : imposto.child(std::string(grupo).c_str()).children())
                 if (pugi::xml_node valor = g.child(nome)) soma += Centavos(valor.child_value());
@@ -68,6 +68,9 @@ constexpr TotalDosItens kTotais[] = {
     {"vSeg", "valor do seguro", "prod", "vSeg", -1},
     {"vDesc", "valor do desconto", "prod", "vDesc", -1},
     {"vOutro", "outras despesas acessórias", "prod", "vOutro", -1},
+    // No NFC-e item carries IPI or import tax: a header with them is refused.
+    {"vII", "valor do imposto de importação, que a NFC-e não tem", "II", "vII", -1},
+    {"vIPI", "valor do IPI, que a NFC-e não tem", "IPI", "vIPI", -1},
     {"vPIS", "valor do PIS", "PIS", "vPIS", 0},
     {"vCOFINS", "valor da COFINS", "COFINS", "vCOFINS", 0},
     {"ISSQNtot/vServ", "valor dos serviços", "prod", "vProd", 1},

@@ -462,7 +462,7 @@ void TClassGerarXmlNFCe::FAssinaNFCe(foundation::SqlConnection& conexao, const s
         FValidarXML(conexao, "NFC", codEmpresa, fs::path(arquivoAssinada).filename().string(), gerarLog);
     if (!falha.empty()) {
         Log().Info(kClasse, "Retorno Validação XML: " + falha);
-        erro = TClassMsgErroNFe().TratarMensagem(falha, certificadoA3);
+        erro = TClassMsgErroNFe().TratarFalhaSchema(falha, certificadoA3);
     }
 }
 

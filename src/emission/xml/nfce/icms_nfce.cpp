@@ -154,7 +154,7 @@ void IcmsProprio(pugi::xml_node grupo, const Valores& v) {
     Tag(grupo, "vICMS", v.vICMS);
 }
 
-// modBCST to vICMSST of CST 10, 70 and 90.
+// modBCST to vICMSST of CST 10 and 70.
 void SubstituicaoTributaria(pugi::xml_node grupo, const Valores& v, const std::string& pICMSST) {
     Tag(grupo, "modBCST", v.modBCST);
     TagSemZero(grupo, "pMVAST", v.pMVAST);
@@ -218,10 +218,9 @@ void GerarRegimeNormal(pugi::xml_document& documento, pugi::xml_node icms, const
         GrupoFCPST(grupo, item, v, parametros);
         Desoneracao(grupo, item, v);
     } else if (cst == "90") {
+        // An NFC-e carries no ICMS-ST in ICMS90 (GrupoICMS::STRecusado).
         IcmsProprio(grupo, v);
         GrupoFCPB(grupo, item, v, parametros);
-        SubstituicaoTributaria(grupo, v, v.pICMSST);
-        GrupoFCPST(grupo, item, v, parametros);
         Desoneracao(grupo, item, v);
     }
 }
@@ -380,10 +379,25 @@ void GrupoICMS::GerarGrupoICMS(foundation::SqlConnection& conexao, pugi::xml_doc
                                ContextoGeracao& contexto, const std::string& crt, std::string& erro) {
     erro.clear();
     const ItemICMS item = ItemICMS::Ler(itens);
+    if (const std::string grupo = STRecusado(item, crt); !grupo.empty()) {
+        erro = "O item " + std::to_string(Xml::ItemEmMontagem(documento)) + ", produto " + item.codProd +
+               ", da nota fiscal " + cabecalho.FieldByName("NUMNF").AsString() + " tem ICMS-ST (base " +
+               Dec2(item.vlrBaseIcmsST) + ", valor " + Dec2(item.vlrIcmsST) + ") no " + grupo +
+               ", que a NFC-e não aceita; confira a tributação do item.";
+        return;
+    }
     const ParametrosICMS parametros = LerParametros(conexao, cabecalho, contexto);
     const DadosSTRetido dadosST =
         UsaSTRetido(item, parametros, crt) ? LerDadosSTRetido(conexao, item, cabecalho, parametros) : DadosSTRetido{};
     EscreverGrupoICMS(documento, imposto, item, parametros, dadosST, contexto, crt);
+}
+
+std::string GrupoICMS::STRecusado(const ItemICMS& item, const std::string& crt) {
+    const auto centavos = [](double valor) { return std::llround(valor * 100) != 0; };
+    if (!centavos(item.vlrBaseIcmsST) && !centavos(item.vlrIcmsST)) return "";
+    const std::string cst = Trecho(item.codTribut, 1, 2);
+    if (crt == "1" && cst != "61") return Trecho(item.codCsosn, 1, 3) == "900" ? "CSOSN 900" : "";
+    return cst == "90" ? "CST 90" : "";
 }
 
 bool GrupoICMS::SimplesSemGrupo(const ItemICMS& item, const std::string& crt) {
@@ -477,7 +491,7 @@ void GrupoICMS::GerarICMSSN900(pugi::xml_document& documento, pugi::xml_node icm
     InicioSimples(grupo, v);
     Tag(grupo, "modBC", "0");
     IcmsProprio(grupo, v);
-    STSimples(grupo, v, v.pICMS);
+    // An NFC-e carries no ICMS-ST in ICMSSN900 (GrupoICMS::STRecusado).
     CreditoSimples(grupo);
 }
 

@@ -84,7 +84,8 @@ struct GrupoICMS {
     // Appends ICMS to `imposto` with the group the item's CST or CSOSN
     // selects. `itens` and `cabecalho` stand on the item and on the sales
     // header (ESTADO, CODOPER, CODEMPRESA, DT_EMISSAO). Database failures
-    // of the look-ups are raised to the caller; `erro` is cleared.
+    // of the look-ups are raised to the caller; `erro` is cleared, or names
+    // the item when its ICMS-ST has no place in its group (STRecusado).
     static void GerarGrupoICMS(foundation::SqlConnection& conexao, pugi::xml_document& documento,
                                pugi::xml_node imposto, foundation::SqlQuery& itens, foundation::SqlQuery& cabecalho,
                                ContextoGeracao& contexto, const std::string& crt, std::string& erro);
@@ -99,6 +100,10 @@ struct GrupoICMS {
     // sold within the branch's state, ICMSSN500), the product being under
     // substitution: only then are DadosSTRetido looked up.
     static bool UsaSTRetido(const ItemICMS& item, const ParametrosICMS& parametros, const std::string& crt);
+    // "CST 90" or "CSOSN 900" when the item carries ICMS-ST (base or value)
+    // under that group, which an NFC-e has no ST elements for (SEFAZ refuses
+    // them there); "" otherwise. GerarGrupoICMS refuses such an item.
+    static std::string STRecusado(const ItemICMS& item, const std::string& crt);
     // True when the item falls under the Simples Nacional groups and its
     // CSOSN names none of them (the ICMS element would stay empty).
     static bool SimplesSemGrupo(const ItemICMS& item, const std::string& crt);

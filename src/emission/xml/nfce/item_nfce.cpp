@@ -518,7 +518,7 @@ void GrupoDet::GerarGrupoDet(foundation::SqlConnection& conexao, pugi::xml_docum
                 const pugi::xml_node issqn = imposto.child("ISSQN");
                 somas.baseISS.Somar(issqn.child("vBC"), iss.base);
                 somas.iss.Somar(issqn.child("vISSQN"), iss.valor);
-                somas.issRetido.Somar(issqn.child("vISSRet"), iss.retido);
+                somas.issRetido.Somar(issqn.child("vISSRet"), iss.retido, true);
             }
             const double pis = GrupoPisCofinsIssqn::GerarGrupoPIS(documento, imposto, Texto(itens, "CSTPIS"),
                                                                   Numero(itens, "BASEPIS"), Numero(itens, "ALIQPIS"),

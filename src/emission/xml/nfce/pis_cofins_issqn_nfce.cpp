@@ -115,6 +115,8 @@ bool GrupoPisCofinsIssqn::GerarGrupoISSQN(foundation::SqlConnection& conexao, pu
     X::AdicionarTag(issqn, "vISSQN", X::FormatarDecimal(2, valorISS));
     X::AdicionarTag(issqn, "cMunFG", codCidadeFilial);
     X::AdicionarTag(issqn, "cListServ", foundation::TFuncoes::ZerosEsquerda(lista.CodigoListaServico, 5));
+    // Written even at 0.00, so the total can give it a cent; the total
+    // removes it if it stays there (the layout has no zero for it).
     if (issRetido) X::AdicionarTag(issqn, "vISSRet", X::FormatarDecimal(2, retido));
     X::AdicionarTag(issqn, "indISS", X::IndicadoresISSFilial(conexao, codEmpresa, 1));
     X::AdicionarTag(issqn, "indIncentivo", X::IndicadoresISSFilial(conexao, codEmpresa, 2));

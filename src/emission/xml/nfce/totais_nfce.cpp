@@ -122,7 +122,7 @@ void GerarGrupoServicos(pugi::xml_document& documento, pugi::xml_node total, fou
     G::AdicionarTag(issqnTot, "dCompet", G::FormatarData(cabecalho.FieldByName("Dt_Emissao").AsDateTime()));
     const double issRetido =
         somas.issRetido.Vazia() ? Valor(cabecalho, "ValorIssRetido") : somas.issRetido.Fechar();
-    if (issRetido > 0) G::AdicionarTag(issqnTot, "vISSRet", Dinheiro(issRetido));
+    if (issRetido > 0) G::AdicionarTag(issqnTot, "vISSRet", Dinheiro(issRetido), false);
     G::AdicionarNo(total, G::CriarNo(documento, "retTrib"));
 }
 

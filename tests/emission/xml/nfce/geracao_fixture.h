@@ -21,6 +21,7 @@
 #include "foundation/session/sessao.h"
 #include "foundation/ui/recording_user_interface.h"
 #include "foundation/ui/user_interface.h"
+#include "nota_minima.h"
 #include "support/signer_standin.h"
 #include "support/temp_dir.h"
 #include "support/test_database.h"
@@ -49,15 +50,15 @@ inline std::string NotaComQRCode() {
     return nota;
 }
 
-// The unsigned note of `arquivo` as the signer would receive it (empty
-// namespace declarations removed), with the QR code and its address
-// written in and a signature of the right shape, as the schema wants it.
-inline std::string NotaParaEsquema(const std::string& arquivo, const std::string& chave, const char* assinatura) {
+// An unsigned note file as the signer would receive it (empty namespace
+// declarations removed), with the QR code and its address written in and a
+// signature of the right shape, as the schema wants it.
+inline std::string NotaParaEsquema(const std::string& arquivo, const std::string& chave) {
     emission::TClassGerarXmlNfe::RemoverXmlnsVazio(arquivo);
     std::string nota = testsupport::ReadFile(arquivo);
     if (const auto p = nota.find("&QR-CODE&"); p != std::string::npos) nota.replace(p, 9, QRCodeValido(chave));
     if (const auto p = nota.find("*URL-QR*"); p != std::string::npos) nota.replace(p, 8, kUrlConsulta);
-    nota.insert(nota.rfind("</NFe>"), assinatura);
+    nota.insert(nota.rfind("</NFe>"), detail::AssinaturaFixa());
     return nota;
 }
 

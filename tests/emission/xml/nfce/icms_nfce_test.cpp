@@ -198,14 +198,14 @@ const std::vector<Caso>& Casos() {
          "orig=0;CST=70;modBC=3;pRedBC=40.00;vBC=60.00;pICMS=18.00;vICMS=10.80;vBCFCP=60.00;pFCP=2.00;"
          "vFCP=1.20;modBCST=4;pMVAST=40.00;pRedBCST=40.00;vBCST=140.00;pICMSST=20.00;vICMSST=10.00;"
          "vBCFCPST=140.00;pFCPST=2.00;vFCPST=0.80;vICMSDeson=7.20;motDesICMS=9;"},
-        {"CST 90 desonerated", "3", [](ItemICMS& i) { i.codTribut = "090"; ComST(i); Desonerado(i, "9"); }, Nada,
+        // An NFC-e has no ICMS-ST in ICMS90 and ICMSSN900: the elements are
+        // left out (an item with ST values there is refused before).
+        {"CST 90 desonerated", "3", [](ItemICMS& i) { i.codTribut = "090"; Desonerado(i, "9"); }, Nada,
          Nada, "ICMS90",
-         "orig=0;CST=90;modBC=3;vBC=100.00;pICMS=18.00;vICMS=18.00;"
-         "modBCST=4;pMVAST=40.00;vBCST=140.00;pICMSST=20.00;vICMSST=10.00;vICMSDeson=7.20;motDesICMS=9;"},
-        {"CST 90 under the MVA rule", "3", [](ItemICMS& i) { i.codTribut = "090"; ComST(i); i.percIvaSTSaida = 35; },
+         "orig=0;CST=90;modBC=3;vBC=100.00;pICMS=18.00;vICMS=18.00;vICMSDeson=7.20;motDesICMS=9;"},
+        {"CST 90 under the MVA rule", "3", [](ItemICMS& i) { i.codTribut = "090"; i.percIvaSTSaida = 35; },
          [](ParametrosICMS& p) { p.regraMVA = true; }, Nada, "ICMS90",
-         "orig=0;CST=90;modBC=3;vBC=100.00;pICMS=18.00;vICMS=18.00;"
-         "modBCST=4;pMVAST=35.00;vBCST=140.00;pICMSST=18.00;vICMSST=10.00;"},
+         "orig=0;CST=90;modBC=3;vBC=100.00;pICMS=18.00;vICMS=18.00;"},
         // --- Simples Nacional --------------------------------------------
         {"CSOSN 101", "1", [](ItemICMS& i) { i.codCsosn = "0101"; }, Nada, Nada, "ICMSSN101",
          "orig=0;CSOSN=101;pCredSN=0.00;vCredICMSSN=0.00;"},
@@ -234,10 +234,9 @@ const std::vector<Caso>& Casos() {
         {"CSOSN 500 without withheld values", "1", [](ItemICMS& i) { i.codCsosn = "0500"; i.substrib = "S"; },
          [](ParametrosICMS& p) { p.enviarSTRetido = true; }, Nada, "ICMSSN500",
          "orig=0;CSOSN=500;vBCSTRet=0.00;pST=0.00;vICMSSubstituto=0.00;vICMSSTRet=0.00;"},
-        {"CSOSN 900", "1", [](ItemICMS& i) { i.codCsosn = "0900"; ComST(i); },
+        {"CSOSN 900", "1", [](ItemICMS& i) { i.codCsosn = "0900"; },
          [](ParametrosICMS& p) { p.substribSaida = true; }, Nada, "ICMSSN900",
-         "orig=0;CSOSN=900;modBC=0;vBC=100.00;pICMS=18.00;vICMS=18.00;modBCST=4;pMVAST=40.00;vBCST=140.00;"
-         "pICMSST=18.00;vICMSST=10.00;pCredSN=0.00;vCredICMSSN=0.00;"},
+         "orig=0;CSOSN=900;modBC=0;vBC=100.00;pICMS=18.00;vICMS=18.00;pCredSN=0.00;vCredICMSSN=0.00;"},
         {"unknown CSOSN leaves ICMS empty", "1", [](ItemICMS& i) { i.codCsosn = "0999"; }, Nada, Nada, "", ""},
     };
     return casos;

@@ -54,7 +54,7 @@ struct ItemVenda {
     bool servico = false;
     Quantia quantidade = 10000;  // 4 places, three used
     Quantia preco = 0;
-    std::string cst = "000";      // goods: 000, 010, 020, 040 (desonerated or not), 060
+    std::string cst = "000";      // goods: 000, 010, 020, 040 (desonerated or not), 060, 090
     Quantia aliquota = 180000;    // % in ten-thousandths
     Quantia reducao = 0;          // % of base reduction (CST 20)
     bool fcp = false;
@@ -76,7 +76,8 @@ struct ItemVenda {
     Quantia Fcp() const { return fcp ? Proporcao(Base(), 20000, 1000000) : 0; }
     Quantia Desonerado() const { return desonerado ? Proporcao(Valor(), aliquota, 1000000) : 0; }
     Quantia Desconto() const { return totDesconto + descontoVlr + descRateado; }
-    bool TemICMS() const { return !servico && (cst == "000" || cst == "010" || cst == "020"); }
+    bool TemICMS() const { return !servico && (cst == "000" || cst == "010" || cst == "020" || cst == "090"); }
+    Quantia Iss() const { return servico ? Proporcao(Valor(), 50000, 1000000) : 0; }
 };
 
 enum class Pagamento { Exato, ComTroco, SemCobranca };
@@ -87,6 +88,7 @@ struct Venda {
     Quantia acrescimoNota = 0; // split by PERCRATEIOITEM
     Quantia seguro = 0;        // split by PERCRATEIOITEM
     bool totalSemDesonerado = false;
+    bool issRetido = false;    // the services' ISS withheld
     Pagamento pagamento = Pagamento::Exato;
     Quantia trocoExtra = 0;    // cents of change over the total (ComTroco)
 
@@ -129,6 +131,7 @@ struct Venda {
         }
         d += "  note: discount " + Sql(descontoNota) + ", surcharge " + Sql(acrescimoNota) + ", insurance " +
              Sql(seguro) + ", TOTALNF " + Sql(Total()) + (totalSemDesonerado ? " (less desonerated)" : "") +
+             (issRetido ? ", ISS withheld" : "") +
              ", payment " +
              (pagamento == Pagamento::Exato      ? "cash" :
               pagamento == Pagamento::ComTroco   ? "cash with change" : "nothing billed") + "\n";
@@ -182,6 +185,7 @@ public:
         // A sale of nothing to pay is no sale of the till.
         if (v.TotalNota() < 1) v.itens.front().totDesconto = v.itens.front().descontoVlr = 0;
         v.totalSemDesonerado = Chance(50);
+        v.issRetido = Chance(20);
         v.pagamento = static_cast<Pagamento>(Entre(0, 2));
         v.trocoExtra = Entre(1, 5000);
         return v;
@@ -199,8 +203,8 @@ private:
         i.servico = Chance(10);
         i.quantidade = Chance(30) ? Entre(1, 3000) * 10 : Entre(1, 5) * 10000;
         i.preco = Chance(10) ? Entre(1, 99) * 100 : Entre(100, 5000000);
-        static const char* const csts[] = {"000", "010", "020", "040", "060"};
-        i.cst = csts[Entre(0, 4)];
+        static const char* const csts[] = {"000", "010", "020", "040", "060", "090"};
+        i.cst = csts[Entre(0, 5)];
         static const Quantia aliquotas[] = {70000, 120000, 180000, 250000};
         i.aliquota = aliquotas[Entre(0, 3)];
         if (i.cst == "020") i.reducao = Entre(1, 6000) * 100;
@@ -239,7 +243,7 @@ protected:
         Gravar(v, numero);
         std::string chave, erro;
         const std::string arquivo = MontarNaFilial(numero, "01", chave, erro);
-        nota = arquivo.empty() ? std::string() : NotaParaEsquema(arquivo, chave, detail::AssinaturaFixa());
+        nota = arquivo.empty() ? std::string() : NotaParaEsquema(arquivo, chave);
         conexao_.Rollback();
         return erro;
     }
@@ -290,7 +294,7 @@ protected:
                      "VLRTROCO, VLRCARTAO) VALUES ('01', '56', '" + pedido + "', '000001', '2024-05-10', " +
                      Sql((total + troco) * 100) + ", " + Sql(troco * 100) + ", 0)");
         }
-        Quantia base = 0, icms = 0, baseST = 0, st = 0, fcp = 0, fcpST = 0, frete = 0;
+        Quantia base = 0, icms = 0, baseST = 0, st = 0, fcp = 0, fcpST = 0, frete = 0, iss = 0;
         int n = 0;
         for (const ItemVenda& i : v.itens) {
             ++n;
@@ -306,6 +310,7 @@ protected:
                 fcpST += i.FcpST();
             }
             frete += i.frete;
+            iss += i.Iss();
             const Quantia liquido = i.Valor() - i.Desconto() + v.AcrescimoItem(i);
             Executar(
                 "INSERT INTO NFSAIDI (CODEMPRESA, NUMNF, SERIE, ID_ITEM, CODPROD, CODGRADE, QUANTIDADE, PRECOUNIT, "
@@ -338,7 +343,7 @@ protected:
                  "', '56', '2024-05-10', '000001', '001', '9', '', " + Sql(v.Total()) + ", '5102', '', '2024-05-10', "
                  "'10:00:00', '65', 'N', " + Sql(v.descontoNota) + ", 'N', " + Sql(frete) + ", " + Sql(v.seguro) +
                  ", " + Sql(base) + ", " + Sql(icms) + ", " + Sql(baseST) + ", " + Sql(st) + ", " + Sql(fcp) + ", " +
-                 Sql(fcpST) + ", 0, 0)");
+                 Sql(fcpST) + ", " + Sql(v.issRetido ? iss : 0) + ", 0)");
     }
 
     // The smallest sale still failing that removing items or a whole kind
@@ -365,6 +370,7 @@ protected:
                 [](Venda& s) { s.seguro = 0; },
                 [](Venda& s) { s.acrescimoNota = 0; },
                 [](Venda& s) { s.pagamento = Pagamento::Exato; },
+                [](Venda& s) { s.issRetido = false; },
                 [](Venda& s) { for (ItemVenda& i : s.itens) i.frete = 0; },
                 [](Venda& s) { for (ItemVenda& i : s.itens) i.totAcrescimo = i.acrescimoVlr = 0; },
                 [](Venda& s) { for (ItemVenda& i : s.itens) i.totDesconto = 0; },

@@ -45,7 +45,7 @@ protected:
     std::string Gerar(const std::string& numero, std::string& nota, const std::string& filial = "01") {
         std::string chave, erro;
         const std::string arquivo = MontarNaFilial(numero, filial, chave, erro);
-        nota = arquivo.empty() ? std::string() : NotaParaEsquema(arquivo, chave, detail::AssinaturaFixa());
+        nota = arquivo.empty() ? std::string() : NotaParaEsquema(arquivo, chave);
         return erro;
     }
 
