@@ -54,7 +54,8 @@ struct ItemVenda {
     bool servico = false;
     Quantia quantidade = 10000;  // 4 places, three used
     Quantia preco = 0;
-    std::string cst = "000";      // goods: 000, 010, 020, 040 (desonerated or not), 060, 090
+    std::string cst = "000";      // goods: 000, 010, 020, 040 (desonerated or not), 060, 090; a Simples
+                                  // Nacional branch's CSOSN with its origin: 0102, 0500, 0900, 0201
     Quantia aliquota = 180000;    // % in ten-thousandths
     Quantia reducao = 0;          // % of base reduction (CST 20)
     bool fcp = false;
@@ -72,15 +73,20 @@ struct ItemVenda {
         const Quantia st = Proporcao(BaseST(), 180000, 1000000) - Icms();
         return st > 0 ? st : 0;
     }
-    Quantia FcpST() const { return Proporcao(BaseST(), 20000, 1000000); }
+    // The Simples Nacional's ST groups of the branch carry no FCP-ST.
+    Quantia FcpST() const { return Simples() ? 0 : Proporcao(BaseST(), 20000, 1000000); }
     Quantia Fcp() const { return fcp ? Proporcao(Base(), 20000, 1000000) : 0; }
     Quantia Desonerado() const { return desonerado ? Proporcao(Valor(), aliquota, 1000000) : 0; }
     Quantia Desconto() const { return totDesconto + descontoVlr + descRateado; }
-    bool TemICMS() const { return !servico && (cst == "000" || cst == "010" || cst == "020" || cst == "090"); }
+    bool TemICMS() const {
+        return !servico && (cst == "000" || cst == "010" || cst == "020" || cst == "090" || cst == "0900");
+    }
+    bool TemST() const { return !servico && (cst == "010" || cst == "0201"); }
+    bool Simples() const { return cst.size() == 4; }
     Quantia Iss() const { return servico ? Proporcao(Valor(), 50000, 1000000) : 0; }
 };
 
-enum class Pagamento { Exato, ComTroco, SemCobranca };
+enum class Pagamento { Exato, ComTroco, SemCobranca, Cartao };
 
 struct Venda {
     std::vector<ItemVenda> itens;
@@ -89,8 +95,10 @@ struct Venda {
     Quantia seguro = 0;        // split by PERCRATEIOITEM
     bool totalSemDesonerado = false;
     bool issRetido = false;    // the services' ISS withheld
+    bool simples = false;      // sold by branch 05, under the Simples Nacional
     Pagamento pagamento = Pagamento::Exato;
     Quantia trocoExtra = 0;    // cents of change over the total (ComTroco)
+    int cartaoPorMil = 0;      // the debit card's part of the total (Cartao), the rest in cash
 
     Quantia ValorItens() const {
         Quantia v = 0;
@@ -107,12 +115,16 @@ struct Venda {
         Quantia t = seguro;
         for (const ItemVenda& i : itens) {
             t += i.Valor() - i.Desconto() + AcrescimoItem(i) + i.frete;
-            if (i.cst == "010" && !i.servico) t += i.ST() + i.FcpST();
+            if (i.TemST()) t += i.ST() + i.FcpST();
             if (totalSemDesonerado) t -= i.Desonerado();
         }
         return t;
     }
     int64_t TotalNota() const { return Centavos(Total()); }
+    int64_t Cartao() const {
+        const int64_t cartao = TotalNota() * cartaoPorMil / 1000;
+        return cartao > 0 ? cartao : TotalNota();
+    }
 
     std::string Descricao() const {
         std::string d;
@@ -131,10 +143,11 @@ struct Venda {
         }
         d += "  note: discount " + Sql(descontoNota) + ", surcharge " + Sql(acrescimoNota) + ", insurance " +
              Sql(seguro) + ", TOTALNF " + Sql(Total()) + (totalSemDesonerado ? " (less desonerated)" : "") +
-             (issRetido ? ", ISS withheld" : "") +
+             (issRetido ? ", ISS withheld" : "") + (simples ? ", Simples Nacional" : "") +
              ", payment " +
              (pagamento == Pagamento::Exato      ? "cash" :
-              pagamento == Pagamento::ComTroco   ? "cash with change" : "nothing billed") + "\n";
+              pagamento == Pagamento::ComTroco   ? "cash with change" :
+              pagamento == Pagamento::Cartao     ? "debit card and cash" : "nothing billed") + "\n";
         return d;
     }
 };
@@ -150,8 +163,9 @@ public:
 
     Venda Nova() {
         Venda v;
+        v.simples = Chance(20);
         const int n = Chance(80) ? Entre(1, 8) : Entre(9, 60);
-        for (int k = 0; k < n; ++k) v.itens.push_back(NovoItem());
+        for (int k = 0; k < n; ++k) v.itens.push_back(NovoItem(v.simples));
         switch (Entre(0, 3)) {
             case 1:  // the item's own discount in TOTDESCONTO, at times the whole item
                 for (ItemVenda& i : v.itens)
@@ -186,7 +200,8 @@ public:
         if (v.TotalNota() < 1) v.itens.front().totDesconto = v.itens.front().descontoVlr = 0;
         v.totalSemDesonerado = Chance(50);
         v.issRetido = Chance(20);
-        v.pagamento = static_cast<Pagamento>(Entre(0, 2));
+        v.pagamento = static_cast<Pagamento>(Entre(0, 3));
+        v.cartaoPorMil = Entre(1, 1000);
         v.trocoExtra = Entre(1, 5000);
         return v;
     }
@@ -198,13 +213,14 @@ private:
         return maximo < 1 ? 0 : 1 + static_cast<Quantia>(motor_() % static_cast<uint64_t>(maximo));
     }
 
-    ItemVenda NovoItem() {
+    ItemVenda NovoItem(bool simples) {
         ItemVenda i;
         i.servico = Chance(10);
         i.quantidade = Chance(30) ? Entre(1, 3000) * 10 : Entre(1, 5) * 10000;
         i.preco = Chance(10) ? Entre(1, 99) * 100 : Entre(100, 5000000);
         static const char* const csts[] = {"000", "010", "020", "040", "060", "090"};
-        i.cst = csts[Entre(0, 5)];
+        static const char* const csosns[] = {"0102", "0500", "0900", "0201"};
+        i.cst = simples ? csosns[Entre(0, 3)] : csts[Entre(0, 5)];
         static const Quantia aliquotas[] = {70000, 120000, 180000, 250000};
         i.aliquota = aliquotas[Entre(0, 3)];
         if (i.cst == "020") i.reducao = Entre(1, 6000) * 100;
@@ -236,13 +252,19 @@ private:
 
 class VendasAleatoriasTest : public GeracaoTest {
 protected:
+    VendasAleatoriasTest() {
+        // The Simples Nacional branch keeps its XML in the same folder.
+        Executar("UPDATE PARANFCE SET DIRETORIOXML = '" + pasta_ + "', DIRETORIOXSD = '" +
+                 std::string(NFCE_XSD_DIR) + "' WHERE CODEMPRESA = '05'");
+    }
+
     // The sale written under note `numero`, generated with the session on
-    // branch 01 and rolled back: the error, and the note in `nota`.
+    // the sale's branch and rolled back: the error, and the note in `nota`.
     std::string Gerar(const Venda& v, const std::string& numero, std::string& nota) {
         conexao_.StartTransaction();
         Gravar(v, numero);
         std::string chave, erro;
-        const std::string arquivo = MontarNaFilial(numero, "01", chave, erro);
+        const std::string arquivo = MontarNaFilial(numero, Empresa(v), chave, erro);
         nota = arquivo.empty() ? std::string() : NotaParaEsquema(arquivo, chave);
         conexao_.Rollback();
         return erro;
@@ -265,8 +287,11 @@ protected:
             falhas += "vNF " + Reais(centavos("total/ICMSTot/vNF")) + " is not the sale's " + Reais(v.TotalNota()) + "\n";
         // The sale's own payments.
         std::string pagamentos;
-        for (pugi::xml_node d : inf.child("pag").children("detPag"))
-            pagamentos += std::string(d.child_value("tPag")) + " " + d.child_value("vPag") + "; ";
+        for (pugi::xml_node d : inf.child("pag").children("detPag")) {
+            pagamentos += std::string(d.child_value("tPag")) + " " + d.child_value("vPag");
+            if (d.child("card")) pagamentos += std::string(" card ") + d.child("card").child_value("cAut");
+            pagamentos += "; ";
+        }
         if (inf.child("pag").child("vTroco")) pagamentos += std::string("change ") + inf.child("pag").child_value("vTroco") + "; ";
         if (pagamentos != PagamentosEsperados(v))
             falhas += "payments " + pagamentos + "expected " + PagamentosEsperados(v) + "\n";
@@ -278,21 +303,32 @@ protected:
         switch (v.pagamento) {
             case Pagamento::Exato: return "01 " + Reais(total) + "; ";
             case Pagamento::ComTroco: return "01 " + Reais(total + v.trocoExtra) + "; change " + Reais(v.trocoExtra) + "; ";
+            case Pagamento::Cartao:
+                return (total > v.Cartao() ? "01 " + Reais(total - v.Cartao()) + "; " : std::string()) + "04 " +
+                       Reais(v.Cartao()) + " card 654321; ";
             default: return "99 " + Reais(total) + "; ";
         }
     }
 
+    static std::string Empresa(const Venda& v) { return v.simples ? "05" : "01"; }
+
     void Gravar(const Venda& v, const std::string& numero) {
-        const std::string pedido = "01" + numero;
+        const std::string empresa = Empresa(v);
+        const std::string pedido = empresa + numero;
         Executar("INSERT INTO PEDIDOC (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CODCLIENTE, DT_PEDIDO, CODCONDPAG, "
-                 "VLRACRESCIMO, DESCCREDITO) VALUES ('01', '56', '" + pedido + "', '000001', '2024-05-10', '001', " +
+                 "VLRACRESCIMO, DESCCREDITO) VALUES ('" + empresa + "', '56', '" + pedido + "', '000001', '2024-05-10', '001', " +
                  Sql(v.acrescimoNota) + ", 0)");
         const int64_t total = v.TotalNota();
         if (v.pagamento != Pagamento::SemCobranca) {
             const int64_t troco = v.pagamento == Pagamento::ComTroco ? v.trocoExtra : 0;
+            const int64_t cartao = v.pagamento == Pagamento::Cartao ? v.Cartao() : 0;
             Executar("INSERT INTO ENCEFAT (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CODCLIENTE, DT_MOVIMENTO, VLRDINHEIRO, "
-                     "VLRTROCO, VLRCARTAO) VALUES ('01', '56', '" + pedido + "', '000001', '2024-05-10', " +
-                     Sql((total + troco) * 100) + ", " + Sql(troco * 100) + ", 0)");
+                     "VLRTROCO, VLRCARTAO) VALUES ('" + empresa + "', '56', '" + pedido + "', '000001', '2024-05-10', " +
+                     Sql((total + troco - cartao) * 100) + ", " + Sql(troco * 100) + ", " + Sql(cartao * 100) + ")");
+            if (cartao > 0)
+                Executar("INSERT INTO CONVENCEFAT (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, SEQUENCIA, CONVENIO, VALOR, "
+                         "CODAUTORIZACAO) VALUES ('" + empresa + "', '56', '" + pedido + "', 1, '001', " +
+                         Sql(cartao * 100) + ", '654321')");
         }
         Quantia base = 0, icms = 0, baseST = 0, st = 0, fcp = 0, fcpST = 0, frete = 0, iss = 0;
         int n = 0;
@@ -304,7 +340,7 @@ protected:
                 icms += i.Icms();
                 fcp += i.Fcp();
             }
-            if (!i.servico && i.cst == "010") {
+            if (i.TemST()) {
                 baseST += i.BaseST();
                 st += i.ST();
                 fcpST += i.FcpST();
@@ -319,17 +355,18 @@ protected:
                 "TOTDESCONTO, TOTACRESCIMO, VLRRATEIOODESPESAS, VLRRATEIOFRETE, VLRBASEICMSST, VLRICMSST, "
                 "PERCBASESUBSTRIBSAIDA, PERCICMSSUBSTRIBSAIDA, ALIQFCP, VALORFCP, ALIQFCPST, VALORFCPST, "
                 "ICMSDESONERADO, VLRICMSDESONERADO, MOTIVODESONERACAO, CSTPIS, BASEPIS, ALIQPIS, VLRPIS, CSTCOFINS, "
-                "BASECOFINS, ALIQCOFINS, VLRCOFINS, ALIQISS) VALUES ('01', '" + numero + "', '01', " +
+                "BASECOFINS, ALIQCOFINS, VLRCOFINS, ALIQISS) VALUES ('" + empresa + "', '" + numero + "', '01', " +
                 std::to_string(n) + ", '" + (i.servico ? "000002" : "000001") + "', '', " + Sql(i.quantidade) +
                 ", " + Sql(i.preco) + ", " + Sql(i.descontoVlr) + ", " + Sql(icmsProprio ? i.aliquota : 0) + ", '" +
-                (i.servico ? "090" : i.cst) + "', '" + (i.servico ? "5933" : "5102") + "', '', 'UN', " +
+                (i.servico ? "090" : i.Simples() ? "000" : i.cst) + "', '" + (i.servico ? "5933" : "5102") + "', '" +
+                (i.Simples() ? i.cst : "") + "', 'UN', " +
                 Sql(i.quantidade) + ", " + Sql(i.Valor()) + ", " + Sql(liquido) + ", " + std::to_string(n) + ", " +
                 Sql(icmsProprio ? i.Base() : 0) + ", " + Sql(icmsProprio ? i.Icms() : 0) + ", " +
                 Sql(1000000 - i.reducao) + ", " + Sql(v.Percentual(i)) + ", " + Sql(i.descontoVlr + i.descRateado) +
                 ", " + Sql(i.descRateado) + ", " + Sql(i.totDesconto) + ", " + Sql(i.totAcrescimo) + ", " +
-                Sql(i.acrescimoVlr) + ", " + Sql(i.frete) + ", " + Sql(i.cst == "010" ? i.BaseST() : 0) + ", " +
-                Sql(i.cst == "010" ? i.ST() : 0) + ", 140, 18, " + Sql(i.fcp ? 20000 : 0) + ", " +
-                Sql(i.Fcp()) + ", " + Sql(i.cst == "010" ? 20000 : 0) + ", " + Sql(i.cst == "010" ? i.FcpST() : 0) +
+                Sql(i.acrescimoVlr) + ", " + Sql(i.frete) + ", " + Sql(i.TemST() ? i.BaseST() : 0) + ", " +
+                Sql(i.TemST() ? i.ST() : 0) + ", 140, 18, " + Sql(i.fcp ? 20000 : 0) + ", " +
+                Sql(i.Fcp()) + ", " + Sql(i.FcpST() ? 20000 : 0) + ", " + Sql(i.TemST() ? i.FcpST() : 0) +
                 ", " + (i.desonerado ? "1" : "0") + ", " + Sql(i.Desonerado()) + ", " + (i.desonerado ? "9" : "NULL") +
                 ", '" + (i.pis ? "01" : "07") + "', " + Sql(i.pis ? liquido : 0) + ", " + Sql(i.pis ? 16500 : 0) +
                 ", " + Sql(i.pis ? Proporcao(liquido, 16500, 1000000) : 0) + ", '" + (i.pis ? "01" : "07") + "', " +
@@ -339,7 +376,7 @@ protected:
         Executar("INSERT INTO NFSAIDC (CODEMPRESA, NUMNF, SERIE, CODPEDIDO, TIPOPEDIDO, DT_EMISSAO, CODCLIENTE, "
                  "CODOPER, TIPOFRETE, CODTRANSPT, TOTALNF, NOP, NOP2, DATASAIDA, HORASAIDA, MODELO, ENTREGADOMICILIO, "
                  "DESCONTOVLR, CANCELADO, FRETE, SEGURO, BASEICM, TOTALICM, BASESUBSTRIB, TOTALICMSSUBSTRIB, "
-                 "TOTALFCP, TOTALFCPST, VALORISSRETIDO, TOTALIPI) VALUES ('01', '" + numero + "', '01', '" + pedido +
+                 "TOTALFCP, TOTALFCPST, VALORISSRETIDO, TOTALIPI) VALUES ('" + empresa + "', '" + numero + "', '01', '" + pedido +
                  "', '56', '2024-05-10', '000001', '001', '9', '', " + Sql(v.Total()) + ", '5102', '', '2024-05-10', "
                  "'10:00:00', '65', 'N', " + Sql(v.descontoNota) + ", 'N', " + Sql(frete) + ", " + Sql(v.seguro) +
                  ", " + Sql(base) + ", " + Sql(icms) + ", " + Sql(baseST) + ", " + Sql(st) + ", " + Sql(fcp) + ", " +
@@ -394,7 +431,7 @@ protected:
 };
 
 TEST_F(VendasAleatoriasTest, EveryRandomSaleBecomesANoteSefazAccepts) {
-    constexpr int kVendas = 250;
+    constexpr int kVendas = 300;
     GeradorVendas gerador(20240510);
     int geradas = 0;
     for (int k = 0; k < kVendas; ++k) {
