@@ -171,10 +171,12 @@ std::string ExecutarEAguardarRetorno(const CommandLine& comando, const std::stri
                                      bool gerarLog, const std::function<bool(const std::string&)>& aguardar);
 
 // Ends the signer programs that this program started and that still run:
-// processes of this user whose executable is the signer program of the
-// program folder and which were started by that path. Other users'
-// processes and signers of other folders are left alone. Returns how many
-// were ended.
+// processes descended from this one (directly or through launchers still
+// running) whose executable is the signer program of the program folder
+// and which were started by that path. A signer another program runs from
+// the same folder (the ERP's settings, a second monitor), one started by a
+// launcher that has since ended (passed to another parent), and signers
+// of other folders are left alone. Returns how many were ended.
 int FinalizarAssinador();
 
 }  // namespace emission
