@@ -43,6 +43,23 @@ protected:
         estado_.FEncerrando = true;
         foundation::ui::RequestEnd();
     }
+    // The next start after an end: the consultation finds note 123
+    // authorised; it is settled and its e-mail sent once, nothing left owed.
+    void ProximoInicioAutorizaComUmEmail() {
+        estado_.FEncerrando = false;
+        foundation::ui::ResetEndForTests();
+        loja_.assinador_.SetScenario("* consultanota autoriza\n");
+        janela_ = JanelaGravadora{};
+        janela_.linhas = {Linha("123")};
+        dispositivo_.clear();
+        monitor::TransmissaoNotas(janela_, estado_).TransmitirNotas(true, true);
+        EXPECT_EQ(loja_.Coluna("STATUS"), "A");
+        EXPECT_EQ(std::count_if(dispositivo_.begin(), dispositivo_.end(),
+                                [](const std::string& d) { return d.rfind("email 123", 0) == 0; }),
+                  1)
+            << testing::PrintToString(dispositivo_);
+        EXPECT_TRUE(monitor::CaixaSaidaEmail::Pendentes().empty());
+    }
     int Publicacoes() {
         const std::string log = Log(), linha = "Iniciando execução de Thread de sincronização de notas.";
         int n = 0;
@@ -245,20 +262,7 @@ TEST_F(EncerramentoAssinador, AnEndAskedAfterTheSubmissionKeepsTheEmailOwed) {
         }
         EXPECT_FALSE(estado_.Ocupado());
 
-        // The next start: the consultation finds the note authorised.
-        estado_.FEncerrando = false;
-        foundation::ui::ResetEndForTests();
-        loja_.assinador_.SetScenario("* consultanota autoriza\n");
-        janela_ = JanelaGravadora{};
-        janela_.linhas = {Linha("123")};
-        dispositivo_.clear();
-        monitor::TransmissaoNotas(janela_, estado_).TransmitirNotas(true, true);
-        EXPECT_EQ(loja_.Coluna("STATUS"), "A");
-        EXPECT_EQ(std::count_if(dispositivo_.begin(), dispositivo_.end(),
-                                [](const std::string& d) { return d.rfind("email 123", 0) == 0; }),
-                  1)
-            << testing::PrintToString(dispositivo_);
-        EXPECT_TRUE(monitor::CaixaSaidaEmail::Pendentes().empty());
+        ProximoInicioAutorizaComUmEmail();
     }
 }
 
@@ -289,18 +293,7 @@ TEST_F(EncerramentoAssinador, AnEntryAnEarlierRunLeftStaysOwedWhenTheEndComesBef
     EXPECT_EQ(VerbosDesde(antes), (std::vector<std::string>{"consultanota"})) << "the note was sent after the end";
     EXPECT_EQ(monitor::CaixaSaidaEmail::Pendentes().size(), 1u) << "the earlier run's entry was taken back";
 
-    // The next start: the consultation finds the note authorised.
-    estado_.FEncerrando = false;
-    foundation::ui::ResetEndForTests();
-    loja_.assinador_.SetScenario("* consultanota autoriza\n");
-    janela_ = JanelaGravadora{};
-    janela_.linhas = {Linha("123")};
-    dispositivo_.clear();
-    monitor::TransmissaoNotas(janela_, estado_).TransmitirNotas(true, true);
-    EXPECT_EQ(loja_.Coluna("STATUS"), "A");
-    EXPECT_EQ(std::count(dispositivo_.begin(), dispositivo_.end(), "email 123 com xml"), 1)
-        << testing::PrintToString(dispositivo_);
-    EXPECT_TRUE(monitor::CaixaSaidaEmail::Pendentes().empty());
+    ProximoInicioAutorizaComUmEmail();
 }
 
 // With the end asked, the regeneration starts no signer and returns at
