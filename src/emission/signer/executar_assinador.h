@@ -52,7 +52,9 @@ private:
 // sale's window, its worker once the countdown has run out). While a
 // ScopedParadaAssinador lives on a thread, once Pedir() was called: the
 // signer that thread runs is ended with its process group (whatever program
-// it is: a launcher under the signer's name goes with what it started),
+// it is: a launcher under the signer's name goes with what it started; a
+// child that left the group, with setsid or a group of its own, is not
+// ended and runs on),
 // no signer starts there any more (PExecutarWs raises
 // EAssinadorEncerramento), each of its waits for an answer file takes one
 // last look at its file and gives up (the answer counts as there only when
