@@ -84,3 +84,24 @@ TEST(FerramentasDemo, ASecondDemoLeavesTheRunningOnesFolderAlone) {
     EXPECT_TRUE(fs::exists(trava));
     ::close(fd);
 }
+
+// Without a display the demo could not show its monitor: it says how to run
+// it under Xvfb and stops before it builds anything or touches the demo
+// folder, whose e-mails of an earlier demo stay.
+TEST(FerramentasDemo, WithoutADisplayTheDemoStopsBeforeTouchingItsFolder) {
+    testsupport::TempDir pasta;
+    const fs::path demo = pasta.path() / "demo";
+    fs::create_directories(demo / "emails");
+    WriteFile(demo / "emails" / "001.eml", "recebido");
+    WriteFile(pasta.path() / "build", "");  // a script that went on would fail at once
+    const int rc = testsupport::RunProgram({"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY",
+                                            "NFCE_DEMO_DIR=" + demo.string(),
+                                            "NFCE_DEMO_BUILD_DIR=" + (pasta.path() / "build").string(), "bash",
+                                            std::string(NFCE_SOURCE_DIR) + "/scripts/demo"},
+                                           pasta.path() / "demo.out");
+    const std::string saida = ReadFile(pasta.path() / "demo.out");
+    EXPECT_NE(rc, 0) << saida;
+    EXPECT_NE(saida.find("xvfb-run -a scripts/demo"), std::string::npos) << saida;
+    EXPECT_EQ(saida.find("demo: preparing"), std::string::npos) << saida;
+    EXPECT_EQ(ReadFile(demo / "emails" / "001.eml"), "recebido");
+}

@@ -123,8 +123,8 @@ private:
     void Terminou(TThreadEnviarNFCE* trabalhador);
     // Stops the signers: each running worker is asked to end the signer it
     // runs and to start and wait for nothing more; FinalizarAssinador ends
-    // a signer of the program folder that no worker holds (one another
-    // program left).
+    // a signer this program started that no worker holds any more. A
+    // signer another program runs is left alone.
     void PararAssinador();
     // Runs queued calls until `feito` holds.
     void AguardarAte(const std::function<bool()>& feito);

@@ -35,8 +35,9 @@ public:
     // Waits for the thread (it has ended or is about to).
     void Juntar();
     // Any thread: asks the worker to end its work with the signer. On its
-    // own thread the worker then ends the signer it runs (with everything
-    // that signer started), starts none any more, and its waits and pauses
+    // own thread the worker then ends the signer it runs with its process
+    // group (what the signer started in that group; a child that left it,
+    // with setsid, runs on), starts none any more, and its waits and pauses
     // give up (emission::ParadaAssinador).
     void PedirParadaAssinador() { parada_.Pedir(); }
 

@@ -275,7 +275,8 @@ std::string Transmissao::Enviar() {
         config_.GerarLog, [espera](const std::string& a) { return AguardarArquivo(a, espera); });
     // From here on an end of the work (the program's, the window's stop)
     // interrupts a transmission SEFAZ may have: every later step starts no
-    // signer and waits no more, and what SEFAZ answered so far is recorded.
+    // signer and waits no more, and the transmission ends as a failure
+    // with the last decision read, or none (see the header).
     envioIniciado_ = true;
     if (!resultado.empty()) {
         GravarUltimaTransmissao(conexao_, nota_, resultado);

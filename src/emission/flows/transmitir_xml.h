@@ -26,9 +26,13 @@ namespace emission {
 // end, the point of sale's stop of its signer) before the submission's
 // signer started: SEFAZ has nothing of the note, and nothing is recorded
 // nor published. Once the submission ran, SEFAZ may hold the note: such an
-// end interrupts the transmission (no signer starts, no wait goes on), what
-// SEFAZ answered so far is recorded as for any failure, and that failure
-// is returned.
+// end interrupts the transmission (no signer starts, no wait goes on) and
+// ends it as a failure, recorded and returned as any other: the note keeps
+// its status, and its last SEFAZ answer is the decision read by then (a
+// rejection, a batch in processing, a duplicate) or, when none was read
+// (an asynchronous batch received, 103, whose result was not yet asked),
+// the text that no answer came; the receipt number is not recorded on the
+// note. The next consultation of the note finds out what SEFAZ holds.
 std::string FTransmitirXML(foundation::SqlConnection& conexao, const std::string& codEmpresa, const NotasLote& notas,
                            const TConfigECF& config);
 

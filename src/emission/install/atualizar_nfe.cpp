@@ -10,6 +10,7 @@
 
 #include "foundation/database/sql_connection.h"
 #include "foundation/database/sql_query.h"
+#include "foundation/logging/logs.h"
 #include "foundation/util/errors.h"
 #include "platform/program_folder.h"
 
@@ -22,6 +23,8 @@ const char* const kPastaEsquemas = "schemas";
 const char* const kSufixoVersao = ".version";
 
 namespace {
+
+constexpr const char* kClasse = "TAtualizarNFe";
 
 fs::path ArquivoVersao(const fs::path& programa) {
     fs::path p = programa;
@@ -151,12 +154,23 @@ void TAtualizarNFe::InstalarExecutavel(const std::string& tipo, const std::strin
     }
     const fs::path origem = PastaDados() / recurso;
     std::error_code ec;
-    const bool gravar = forcar || !fs::exists(destino, ec) || !MesmoConteudo(origem, destino) ||
+    // The signer is the shop's own: only a program supplied in the data
+    // folder replaces it, never its absence.
+    if (!fs::is_regular_file(origem, ec)) return;
+    const bool existia = fs::exists(destino, ec);
+    const bool gravar = forcar || !existia || !MesmoConteudo(origem, destino) ||
                         !MesmoEstado(ArquivoVersao(origem), ArquivoVersao(destino)) ||
                         (!esperada.empty() && VersaoArquivo(destino) != esperada);
     if (!gravar) return;
+    const std::string anterior = existia ? VersaoArquivo(destino) : "";
     ExtrairRecurso(destino, recurso, true, TipoRecurso::Executavel);
     if (!fs::exists(destino, ec)) throw foundation::Erro(FalhaAoCopiar(destino.string()));
+    const auto versao = [](const std::string& v) { return v.empty() ? std::string("sem versão") : "versão " + v; };
+    const std::string instalada = versao(VersaoArquivo(destino));
+    foundation::GetLog().Info(kClasse, existia ? destino.string() + " substituído (" + versao(anterior) + ") pelo de " +
+                                                     origem.string() + " (" + instalada + ")."
+                                               : destino.string() + " instalado de " + origem.string() + " (" +
+                                                     instalada + ").");
 }
 
 void TAtualizarNFe::ExtrairRecurso(const fs::path& destino, const std::string& recurso, bool forcar,

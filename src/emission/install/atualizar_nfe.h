@@ -9,7 +9,7 @@ class SqlConnection;
 namespace emission {
 
 // File name of the NFC-e signer program in the program folder (and in the
-// program's data folder, where the build ships it).
+// program's data folder, where a package that ships one puts it).
 extern const char* const kAssinadorNFCe;
 // Sub-folder of the program folder (and of the data folder) with the
 // NF-e / NFC-e schema set.
@@ -22,11 +22,12 @@ extern const char* const kSufixoVersao;
 // made executable; a text is copied as it stands.
 enum class TipoRecurso { Executavel, Texto };
 
-// Keeps the support files beside the program present and current. The
-// build ships them in the program's data folder (<program folder>/data:
-// the signer program with its version file, and the schema set); this
-// class copies what is missing or outdated into the program folder, where
-// the engine and the signer look for them.
+// Keeps the support files beside the program present and current. They
+// are shipped in the program's data folder (<program folder>/data: the
+// schema set, and the signer program with its version file when a package
+// supplies one; the build does not); this class copies what is missing or
+// outdated into the program folder, where the engine and the signer look
+// for them.
 class TAtualizarNFe {
 public:
     TAtualizarNFe(foundation::SqlConnection& conexao, std::string codEmpresa);
@@ -38,8 +39,10 @@ public:
     // there is nothing to write, so this does nothing for any name.
     void InstalarDLLs(const std::string& recurso = "");
     // Writes the program when forced, missing, different from the shipped
-    // copy, or of another version than the one recorded in VersaoExeZyn.
-    // Raises "Efetue a atualização da base de dados." when that table or
+    // copy, or of another version than the one recorded in VersaoExeZyn,
+    // and logs what it wrote with the versions of both files. With no
+    // program shipped in the data folder the program folder's one is left
+    // as it is, whatever its version. Raises "Efetue a atualização da base de dados." when that table or
     // its column cannot be read, and "Falha ao copiar <path> para o
     // diretório." when the program is still missing afterwards.
     void InstalarExecutavel(const std::string& tipo, const std::string& recurso,

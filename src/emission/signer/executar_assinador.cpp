@@ -226,6 +226,32 @@ std::string ProgramaDoProcesso(const fs::path& proc) {
     return caminho.lexically_normal().string();
 }
 
+// The parent of a process (the field after the name in /proc/<pid>/stat,
+// whose name may hold spaces and parentheses); 0 when it is gone.
+pid_t ProcessoPai(pid_t pid) {
+    std::ifstream entrada("/proc/" + std::to_string(pid) + "/stat");
+    std::string linha;
+    if (!std::getline(entrada, linha)) return 0;
+    const auto fimNome = linha.rfind(')');
+    if (fimNome == std::string::npos) return 0;
+    std::istringstream campos(linha.substr(fimNome + 1));
+    std::string estado;
+    pid_t pai = 0;
+    campos >> estado >> pai;
+    return pai;
+}
+
+// A process this program started, itself or through a launcher that is
+// still running (an orphan passed to another parent is no longer ours).
+bool DescendenteDesteProcesso(pid_t pid) {
+    const pid_t proprio = ::getpid();
+    for (int nivel = 0; nivel < 64 && pid > 1; ++nivel) {
+        pid = ProcessoPai(pid);
+        if (pid == proprio) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 void DefinirTempoAssinador(TempoAssinador tempo) {
@@ -357,6 +383,7 @@ int FinalizarAssinador() {
         if (::stat((it->path() / "exe").c_str(), &executavel) != 0) continue;
         if (executavel.st_dev != alvo.st_dev || executavel.st_ino != alvo.st_ino) continue;
         if (ProgramaDoProcesso(it->path()) != programa.string()) continue;
+        if (!DescendenteDesteProcesso(pid)) continue;
         if (::kill(pid, SIGKILL) == 0) {
             ++finalizados;
             foundation::GetLog().Info(kClasse, "FinalizarAssinador: processo " + nome + " finalizado");

@@ -52,7 +52,9 @@ private:
 // sale's window, its worker once the countdown has run out). While a
 // ScopedParadaAssinador lives on a thread, once Pedir() was called: the
 // signer that thread runs is ended with its process group (whatever program
-// it is: a launcher under the signer's name goes with what it started),
+// it is: a launcher under the signer's name goes with what it started; a
+// child that left the group, with setsid or a group of its own, is not
+// ended and runs on),
 // no signer starts there any more (PExecutarWs raises
 // EAssinadorEncerramento), each of its waits for an answer file takes one
 // last look at its file and gives up (the answer counts as there only when
@@ -171,10 +173,12 @@ std::string ExecutarEAguardarRetorno(const CommandLine& comando, const std::stri
                                      bool gerarLog, const std::function<bool(const std::string&)>& aguardar);
 
 // Ends the signer programs that this program started and that still run:
-// processes of this user whose executable is the signer program of the
-// program folder and which were started by that path. Other users'
-// processes and signers of other folders are left alone. Returns how many
-// were ended.
+// processes descended from this one (directly or through launchers still
+// running) whose executable is the signer program of the program folder
+// and which were started by that path. A signer another program runs from
+// the same folder (the ERP's settings, a second monitor), one started by a
+// launcher that has since ended (passed to another parent), and signers
+// of other folders are left alone. Returns how many were ended.
 int FinalizarAssinador();
 
 }  // namespace emission

@@ -9,8 +9,9 @@ namespace emission {
 // read by the total group. Zero before the first item.
 struct TotaisItens {
     double valorProdutos = 0;   // vProd of goods (not services), rounded to 2 places
-    double desconto = 0;        // vDesc of the items
-    double acrescimo = 0;       // vOutro of the items
+    double desconto = 0;        // the sale's discount, before rounding
+    double folgaDesconto = 0;   // how far the items' shares may stray from the note's discount they split
+    double acrescimo = 0;       // the sale's surcharge, before rounding
     double pisProdutos = 0;
     double cofinsProdutos = 0;
     double pisServicos = 0;

@@ -1,4 +1,5 @@
 #pragma once
+#include <limits>
 #include <vector>
 
 #include <pugixml.hpp>
@@ -6,43 +7,45 @@
 namespace emission {
 
 // One total of a note and the elements its items wrote for it. Each item
-// writes its own value rounded to cents; the total is the sale's value, and
-// the last items that wrote one take up the rounding left by the others,
-// so that what the items write adds up to the total to the cent (as SEFAZ
-// checks it).
+// writes its own value rounded to cents and the total is the sale's value,
+// rounded once; the cents the items' rounding leaves go to the items that
+// carry the total, wherever they stand in the note, so that what the items
+// write adds up to the total to the cent (as SEFAZ checks it).
 class SomaItens {
 public:
     // The element an item wrote (null when its value was left out) and the
     // value before rounding. `omiteZero`: an element the layout does not
     // allow at "0.00", removed should the rounding bring it there.
-    void Somar(pugi::xml_node elemento, double bruto, bool omiteZero = false);
+    // `limite`: the most the item may carry (a discount, the item's value).
+    void Somar(pugi::xml_node elemento, double bruto, bool omiteZero = false,
+               double limite = std::numeric_limits<double>::infinity());
 
     bool Vazia() const { return elementos_.empty(); }
     double Bruto() const { return bruto_; }
 
-    // The total of the note. `total`, the sale's value, when it is the
-    // items' unrounded sum within a cent: the items are then brought to add
-    // up to it, each cent to the item it moves least from its own value. A total the items' values
-    // do not explain is returned as it is and the items keep theirs (the
-    // totals check refuses such a note). Either way an element left at 0.00
-    // whose layout has no zero is removed.
-    double Fechar(double total);
+    // The total of the note. `total`, the sale's value rounded to cents,
+    // when the items' unrounded sum explains it (within a cent, or within
+    // `folga` more): the items are then brought to add up to it, each cent
+    // to the item it moves least from its own value and never past the
+    // item's limits; a cent no item can take leaves the total at what the
+    // items carry. A total the items' values do not explain is returned as
+    // it is and the items keep theirs (the totals check refuses such a
+    // note). Either way an element left at 0.00 whose layout has no zero is
+    // removed.
+    double Fechar(double total, double folga = 0);
     // The items' own total: their unrounded sum rounded to cents.
     double Fechar();
 
-    // `item`, the last value of a list whose written sum is `soma`,
-    // corrected so that the sum becomes `total`; never below zero, the sum
-    // then keeping what the items carry. Rounded to cents; `soma` updated.
-    static double Absorver(double item, double& soma, double total);
-
 private:
-    // The items' written values brought to add up to `total`.
-    void Distribuir(double total);
+    // The items' written values brought as near `total` as their limits
+    // allow; the cents they add up to.
+    long long Distribuir(long long total);
 
     struct Elemento {
         pugi::xml_node no;
         bool omiteZero;
-        double bruto;  // the item's own value, before rounding
+        double bruto;        // the item's own value, before rounding
+        long long limite;    // in cents
     };
     std::vector<Elemento> elementos_;
     double bruto_ = 0;

@@ -4,11 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "emission/banco_emissao.h"
 
 #include "emission/xml/gerar_xml_nfe.h"
 #include "foundation/database/sql_connection.h"
+#include "foundation/logging/logs.h"
 #include "foundation/util/errors.h"
+#include "support/smtp_test_server.h"
 #include "support/temp_dir.h"
 #include "support/test_database.h"
 
@@ -145,10 +149,47 @@ TEST_F(Instalador, MissingVersionTableAsksForTheDatabaseUpdate) {
     EXPECT_FALSE(fs::exists(Assinador()));
 }
 
-TEST_F(Instalador, SignerMissingFromTheDataFolderIsAnError) {
+// A data folder that ships no signer (as the build stages it) leaves the
+// program folder's signer as the shop installed it, whatever version the
+// database asks for; and where there is none, there is nothing to install.
+TEST_F(Instalador, WithNoSignerInTheDataFolderTheProgramFoldersOneIsLeftAsItIs) {
     fs::remove(Programa() / "data" / "Zyn_Assinatura_NFC-e");
-    EXPECT_THROW(Atualizar(), foundation::Erro);
+    fs::remove(Programa() / "data" / "Zyn_Assinatura_NFC-e.version");
+    Atualizar();
     EXPECT_FALSE(fs::exists(Assinador()));
+    EXPECT_EQ(ReadFile(Programa() / "schemas" / "nfe_v4.00.xsd"), "<xs:schema/>");
+
+    WriteFile(Assinador(), "assinador da loja");
+    WriteFile(Programa() / "Zyn_Assinatura_NFC-e.version", "2.5.0.0\n");
+    Envelhecer({Assinador()});
+    for (const char* esperada : {"", "9.9.9.9"}) {
+        Executar("DELETE FROM VERSAOEXEZYN");
+        Executar(std::string("INSERT INTO VERSAOEXEZYN (VERSAOEXENFCE) VALUES ('") + esperada + "')");
+        Atualizar();
+        EXPECT_EQ(ReadFile(Assinador()), "assinador da loja") << esperada;
+        EXPECT_EQ(fs::last_write_time(Assinador()), kAntigo) << esperada;
+        EXPECT_EQ(TAtualizarNFe::VersaoArquivo(Assinador()), "2.5.0.0") << esperada;
+    }
+}
+
+// The log line of a signer written over another names both versions.
+TEST_F(Instalador, AReplacedSignerIsLoggedWithBothVersions) {
+    foundation::ResetLogsForTests();
+    foundation::IniciarLog("instalador", "S");
+    WriteFile(Assinador(), "assinador da loja");
+    WriteFile(Programa() / "Zyn_Assinatura_NFC-e.version", "2.5.0.0\n");
+    Atualizar();
+    EXPECT_EQ(ReadFile(Assinador()), "assinador v2");
+    const std::string log = ReadFile(foundation::GetLog().NomeArquivo());
+    foundation::ResetLogsForTests();
+    std::string linha;
+    for (std::istringstream linhas(log); std::getline(linhas, linha);) {
+        if (linha.find(Assinador().string()) != std::string::npos) break;
+        linha.clear();
+    }
+    EXPECT_NE(linha.find("2.5.0.0"), std::string::npos) << log;
+    EXPECT_NE(linha.find("2.0.0.0"), std::string::npos) << log;
+    EXPECT_LT(linha.find("2.5.0.0"), linha.find("2.0.0.0")) << linha;
 }
 
 TEST_F(Instalador, VersionFileBesideTheProgram) {
@@ -173,8 +214,21 @@ TEST_F(Instalador, PrefeituraOfTheCompany) {
     EXPECT_EQ(TAtualizarNFe(conexao_, "1' OR 1=1").Prefeitura(), 0);
 }
 
-TEST(DadosDoPrograma, TheBuildTreeStagesTheSchemaSet) {
-    EXPECT_TRUE(fs::exists(fs::path(NFCE_BINARY_DIR) / "data" / "schemas" / "leiauteNFe_v4.00.xsd"));
+// The build's data folder and an install of it carry the schema set and
+// nothing under the signer's name: the installer would write it over the
+// shop's signer.
+TEST(DadosDoPrograma, TheBuildTreeAndItsInstallCarryTheSchemaSetAndNoSigner) {
+    testsupport::TempDir prefixo;
+    const fs::path instalado = prefixo.path() / "instalado";
+    ASSERT_EQ(testsupport::RunProgram({NFCE_CMAKE_COMMAND, "--install", NFCE_BINARY_DIR, "--prefix", instalado.string()},
+                                      prefixo.path() / "install.log"),
+              0)
+        << ReadFile(prefixo.path() / "install.log");
+    for (const fs::path& dados : {fs::path(NFCE_BINARY_DIR) / "data", instalado / "data"}) {
+        EXPECT_TRUE(fs::exists(dados / "schemas" / "leiauteNFe_v4.00.xsd")) << dados;
+        EXPECT_FALSE(fs::exists(dados / "Zyn_Assinatura_NFC-e")) << dados;
+        EXPECT_FALSE(fs::exists(dados / "Zyn_Assinatura_NFC-e.version")) << dados;
+    }
 }
 
 }  // namespace

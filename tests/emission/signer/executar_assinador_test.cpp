@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <future>
 #include <system_error>
@@ -15,6 +17,7 @@
 #include "emission/documents/textos_sefaz.h"
 #include "emission/signer/comando_assinador.h"
 #include "emission/signer/mensagem_espera.h"
+#include "emission/signer/redirected_execute.h"
 #include "foundation/logging/logs.h"
 #include "foundation/pdv/enviar_nfce.h"
 #include "foundation/ui/pending_events.h"
@@ -449,6 +452,33 @@ TEST_F(ExecucaoTest, FinalizarAssinadorEndsOnlyTheSignerOfThisProgram) {
     EXPECT_EQ(FinalizarAssinador(), 1);
     EXPECT_LT(nosso.get(), std::chrono::seconds(3));
     EXPECT_GE(alheio.get(), std::chrono::milliseconds(3500));  // it ran its own course
+}
+
+// The signer of the same folder run by another program (here the signer's
+// settings window, left behind by a launcher that has ended: no process of
+// ours) is not this program's to end; ours, hung in a consultation, is.
+TEST_F(ExecucaoTest, FinalizarAssinadorLeavesTheSignerAnotherProgramRunsFromTheSameFolder) {
+    assinador.SetScenario("* config trava 60\n* consultanota trava 60\n");
+    std::string saida, erro;
+    ASSERT_TRUE(RedirectedExecute(CommandLine("/bin/sh")
+                                      .Word("-c")
+                                      .Word("\"$0\" config >/dev/null 2>&1 </dev/null & echo $!")
+                                      .Word(assinador.program().string()),
+                                  saida, erro, "", "N", false, 10000));
+    const pid_t alheio = static_cast<pid_t>(std::atoi(saida.c_str()));
+    ASSERT_GT(alheio, 1);
+    auto nosso = std::async(std::launch::async, [this] {
+        std::string s, e;
+        return RedirectedExecute(Consulta(), s, e, "", "N", false, 120000);
+    });
+    for (int i = 0; i < 1000 && assinador.Invocations().size() < 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(assinador.Invocations().size(), 2u);
+
+    EXPECT_EQ(FinalizarAssinador(), 1);
+    nosso.get();
+    EXPECT_EQ(assinador.Running(), 1) << "the other program's signer was ended";
+    ::kill(alheio, SIGKILL);
 }
 
 }  // namespace

@@ -135,6 +135,8 @@ TEST(RedirectedExecute, TimeOutBoundsTheWholeRunAndReapsTheChild) {
         {"pipes held open by a grandchild", "sleep 30 & echo $!; wait"},
         {"outputs closed, child keeps running", "echo $$; exec >&- 2>&-; exec sleep 30"},
         {"child ignores SIGTERM", "trap '' TERM; echo $$; while :; do sleep 1; done"},
+        {"a launcher whose own child ignores SIGTERM",
+         "sh -c 'trap \"\" TERM; echo $$; while :; do sleep 1; done' & wait"},
     };
     for (const auto& c : cases) {
         std::string out, err;
@@ -165,6 +167,8 @@ TEST(RedirectedExecute, AStoppedThreadEndsItsChildsGroupAndStartsNothing) {
         {"the child itself hangs", "echo $$ > PID; exec sleep 30"},
         {"a launcher whose own child hangs", "sleep 30 & echo $! > PID; wait"},
         {"outputs closed, child keeps running", "echo $$ > PID; exec >&- 2>&-; exec sleep 30"},
+        {"a launcher whose own child ignores SIGTERM",
+         "sh -c 'trap \"\" TERM; echo $$ > PID; while :; do sleep 1; done' & wait"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

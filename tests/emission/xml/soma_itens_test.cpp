@@ -3,6 +3,7 @@
 // the item it moves least; a total the items cannot explain leaves them as
 // written.
 #include "emission/xml/soma_itens.h"
+#include "emission/xml/gerar_xml_nfe.h"
 
 #include <gtest/gtest.h>
 
@@ -58,6 +59,36 @@ TEST(SomaItens, LastItemsTakeUpTheRoundingOnly) {
             const pugi::xml_node no = prods[i].child("vDesc");
             EXPECT_EQ(no ? std::string(no.child_value()) : std::string("-"), c.depois[i]) << "item " << i + 1;
         }
+    }
+}
+
+// A discount never takes a cent past its item's value: the cent goes to
+// another item, and when none can take it the total is what the items carry.
+TEST(SomaItens, NoCentTakesAnItemPastItsLimit) {
+    struct CasoLimite {
+        const char* nome;
+        std::vector<double> brutos, limites;
+        double total, esperado;
+        std::vector<std::string> depois;
+    };
+    const std::vector<CasoLimite> casos = {
+        {"three items of 0.0149 discounted whole", {0.0149, 0.0149, 0.0149}, {0.01, 0.01, 0.01}, 0.0447, 0.03,
+         {"0.01", "0.01", "0.01"}},
+        {"the cent to the item with room", {3.3349, 3.3349, 0.332}, {3.33, 3.33, 24.90}, 7.0018, 7.00,
+         {"3.33", "3.33", "0.34"}},
+    };
+    for (const CasoLimite& c : casos) {
+        SCOPED_TRACE(c.nome);
+        pugi::xml_document documento;
+        emission::SomaItens soma;
+        for (size_t i = 0; i < c.brutos.size(); ++i) {
+            pugi::xml_node no = documento.append_child("vDesc");
+            no.text().set(emission::TClassGerarXmlNfe::FormatarDecimal(2, c.brutos[i]).c_str());
+            soma.Somar(no, c.brutos[i], true, c.limites[i]);
+        }
+        EXPECT_DOUBLE_EQ(soma.Fechar(c.total), c.esperado);
+        size_t i = 0;
+        for (pugi::xml_node no : documento.children("vDesc")) EXPECT_EQ(std::string(no.child_value()), c.depois[i++]);
     }
 }
 

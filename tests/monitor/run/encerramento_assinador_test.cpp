@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <iostream>
+#include <thread>
 
 #include "emission/flows/internet_conectada.h"
 #include "emission/signer/comando_assinador.h"
@@ -41,6 +42,23 @@ protected:
     void PedirEncerramento() {
         estado_.FEncerrando = true;
         foundation::ui::RequestEnd();
+    }
+    // The next start after an end: the consultation finds note 123
+    // authorised; it is settled and its e-mail sent once, nothing left owed.
+    void ProximoInicioAutorizaComUmEmail() {
+        estado_.FEncerrando = false;
+        foundation::ui::ResetEndForTests();
+        loja_.assinador_.SetScenario("* consultanota autoriza\n");
+        janela_ = JanelaGravadora{};
+        janela_.linhas = {Linha("123")};
+        dispositivo_.clear();
+        monitor::TransmissaoNotas(janela_, estado_).TransmitirNotas(true, true);
+        EXPECT_EQ(loja_.Coluna("STATUS"), "A");
+        EXPECT_EQ(std::count_if(dispositivo_.begin(), dispositivo_.end(),
+                                [](const std::string& d) { return d.rfind("email 123", 0) == 0; }),
+                  1)
+            << testing::PrintToString(dispositivo_);
+        EXPECT_TRUE(monitor::CaixaSaidaEmail::Pendentes().empty());
     }
     int Publicacoes() {
         const std::string log = Log(), linha = "Iniciando execução de Thread de sincronização de notas.";
@@ -189,8 +207,17 @@ TEST_F(EncerramentoAssinador, AnEndAskedAfterTheSubmissionKeepsTheEmailOwed) {
         {"204, synchronous: the rescue consultation never started", "* envia sincrono\n* envia lote 204\n", "S",
          "Duplicidade de NF-e"},
     };
-    emission::ScopedTempoAssinador tempoReal{emission::TempoAssinador{}};
+    // Real-time waits; what is slept after the end request is counted: no
+    // wait goes on once the end is asked (a slice of it at most).
     using Relogio = std::chrono::steady_clock;
+    Relogio::time_point pedido{};
+    std::chrono::milliseconds dormidoAposPedido{};
+    emission::TempoAssinador tempoReal;
+    tempoReal.dormir = [&](std::chrono::milliseconds fatia) {
+        if (pedido != Relogio::time_point{}) dormidoAposPedido += fatia;
+        std::this_thread::sleep_for(fatia);
+    };
+    emission::ScopedTempoAssinador escopoTempo{tempoReal};
     const std::string retEnvio = emission::ArquivoRetEnvio(loja_.Pasta(), foundation::TIdentidadeNota("01", "123", "1"));
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -205,7 +232,8 @@ TEST_F(EncerramentoAssinador, AnEndAskedAfterTheSubmissionKeepsTheEmailOwed) {
         janela_.linhas = {Linha("123")};
         dispositivo_.clear();
         const size_t antes = loja_.assinador_.Invocations().size();
-        Relogio::time_point pedido{};
+        pedido = {};
+        dormidoAposPedido = {};
         foundation::ui::SetProcessPendingEvents([&] {
             if (pedido == Relogio::time_point{} && fs::exists(retEnvio)) {
                 pedido = Relogio::now();
@@ -220,6 +248,7 @@ TEST_F(EncerramentoAssinador, AnEndAskedAfterTheSubmissionKeepsTheEmailOwed) {
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(fim - pedido).count();
         std::cout << c.nome << ": the run ended " << ms << " ms after the end request\n";
         EXPECT_LT(fim - pedido, 6s) << "the run went on waiting after the end request";
+        EXPECT_LT(dormidoAposPedido, 1s) << "a wait went on after the end request";
         EXPECT_EQ(VerbosDesde(antes), (std::vector<std::string>{"consultanota", "envia"}))
             << "a signer was started after the end";
         EXPECT_EQ(loja_.assinador_.Running(), 0);
@@ -233,21 +262,38 @@ TEST_F(EncerramentoAssinador, AnEndAskedAfterTheSubmissionKeepsTheEmailOwed) {
         }
         EXPECT_FALSE(estado_.Ocupado());
 
-        // The next start: the consultation finds the note authorised.
-        estado_.FEncerrando = false;
-        foundation::ui::ResetEndForTests();
-        loja_.assinador_.SetScenario("* consultanota autoriza\n");
-        janela_ = JanelaGravadora{};
-        janela_.linhas = {Linha("123")};
-        dispositivo_.clear();
-        monitor::TransmissaoNotas(janela_, estado_).TransmitirNotas(true, true);
-        EXPECT_EQ(loja_.Coluna("STATUS"), "A");
-        EXPECT_EQ(std::count_if(dispositivo_.begin(), dispositivo_.end(),
-                                [](const std::string& d) { return d.rfind("email 123", 0) == 0; }),
-                  1)
-            << testing::PrintToString(dispositivo_);
-        EXPECT_TRUE(monitor::CaixaSaidaEmail::Pendentes().empty());
+        ProximoInicioAutorizaComUmEmail();
     }
+}
+
+// An entry an earlier run left in the outbox (the note's submission ran
+// then, and SEFAZ may hold it), and the end asked at this run's connection
+// check, before the note is sent again: the entry is not this run's to
+// take back. The run that finds the note authorised sends its e-mail, once.
+TEST_F(EncerramentoAssinador, AnEntryAnEarlierRunLeftStaysOwedWhenTheEndComesBeforeTheResubmission) {
+    loja_.Executar("UPDATE COMPLNFCE SET STATUS = 'T', CONTACONSULTA = NULL, DATAHORACONSULTA = NULL, "
+                   "ULTIMATRANSMISSAO = '2024-03-05 13:00:00' WHERE NUMNFCE = '123'");
+    fs::remove_all(monitor::CaixaSaidaEmail::Pasta());
+    monitor::CaixaSaidaEmail::Registrar(foundation::TIdentidadeNota("01", "123", "1"), "");
+    loja_.assinador_.SetScenario("");
+    const size_t antes = loja_.assinador_.Invocations().size();
+    bool pedido = false;
+    emission::DefinirTesteInternet([&] {
+        if (!pedido) {
+            pedido = true;
+            PedirEncerramento();
+        }
+        return true;
+    });
+    foundation::ui::SetProcessPendingEvents([] {});  // this thread runs the loop, as the window's does
+    monitor::TransmissaoNotas(janela_, estado_).TransmitirNotas(true, true);
+    foundation::ui::SetProcessPendingEvents({});
+    emission::DefinirTesteInternet([this] { return loja_.online_; });
+    ASSERT_TRUE(pedido) << "the end was not asked";
+    EXPECT_EQ(VerbosDesde(antes), (std::vector<std::string>{"consultanota"})) << "the note was sent after the end";
+    EXPECT_EQ(monitor::CaixaSaidaEmail::Pendentes().size(), 1u) << "the earlier run's entry was taken back";
+
+    ProximoInicioAutorizaComUmEmail();
 }
 
 // With the end asked, the regeneration starts no signer and returns at

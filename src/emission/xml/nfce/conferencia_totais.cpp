@@ -92,12 +92,34 @@ int64_t SomaValorNota(pugi::xml_node total, bool semDesonerado) {
     return semDesonerado ? soma - valor("vICMSDeson") : soma;
 }
 
+// SEFAZ's rules on each item's own values: no discount above the item's
+// value, no net value below zero.
+std::string ConferirValoresItens(pugi::xml_node infNFe) {
+    for (pugi::xml_node det = infNFe.child("det"); det; det = det.next_sibling("det")) {
+        const pugi::xml_node prod = det.child("prod");
+        const auto valor = [&prod](const char* nome) { return Centavos(prod.child_value(nome)); };
+        const std::string item = det.attribute("nItem").value();
+        if (valor("vDesc") > valor("vProd"))
+            return "O desconto do item " + item + " (vDesc " + Dinheiro(valor("vDesc")) +
+                   ") é maior que o seu valor (vProd " + Dinheiro(valor("vProd")) +
+                   "). A SEFAZ recusaria a nota; corrija a venda antes de emitir a NFC-e.";
+        const int64_t liquido =
+            valor("vProd") - valor("vDesc") + valor("vFrete") + valor("vSeg") + valor("vOutro");
+        if (liquido < 0)
+            return "O valor líquido do item " + item + " (" + Dinheiro(liquido) +
+                   ") é negativo. A SEFAZ recusaria a nota; corrija a venda antes de emitir a NFC-e.";
+    }
+    return {};
+}
+
 }  // namespace
 
 std::string ConferirTotaisNFCe(pugi::xml_node infNFe, bool semValorTotal) {
     const pugi::xml_node total = infNFe.child("total");
     const pugi::xml_node icms = total.child("ICMSTot");
     const auto valor = [&icms](const char* nome) { return Centavos(icms.child_value(nome)); };
+
+    if (std::string erro = ConferirValoresItens(infNFe); !erro.empty()) return erro;
 
     for (const TotalDosItens& t : kTotais) {
         const std::string_view nome = t.total;
@@ -108,10 +130,11 @@ std::string ConferirTotaisNFCe(pugi::xml_node infNFe, bool semValorTotal) {
     }
 
     if (semValorTotal) return {};
-    if (DiferencaValorNota(total) != 0) {
-        const int64_t calculado = SomaValorNota(total, true);
-        return Diferenca("vNF", "valor total da nota", valor("vNF"), "soma dos itens e totais", calculado);
-    }
+    // The sum nearest vNF, with or without the desonerated ICMS: the two
+    // values shown are the ones that differ.
+    if (const int64_t diferenca = DiferencaValorNota(total); diferenca != 0)
+        return Diferenca("vNF", "valor total da nota", valor("vNF"), "soma dos itens e totais",
+                         valor("vNF") + diferenca);
     return {};
 }
 

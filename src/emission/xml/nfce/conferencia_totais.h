@@ -9,6 +9,8 @@ namespace emission {
 // The totals SEFAZ checks against the note before taking it, checked the
 // same way before the note is signed, so that a sale whose header disagrees
 // with its items is refused here and not after its transmission:
+//  - no item's vDesc is above its vProd, and no item's net value (vProd -
+//    vDesc + vFrete + vSeg + vOutro) is below zero;
 //  - every total of ICMSTot and ISSQNtot that sums a value of the items
 //    (vBC, vICMS, vICMSDeson, vFCP, vBCST, vST, vFCPST, vFCPSTRet, vProd of
 //    the goods, vFrete, vSeg, vDesc, vOutro, vPIS and vCOFINS of the goods;
@@ -20,7 +22,7 @@ namespace emission {
 //    that leaves vICMSDeson in is accepted too, as SEFAZ does; not checked
 //    with `semValorTotal`, the devolution complementing an import).
 // Values are compared in cents. Empty when they agree, else the text that
-// names the total and both values.
+// names the item or the total and both values.
 std::string ConferirTotaisNFCe(pugi::xml_node infNFe, bool semValorTotal);
 
 // How far, in cents, vNF stands from what the note's other totals make it

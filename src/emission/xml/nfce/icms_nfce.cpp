@@ -79,11 +79,9 @@ Valores Preparar(const ItemICMS& item, const ParametrosICMS& parametros, bool si
     v.csosn = Trecho(item.codCsosn, 1, 3);
     v.vBC = Dec2(item.vlrBaseIcms);
     v.pICMS = Dec2(item.aliqIcm);
-    // The stored value is first brought to 3 places, then to the 2 of the layout.
-    // (rounding the 15-digit text to 3 places gives the number that text reads back as)
-    v.vICMS = Dec2(std::isfinite(item.vlrIcms)
-                       ? foundation::ArredondarDecimais(3, item.vlrIcms)
-                       : foundation::StrToFloat(foundation::FormatFloat("########0.000", item.vlrIcms)));
+    // Rounded once, as the note's total of ICMS is (1.0045 is 1.00, never
+    // 1.005 and then 1.01).
+    v.vICMS = Dec2(item.vlrIcms);
     if (!simples) {
         v.reducaoBase = 100 - item.baseIcm;
         v.pRedBC = Dec2(v.reducaoBase);

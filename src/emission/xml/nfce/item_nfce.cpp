@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -233,39 +234,27 @@ std::string TextoLista(int tipoLista) {
 
 // --- apportionment ----------------------------------------------------------
 
-double RateioItens::Desconto(int n, double totDesconto, double descRateado, double descontoVlr,
-                             TotaisItens& totais) {
+double RateioItens::Desconto(double totDesconto, double descRateado, double descontoVlr) {
     if (std::fabs(totDesconto) <= 0.001 && (descRateado > 0.001 || descontoVlr > 0.001)) {
-        double item = foundation::Arredondar(2, descRateado + descontoVlr);
-        totais.desconto += item;
-        somaDescontoVlr_ = foundation::ArredondarDecimais(2, somaDescontoVlr_ + descontoVlr);
-        if (n == numeroItens_)
-            item = SomaItens::Absorver(item, totais.desconto,
-                                       foundation::ArredondarDecimais(2, somaDescontoVlr_ + descontoNota_));
-        return item;
+        algumRateado_ = true;
+        if (descRateado > 0.001) ++partilhas_;
+        descontoItens_ += descontoVlr;
+        return descRateado + descontoVlr;
     }
-    totais.desconto += totDesconto;
+    descontoItens_ += totDesconto;
     return totDesconto;
 }
 
-double RateioItens::Acrescimo(int n, double totAcrescimo, double acrescimoVlr, double percRateio,
-                              TotaisItens& totais) {
-    if (std::fabs(totAcrescimo) <= 0.001 && (acrescimoNota_ > 0 || acrescimoVlr > 0)) {
-        const double bruto = acrescimoVlr + acrescimoNota_ * percRateio / 100;
-        double item = foundation::Arredondar(2, bruto);
-        somaAcrescimo_ += bruto;
-        totais.acrescimo += item;
-        // Corrected to the rounded raw sum, so the items' written shares
-        // and the note's total agree to the cent.
-        if (n == numeroItens_)
-            item = SomaItens::Absorver(item, totais.acrescimo, foundation::Arredondar(2, somaAcrescimo_));
-        return item;
-    }
-    // The item's own surcharge, as its own discount: the total group rounds
-    // the sum once and brings the items to it.
-    somaAcrescimo_ += totAcrescimo;
-    totais.acrescimo += totAcrescimo;
-    return totAcrescimo;
+double RateioItens::TotalDesconto() const {
+    return algumRateado_ ? descontoItens_ + descontoNota_ : descontoItens_;
+}
+
+double RateioItens::Acrescimo(double totAcrescimo, double acrescimoVlr, double percRateio) {
+    const double item = std::fabs(totAcrescimo) <= 0.001 && (acrescimoNota_ > 0 || acrescimoVlr > 0)
+                            ? acrescimoVlr + acrescimoNota_ * percRateio / 100
+                            : totAcrescimo;
+    acrescimo_ += item;
+    return item;
 }
 
 // --- det ------------------------------------------------------------------
@@ -379,12 +368,10 @@ void GrupoDet::GerarGrupoDet(foundation::SqlConnection& conexao, pugi::xml_docum
         const bool logNFCe = foundation::LogECFHabilitado();
         foundation::TLog& log = foundation::GetLog();
 
-        int numeroItens = 0;
-        for (itens.First(); !itens.Eof(); itens.Next()) ++numeroItens;
         itens.First();
         ConsultasDosItens consultas(conexao, cabecalho, codEmpresa);
 
-        RateioItens rateio(numeroItens, Numero(cabecalho, "DESCONTOVLR"), Numero(cabecalho, "VLRACRESCIMO"));
+        RateioItens rateio(Numero(cabecalho, "DESCONTOVLR"), Numero(cabecalho, "VLRACRESCIMO"));
         TotaisItens& totais = contexto.totais;
         int n = 0;
         for (; !itens.Eof(); itens.Next()) {
@@ -456,21 +443,22 @@ void GrupoDet::GerarGrupoDet(foundation::SqlConnection& conexao, pugi::xml_docum
             // 0.00 keeps its place, so that the cent the others leave can be
             // given to it; the total group removes it if it stays at zero.
             SomasItens& somas = contexto.somas;
-            const auto parcela = [&prod](const char* tag, double valor, SomaItens& soma) {
+            const auto parcela = [&prod](const char* tag, double valor, SomaItens& soma, double limite) {
                 if (valor <= 0.00001) return;
                 X::AdicionarTag(prod, tag, X::FormatarDecimal(2, valor), true);
-                soma.Somar(Ultimo(prod, tag), valor, true);
+                soma.Somar(Ultimo(prod, tag), valor, true, limite);
             };
-            parcela("vFrete", Numero(itens, "VLRRATEIOFRETE"), somas.frete);
-            parcela("vSeg", Numero(itens, "PERCRATEIOITEM") * Numero(cabecalho, "SEGURO") / 100, somas.seguro);
-            parcela("vDesc",
-                    rateio.Desconto(n, Numero(itens, "TOTDESCONTO"), Numero(itens, "DESCRATEADO"),
-                                    Numero(itens, "DESCONTOVLR"), totais),
-                    somas.desconto);
-            parcela("vOutro",
-                    rateio.Acrescimo(n, Numero(itens, "TOTACRESCIMO"), Numero(itens, "ACRESCIMOVLR"),
-                                     Numero(itens, "PERCRATEIOITEM"), totais),
-                    somas.acrescimo);
+            const double semLimite = std::numeric_limits<double>::infinity();
+            const double descontoItem = rateio.Desconto(Numero(itens, "TOTDESCONTO"), Numero(itens, "DESCRATEADO"),
+                                                        Numero(itens, "DESCONTOVLR"));
+            const double acrescimoItem = rateio.Acrescimo(Numero(itens, "TOTACRESCIMO"),
+                                                          Numero(itens, "ACRESCIMOVLR"), Numero(itens, "PERCRATEIOITEM"));
+            parcela("vFrete", Numero(itens, "VLRRATEIOFRETE"), somas.frete, semLimite);
+            parcela("vSeg", Numero(itens, "PERCRATEIOITEM") * Numero(cabecalho, "SEGURO") / 100, somas.seguro,
+                    semLimite);
+            // No cent of rounding takes a discount past the item's value (SEFAZ refuses it).
+            parcela("vDesc", descontoItem, somas.desconto, valorProduto);
+            parcela("vOutro", acrescimoItem, somas.acrescimo, semLimite);
             X::AdicionarTag(prod, "indTot", "1");
             X::AdicionarTag(prod, "xPed", Texto(cabecalho, "PEDIDOCOMPRA"), false);
             X::AdicionarTag(prod, "nItemPed", InteiroOuVazio(itens, "LINHAPEDIDOCOMPRA"), false);
@@ -486,7 +474,8 @@ void GrupoDet::GerarGrupoDet(foundation::SqlConnection& conexao, pugi::xml_docum
             if (gerarComb) GruposCombustivelMedicamento::GerarGrupoComb(conexao, itens, documento, prod, contexto);
 
             (servico ? totais.valorServicos : totais.valorProdutos) += foundation::Arredondar(2, valorProduto);
-            const double valorLiquido = valorProduto - Numero(itens, "TOTDESCITEM") + Numero(itens, "ACRESCIMOVLR");
+            // The item's value net of the discount and surcharge it writes, each counted once.
+            const double valorLiquido = valorProduto - descontoItem + acrescimoItem;
 
             if (codTribut.empty() && Texto(itens, "CODCSOSN").empty()) {
                 char buf[256];
@@ -567,6 +556,9 @@ void GrupoDet::GerarGrupoDet(foundation::SqlConnection& conexao, pugi::xml_docum
                                                    foundation::FloatToStr(precoUnit));
             X::AdicionarNo(infNFe, det);
         }
+        totais.desconto = rateio.TotalDesconto();
+        totais.folgaDesconto = rateio.FolgaDesconto();
+        totais.acrescimo = rateio.TotalAcrescimo();
     } catch (const std::exception& e) {
         erro = std::string("Erro ao gerar xml em Gravar Detalhamento Produto. Motivo: ") + e.what() + ".";
     }

@@ -19,25 +19,36 @@ struct CorteDescricao {
     std::string resto;
 };
 
-// Shares of the note's discount and surcharge written on the items, kept so
-// that the items' values add up to the note's to the cent: the last item
-// takes up the rounding left by the others.
+// The discount and surcharge of each item, as the sale gives them before
+// rounding, and the sale's totals they add up to. The total group rounds
+// each total once and brings the items' written values to it.
 class RateioItens {
 public:
-    RateioItens(int numeroItens, double descontoNota, double acrescimoNota)
-        : numeroItens_(numeroItens), descontoNota_(descontoNota), acrescimoNota_(acrescimoNota) {}
+    RateioItens(double descontoNota, double acrescimoNota)
+        : descontoNota_(descontoNota), acrescimoNota_(acrescimoNota) {}
 
-    // vDesc of item n (from 1); adds it to totais.desconto.
-    double Desconto(int n, double totDesconto, double descRateado, double descontoVlr, TotaisItens& totais);
-    // vOutro of item n; adds it to totais.acrescimo.
-    double Acrescimo(int n, double totAcrescimo, double acrescimoVlr, double percRateio, TotaisItens& totais);
+    // vDesc of an item before rounding: its own TOTDESCONTO, else its share
+    // of the note's discount and its own discount.
+    double Desconto(double totDesconto, double descRateado, double descontoVlr);
+    // vOutro of an item before rounding: its own TOTACRESCIMO, else its own
+    // surcharge and its share of the order's.
+    double Acrescimo(double totAcrescimo, double acrescimoVlr, double percRateio);
+
+    // The sale's discount: the items' own discounts and, when items take
+    // shares of it, the note's discount those shares split.
+    double TotalDesconto() const;
+    // How far the shares may add up away from the note's discount: half a
+    // cent each, the most a share kept in cents strays from its part.
+    double FolgaDesconto() const { return 0.005 * partilhas_; }
+    double TotalAcrescimo() const { return acrescimo_; }
 
 private:
-    int numeroItens_;
     double descontoNota_;
     double acrescimoNota_;
-    double somaDescontoVlr_ = 0;  // rounded sum of the items' own discounts
-    double somaAcrescimo_ = 0;    // raw sum of the surcharge shares
+    double descontoItens_ = 0;  // TOTDESCONTO and DESCONTOVLR of the items
+    double acrescimo_ = 0;      // the items' surcharges
+    int partilhas_ = 0;         // items that carry a share of the note's discount
+    bool algumRateado_ = false; // an item took its discount from the shares
 };
 
 // The det groups of an NFC-e: one per item of the sale, with its prod,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <map>
 
 #include "emission/xml/gerar_xml_nfe.h"
@@ -375,9 +376,17 @@ bool TemTPag(const TPag& pag, const std::string& tPag) {
                        [&](const TdetPag& d) { return d.tPag == tPag; });
 }
 
-bool Cobre(const TPag& pag, double vNF) {
-    return std::fabs(TPagamentoNFCe::SomaPagamentos(pag.ColdetPag) - pag.vTroco - vNF) <= kTolerancia;
+// An amount as the note writes it, in cents.
+int64_t Centavos(double valor) { return std::llround(foundation::Arredondar(2, valor) * 100); }
+
+// What the entries pay less the change, as the note writes them, in cents.
+int64_t PagoEmCentavos(const TPag& pag) {
+    int64_t pago = 0;
+    for (const TdetPag& d : pag.ColdetPag) pago += Centavos(d.vPag);
+    return pago - (pag.vTroco > kTolerancia ? Centavos(pag.vTroco) : 0);
 }
+
+bool Cobre(const TPag& pag, double vNF) { return PagoEmCentavos(pag) == Centavos(vNF); }
 
 std::string TPagInstantaneo(const RegrasPagamento& r) { return r.nt2024AntesDeHoje ? "17" : "20"; }
 
@@ -412,7 +421,7 @@ void LerFormasPrincipais(TPag& pag, SqlConnection& conexao, const Chaves& c, con
     if (!c.agrupado) {
         double cheque = 0;
         for (const LinhaPagamento& l : Consultar(conexao, SqlCheque(c), c)) cheque += l.VPAG;
-        trocoSemPagamento = cheque - vNF > kTolerancia;
+        trocoSemPagamento = Centavos(cheque) > Centavos(vNF);
     }
     TPagamentoNFCe::AdicionarPagamentos(pag, Consultar(conexao, SqlDinheiro(c, regras.receberAVistaComoDinheiro), c),
                                         trocoSemPagamento, regras);
@@ -645,14 +654,16 @@ TPag TPagamentoNFCe::MontarPagamentos(SqlConnection& conexao, const EntradaPagam
         throw foundation::Erro("É necessário informar o código do pedido ou da nota fiscal.");
     TPag pag;
     LerPagamentos(pag, conexao, entrada, regras);
+    // Balanced as the note writes them, in cents, against vNF as written:
+    // a sale's 4-decimal total paid to the cent is paid.
     const double vNF = entrada.vNF;
     if (!pag.ColdetPag.empty() && SomaPagamentos(pag.ColdetPag) > kTolerancia) {
-        if (SomaPagamentos(pag.ColdetPag) - pag.vTroco - vNF > kTolerancia) {
+        if (PagoEmCentavos(pag) > Centavos(vNF)) {
             pag.ColdetPag.clear();
             pag.ColdetPag.push_back(EntradaReceber(vNF));
         }
-        const double pago = SomaPagamentos(pag.ColdetPag) - pag.vTroco;
-        if (vNF - pago > kTolerancia) pag.ColdetPag.push_back(EntradaReceber(vNF - pago));
+        const int64_t falta = Centavos(vNF) - PagoEmCentavos(pag);
+        if (falta > 0) pag.ColdetPag.push_back(EntradaReceber(static_cast<double>(falta) / 100));
     }
     if (pag.ColdetPag.empty()) {
         const bool padrao = entrada.pagamentoPadrao && foundation::GetSessao().getModulo() == "NFC";

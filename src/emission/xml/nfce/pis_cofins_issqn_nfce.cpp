@@ -89,23 +89,19 @@ double GrupoPisCofinsIssqn::GerarGrupoCOFINS(pugi::xml_document& documento, pugi
     return GerarGrupo({"COFINS", "pCOFINS", "vCOFINS"}, documento, imposto, cst, base, aliquota, valor);
 }
 
-double GrupoPisCofinsIssqn::CalcularRateioItem(foundation::SqlQuery& itens, foundation::SqlQuery& cabecalho,
-                                               double valorItem) {
-    const double acrescimo = cabecalho.FieldByName("VLRACRESCIMO").AsFloat();
-    const double desconto = cabecalho.FieldByName("DESCONTOVLR").AsFloat();
-    const double percentual = itens.FieldByName("PERCRATEIOITEM").AsFloat();
-    double base = valorItem + foundation::Arredondar(2, (acrescimo - desconto) * percentual / 100);
-    if (base < -0.001) base = 0;
-    return base;
+double GrupoPisCofinsIssqn::CalcularRateioItem(double valorItem) {
+    // The item's value already carries its shares of the note's discount
+    // and surcharge: taking them again would count them twice.
+    return valorItem < -0.001 ? 0 : valorItem;
 }
 
 bool GrupoPisCofinsIssqn::GerarGrupoISSQN(foundation::SqlConnection& conexao, pugi::xml_document& documento,
                                           pugi::xml_node imposto, foundation::SqlQuery& itens, double valorItem,
                                           const std::string& codCidadeFilial, const std::string& codEmpresa,
-                                          foundation::SqlQuery& cabecalho, bool issRetido,
+                                          foundation::SqlQuery& /*cabecalho*/, bool issRetido,
                                           ValoresISSQN* escritos) {
     const double aliquota = itens.FieldByName("ALIQISS").AsFloat();
-    const double base = CalcularRateioItem(itens, cabecalho, valorItem);
+    const double base = CalcularRateioItem(valorItem);
     const double valorISS = aliquota / 100 * base;
     const double retido = issRetido ? aliquota * valorItem / 100 : 0;
 

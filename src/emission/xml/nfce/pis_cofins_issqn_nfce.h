@@ -32,10 +32,9 @@ struct GrupoPisCofinsIssqn {
     static double GerarGrupoCOFINS(pugi::xml_document& documento, pugi::xml_node imposto, const std::string& cst,
                                    double base, double aliquota, double valor);
 
-    // ISS base of a service item: the item value plus its share of the
-    // order's surcharge less the note's discount; never below 0.
-    static double CalcularRateioItem(foundation::SqlQuery& itens, foundation::SqlQuery& cabecalho,
-                                     double valorItem);
+    // ISS base of a service item: the item's value net of the discount and
+    // surcharge it writes (its shares of the note's included); never below 0.
+    static double CalcularRateioItem(double valorItem);
 
     // The ISSQN group of the service item on the current row of `itens`.
     // False, and nothing written, when the service has no entry in the

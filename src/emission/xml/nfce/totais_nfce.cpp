@@ -33,7 +33,7 @@ double ValorFCP(double totalFCPNota, double totalFCPItens) {
 
 void GerarGrupoServicos(pugi::xml_document& documento, pugi::xml_node total, foundation::SqlQuery& cabecalho,
                         const TotaisItens& totais, SomasItens& somas);
-void AcertarMeioCentavo(pugi::xml_node total, SomasItens& somas);
+void AcertarCentavos(pugi::xml_node total, SomasItens& somas);
 
 }  // namespace
 
@@ -76,7 +76,7 @@ void GrupoTotalNFCe::GerarGrupoTotal(pugi::xml_document& documento, pugi::xml_no
     G::AdicionarTag(icmsTot, "vProd", Dinheiro(valorProdutos));
     G::AdicionarTag(icmsTot, "vFrete", Dinheiro(somas.frete.Fechar(Valor(cabecalho, "Frete"))));
     G::AdicionarTag(icmsTot, "vSeg", Dinheiro(somas.seguro.Fechar(Valor(cabecalho, "Seguro"))));
-    G::AdicionarTag(icmsTot, "vDesc", Dinheiro(somas.desconto.Fechar(totais.desconto)));
+    G::AdicionarTag(icmsTot, "vDesc", Dinheiro(somas.desconto.Fechar(totais.desconto, totais.folgaDesconto)));
     G::AdicionarTag(icmsTot, "vII", "0.00");
     G::AdicionarTag(icmsTot, "vIPI", Dinheiro(Valor(cabecalho, "TotalIPI")));
     if (layout400) G::AdicionarTag(icmsTot, "vIPIDevol", "0.00");
@@ -86,12 +86,13 @@ void GrupoTotalNFCe::GerarGrupoTotal(pugi::xml_document& documento, pugi::xml_no
     // A devolution that complements an import carries no value of its own.
     const bool complementoImportacao = cabecalho.FieldByName("TPOPERACAO").AsString() == "D" &&
                                        cabecalho.FieldByName("NOTACOMPLEMENTOIMPORTACAO").AsInteger() == 1;
-    contexto.totalNota = complementoImportacao ? 0 : Valor(cabecalho, "TotalNF");
+    // The sale's total as the note shows it: the payments balance against it.
+    contexto.totalNota = complementoImportacao ? 0 : foundation::Arredondar(2, Valor(cabecalho, "TotalNF"));
     G::AdicionarTag(icmsTot, "vNF", Dinheiro(contexto.totalNota));
     foundation::GetLog().Info(kClasse, "Total, McvProd: " + foundation::FloatToStr(totais.valorProdutos));
 
     GerarGrupoServicos(documento, total, cabecalho, totais, somas);
-    AcertarMeioCentavo(total, somas);
+    AcertarCentavos(total, somas);
 }
 
 namespace {
@@ -125,24 +126,48 @@ void GerarGrupoServicos(pugi::xml_document& documento, pugi::xml_node total, fou
     G::AdicionarNo(total, G::CriarNo(documento, "retTrib"));
 }
 
-void AcertarMeioCentavo(pugi::xml_node total, SomasItens& somas) {
-    // A sale whose 4-decimal total ends in half a cent (74.70 - 1.005) shows
-    // it rounded (73.70) while its discount, summed from the items, rounds
-    // the other way (1.01): the cent goes to the discount, or to the
-    // surcharge, whichever the items' own values still explain, so that vNF
-    // stays the sale's total.
-    const int64_t diferenca = DiferencaValorNota(total);
-    if (diferenca != 1 && diferenca != -1) return;
+void AcertarCentavos(pugi::xml_node total, SomasItens& somas) {
+    // A sale's 4-decimal total is shown rounded once (65.8254 as 65.83),
+    // while the totals that make it up are rounded each on its own (ST
+    // 5.9505 as 5.95, FCP-ST 0.4749 as 0.47): the cents between them go, a
+    // cent at a time, to the total that moves least from its items' own
+    // values, so that vNF stays the sale's total.
     pugi::xml_node icmsTot = total.child("ICMSTot");
-    const auto acertar = [&icmsTot](SomaItens& soma, const char* nome, double novo) {
-        if (soma.Vazia() || novo < 0 || std::fabs(novo - soma.Bruto()) >= 0.0095) return false;
-        icmsTot.child(nome).text().set(TClassGerarXmlNfe::FormatarDecimal(2, soma.Fechar(novo)).c_str());
-        return true;
+    struct Parcela {
+        SomaItens& soma;
+        const char* nome;
+        int sinal;  // how the total enters vNF
+        bool esgotada;
     };
-    const double cents = static_cast<double>(diferenca) / 100;
+    Parcela parcelas[] = {{somas.desconto, "vDesc", -1, false}, {somas.acrescimo, "vOutro", 1, false},
+                          {somas.icmsST, "vST", 1, false},      {somas.fcpST, "vFCPST", 1, false},
+                          {somas.frete, "vFrete", 1, false},    {somas.seguro, "vSeg", 1, false}};
     const auto escrito = [&icmsTot](const char* nome) { return std::strtod(icmsTot.child_value(nome), nullptr); };
-    if (!acertar(somas.desconto, "vDesc", escrito("vDesc") + cents))
-        acertar(somas.acrescimo, "vOutro", escrito("vOutro") - cents);
+    for (int passos = 0; passos < 100; ++passos) {
+        const int64_t diferenca = DiferencaValorNota(total);
+        if (diferenca == 0) return;
+        const double centavo = diferenca > 0 ? -0.01 : 0.01;  // what vNF's sum must move
+        Parcela* melhor = nullptr;
+        double desvio = 0;
+        for (Parcela& p : parcelas) {
+            if (p.esgotada || p.soma.Vazia() || !icmsTot.child(p.nome)) continue;
+            const double novo = escrito(p.nome) + centavo * p.sinal;
+            const double d = std::fabs(novo - p.soma.Bruto());
+            if (novo < 0 || d >= 0.01 - 1e-7) continue;
+            if (!melhor || d < desvio) {
+                melhor = &p;
+                desvio = d;
+            }
+        }
+        if (!melhor) return;
+        const double antes = escrito(melhor->nome);
+        const double fechado = melhor->soma.Fechar(antes + centavo * melhor->sinal);
+        if (std::llround(fechado * 100) == std::llround(antes * 100)) {
+            melhor->esgotada = true;  // its items cannot take the cent
+            continue;
+        }
+        icmsTot.child(melhor->nome).text().set(TClassGerarXmlNfe::FormatarDecimal(2, fechado).c_str());
+    }
 }
 
 }  // namespace

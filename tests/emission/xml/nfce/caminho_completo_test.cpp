@@ -12,6 +12,7 @@
 #include "emission/flows/internet_conectada.h"
 #include "emission/flows/loja_transmissao.h"
 #include "emission/flows/transmitir_xml.h"
+#include "emission/install/atualizar_nfe.h"
 #include "emission/signer/comando_assinador.h"
 #include "emission/xml/nfce/gerar_xml_nfce.h"
 #include "geracao_fixture.h"
@@ -166,6 +167,26 @@ TEST_F(CaminhoCompletoTest, RegenerationWith704GivesTpEmis9ANewCheckDigitAndIsAu
 // With an A3 certificate the generation leaves the note unsigned; the
 // transmission signs it, stores it as the generation would (QR code in the
 // note and in QRCODE), builds the batch from it and SEFAZ takes it.
+// A shop's program folder beside the data folder the build stages: the
+// shop's own signer (here the stand-in under its name, with a version of
+// its own) signs the note and its regeneration, and is left as it was.
+TEST_F(CaminhoCompletoTest, TheShopsSignerIsLeftAsItWasByAGenerationAndARegeneration) {
+    namespace fs = std::filesystem;
+    const fs::path dados = programa_.path() / "data";
+    fs::remove_all(dados);
+    fs::create_directory_symlink(fs::path(NFCE_BINARY_DIR) / "data", dados);
+    const fs::path assinador = assinador_.program();
+    testsupport::WriteFile(programa_.path() / "Zyn_Assinatura_NFC-e.version", "2.5.0.0\n");
+
+    ASSERT_EQ(Gerar(false, false), "");
+    ASSERT_EQ(Gerar(true, false), "");
+    ASSERT_TRUE(fs::is_symlink(assinador)) << TAtualizarNFe::VersaoArquivo(assinador);
+    EXPECT_EQ(fs::read_symlink(assinador), testsupport::SignerStandIn::Executable());
+    EXPECT_EQ(TAtualizarNFe::VersaoArquivo(assinador), "2.5.0.0");
+    EXPECT_EQ(Coluna310("STATUS"), "I");
+    EXPECT_TRUE(TextoAssinadoConfere(Coluna310("NFCEASSINADAXML")));
+}
+
 TEST_F(CaminhoCompletoTest, A3NoteSignedAtTransmissionCarriesItsQrCode) {
     Executar("UPDATE PARANFCE SET UTILIZACERTIFICADOA3 = 'S' WHERE CODEMPRESA = '01'");
     config_.UtilizaCertificadoA3 = true;

@@ -60,7 +60,14 @@ protected:
         GrupoDet::AbrirItens(itens, "01", numNF, "01");
         GrupoDet::GerarGrupoDet(conexao_, r.doc, r.infNFe, cabecalho, itens, operacao, r.contexto, "1", "3550308",
                                 "01", "3", r.erro);
-        if (r.erro.empty()) testitens::FecharNota(r.infNFe);
+        if (!r.erro.empty()) return;
+        // The shares closed as the total group closes them: each total
+        // rounded once, the items brought to it.
+        emission::SomasItens& somas = r.contexto.somas;
+        somas.desconto.Fechar(r.contexto.totais.desconto, r.contexto.totais.folgaDesconto);
+        somas.acrescimo.Fechar(r.contexto.totais.acrescimo);
+        for (emission::SomaItens* soma : {&somas.frete, &somas.seguro}) soma->Fechar();
+        testitens::FecharNota(r.infNFe);
     }
 
     static std::string Valor(pugi::xml_node det, const char* caminho) {
@@ -85,7 +92,7 @@ TEST_F(ItemNFCe, ApportionedDiscountsAddUpToTheNotesDiscount) {
         double descontoNota;
         std::string ultimo;
     };
-    for (const Caso& c : {Caso{"000320", 7, 1.00, "0.16"}, Caso{"000321", 3, 0.01, "0.01"}}) {
+    for (const Caso& c : {Caso{"000320", 7, 1.00, "0.15"}, Caso{"000321", 3, 0.01, "0.01"}}) {
         SCOPED_TRACE(c.nota);
         Resultado r;
         Gerar(r, c.nota);
@@ -102,21 +109,38 @@ TEST_F(ItemNFCe, ApportionedDiscountsAddUpToTheNotesDiscount) {
 }
 
 TEST_F(ItemNFCe, RateioTableOfAwkwardShares) {
-    // Three items of 0.33 and a note discount of 1.00: the last takes 0.34.
-    emission::TotaisItens totais;
-    emission::RateioItens rateio(3, 1.00, 0);
-    EXPECT_DOUBLE_EQ(rateio.Desconto(1, 0, 0.33, 0, totais), 0.33);
-    EXPECT_DOUBLE_EQ(rateio.Desconto(2, 0, 0.33, 0, totais), 0.33);
-    EXPECT_DOUBLE_EQ(rateio.Desconto(3, 0, 0.33, 0, totais), 0.34);
-    EXPECT_NEAR(totais.desconto, 1.00, 1e-9);
+    // Three items' shares of 0.33 and a note discount of 1.00: each item
+    // gives its own share unrounded, the sale's discount is the note's
+    // 1.00, and the shares kept in cents explain it.
+    emission::RateioItens rateio(1.00, 0);
+    for (int n = 1; n <= 3; ++n) EXPECT_DOUBLE_EQ(rateio.Desconto(0, 0.33, 0), 0.33);
+    EXPECT_NEAR(rateio.TotalDesconto(), 1.00, 1e-9);
+    // Closed as the total group does: the last item takes the cent.
+    pugi::xml_document doc;
+    emission::SomaItens soma;
+    for (int n = 1; n <= 3; ++n) {
+        pugi::xml_node no = doc.append_child("vDesc");
+        no.text().set("0.33");
+        soma.Somar(no, 0.33, true);
+    }
+    EXPECT_DOUBLE_EQ(soma.Fechar(rateio.TotalDesconto(), rateio.FolgaDesconto()), 1.00);
+    EXPECT_STREQ(doc.last_child().child_value(), "0.34");
 
-    // A surcharge of 1.00 over three equal shares: 0.33 + 0.33 + 0.34.
-    emission::TotaisItens t2;
-    emission::RateioItens acrescimo(3, 0, 1.00);
-    double soma = 0;
-    for (int n = 1; n <= 3; ++n) soma += acrescimo.Acrescimo(n, 0, 0, 33.3333, t2);
-    EXPECT_NEAR(soma, 1.00, 1e-9);
-    EXPECT_NEAR(t2.acrescimo, 1.00, 1e-9);
+    // An item's own discount counts with the note's; the items' TOTDESCONTO alone when none shares it.
+    emission::RateioItens proprio(0.50, 0);
+    EXPECT_DOUBLE_EQ(proprio.Desconto(0.005, 0, 0), 0.005);
+    EXPECT_DOUBLE_EQ(proprio.Desconto(0, 0, 0.005), 0.005);
+    EXPECT_NEAR(proprio.TotalDesconto(), 0.51, 1e-9);
+    emission::RateioItens semPartilha(1.00, 0);
+    semPartilha.Desconto(0.25, 0, 0);
+    EXPECT_NEAR(semPartilha.TotalDesconto(), 0.25, 1e-9);
+
+    // A surcharge of 1.00 over three equal shares: each 0.333333, the sale's 1.00.
+    emission::RateioItens acrescimo(0, 1.00);
+    double soma3 = 0;
+    for (int n = 1; n <= 3; ++n) soma3 += acrescimo.Acrescimo(0, 0, 33.3333);
+    EXPECT_NEAR(soma3, 0.999999, 1e-9);
+    EXPECT_NEAR(acrescimo.TotalAcrescimo(), 0.999999, 1e-9);
 }
 
 TEST_F(ItemNFCe, SampleSaleWritesEveryKindOfItemAndValidates) {

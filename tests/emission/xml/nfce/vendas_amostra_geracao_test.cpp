@@ -22,6 +22,7 @@
 #include "foundation/database/sql_query.h"
 #include "foundation/util/charset.h"
 #include "foundation/util/texto.h"
+#include "conferencia_nota.h"
 #include "geracao_fixture.h"
 #include "nota_minima.h"
 #include "support/xml_schema.h"
@@ -44,62 +45,31 @@ protected:
     std::string Gerar(const std::string& numero, std::string& nota, const std::string& filial = "01") {
         std::string chave, erro;
         const std::string arquivo = MontarNaFilial(numero, filial, chave, erro);
-        nota = arquivo.empty() ? std::string() : ParaEsquema(arquivo, chave);
+        nota = arquivo.empty() ? std::string() : NotaParaEsquema(arquivo, chave);
         return erro;
     }
 
-    // The unsigned note as the signer would receive it (empty namespace
-    // declarations removed), with the QR code and its address written in
-    // and a signature of the right shape, as the schema wants it.
-    static std::string ParaEsquema(const std::string& arquivo, const std::string& chave) {
-        return NotaParaEsquema(arquivo, chave);
+    // Note `numero` of branch 01 generated with the statements of
+    // `preparo` applied for the time of the generation only.
+    std::string GerarComPreparo(const std::string& numero, const std::vector<std::string>& preparo, std::string& nota,
+                                const std::string& filial = "01") {
+        conexao_.StartTransaction();
+        for (const std::string& sql : preparo) conexao_.ExecuteDirect(sql);
+        const std::string erro = Gerar(numero, nota, filial);
+        conexao_.Rollback();
+        return erro;
+    }
+
+    // Each text the note must hold; "!<text>": a text it must not hold.
+    static void ConferirTrechos(const std::string& nota, const std::vector<std::string>& trechos) {
+        for (const std::string& trecho : trechos) {
+            if (trecho.starts_with("!"))
+                EXPECT_EQ(nota.find(trecho.substr(1)), std::string::npos) << trecho << "\n" << nota;
+            else
+                EXPECT_NE(nota.find(trecho), std::string::npos) << trecho << "\n" << nota;
+        }
     }
 };
-
-// Every total of the note that sums a value of its items, against the sum
-// of what the items write, both read back from the note: "" when all agree
-// to the cent, else one line per total that differs.
-std::string TotaisDiferentesDosItens(const std::string& nota) {
-    pugi::xml_document documento;
-    if (!documento.load_string(nota.c_str())) return "the note is not XML";
-    const pugi::xml_node infNFe = documento.select_node("//infNFe").node();
-    const auto centavos = [&infNFe](const std::string& caminho) {
-        return std::llround(pugi::xpath_query(("sum(" + caminho + ")").c_str()).evaluate_number(infNFe) * 100);
-    };
-    const std::string mercadorias = "det[not(imposto/ISSQN)]";
-    const std::string servicos = "det[imposto/ISSQN]";
-    const std::vector<std::pair<std::string, std::string>> pares = {
-        {"total/ICMSTot/vBC", "det/imposto/ICMS/*/vBC"},
-        {"total/ICMSTot/vICMS", "det/imposto/ICMS/*/vICMS"},
-        {"total/ICMSTot/vICMSDeson", "det/imposto/ICMS/*/vICMSDeson"},
-        {"total/ICMSTot/vFCP", "det/imposto/ICMS/*/vFCP"},
-        {"total/ICMSTot/vBCST", "det/imposto/ICMS/*/vBCST"},
-        {"total/ICMSTot/vST", "det/imposto/ICMS/*/vICMSST"},
-        {"total/ICMSTot/vFCPST", "det/imposto/ICMS/*/vFCPST"},
-        {"total/ICMSTot/vFCPSTRet", "det/imposto/ICMS/*/vFCPSTRet"},
-        {"total/ICMSTot/vProd", mercadorias + "/prod/vProd"},
-        {"total/ICMSTot/vFrete", "det/prod/vFrete"},
-        {"total/ICMSTot/vSeg", "det/prod/vSeg"},
-        {"total/ICMSTot/vDesc", "det/prod/vDesc"},
-        {"total/ICMSTot/vOutro", "det/prod/vOutro"},
-        {"total/ICMSTot/vPIS", mercadorias + "/imposto/PIS/*/vPIS"},
-        {"total/ICMSTot/vCOFINS", mercadorias + "/imposto/COFINS/*/vCOFINS"},
-        {"total/ISSQNtot/vServ", servicos + "/prod/vProd"},
-        {"total/ISSQNtot/vBC", "det/imposto/ISSQN/vBC"},
-        {"total/ISSQNtot/vISS", "det/imposto/ISSQN/vISSQN"},
-        {"total/ISSQNtot/vPIS", servicos + "/imposto/PIS/*/vPIS"},
-        {"total/ISSQNtot/vCOFINS", servicos + "/imposto/COFINS/*/vCOFINS"},
-        {"total/ISSQNtot/vISSRet", "det/imposto/ISSQN/vISSRet"},
-    };
-    std::string diferencas;
-    for (const auto& [total, itens] : pares) {
-        const long long escrito = centavos(total);
-        const long long soma = centavos(itens);
-        if (escrito != soma)
-            diferencas += total + " " + std::to_string(escrito) + " != items " + std::to_string(soma) + "\n";
-    }
-    return diferencas;
-}
 
 // The note schema-valid with the groups each sale is about.
 TEST_F(VendasAmostraGeracaoTest, EverySampleSaleBecomesASchemaValidNote) {
@@ -165,13 +135,7 @@ TEST_F(VendasAmostraGeracaoTest, EverySampleSaleBecomesASchemaValidNote) {
         ASSERT_NE(nota, "");
         EXPECT_EQ(testsupport::ValidateAgainstSchema(nota, "nfe_v4.00.xsd"), "") << nota;
         EXPECT_EQ(TotaisDiferentesDosItens(nota), "") << nota;
-        // "!<text>": a text the note must not hold.
-        for (const std::string& trecho : c.contem) {
-            if (trecho.starts_with("!"))
-                EXPECT_EQ(nota.find(trecho.substr(1)), std::string::npos) << trecho << "\n" << nota;
-            else
-                EXPECT_NE(nota.find(trecho), std::string::npos) << trecho << "\n" << nota;
-        }
+        ConferirTrechos(nota, c.contem);
         for (const std::string& trecho : c.naoContem) EXPECT_EQ(nota.find(trecho), std::string::npos) << trecho;
     }
 }
@@ -276,11 +240,8 @@ TEST_F(VendasAmostraGeracaoTest, EveryTotalEqualsWhatItsItemsWrite) {
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
-        conexao_.StartTransaction();
-        for (const std::string& sql : c.preparo) conexao_.ExecuteDirect(sql);
         std::string nota;
-        const std::string erro = Gerar(c.numero, nota);
-        conexao_.Rollback();
+        const std::string erro = GerarComPreparo(c.numero, c.preparo, nota);
         EXPECT_EQ(erro, "");
         if (nota.empty()) {
             ADD_FAILURE() << "no note";
@@ -288,13 +249,121 @@ TEST_F(VendasAmostraGeracaoTest, EveryTotalEqualsWhatItsItemsWrite) {
         }
         EXPECT_EQ(testsupport::ValidateAgainstSchema(nota, "nfe_v4.00.xsd"), "") << nota;
         EXPECT_EQ(TotaisDiferentesDosItens(nota), "") << nota;
-        // "!<text>": a text the note must not hold.
-        for (const std::string& trecho : c.contem) {
-            if (trecho.starts_with("!"))
-                EXPECT_EQ(nota.find(trecho.substr(1)), std::string::npos) << trecho << "\n" << nota;
-            else
-                EXPECT_NE(nota.find(trecho), std::string::npos) << trecho << "\n" << nota;
+        ConferirTrechos(nota, c.contem);
+    }
+}
+
+// Sales whose amounts carry fractions of a cent, whose shares of the note's
+// discount fall on some items only, or whose total has four decimals: a
+// right sale becomes a note SEFAZ accepts (every rule of RegrasDaNota, the
+// rounding cents on the items that carry each total, the sale's own
+// payments), and a sale SEFAZ would refuse is refused naming what is wrong.
+TEST_F(VendasAmostraGeracaoTest, SalesWithCentsAreIssuedOrRefusedByName) {
+    const std::string consumidora = "INSERT INTO COMPLNFCE (CODEMPRESA, NUMNFCE, SERIE, CPFCNPJ, NOME) VALUES ('01', "
+                                    "'000321', '01', '12345678909', 'MARIA APARECIDA DOS SANTOS')";
+    // Sale 000321: three rice bags of 24.90; 000310: one, paid 30.00 in cash with 5.10 change.
+    const std::string arroz = "UPDATE NFSAIDI SET DESCRATEADO = 0, TOTDESCITEM = 0 WHERE NUMNF = '000321'";
+    const std::string semDesconto = "UPDATE NFSAIDC SET DESCONTOVLR = 0 WHERE NUMNF = '000321'";
+    const std::string recusada = ". A SEFAZ recusaria a nota; corrija a venda antes de emitir a NFC-e.";
+    struct Caso {
+        const char* nome;
+        std::string numero;
+        std::vector<std::string> preparo;
+        std::vector<std::string> contem;  // "!<text>": a text the note must not hold
+        std::string erro = "";            // the refusal, "" for a note
+    };
+    const std::vector<Caso> casos = {
+        {"an own discount of 0.005, the sale's total 24.895", "000310",
+         {"UPDATE NFSAIDI SET DESCONTOVLR = 0.005 WHERE NUMNF = '000310'",
+          "UPDATE NFSAIDC SET TOTALNF = 24.895 WHERE NUMNF = '000310'"},
+         {"<vDesc>0.00</vDesc><vII>", "<vNF>24.90</vNF>"}},
+        {"an own discount of 0.005, the sale's total 24.90", "000310",
+         {"UPDATE NFSAIDI SET DESCONTOVLR = 0.005 WHERE NUMNF = '000310'"},
+         {"<vDesc>0.00</vDesc><vII>", "<vNF>24.90</vNF>"}},
+        {"the note's 0.01 shared 0.005 and 0.005 by the first two items", "000321",
+         {consumidora, "UPDATE NFSAIDI SET DESCRATEADO = 0.005, TOTDESCITEM = 0.005 WHERE NUMNF = '000321'",
+          "UPDATE NFSAIDI SET DESCRATEADO = 0, TOTDESCITEM = 0 WHERE NUMNF = '000321' AND ID_ITEM = 3"},
+         {"<vDesc>0.01</vDesc><vII>", "<vNF>74.69</vNF>"}},
+        {"ICMS of 1.0045 on each item against the header's 3.00", "000321",
+         {consumidora, arroz, semDesconto,
+          "UPDATE NFSAIDI SET CODTRIBUT = '000', ALIQICM = 4.0341, VLRBASEICMS = 24.90, VLRICMS = 1.0045 "
+          "WHERE NUMNF = '000321'",
+          "UPDATE NFSAIDC SET BASEICM = 74.70, TOTALICM = 3.00, TOTALNF = 74.70 WHERE NUMNF = '000321'"},
+         {"<vICMS>1.00</vICMS>", "<vBC>74.70</vBC><vICMS>3.00</vICMS>"}},
+        {"24.90 + 24.90 + 0.05 brought down to 49.80 by a discount of 0.05", "000321",
+         {consumidora,
+          "UPDATE NFSAIDI SET DESCRATEADO = 0.025, TOTDESCITEM = 0.025 WHERE NUMNF = '000321'",
+          "UPDATE NFSAIDI SET PRECOUNIT = 0.05, TOTPRODUTO = 0.05, DESCRATEADO = 0.0001, TOTDESCITEM = 0.0001 "
+          "WHERE NUMNF = '000321' AND ID_ITEM = 3",
+          "UPDATE NFSAIDC SET DESCONTOVLR = 0.05, TOTALNF = 49.80 WHERE NUMNF = '000321'"},
+         {"<vDesc>0.05</vDesc><vII>", "<vNF>49.80</vNF>"}},
+        {"ST of 5.9505 and FCP-ST of 0.4749, the sale's total 31.3254", "000310",
+         {"UPDATE NFSAIDI SET CODTRIBUT = '010', ALIQICM = 18, VLRBASEICMS = 24.90, VLRICMS = 4.482, "
+          "PERCBASESUBSTRIBSAIDA = 140, PERCICMSSUBSTRIBSAIDA = 18, VLRBASEICMSST = 34.86, VLRICMSST = 5.9505, "
+          "ALIQFCPST = 2, VALORFCPST = 0.4749 WHERE NUMNF = '000310'",
+          "UPDATE NFSAIDC SET BASEICM = 24.90, TOTALICM = 4.482, BASESUBSTRIB = 34.86, TOTALICMSSUBSTRIB = 5.9505, "
+          "TOTALFCPST = 0.4749, TOTALNF = 31.3254 WHERE NUMNF = '000310'"},
+         {"<vNF>31.33</vNF>", "<vST>5.95</vST><vFCPST>0.48</vFCPST>"}},
+        {"two items of 3.3349 discounted whole beside one of 24.90", "000321",
+         {consumidora, arroz, semDesconto,
+          "UPDATE NFSAIDI SET PRECOUNIT = 3.3349, TOTPRODUTO = 3.3349, TOTDESCONTO = 3.3349 "
+          "WHERE NUMNF = '000321' AND ID_ITEM < 3",
+          "UPDATE NFSAIDC SET TOTALNF = 24.90 WHERE NUMNF = '000321'"},
+         {"!<vDesc>3.34</vDesc>", "<vDesc>6.66</vDesc><vII>", "<vNF>24.90</vNF>"}},
+        {"a total of 24.8951 paid 30.00 in cash with 5.10 change", "000310",
+         {"UPDATE NFSAIDC SET TOTALNF = 24.8951 WHERE NUMNF = '000310'"},
+         {"<tPag>01</tPag><vPag>30.00</vPag>", "<vTroco>5.10</vTroco>", "!<tPag>99</tPag>"}},
+        {"a total of 24.8949 paid 30.00 in cash with 5.11 change", "000310",
+         {"UPDATE NFSAIDI SET DESCONTOVLR = 0.0051 WHERE NUMNF = '000310'",
+          "UPDATE NFSAIDC SET TOTALNF = 24.8949 WHERE NUMNF = '000310'",
+          "UPDATE ENCEFAT SET VLRTROCO = 5.11 WHERE CODPEDIDO = '01000310'"},
+         {"<vNF>24.89</vNF>", "<tPag>01</tPag><vPag>30.00</vPag>", "<vTroco>5.11</vTroco>", "!<tPag>99</tPag>"}},
+        {"the service's share of the note's discount taken once off its ISS base", "000315",
+         {"UPDATE NFSAIDI SET DESCRATEADO = 1.00, TOTDESCITEM = 1.00, PERCRATEIOITEM = 100 "
+          "WHERE NUMNF = '000315' AND ID_ITEM = 8",
+          "UPDATE NFSAIDC SET TOTALNF = 295.23 WHERE NUMNF = '000315'"},
+         {"<ISSQN><vBC>149.00</vBC>"}},
+        {"the note's 0.50 against shares of 0.30", "000321",
+         {consumidora, "UPDATE NFSAIDI SET DESCRATEADO = 0.10, TOTDESCITEM = 0.10 WHERE NUMNF = '000321'",
+          "UPDATE NFSAIDC SET DESCONTOVLR = 0.50, TOTALNF = 74.20 WHERE NUMNF = '000321'"},
+         {},
+         "Os totais da venda não conferem com os seus itens: vDesc (valor do desconto) informado 0.50, soma dos "
+         "itens 0.30" + recusada},
+        {"the note's 30.00 against shares of 1.00", "000321",
+         {consumidora, "UPDATE NFSAIDI SET DESCRATEADO = 0.3333, TOTDESCITEM = 0.3333 WHERE NUMNF = '000321'",
+          "UPDATE NFSAIDC SET DESCONTOVLR = 30.00, TOTALNF = 44.70 WHERE NUMNF = '000321'"},
+         {},
+         "Os totais da venda não conferem com os seus itens: vDesc (valor do desconto) informado 30.00, soma dos "
+         "itens 0.99" + recusada},
+        {"a discount above its item", "000310",
+         {"UPDATE NFSAIDI SET TOTDESCONTO = 25.00 WHERE NUMNF = '000310'",
+          "UPDATE NFSAIDC SET TOTALNF = 0 WHERE NUMNF = '000310'"},
+         {},
+         "O desconto do item 1 (vDesc 25.00) é maior que o seu valor (vProd 24.90)" + recusada},
+        {"a total a cent off beside desonerated ICMS", "000321",
+         {consumidora, arroz, semDesconto,
+          "UPDATE NFSAIDI SET CODTRIBUT = '040', ICMSDESONERADO = 1, VLRICMSDESONERADO = 5.00, "
+          "MOTIVODESONERACAO = '9' WHERE NUMNF = '000321'",
+          "UPDATE NFSAIDC SET TOTALNF = 74.71 WHERE NUMNF = '000321'"},
+         {},
+         "Os totais da venda não conferem com os seus itens: vNF (valor total da nota) informado 74.71, soma dos "
+         "itens e totais 74.70" + recusada},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        std::string nota;
+        const std::string erro = GerarComPreparo(c.numero, c.preparo, nota);
+        EXPECT_EQ(erro, c.erro);
+        if (!c.erro.empty()) {
+            EXPECT_EQ(nota, "");
+            continue;
         }
+        if (nota.empty()) {
+            ADD_FAILURE() << "no note";
+            continue;
+        }
+        EXPECT_EQ(RegrasDaNota(nota), "") << nota;
+        ConferirTrechos(nota, c.contem);
     }
 }
 
@@ -356,11 +425,8 @@ TEST_F(VendasAmostraGeracaoTest, BadInputIsNamedAndGivesNoNote) {
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
-        conexao_.StartTransaction();
-        for (const std::string& sql : c.preparo) conexao_.ExecuteDirect(sql);
         std::string nota;
-        const std::string erro = Gerar(c.numero, nota, c.filial);
-        conexao_.Rollback();
+        const std::string erro = GerarComPreparo(c.numero, c.preparo, nota, c.filial);
         EXPECT_EQ(erro, c.erro);
         EXPECT_EQ(nota, "");
     }
