@@ -95,18 +95,17 @@ std::unique_ptr<TRelatorio> RelCaixa() {
     Linha(b, y, w, "[Movimento]", "[Valor]", Narrow(), kLinha);
     Linha(b, y, w, "TOTAL R$", "[Valor]", Narrow(), kLinha);
     b.Altura = y;
+    // The reason stays on the slip of its amounts, however long: hidden, an
+    // empty one takes no room; shown, the slip grows with it.
+    b.Adicionar(Memo(0, y, kRotulo, kLinha, "MOTIVO:", Narrow(), AlinhamentoH::Esquerda, "lblMotivo"));
+    b.Adicionar(Memo(kRotulo, y, w - kRotulo, kLinha, "[Motivo]", Narrow(), AlinhamentoH::Esquerda, "RelCaixaMotivo"));
     r->Adicionar(std::move(b));
-    // The reason has a band of its own, so that an empty one takes no room.
-    TBanda motivo = Banda("Motivo", "RelCaixa", kLinha);
-    motivo.Adicionar(Memo(0, 0, kRotulo, kLinha, "MOTIVO:", Narrow(), AlinhamentoH::Esquerda, "lblMotivo"));
-    motivo.Adicionar(Crescente(Memo(kRotulo, 0, w - kRotulo, kLinha, "[Motivo]", Narrow(), AlinhamentoH::Esquerda,
-                                    "RelCaixaMotivo")));
-    r->Adicionar(std::move(motivo));
     r->ScriptInicial = [](TRelatorio& rel) {
         MargensLaterais(rel);
         const TDataSet* ds = rel.DataSet("RelCaixa");
         const bool temMotivo = ds && !ds->Valor("Motivo").empty();
-        if (TBanda* m = rel.Banda("Motivo")) m->Visivel = temMotivo;
+        for (const char* nome : {"lblMotivo", "RelCaixaMotivo"})
+            if (TObjeto* o = rel.Objeto(nome)) o->Visivel = temMotivo;
     };
     return r;
 }

@@ -404,9 +404,11 @@ RelatorioPreparado Preparar(TRelatorio& relatorio, double alturaMaximaPagina) {
     if (relatorio.LarguraUtilProjetada <= 0) relatorio.LarguraUtilProjetada = relatorio.LarguraUtil();
     if (relatorio.ScriptInicial) relatorio.ScriptInicial(relatorio);
     if (relatorio.AlturaPagina <= 0) return Diagramador(relatorio, alturaMaximaPagina).Executar();
-    // Pages of a fixed length: what does not fit goes on to the next page.
+    // Pages of a fixed length: what does not fit goes on to the next page;
+    // a band taller than a page makes its page longer, never cut.
     RelatorioPreparado preparado = Diagramador(relatorio, relatorio.AlturaPagina).Executar();
-    for (PaginaPreparada& pagina : preparado.paginas) pagina.altura = relatorio.AlturaPagina;
+    for (PaginaPreparada& pagina : preparado.paginas)
+        pagina.altura = std::max(pagina.altura, relatorio.AlturaPagina);
     return preparado;
 }
 
