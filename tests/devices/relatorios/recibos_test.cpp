@@ -471,8 +471,8 @@ TEST_F(RecibosTest, EveryReceiptShowsItsValuesWholeOnEveryRollAndMargin) {
         "CARTAO: ************1234     NSU: 000123456789",
         "VALOR APROVADO:                    R$ 124,69",
     };
-    const std::vector<std::string> valoresTef = {"POS: 12345678", "************1234", "NSU: 000123456789",
-                                                 "R$ 124,69"};
+    const std::vector<std::string> valoresTef = {"COMPROVANTE DE CREDITO", "POS: 12345678", "************1234",
+                                                 "NSU: 000123456789", "R$ 124,69"};
     std::vector<std::string> troca;
     for (int i = 1; i <= 3; ++i)
         troca.push_back("00" + std::to_string(i) + " CAMISA MANGA CURTA ALGODAO PENTEADO  QTDE 1.234,567 UN");

@@ -54,29 +54,56 @@ public:
             case AlinhamentoH::Direita: opcao.setAlignment(Qt::AlignRight); break;
         }
         const QFontMetricsF fm(fonte);
+        QTextOption entrePalavras = opcao;
+        entrePalavras.setWrapMode(QTextOption::WordWrap);
         for (const QString& paragrafo : TextoQt(o.Texto).split('\n')) {
             auto layout = std::make_unique<QTextLayout>(paragrafo, fonte);
-            layout->setTextOption(opcao);
             // The glyphs shaped for the lines are kept for drawing: without
             // the cache, endLayout lets them go and every draw shapes again.
             layout->setCacheEnabled(true);
-            layout->beginLayout();
+            // Between words first; the blanks that centre a title on a wider
+            // roll go when its first word does not fit after them. Only a
+            // word longer than a line is broken.
             double y = altura_;
-            for (;;) {
-                QTextLine linha = layout->createLine();
-                if (!linha.isValid()) break;
-                linha.setLineWidth(largura);
-                linha.setPosition(QPointF(0, y));
+            bool cabe = !o.QuebraPalavras || Diagramar(*layout, entrePalavras, largura, fm, y);
+            if (!cabe && paragrafo.startsWith(' ')) {
+                y = altura_;
+                auto semBrancos = std::make_unique<QTextLayout>(paragrafo.trimmed(), fonte);
+                semBrancos->setCacheEnabled(true);
+                if ((cabe = Diagramar(*semBrancos, entrePalavras, largura, fm, y))) layout = std::move(semBrancos);
+            }
+            if (!cabe || !o.QuebraPalavras) {
+                y = altura_;
+                Diagramar(*layout, opcao, largura, fm, y);
+            }
+            for (int i = 0; i < layout->lineCount(); ++i) {
+                const QTextLine linha = layout->lineAt(i);
                 esquerda_ = std::min(esquerda_, linha.x());
                 direita_ = std::max(direita_, linha.x() + linha.naturalTextWidth());
-                y += fm.lineSpacing();
             }
-            layout->endLayout();
             altura_ = std::max(y, altura_ + fm.lineSpacing());
             paragrafos_.push_back(std::move(layout));
         }
     }
     double Altura() const { return altura_; }
+    // Lays the paragraph out in lines from `y` on; false when a line is
+    // wider than `largura` (a word that does not fit any line).
+    static bool Diagramar(QTextLayout& layout, const QTextOption& opcao, double largura, const QFontMetricsF& fm,
+                          double& y) {
+        layout.setTextOption(opcao);
+        layout.beginLayout();
+        bool cabe = true;
+        for (;;) {
+            QTextLine linha = layout.createLine();
+            if (!linha.isValid()) break;
+            linha.setLineWidth(largura);
+            linha.setPosition(QPointF(0, y));
+            if (linha.naturalTextWidth() > largura + 0.5) cabe = false;
+            y += fm.lineSpacing();
+        }
+        layout.endLayout();
+        return cabe;
+    }
     // Whether every line drawn at `origem` stays inside `area`.
     bool Cabe(QPointF origem, const QRectF& area) const {
         return origem.y() >= area.top() && origem.y() + altura_ <= area.bottom() &&
