@@ -175,7 +175,8 @@ bool TControleNFCe::ImprimirTextoComprovanteTEF(const std::string& texto, bool s
     // Printed only when every copy was: the cashier hands over each one.
     bool todas = true;
     for (int i = 0; i < std::max(copias, 1); ++i) {
-        const bool impressa = pdv->ImpressoraDireta ? relatorios::ImprimirComprovanteDireto(dm) : ImprimirSemDialogo(rel);
+        const bool impressa =
+            pdv->ImpressoraDireta ? relatorios::ImprimirComprovanteDireto(dm) : ImprimirSemDialogo(rel);
         todas = todas && impressa;
     }
     return todas;

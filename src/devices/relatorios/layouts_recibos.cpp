@@ -201,7 +201,8 @@ std::unique_ptr<TRelatorio> CriarComprovanteCartDigital() {
 
     TBanda rodape = Banda("Rodape", "", 3 * h);
     rodape.Adicionar(Memo(0, 0, kRotuloCarteira, h, "Operador:", f));
-    rodape.Adicionar(Memo(kRotuloCarteira, 0, w - kRotuloCarteira, h, std::string("[") + ds + ".CODOPERADOR]-[" + ds + ".OPERADOR]", f));
+    rodape.Adicionar(Memo(kRotuloCarteira, 0, w - kRotuloCarteira, h,
+                          std::string("[") + ds + ".CODOPERADOR]-[" + ds + ".OPERADOR]", f));
     rodape.Adicionar(Crescente(Memo(0, h, w, h, "Confirme a movimentação do valor com o seu banco", fb,
                                     AlinhamentoH::Centro)));
     r->Adicionar(std::move(rodape));

@@ -561,14 +561,16 @@ TEST_F(RecibosTest, ALongReasonAndALongBranchNameArePrintedWhole) {
     ASSERT_EQ(filial_->NomeEmpresa.size(), 60u);
     for (const int linhas : {1, 15, 60}) {
         std::string motivo;
-        for (int i = 1; i <= linhas; ++i) motivo += (i > 1 ? "\r\n" : "") + std::string("LINHA ") + std::to_string(i) + " DO MOTIVO";
+        for (int i = 1; i <= linhas; ++i)
+            motivo += (i > 1 ? "\r\n" : "") + std::string("LINHA ") + std::to_string(i) + " DO MOTIVO";
         EXPECT_TRUE(nfce_.Sangria(motivo, 1234.56)) << linhas;
         const std::string texto = impressao_->UltimoTexto();
         const std::string slip = texto.substr(0, texto.find('\f'));
         for (const std::string& parte : {filial_->NomeEmpresa, std::string("TOTAL R$ 1234,56")})
             EXPECT_TRUE(Contem(slip, parte)) << linhas << ": " << parte << "\n" << texto;
         for (int i = 1; i <= linhas; ++i)
-            EXPECT_TRUE(Contem(slip, "LINHA " + std::to_string(i) + " DO MOTIVO")) << linhas << ": " << i << "\n" << texto;
+            EXPECT_TRUE(Contem(slip, "LINHA " + std::to_string(i) + " DO MOTIVO"))
+                << linhas << ": " << i << "\n" << texto;
         EXPECT_GE(TamanhoPagina(impressao_->pdfs.back()).second, 99.5) << linhas;
     }
     EXPECT_TRUE(nfce_.ImprimirCupomNaoFiscal({"01", "RECEBIMENTO DE CREDI", "D", "DINHEIRO"}, 12.5));
