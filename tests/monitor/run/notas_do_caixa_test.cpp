@@ -2,8 +2,10 @@
 // ctest-needs: firebird
 // What the point of sale leaves in the database for the monitor, which
 // usually runs on another machine: a sale goes through the transmission
-// window (the real engine and the signer stand-in) on the shop's database, and then the monitor's next
-// run finds what the window left: the consumer's e-mail still owed.
+// window (the real engine and the signer stand-in, or in Ceará the MFE
+// Integrador stand-in) on the shop's database, and then the monitor's next
+// run finds what the window left: the consumer's e-mail still owed, a note
+// SEFAZ already holds.
 #include <algorithm>
 #include <chrono>
 #include <thread>
@@ -13,6 +15,8 @@
 #include "devices/danfe/preparacao_danfe.h"
 #include "devices/nfce/controle_nfce.h"
 #include "devices/nfce/enviar_nfce.h"
+#include "devices/sat_mfe/gerar_xml_mfe.h"
+#include "devices/sat_mfe/mfe.h"
 #include "devices/pos_transmission/sefaz_falsa.h"
 #include "foundation/mail/config_email.h"
 #include "foundation/mail/smtp.h"
@@ -20,6 +24,7 @@
 #include "monitor/run/loja_monitor.h"
 #include "monitor/transmissao/caixa_saida_email.h"
 #include "support/smtp_test_server.h"
+#include "tools/integrador_standin.h"
 
 using namespace testrun;
 
@@ -205,6 +210,56 @@ TEST_F(NotasDoCaixa, ANoteTheTillAuthorisedOwesTheMonitorOnlyTheEmailTheTillCoul
         ProximaExecucaoDoMonitor();
         EXPECT_EQ(Emails("00000123"), c.emailsDoMonitor) << testing::PrintToString(dispositivo_);
     }
+}
+
+// In Ceará a sale sent online goes through the MFE Integrador; SEFAZ
+// answers that it already holds the note (204). The note waits among the
+// notes the monitor consults, and the monitor's next run records it
+// authorised with the protocol SEFAZ holds, and sends its e-mail.
+TEST_F(NotasDoCaixa, AnOnlineMfeSaleSefazHoldsAlreadyIsSettledByTheMonitor) {
+    // A sale sent online, not in contingency.
+    loja_.Executar("UPDATE COMPLNFCE SET STATUSCONTINGENCIA = NULL WHERE NUMNFCE = '00000123'");
+    testsupport::TempDir mfe;
+    fs::create_directories(mfe.path() / "entrada");
+    fs::create_directories(mfe.path() / "saida");
+    devices::sat_mfe::TGerarXMLMFE::PastaEntrada = (mfe.path() / "entrada").string();
+    devices::sat_mfe::TGerarXMLMFE::PastaSaida = (mfe.path() / "saida").string();
+    devices::sat_mfe::TGerarXMLMFE::Ambiente = 2;
+    // The stand-in is a process of its own: the wait ends once its answer is there.
+    devices::sat_mfe::TGerarXMLMFE::RodadasEspera = 600;
+    devices::sat_mfe::TGerarXMLMFE::IntervaloEsperaMs = 100;
+    pdv_->Estado = "CE";
+    pdv_->SeriePDV = "01";
+    pdv_->NumeroPDV = "0001";
+    pdv_->OpcaoRespostaMFE = true;
+    auto dispositivo = std::make_shared<DispositivoCaixa>(loja_.Pasta());
+    dispositivo->MFE = std::make_shared<devices::sat_mfe::TMFE>("1", &loja_.conexao_);
+    devices::SetDispositivoPDV(dispositivo);
+    testsupport::WriteFile(mfe.path() / "cenario.txt", "* rejeita 204 Duplicidade de NF-e [nRec:123456789012345]\n");
+    {
+        testtools::IntegradorStandin integrador(mfe.path() / "entrada", mfe.path() / "saida", mfe.path() / "cenario.txt");
+        ASSERT_TRUE(integrador.Iniciado());
+        devices::TFEnviarNFCE caixa(false, PontoDeVenda(), std::make_unique<testpos::VisaoGravada>());
+        std::string resultado;
+        caixa.ProcessarEmissao(loja_.config_, loja_.conexao_, "00000123", "1", resultado);
+        EXPECT_NE(resultado.find("Duplicidade de NF-e"), std::string::npos) << resultado;
+    }
+    EXPECT_EQ(loja_.Verbos(), std::vector<std::string>{}) << "the sale went through the signer";
+    EXPECT_EQ(Coluna("STATUS"), "T");
+    EXPECT_EQ(Coluna("PROTOCOLO"), "<null>");
+
+    loja_.assinador_.SetScenario("* consultanota autoriza\n");
+    const auto lista = ListaDoMonitor();
+    ASSERT_EQ(lista.size(), 1u) << "the monitor's list does not show the note";
+    EXPECT_EQ(lista[0].Nota, nota_);
+    ProximaExecucaoDoMonitor();
+    EXPECT_EQ(loja_.Vezes("envia"), 0) << "the monitor sent a note SEFAZ holds";
+    EXPECT_EQ(Coluna("STATUS"), "A");
+    const std::string protocolo = Coluna("PROTOCOLO");
+    EXPECT_EQ(protocolo.size(), 15u) << protocolo;
+    EXPECT_NE(Coluna("PROTNFEASSINADAXML").find("<nProt>" + protocolo + "</nProt>"), std::string::npos);
+    EXPECT_EQ(Emails("00000123"), 1) << testing::PrintToString(dispositivo_);
+    EXPECT_TRUE(ListaDoMonitor().empty());
 }
 
 }  // namespace
