@@ -2,7 +2,6 @@
 
 #include "foundation/database/sql_connection.h"
 #include "foundation/database/sql_query.h"
-#include "foundation/util/texto.h"
 
 namespace foundation {
 
@@ -21,6 +20,15 @@ void TEmailDevidoNota::Marcar(SqlConnection& conexao, const TIdentidadeNota& not
 
 void TEmailDevidoNota::Desmarcar(SqlConnection& conexao, const TIdentidadeNota& nota) { Gravar(conexao, nota, "NULL"); }
 
+void TEmailDevidoNota::Desmarcar(SqlConnection& conexao, const Marcada& marcada) {
+    SqlQuery query(conexao, "UPDATE COMPLNFCE SET EMAILPENDENTE = NULL WHERE CODEMPRESA = :PCODEMPRESA AND "
+                            "NUMNFCE = :PNUMNFCE AND SERIE = :PSERIE");
+    query.ParamByName("PCODEMPRESA").SetString(marcada.nota.CodEmpresa());
+    query.ParamByName("PNUMNFCE").SetString(marcada.numeroGravado);
+    query.ParamByName("PSERIE").SetString(marcada.serieGravada);
+    query.ExecSQL();
+}
+
 std::vector<TEmailDevidoNota::Marcada> TEmailDevidoNota::Marcadas(SqlConnection& conexao,
                                                                  const std::string& codEmpresa) {
     std::vector<Marcada> marcadas;
@@ -29,11 +37,11 @@ std::vector<TEmailDevidoNota::Marcada> TEmailDevidoNota::Marcadas(SqlConnection&
     query.ParamByName("PCODEMPRESA").SetString(codEmpresa);
     query.Open();
     for (; !query.Eof(); query.Next()) {
-        const std::string numero = Trim(query.FieldByName("NUMNFCE").AsString());
+        const std::string numero = query.FieldByName("NUMNFCE").AsString();
         const std::string serie = query.FieldByName("SERIE").AsString();
         if (!TIdentidadeNota::Valida(codEmpresa, numero, serie)) continue;
         const TIdentidadeNota nota = TIdentidadeNota::DaLinha(codEmpresa, numero, serie);
-        marcadas.push_back({nota, nota.CodigoPedido()});
+        marcadas.push_back({nota, nota.CodigoPedido(), numero, serie});
     }
     query.Close();
     return marcadas;

@@ -20,12 +20,16 @@ public:
     struct Marcada {
         TIdentidadeNota nota;  // as the row stores it
         std::string codPedido;
+        std::string numeroGravado, serieGravada;  // the row's key as read
     };
 
     // One statement each, committed at once unless the caller holds a
     // transaction on the connection. Database errors propagate.
     static void Marcar(SqlConnection& conexao, const TIdentidadeNota& nota);
     static void Desmarcar(SqlConnection& conexao, const TIdentidadeNota& nota);
+    // The mark of a row Marcadas read, by the key the row holds: whatever
+    // form its series is stored in, the mark read is the mark cleared.
+    static void Desmarcar(SqlConnection& conexao, const Marcada& marcada);
     // The branch's marked notes; a row that names no note is left out.
     static std::vector<Marcada> Marcadas(SqlConnection& conexao, const std::string& codEmpresa);
 };

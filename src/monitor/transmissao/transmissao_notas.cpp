@@ -697,7 +697,7 @@ void TransmissaoNotas::ReceberEmailsDevidosDoBanco() {
             // On disk before the mark goes: a kill in between only makes
             // the entry once more.
             CaixaSaidaEmail::Registrar(marcada.nota, marcada.codPedido);
-            foundation::TEmailDevidoNota::Desmarcar(conexao, marcada.nota);
+            foundation::TEmailDevidoNota::Desmarcar(conexao, marcada);
         }
     } catch (const std::exception& e) {
         // What is left marked is taken by the next run.
