@@ -29,6 +29,12 @@ inline TObjeto Crescente(TObjeto o) {
     return o;
 }
 
+// Every memo of a receipt grows rather than cutting its text: on narrow
+// paper or wide margins a caption or a value wraps between words instead.
+inline void TextosCrescem(TRelatorio& r) {
+    for (TObjeto* memo : r.Memos()) memo->Cresce = true;
+}
+
 inline TObjeto Regra(double y, double largura, double x = 0) {
     TObjeto o;
     o.Tipo = TipoObjeto::Linha;

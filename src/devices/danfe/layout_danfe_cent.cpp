@@ -31,7 +31,8 @@ std::unique_ptr<TRelatorio> CriarLayoutDanfeCent() {
         b.Adicionar(Crescente(Memo(0, 4 * L, W, L, "[Endereco]", f9)));
         r->Adicionar(std::move(b));
     }
-    const double xQt = 22, wQt = 12, xUn = 34, wUn = 6, xVu = 40, wVu = 11.5, xVt = 51.5, wVt = W - 51.5;
+    // The unit price's column holds four decimals ("9999,9999").
+    const double xQt = 20, wQt = 12, xUn = 32, wUn = 6, xVu = 38, wVu = 13.5, xVt = 51.5, wVt = W - 51.5;
     {
         TBanda b = Banda("CabecalhoDanfe", "Filial", 4 * L);
         b.Adicionar(Memo(0, 0, W, L, "[Cidade]", f9));

@@ -42,7 +42,8 @@ std::unique_ptr<TRelatorio> layout::CriarLayoutReduzido(const VarianteReduzida& 
         b.Adicionar(Memo(0, 0.2, W, 3.2, "EMITIDA EM AMBIENTE DE HOMOLOGAÇÃO-SEM VALOR FISCAL", n8, C, "Homologacao"));
         r->Adicionar(std::move(b));
     }
-    const double xVt = W - 14, wVt = 14, xVu = W - 26, wVu = 12, xUn = W - 32, wUn = 6, xQt = W - 45, wQt = 13;
+    // The unit price's column holds four decimals ("9999,9999").
+    const double xVt = W - 14, wVt = 14, xVu = W - 28, wVu = 14, xUn = W - 34, wUn = 6, xQt = W - 47, wQt = 13;
     {
         TBanda b = Banda("CabecalhoItens", "Filial", L + 1.2);
         b.Adicionar(Regra(0.3, W));

@@ -211,15 +211,17 @@ std::string TControleNFCe::ValorUnitarioItemXML(const std::string& textoXML) con
 
 std::string TControleNFCe::NumeroItemXML(const std::string& textoXML, int casas) const {
     // The decimals the note's text gives, its trailing zeros aside: with
-    // them all nothing is cut or rounded away.
+    // them all nothing is cut or rounded away, up to the four decimals the
+    // DANFE's columns hold; a unit price with more is rounded to four.
+    constexpr int kDecimaisImpressos = 4;
     int daNota = 0;
     if (const auto ponto = textoXML.find('.'); ponto != std::string::npos) {
         const auto ultimo = textoXML.find_last_not_of('0');
         if (ultimo != std::string::npos && ultimo > ponto) daNota = static_cast<int>(ultimo - ponto);
     }
-    const int decimais = std::max(casas, daNota);
-    return FormatarValor(decimais,
-                         foundation::StrToFloat(ConverterNumeroXML(textoXML, decimais), foundation::kFormatoBrasil));
+    const int decimais = std::min(std::max(casas, daNota), kDecimaisImpressos);
+    const std::string exato = ConverterNumeroXML(textoXML, std::max(decimais, daNota));
+    return FormatarValor(decimais, foundation::StrToFloat(exato, foundation::kFormatoBrasil));
 }
 
 int TControleNFCe::DecimaisValor() const { return config_ ? config_->NDecimaisValor : 0; }

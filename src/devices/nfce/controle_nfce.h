@@ -103,7 +103,8 @@ public:
     std::string ConverterQuantidadeXML(const std::string& textoXML) const;
     // An item's quantity or unit price as the DANFE prints it: the settings'
     // decimals at least, and every further decimal the note's value holds,
-    // so the printed line reads as the note (10 x 5,899 = 58,99).
+    // so the printed line reads as the note (10 x 5,899 = 58,99), up to
+    // four: a value with more is rounded to four.
     std::string QuantidadeItemXML(const std::string& textoXML) const;
     std::string ValorUnitarioItemXML(const std::string& textoXML) const;
 

@@ -172,10 +172,14 @@ bool TControleNFCe::ImprimirTextoComprovanteTEF(const std::string& texto, bool s
 
     const int copias = segundoTipo && pdv->CopiasTEFComFlag > 0 ? pdv->CopiasTEFComFlag
                                                                 : std::max(pdv->CopiasTEF, 0);
-    bool resultado = false;
-    for (int i = 0; i < std::max(copias, 1); ++i)
-        resultado = pdv->ImpressoraDireta ? relatorios::ImprimirComprovanteDireto(dm) : ImprimirSemDialogo(rel);
-    return resultado;
+    // Printed only when every copy was: the cashier hands over each one.
+    bool todas = true;
+    for (int i = 0; i < std::max(copias, 1); ++i) {
+        const bool impressa =
+            pdv->ImpressoraDireta ? relatorios::ImprimirComprovanteDireto(dm) : ImprimirSemDialogo(rel);
+        todas = todas && impressa;
+    }
+    return todas;
 }
 
 bool TControleNFCe::ImprimirComprovanteTroca(const std::string& documento, const std::string& serie,

@@ -11,7 +11,9 @@
 #include "emission/consultas_para_nfce.h"
 #include "emission/flows/internet_conectada.h"
 #include "foundation/database/sql_connection.h"
+#include "foundation/erp/email_devido_nota.h"
 #include "foundation/erp/identidade_nota.h"
+#include "foundation/logging/logs.h"
 #include "foundation/parameters/para_div.h"
 #include "foundation/parameters/parametros_bo.h"
 #include "foundation/pdv/registro_pdv.h"
@@ -147,16 +149,32 @@ bool TControleNFCe::EmitirNFCe(bool& contingenciaSolicitada, bool& denegada) {
     resultado = true;
     arquivoXML = GravarXMLProtocolado(conexao, notaPDV);
     foundation::DesbloquearTeclado();
-    if (EnvioEmailConfigurado() && emission::InternetConectada() && EmailValido(nota.EmailClienteVenda)) {
-        try {
-            if (auto janela = JanelaPDV()) {
-                TMsgPadrao mensagem;
-                DefinirMensagemPadrao(*janela, kMensagemEnviandoEmail, mensagem);
-                ExibirMensagemPadrao(*janela, mensagem);
+    // The e-mail the transmission window marked owed is settled here when
+    // the note is authorised and the consumer has it, or is due none; a
+    // note issued in contingency, or an e-mail that did not go, keeps the
+    // mark and the monitor sends it once the note is authorised.
+    bool emailResolvido = !contingencia;
+    if (EnvioEmailConfigurado() && EmailValido(nota.EmailClienteVenda)) {
+        emailResolvido = false;
+        if (emission::InternetConectada()) {
+            try {
+                if (auto janela = JanelaPDV()) {
+                    TMsgPadrao mensagem;
+                    DefinirMensagemPadrao(*janela, kMensagemEnviandoEmail, mensagem);
+                    ExibirMensagemPadrao(*janela, mensagem);
+                }
+                emailResolvido = EnviarEmailNFCeConsumidor(conexao, notaPDV, arquivoXML, false, false) && !contingencia;
+            } catch (...) {
+                // The sale is done; a consumer e-mail that fails changes nothing here.
             }
-            EnviarEmailNFCeConsumidor(conexao, notaPDV, arquivoXML, false, false);
-        } catch (...) {
-            // The sale is done; a consumer e-mail that fails changes nothing.
+        }
+    }
+    if (emailResolvido) {
+        try {
+            foundation::TEmailDevidoNota::Desmarcar(conexao, notaPDV);
+        } catch (const std::exception& e) {
+            // Left marked, the monitor sends the e-mail once more.
+            foundation::GetLogECF().Erro("TControleNFCe", std::string("E-mail do consumidor não baixado: ") + e.what());
         }
     }
     return resultado;

@@ -247,6 +247,7 @@ std::string TFEnviarNFCE::EmissaoSegundaFase() {
         // A worker of an earlier run that is still waiting for its signer
         // ends first: the runs never overlap on the note or the signer.
         AguardarTrabalhadores();
+        MarcarEmailDevido(notas);
         Transmitindo = true;
         TempoRestante = TempoLimite(Config->TempoLimiteTransmissao);
         IniciarTransmissao(notas);
@@ -327,6 +328,21 @@ bool TFEnviarNFCE::NotaGravadaDenegada() {
         // Unread, the note is not called denied; its failure text is shown as it is.
         Log(std::string("Status da NFC-e não lido: ") + e.what());
         return false;
+    }
+}
+
+void TFEnviarNFCE::MarcarEmailDevido(const emission::NotasLote& notas) {
+    // From the submission on SEFAZ may come to hold the note however the
+    // transmission ends (a stop, a time-out, contingency): its consumer
+    // e-mail is owed until the note is authorised and e-mailed. The mark
+    // goes into the note's row, where the monitor finds it from another
+    // machine. The sale is not held up for it: a failure is logged.
+    if (!motor_.MarcarEmailDevido || notas.Quantidade() == 0) return;
+    try {
+        motor_.MarcarEmailDevido(*Conexao, notas.Nota(0, Config->CodEmpresa));
+    } catch (const std::exception& e) {
+        foundation::GetLogECF().Erro(kClasse, std::string("E-mail do consumidor não registrado como pendente: ") +
+                                                  e.what());
     }
 }
 

@@ -113,6 +113,9 @@ private:
     void Mostrar(const std::string& texto);
     // Counts down while `ativo` holds; shows `prefixo` + seconds + ")".
     void Contagem(const bool& ativo, const std::string& prefixo);
+    // Records in the note's row that its consumer e-mail is owed, before
+    // the submission starts.
+    void MarcarEmailDevido(const emission::NotasLote& notas);
     void IniciarTransmissao(const emission::NotasLote& notas);
     void IniciarConsulta(const std::string& chave);
     // Starts `trabalhador` on a fresh connection named `nome`; false (and

@@ -13,6 +13,7 @@
 #include "emission/xml/nfce/gerar_xml_nfce.h"
 #include "foundation/database/conexao.h"
 #include "foundation/database/sql_connection.h"
+#include "foundation/erp/email_devido_nota.h"
 #include "foundation/parameters/para_div.h"
 #include "foundation/parameters/parametros_bo.h"
 #include "foundation/session/sessao.h"
@@ -77,6 +78,9 @@ MotorEnviarNFCE MotorEnviarNFCE::Padrao() {
         std::string resultado;
         mfe(conexao)->CancelarNFCeMFE(justificativa, numero, serie, codigoUF, resultado);
         return resultado;
+    };
+    m.MarcarEmailDevido = [](foundation::SqlConnection& conexao, const foundation::TIdentidadeNota& nota) {
+        foundation::TEmailDevidoNota::Marcar(conexao, nota);
     };
     m.FinalizarAssinador = [] { emission::FinalizarAssinador(); };
     m.EmissaoBloqueada = [](foundation::SqlConnection& conexao, foundation::DateTime& fim) {

@@ -8,6 +8,7 @@
 #include "emission/config_ecf.h"
 #include "emission/flows/executar_consulta_situacao.h"
 #include "emission/flows/gravar_protocolo.h"
+#include "foundation/erp/identidade_nota.h"
 #include "foundation/util/date_time.h"
 
 namespace foundation {
@@ -62,6 +63,9 @@ struct MotorEnviarNFCE {
     std::function<std::string(foundation::SqlConnection&, const std::string& justificativa, const std::string& numero,
                               const std::string& serie, int codigoUF)>
         CancelarNFCeMFE;
+    // Marks in the note's row that its consumer e-mail is owed
+    // (foundation::TEmailDevidoNota), on the emission's connection.
+    std::function<void(foundation::SqlConnection&, const foundation::TIdentidadeNota&)> MarcarEmailDevido;
     // Ends the running signer programs.
     std::function<void()> FinalizarAssinador;
     // SEFAZ's excessive-use block: true while it holds; `fim` its end.

@@ -21,6 +21,9 @@ DefinicaoCampo R(const char* nome) { return {nome, TipoCampo::Real, 0}; }
 void MargensLaterais(TRelatorio& r) { AplicarMargensLaterais(r); }
 
 constexpr double kLinha = 4.6;  // a line of 12-pixel Arial Narrow
+// The caption column of "Operador:", "Checkout:": room for them on the
+// narrowest printable width the settings leave.
+constexpr double kRotulo = 19;
 
 Fonte Narrow(double px = 12, bool negrito = false) { return Fonte::Pixels(px, negrito, Familia::ArialNarrow); }
 
@@ -85,25 +88,24 @@ std::unique_ptr<TRelatorio> RelCaixa() {
     NaoFiscal(b, y, w);
     for (auto [rotulo, campo] : {std::pair{"Usuário:", "[Usuario]"}, std::pair{"Operador:", "[Operador]"},
                                  std::pair{"Turno:", "[Turno]"}, std::pair{"Checkout:", "[Checkout]"}}) {
-        b.Adicionar(Memo(0, y, 16, kLinha, rotulo, Narrow()));
-        b.Adicionar(Memo(16, y, w - 16, kLinha, campo, Narrow()));
+        b.Adicionar(Memo(0, y, kRotulo, kLinha, rotulo, Narrow()));
+        b.Adicionar(Memo(kRotulo, y, w - kRotulo, kLinha, campo, Narrow()));
         y += kLinha;
     }
     Linha(b, y, w, "[Movimento]", "[Valor]", Narrow(), kLinha);
     Linha(b, y, w, "TOTAL R$", "[Valor]", Narrow(), kLinha);
     b.Altura = y;
+    // The reason stays on the slip of its amounts, however long: hidden, an
+    // empty one takes no room; shown, the slip grows with it.
+    b.Adicionar(Memo(0, y, kRotulo, kLinha, "MOTIVO:", Narrow(), AlinhamentoH::Esquerda, "lblMotivo"));
+    b.Adicionar(Memo(kRotulo, y, w - kRotulo, kLinha, "[Motivo]", Narrow(), AlinhamentoH::Esquerda, "RelCaixaMotivo"));
     r->Adicionar(std::move(b));
-    // The reason has a band of its own, so that an empty one takes no room.
-    TBanda motivo = Banda("Motivo", "RelCaixa", kLinha);
-    motivo.Adicionar(Memo(0, 0, 16, kLinha, "MOTIVO:", Narrow(), AlinhamentoH::Esquerda, "lblMotivo"));
-    motivo.Adicionar(Crescente(Memo(16, 0, w - 16, kLinha, "[Motivo]", Narrow(), AlinhamentoH::Esquerda,
-                                    "RelCaixaMotivo")));
-    r->Adicionar(std::move(motivo));
     r->ScriptInicial = [](TRelatorio& rel) {
         MargensLaterais(rel);
         const TDataSet* ds = rel.DataSet("RelCaixa");
         const bool temMotivo = ds && !ds->Valor("Motivo").empty();
-        if (TBanda* m = rel.Banda("Motivo")) m->Visivel = temMotivo;
+        for (const char* nome : {"lblMotivo", "RelCaixaMotivo"})
+            if (TObjeto* o = rel.Objeto(nome)) o->Visivel = temMotivo;
     };
     return r;
 }
@@ -132,8 +134,8 @@ TBanda CabecalhoGerencial(const char* dataSet, const char* titulo, double w) {
     y += kLinha;
     for (auto [rotulo, campo] : {std::pair{"Usuário:", "Usuario"}, std::pair{"Operador:", "Operador"},
                                  std::pair{"Turno:", "Turno"}}) {
-        b.Adicionar(Memo(0, y, 16, kLinha, rotulo, Narrow()));
-        b.Adicionar(Memo(16, y, w - 16, kLinha, "[" + ds + "." + campo + "]", Narrow()));
+        b.Adicionar(Memo(0, y, kRotulo, kLinha, rotulo, Narrow()));
+        b.Adicionar(Memo(kRotulo, y, w - kRotulo, kLinha, "[" + ds + "." + campo + "]", Narrow()));
         y += kLinha;
     }
     b.Adicionar(Memo(0, y, w, kLinha, "[" + ds + ".DataHora]", Narrow()));
@@ -211,9 +213,7 @@ std::unique_ptr<TRelatorio> ImpressaoPadrao() {
     auto r = Novo("frxImpressaoPadrao", 0, 3, 3);
     r->LarguraPagina = 73;
     TBanda b = Banda("Dados", "ImpressaoPadrao", kLinha);
-    TObjeto m = Crescente(Memo(0, 0, Util(*r), kLinha, "[Dados]", Fonte::Pixels(12)));
-    m.QuebraPalavras = false;
-    b.Adicionar(m);
+    b.Adicionar(Crescente(Memo(0, 0, Util(*r), kLinha, "[Dados]", Fonte::Pixels(12))));
     r->Adicionar(std::move(b));
     return r;
 }
@@ -322,6 +322,7 @@ TDmRelatoriosNFCe::TDmRelatoriosNFCe()
     for (auto* criar : {&CupomNFiscal, &RelCaixa, &AbrindoGaveta, &ResumoDiario, &ImpressaoPadrao, &Afericao,
                         &Despesas, &AbastVendidos, &ValeAdiantamento}) {
         std::unique_ptr<TRelatorio> r = criar();
+        danfe::layout::TextosCrescem(*r);
         r->DefinirFonteDados([this](const std::string& nome) -> const TDataSet* { return DataSetRelatorio(nome); });
         relatorios_[foundation::UpperCase(r->Nome)] = std::move(r);
     }

@@ -20,6 +20,10 @@ std::unique_ptr<TRelatorio> Novo(const char* nome, double largura, double esq, d
     return r;
 }
 
+// The caption column of the digital-wallet receipt: wide enough for
+// "movimentação:" on a 58 mm roll.
+constexpr double kRotuloCarteira = 40;
+
 double Util(const TRelatorio& r) { return r.LarguraPagina - r.margens.esquerda - r.margens.direita; }
 
 // A band that prints one blob field over the whole width, growing.
@@ -27,9 +31,7 @@ std::unique_ptr<TRelatorio> TextoCorrido(const char* nome, double largura, doubl
                                          const char* dataSet, const char* campo, Fonte fonte) {
     auto r = Novo(nome, largura, esq, dir);
     TBanda b = Banda(std::string("Banda") + dataSet, dataSet, 4);
-    TObjeto m = Crescente(Memo(0, 0, Util(*r), 4, std::string("[") + campo + "]", fonte));
-    m.QuebraPalavras = false;
-    b.Adicionar(m);
+    b.Adicionar(Crescente(Memo(0, 0, Util(*r), 4, std::string("[") + campo + "]", fonte)));
     r->Adicionar(std::move(b));
     return r;
 }
@@ -105,26 +107,26 @@ std::unique_ptr<TRelatorio> CriarComprovanteTroca() {
     filial.Adicionar(Memo(26, y, w - 26, h, "", f, AlinhamentoH::Esquerda, "DataVenda"));
     y += h;
     filial.Adicionar(Memo(0, y, 30, h, "DOCUMENTO FISCAL :", f));
-    filial.Adicionar(Memo(30, y, 14, h, "", f, AlinhamentoH::Esquerda, "DocumentoFiscal"));
-    filial.Adicionar(Memo(44, y, 10, h, "SÉRIE :", f));
-    filial.Adicionar(Memo(54, y, w - 54, h, "", f, AlinhamentoH::Esquerda, "sERIE"));
+    filial.Adicionar(Memo(30, y, 16, h, "", f, AlinhamentoH::Esquerda, "DocumentoFiscal"));
+    filial.Adicionar(Memo(46, y, 14, h, "SÉRIE :", f));
+    filial.Adicionar(Memo(60, y, w - 60, h, "", f, AlinhamentoH::Esquerda, "sERIE"));
     y += h;
     filial.Altura = y;
     TBanda cab = Banda("CabecalhoItens", "", h + 1);
     cab.Adicionar(Regra(0, w));
-    cab.Adicionar(Memo(0, 0.4, 8, h, "Item", f));
-    cab.Adicionar(Memo(8, 0.4, 36, h, "Descrição", f));
-    cab.Adicionar(Memo(44, 0.4, 8, h, "Un", f, AlinhamentoH::Centro));
-    cab.Adicionar(Memo(52, 0.4, w - 52, h, "Qtde", f, AlinhamentoH::Direita));
+    cab.Adicionar(Memo(0, 0.4, 9, h, "Item", f));
+    cab.Adicionar(Memo(9, 0.4, 33, h, "Descrição", f));
+    cab.Adicionar(Memo(42, 0.4, 8, h, "Un", f, AlinhamentoH::Centro));
+    cab.Adicionar(Memo(50, 0.4, w - 50, h, "Qtde", f, AlinhamentoH::Direita));
     cab.Adicionar(Regra(h + 0.8, w));
     filial.Filhas.push_back(std::move(cab));
     r->Adicionar(std::move(filial));
 
     TBanda itens = Banda("ItensVenda", "ItensVenda", 2 * h);
-    itens.Adicionar(Memo(0, 0, 8, h, "[Item]", f));
-    itens.Adicionar(Crescente(Memo(8, 0, w - 8, h, "[Descricao]", f)));
-    itens.Adicionar(Memo(44, h, 8, h, "[Unidade]", f, AlinhamentoH::Centro));
-    itens.Adicionar(Memo(52, h, w - 52, h, "[Quantidade]", f, AlinhamentoH::Direita));
+    itens.Adicionar(Memo(0, 0, 9, h, "[Item]", f));
+    itens.Adicionar(Crescente(Memo(9, 0, w - 9, h, "[Descricao]", f)));
+    itens.Adicionar(Memo(42, h, 8, h, "[Unidade]", f, AlinhamentoH::Centro));
+    itens.Adicionar(Memo(50, h, w - 50, h, "[Quantidade]", f, AlinhamentoH::Direita));
     r->Adicionar(std::move(itens));
 
     TBanda rodape = Banda("Rodape", "", h + 2);
@@ -170,25 +172,26 @@ std::unique_ptr<TRelatorio> CriarComprovanteCartDigital() {
     TBanda dados = Banda("Movimento", ds, 0);
     double y = 0;
     auto par = [&](const char* rotulo, const std::string& campo) {
-        dados.Adicionar(Memo(0, y, 28, h, rotulo, f));
-        dados.Adicionar(Memo(28, y, w - 28, h, campo, f));
+        dados.Adicionar(Memo(0, y, kRotuloCarteira, h, rotulo, f));
+        dados.Adicionar(Memo(kRotuloCarteira, y, w - kRotuloCarteira, h, campo, f));
         y += h;
     };
     par("Tipo de movimentação:", "[TIPOMOVIMENTO]");
     par("Carteira digital:", "[CARTEIRADIGITAL]");
     par("Filial:", "[CODEMPRESA]-[EMPRESA]");
-    const double c[] = {0, 20, 32, 56};
+    // The sale's document and series, then its time and value, two columns
+    // a row: four do not fit a narrow roll.
     const char* rot[] = {"Doc. de venda", "Série", "Data/Hora", "Valor"};
     const char* val[] = {"[NUMERODOCTO]", "[SERIE]", "[DATA]", "[VALOR]"};
     for (int i = 0; i < 4; ++i) {
-        const double x2 = i < 3 ? c[i + 1] : w;
+        const double x = i % 2 == 0 ? 0 : w / 2;
         const AlinhamentoH a = i == 3 ? AlinhamentoH::Direita : AlinhamentoH::Esquerda;
-        dados.Adicionar(Memo(c[i], y, x2 - c[i], h, rot[i], fb, a));
-        TObjeto v = Memo(c[i], y + h, x2 - c[i], h, val[i], f, a);
+        dados.Adicionar(Memo(x, y, w / 2, h, rot[i], fb, a));
+        TObjeto v = Memo(x, y + h, w / 2, h, val[i], f, a);
         v.DuasCasas = i == 3;
         dados.Adicionar(v);
+        if (i % 2 == 1) y += 2 * h;
     }
-    y += 2 * h;
     par("Banco:", "[BANCO]");
     par("Agência:", "[AGENCIA]");
     par("Conta:", "[CONTA]");
@@ -197,8 +200,9 @@ std::unique_ptr<TRelatorio> CriarComprovanteCartDigital() {
     r->Adicionar(std::move(dados));
 
     TBanda rodape = Banda("Rodape", "", 3 * h);
-    rodape.Adicionar(Memo(0, 0, 28, h, "Operador:", f));
-    rodape.Adicionar(Memo(28, 0, w - 28, h, std::string("[") + ds + ".CODOPERADOR]-[" + ds + ".OPERADOR]", f));
+    rodape.Adicionar(Memo(0, 0, kRotuloCarteira, h, "Operador:", f));
+    rodape.Adicionar(Memo(kRotuloCarteira, 0, w - kRotuloCarteira, h,
+                          std::string("[") + ds + ".CODOPERADOR]-[" + ds + ".OPERADOR]", f));
     rodape.Adicionar(Crescente(Memo(0, h, w, h, "Confirme a movimentação do valor com o seu banco", fb,
                                     AlinhamentoH::Centro)));
     r->Adicionar(std::move(rodape));
@@ -334,6 +338,7 @@ std::vector<std::unique_ptr<TRelatorio>> CriarLayoutsRecibos() {
     v.push_back(CriarComprovanteTrocaItens());
     v.push_back(CriarComprovanteCartDigital());
     v.push_back(CriarDANFSE());
+    for (auto& r : v) danfe::layout::TextosCrescem(*r);
     return v;
 }
 

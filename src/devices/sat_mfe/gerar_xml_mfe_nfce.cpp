@@ -265,11 +265,18 @@ std::string TGerarXMLMFE::ProcessarRetornoSefaz(const std::string& respostaSefaz
         return "O retorno da SEFAZ traz o protocolo da chave de acesso " + inf.chNFe() + ", não o da nota de chave " +
                chave + ". A nota não foi alterada.";
     // SEFAZ already holds this note (a command file the Integrador ran late,
-    // a resend): no decision on it, as on the engine's road. The note keeps
-    // its status with the answer kept, and the consultation learns what
-    // SEFAZ holds.
+    // a resend): no decision on it, as on the engine's road, and the answer
+    // is kept. The Integrador has no consultation of its own: a note not
+    // yet decided here waits (T) among the notes the monitor consults by
+    // key (STATUSCONTINGENCIA "S", also for a sale sent online), and the
+    // monitor's run records what SEFAZ holds, protocol and all.
     if (emission::Duplicidade(inf.cStat())) {
         nota->Retornoautorizacaoxml = retorno.XML();
+        const std::string status = foundation::Trim(nota->Status);
+        if (status != "A" && status != "D") {
+            nota->Status = "T";
+            nota->Statuscontingencia = "S";
+        }
         dao.atualiza(*nota);
         return motivo("à nota", inf.cStat(), inf.xMotivo());
     }

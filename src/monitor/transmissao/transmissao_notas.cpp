@@ -16,6 +16,7 @@
 #include "emission/xml/relogio_filial.h"
 #include "foundation/database/sql_connection.h"
 #include "foundation/database/sql_query.h"
+#include "foundation/erp/email_devido_nota.h"
 #include "foundation/logging/logs.h"
 #include "foundation/ui/user_interface.h"
 #include "foundation/util/date_format.h"
@@ -27,6 +28,7 @@
 #include "foundation/util/texto.h"
 #include "monitor/alertas/alertas_monitor.h"
 #include "monitor/conexao/conexao_monitor.h"
+#include "monitor/lista/nota_contingencia.h"
 #include "monitor/configuracao/param_monitor.h"
 #include "monitor/contingencia/funcoes_contingencia.h"
 #include "monitor/operacao_em_curso.h"
@@ -140,6 +142,18 @@ std::string TextoNaFilial(const foundation::DateTime& local) {
 }
 
 }  // namespace
+
+LinhaNota LinhaDaNota(const TNotaContingencia& nota) {
+    LinhaNota linha;
+    linha.Nota = nota.Nota();
+    linha.Status = nota.Status();
+    linha.MARCADOR = nota.MARCADOR();
+    linha.IndStatus = nota.IndStatus();
+    linha.ChaveAcesso = nota.ChaveAcesso();
+    linha.CodPedido = nota.CodPedido();
+    linha.ChaveAcessoOriginal = nota.ChaveAcessoOriginal();
+    return linha;
+}
 
 void DefinirFabricaDispositivo(FabricaDispositivo fabrica) { Fabrica() = std::move(fabrica); }
 
@@ -320,6 +334,7 @@ void TransmissaoNotas::Executar(bool somenteMarcadas, bool manual, bool somenteE
     // The run works on the list as it stands now: a reload during the run
     // does not change what it walks.
     const std::vector<LinhaNota> linhas = somenteEmails ? std::vector<LinhaNota>() : janela_.LinhasNotas();
+    ReceberEmailsDevidosDoBanco();
     // With nothing waiting a run still sends the e-mails earlier runs owe.
     if (linhas.empty() && CaixaSaidaEmail::Pendentes().empty()) return;
 
@@ -672,6 +687,22 @@ void TransmissaoNotas::EnviarEmailConsumidor(const foundation::TIdentidadeNota& 
     }
     ApagarArquivosEnvio(xml);
     ApagarArquivosEnvio(pdf);
+}
+
+void TransmissaoNotas::ReceberEmailsDevidosDoBanco() {
+    const std::string filial = foundation::Trim(ParamMonitor().Filial);
+    try {
+        auto& conexao = GetConexaoMonitor().Conexao();
+        for (const auto& marcada : foundation::TEmailDevidoNota::Marcadas(conexao, filial)) {
+            // On disk before the mark goes: a kill in between only makes
+            // the entry once more.
+            CaixaSaidaEmail::Registrar(marcada.nota, marcada.codPedido);
+            foundation::TEmailDevidoNota::Desmarcar(conexao, marcada);
+        }
+    } catch (const std::exception& e) {
+        // What is left marked is taken by the next run.
+        foundation::GetLog().Erro(kRemetente, e.what());
+    }
 }
 
 void TransmissaoNotas::EnviarEmailsPendentes(DispositivoTransmissao& dispositivo, int ate) {

@@ -33,6 +33,10 @@ struct LinhaNota {
     std::string ChaveAcessoOriginal;
 };
 
+class TNotaContingencia;
+// The row a run sees of a note of the list.
+LinhaNota LinhaDaNota(const TNotaContingencia& nota);
+
 // What a run uses of the main window: its list, actions, alerts list and
 // tray notification.
 class JanelaTransmissao : public AcoesMonitor {
@@ -165,6 +169,10 @@ private:
     // that keeps silent costs a run one time-out, not one per e-mail.
     void EnviarEmailConsumidor(const foundation::TIdentidadeNota& nota, const std::string& codPedido,
                                DispositivoTransmissao& dispositivo);
+    // The e-mails the point of sale left owed in the notes' rows
+    // (foundation::TEmailDevidoNota) go into the outbox, where they wait
+    // until the note is authorised, as the run's own do.
+    void ReceberEmailsDevidosDoBanco();
     // What earlier runs still owe and is due: sent for notes now authorised,
     // dropped for notes refused or denied (or gone), kept while a note waits;
     // until the run has tried `ate` of them.

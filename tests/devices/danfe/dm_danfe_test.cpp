@@ -213,6 +213,25 @@ TEST_F(DmDanfeTest, EveryLayoutPrintsTheNoteItsCaptionsAndAReadableQRCode) {
     EXPECT_TRUE(Contem(testdanfe::TextoPdf(pasta_ / "DanfeReduzido.pdf"), "Número:310 Série:001 Emissão:"));
 }
 
+// The widest unit price and quantity the DANFE prints, four decimals, stay
+// whole inside their columns on every layout.
+TEST_F(DmDanfeTest, EveryLayoutShowsAFourDecimalUnitPriceAndQuantityWhole) {
+    Preencher(dm(), {});
+    dm().cdsItensVenda.Inserir();
+    for (const auto& [campo, valor] : {std::pair<const char*, const char*>{"Item", "001"}, {"Codigo", "000123"},
+                                       {"Descricao", "PARAFUSO"}, {"Quantidade", "8,5678"}, {"Unidade", "UN"},
+                                       {"VlrUnitario", "9999,9999"}, {"VlrTotal", "85677,14"},
+                                       {"VlrDescontoItem", "0,00"}, {"VlrLiquido", "0,00"}})
+        dm().cdsItensVenda.Definir(campo, valor);
+    dm().cdsItensVenda.Gravar();
+    for (const char* nome : kLayouts) {
+        Marcar(*dm().Relatorio(nome), false, false);
+        const std::string texto = Texto(nome, std::string("decimais_") + nome + ".pdf");
+        for (const char* valor : {"9999,9999", "8,5678", "85677,14"})
+            EXPECT_TRUE(Contem(texto, valor)) << nome << ": " << valor << "\n" << texto;
+    }
+}
+
 // The rotated watermark is no line of text for pdftotext: the laid-out
 // page says whether it is there.
 bool TemMarcaDagua(devices::relatorio::TRelatorio& r) {

@@ -454,6 +454,150 @@ TEST_F(RecibosTest, CashDrawer) {
     EXPECT_TRUE(Contem(testdanfe::TextoPdf(impressao_->pdfs.back()), "Abrindo Gaveta"));
 }
 
+// Every receipt on every roll and margin the settings allow shows its
+// values whole: laid out against the printable width, wrapped between
+// words.
+TEST_F(RecibosTest, EveryReceiptShowsItsValuesWholeOnEveryRollAndMargin) {
+    struct Recibo {
+        const char* nome;
+        bool largura;  // the settings' paper width applies to it
+        std::function<fs::path()> imprimir;
+        std::vector<std::string> valores;
+    };
+    // A card receipt as the TEF gives it: 48 columns, values at the right.
+    const std::vector<std::string> tef = {
+        "            COMPROVANTE DE CREDITO",
+        "LOJA MODELO LTDA                   POS: 12345678",
+        "CARTAO: ************1234     NSU: 000123456789",
+        "VALOR APROVADO:                    R$ 124,69",
+    };
+    const std::vector<std::string> valoresTef = {"COMPROVANTE DE CREDITO", "POS: 12345678", "************1234",
+                                                 "NSU: 000123456789", "R$ 124,69"};
+    std::vector<std::string> troca;
+    for (int i = 1; i <= 3; ++i)
+        troca.push_back("00" + std::to_string(i) + " CAMISA MANGA CURTA ALGODAO PENTEADO  QTDE 1.234,567 UN");
+    auto ultimo = [&] { return impressao_->pdfs.back(); };
+    auto porVariaveis = [&](const char* nome, int margem, int largura) {
+        TRelatorio& rel = *danfe::DmDANFE()->Relatorio(nome);
+        rel.LimparVariaveis();
+        for (const char* v : {"MARGEM_ESQ", "MARGEM_DIR"}) rel.DefinirVariavel(v, "'" + std::to_string(margem) + "'");
+        rel.DefinirVariavel("LARGURA_PAG", std::to_string(largura));
+        return ImpressaoPdf::Renderizar(rel, pasta_.path() / (std::string(nome) + ".pdf"));
+    };
+    int margem = 0, largura = 75;
+    const Recibo recibos[] = {
+        {"cash slip", false, [&] { return nfce_.Sangria("TROCO", 1234.56) ? ultimo() : fs::path(); },
+         {"SANGRIA 1234,56", "TOTAL R$ 1234,56", "10/05/24 14:30", "MOTIVO: TROCO"}},
+        {"non-fiscal coupon", false,
+         [&] {
+             return nfce_.ImprimirCupomNaoFiscal({"01", "RECEBIMENTO", "D", "DINHEIRO"}, 1234.56) ? ultimo()
+                                                                                                  : fs::path();
+         },
+         {"RECEBIMENTO 1234,56", "TOTAL R$ 1234,56", "DINHEIRO 1234,56", "14:30"}},
+        {"exchange coupon", false,
+         [&] { return nfce_.ImprimirComprovanteTroca("000456", "1", nullptr) ? ultimo() : fs::path(); },
+         {"Qtde", "1.234,567", "CAMISA POLO", "DOCUMENTO", "FISCAL", "000456", "SÉRIE", "Inscrição",
+          "Estadual:", "CUPOM DE TROCA VALIDO ATE 09/06/2024"}},
+        {"exchange document", false,
+         [&] { return nfce_.ImprimirComprovanteTroca("", "", &troca) ? ultimo() : fs::path(); },
+         {"CAMISA MANGA CURTA ALGODAO PENTEADO", "1.234,567", "003"}},
+        {"card receipt", true, [&] { return nfce_.ImprimirComprovanteTEF(tef, false) ? ultimo() : fs::path(); },
+         valoresTef},
+        {"economic card receipt", true,
+         [&] {
+             std::string texto;
+             for (const std::string& l : tef) texto += l + "\r\n";
+             danfe::DmDANFE()->cdsTef.Limpar();
+             Linha(danfe::DmDANFE()->cdsTef, {{"Comprovante", texto}});
+             return porVariaveis("ComprovanteTEFEconomico", margem, largura);
+         },
+         valoresTef},
+        {"digital-wallet receipt", true,
+         [&] {
+             auto& ds = danfe::DmDANFE()->cdsComprovanteCartDigital;
+             ds.Limpar();
+             Linha(ds, {{"TIPOMOVIMENTO", "PAGAMENTO"}, {"NUMERODOCTO", "123456"}, {"SERIE", "1"},
+                        {"VALOR", "1234,56"}, {"BANCO", "001"}, {"CODCLIENTE", "55"}, {"CLIENTE", "ANA"}});
+             return porVariaveis("ComprovanteCartDigital", margem, largura);
+         },
+         {"movimentação:", "venda", "123456", "Data/Hora", "1234,56", "55-ANA",
+          "Confirme a movimentação do valor com o seu banco"}},
+        {"service invoice", true,
+         [&] {
+             danfe::TdmDANFE& dm = *danfe::DmDANFE();
+             dm.cdsInfoNota.Limpar();
+             dm.cdsFormasPagto.Limpar();
+             Linha(dm.cdsInfoNota, {{"NumeroNfse", "4567"}, {"ValorTotalNota", "1234,56"}});
+             Linha(dm.cdsFormasPagto, {{"Codigo", "1"}, {"FormaPagamento", "Dinheiro"}, {"ValorPago", "1234,56"}});
+             return porVariaveis("DANFSE", margem, largura);
+         },
+         {"Número NFS-e: 4567", "VALOR TOTAL DA NOTA = 1234,56", "Dinheiro 1234,56"}},
+    };
+    config_->DiasTroca = 30;
+    danfe::TdmDANFE& dm = danfe::CriarDmDANFE();
+    Filial(dm, "");
+    Linha(dm.cdsItensVenda, {{"Item", "001"}, {"Descricao", "CAMISA POLO"}, {"Unidade", "UN"},
+                             {"Quantidade", "1.234,567"}});
+    for (const Recibo& r : recibos)
+        for (const int m : {0, 3, 5, 12})
+            for (const int l : r.largura ? std::vector<int>{58, 75, 80} : std::vector<int>{0}) {
+                margem = m;
+                largura = l;
+                config_->MargemEsquerda = config_->MargemDireita = std::to_string(m);
+                config_->LarguraComprovanteTEF = l;
+                const fs::path pdf = r.imprimir();
+                ASSERT_FALSE(pdf.empty()) << r.nome;
+                const std::string texto = testdanfe::TextoPdf(pdf);
+                for (const std::string& v : r.valores)
+                    EXPECT_TRUE(Contem(texto, v)) << r.nome << ", margins " << m << ", paper " << l << ": " << v
+                                                  << "\n" << texto;
+            }
+}
+
+// A long reason and a long branch name are printed whole: the slip grows
+// to hold them, the reason stays on the slip of its amounts.
+TEST_F(RecibosTest, ALongReasonAndALongBranchNameArePrintedWhole) {
+    filial_->NomeEmpresa = "COMERCIO DE PRODUTOS ALIMENTICIOS E BEBIDAS SAO JOAO DA SERR";
+    ASSERT_EQ(filial_->NomeEmpresa.size(), 60u);
+    for (const int linhas : {1, 15, 60}) {
+        std::string motivo;
+        for (int i = 1; i <= linhas; ++i)
+            motivo += (i > 1 ? "\r\n" : "") + std::string("LINHA ") + std::to_string(i) + " DO MOTIVO";
+        EXPECT_TRUE(nfce_.Sangria(motivo, 1234.56)) << linhas;
+        const std::string texto = impressao_->UltimoTexto();
+        const std::string slip = texto.substr(0, texto.find('\f'));
+        for (const std::string& parte : {filial_->NomeEmpresa, std::string("TOTAL R$ 1234,56")})
+            EXPECT_TRUE(Contem(slip, parte)) << linhas << ": " << parte << "\n" << texto;
+        for (int i = 1; i <= linhas; ++i)
+            EXPECT_TRUE(Contem(slip, "LINHA " + std::to_string(i) + " DO MOTIVO"))
+                << linhas << ": " << i << "\n" << texto;
+        EXPECT_GE(TamanhoPagina(impressao_->pdfs.back()).second, 99.5) << linhas;
+    }
+    EXPECT_TRUE(nfce_.ImprimirCupomNaoFiscal({"01", "RECEBIMENTO DE CREDI", "D", "DINHEIRO"}, 12.5));
+    for (const std::string& parte : {filial_->NomeEmpresa, std::string("RECEBIMENTO DE CREDI"), std::string("12,50")})
+        EXPECT_TRUE(Contem(impressao_->UltimoTexto(), parte)) << parte << "\n" << impressao_->UltimoTexto();
+}
+
+TEST_F(RecibosTest, CardReceiptIsPrintedOnlyWhenEveryCopyIs) {
+    // A report printer that answers each print in turn.
+    struct Respostas : relatorio::TImpressaoRelatorio {
+        std::vector<bool> respostas;
+        size_t vez = 0;
+        bool Imprimir(TRelatorio&, const std::string&) override { return respostas.at(vez++); }
+        void Visualizar(TRelatorio&, const std::string&) override {}
+    };
+    const std::vector<bool> casos[] = {{true, true}, {false, true}, {true, false}, {false, false}};
+    config_->CopiasTEF = 2;
+    for (const auto& respostas : casos) {
+        auto impressora = std::make_shared<Respostas>();
+        impressora->respostas = respostas;
+        relatorio::DefinirImpressaoRelatorio(impressora);
+        EXPECT_EQ(nfce_.ImprimirTextoComprovanteTEF("APROVADO", false), respostas[0] && respostas[1])
+            << respostas[0] << respostas[1];
+        EXPECT_EQ(impressora->vez, 2u);
+    }
+}
+
 // ---- the DANFE data module read by the direct printing ----
 
 TEST_F(RecibosTest, DirectPrintingReadsEveryRowOfTheModule) {

@@ -244,6 +244,37 @@ TEST(MFE, ADuplicateWaitsForTheConsultation) {
     }
 }
 
+// A duplicate of a note not yet decided here, sent online or in
+// contingency, or recorded rejected before, leaves it waiting where the
+// monitor consults notes by key (T, STATUSCONTINGENCIA "S"); a late
+// duplicate of a note already authorised or denied changes nothing.
+TEST(MFE, ADuplicateLeavesAnUndecidedNoteToTheMonitor) {
+    struct Caso {
+        const char* antes;         // STATUS
+        const char* contingencia;  // STATUSCONTINGENCIA ("": NULL)
+        const char* status;        // after the duplicate
+        const char* depois;
+    } casos[] = {
+        {"T", "", "T", "S"},
+        {"T", "N", "T", "S"},
+        {"T", "S", "T", "S"},
+        {"R", "", "T", "S"},
+        {"A", "", "A", ""},
+        {"D", "N", "D", "N"},
+    };
+    for (const Caso& c : casos) {
+        const std::string nome = std::string(c.antes) + "/" + c.contingencia;
+        Venda v;
+        const std::string contingencia = *c.contingencia ? std::string("'") + c.contingencia + "'" : "NULL";
+        v.conexao.ExecuteDirect(std::string("UPDATE COMPLNFCE SET STATUS = '") + c.antes +
+                                "', STATUSCONTINGENCIA = " + contingencia);
+        EXPECT_NE(v.Enviar("* rejeita 204 Duplicidade de NF-e [nRec:123456789012345]"), "") << nome;
+        EXPECT_EQ(v.Coluna("STATUS"), c.status) << nome;
+        EXPECT_EQ(v.Coluna("STATUSCONTINGENCIA"), c.depois) << nome;
+        EXPECT_EQ(v.Coluna("PROTOCOLO"), "") << nome;
+    }
+}
+
 TEST(MFE, SessionNumbersComeFromThePdvGenerator) {
     Venda v;
     TMFE mfe("1", &v.conexao);

@@ -42,7 +42,7 @@ protected:
             "'', 'S', '<cancAss/>', '<nfeProc/>', '<sitServ/>', '<recebimento/>', '100', '2024-01-10 10:19:00', "
             "'2024-01-10 10:21:00', 'Autorizado o uso', 1, 0, '', '<enviNFe/>', '12345678909', '', 'José da Silva', "
             "'jose@example.com', 'https://qr?p=1', '4.00', '100', '" + kChave + "', '2024-01-10 11:00:00', 2, "
-            "'200', 'Mensagem ao contribuinte')");
+            "'200', 'Mensagem ao contribuinte', 'S')");
     }
 
     void Venda(const std::string& empresa, const std::string& numero, const std::string& serie,

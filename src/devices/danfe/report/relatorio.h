@@ -119,6 +119,12 @@ public:
     double LarguraPagina = 75;  // millimetres
     double AlturaPagina = 0;    // a fixed page length in millimetres; 0: the page grows with its content
     Margens margens;
+    // The printable width the layout placed its objects against. Printed
+    // with other margins or on other paper, every object is laid out again
+    // against the printable width left (columns keep their proportions, a
+    // right-aligned value stays at the right margin). 0: the width the
+    // report had when first prepared, before its start script ran.
+    double LarguraUtilProjetada = 0;
     std::vector<TBanda> Bandas;
     std::string Impressora;  // printer name; empty: the default printer
     // Run once when the report is prepared, before the first band.
@@ -128,6 +134,9 @@ public:
         Bandas.push_back(std::move(banda));
         return Bandas.back();
     }
+
+    // The paper's width less the side margins, millimetres.
+    double LarguraUtil() const { return LarguraPagina - margens.esquerda - margens.direita; }
 
     // Named parts; null when the report has none of that name.
     TComponente* Componente(const std::string& nome);

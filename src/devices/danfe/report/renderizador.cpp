@@ -54,29 +54,56 @@ public:
             case AlinhamentoH::Direita: opcao.setAlignment(Qt::AlignRight); break;
         }
         const QFontMetricsF fm(fonte);
+        QTextOption entrePalavras = opcao;
+        entrePalavras.setWrapMode(QTextOption::WordWrap);
         for (const QString& paragrafo : TextoQt(o.Texto).split('\n')) {
             auto layout = std::make_unique<QTextLayout>(paragrafo, fonte);
-            layout->setTextOption(opcao);
             // The glyphs shaped for the lines are kept for drawing: without
             // the cache, endLayout lets them go and every draw shapes again.
             layout->setCacheEnabled(true);
-            layout->beginLayout();
+            // Between words first; the blanks that centre a title on a wider
+            // roll go when its first word does not fit after them. Only a
+            // word longer than a line is broken.
             double y = altura_;
-            for (;;) {
-                QTextLine linha = layout->createLine();
-                if (!linha.isValid()) break;
-                linha.setLineWidth(largura);
-                linha.setPosition(QPointF(0, y));
+            bool cabe = !o.QuebraPalavras || Diagramar(*layout, entrePalavras, largura, fm, y);
+            if (!cabe && paragrafo.startsWith(' ')) {
+                y = altura_;
+                auto semBrancos = std::make_unique<QTextLayout>(paragrafo.trimmed(), fonte);
+                semBrancos->setCacheEnabled(true);
+                if ((cabe = Diagramar(*semBrancos, entrePalavras, largura, fm, y))) layout = std::move(semBrancos);
+            }
+            if (!cabe || !o.QuebraPalavras) {
+                y = altura_;
+                Diagramar(*layout, opcao, largura, fm, y);
+            }
+            for (int i = 0; i < layout->lineCount(); ++i) {
+                const QTextLine linha = layout->lineAt(i);
                 esquerda_ = std::min(esquerda_, linha.x());
                 direita_ = std::max(direita_, linha.x() + linha.naturalTextWidth());
-                y += fm.lineSpacing();
             }
-            layout->endLayout();
             altura_ = std::max(y, altura_ + fm.lineSpacing());
             paragrafos_.push_back(std::move(layout));
         }
     }
     double Altura() const { return altura_; }
+    // Lays the paragraph out in lines from `y` on; false when a line is
+    // wider than `largura` (a word that does not fit any line).
+    static bool Diagramar(QTextLayout& layout, const QTextOption& opcao, double largura, const QFontMetricsF& fm,
+                          double& y) {
+        layout.setTextOption(opcao);
+        layout.beginLayout();
+        bool cabe = true;
+        for (;;) {
+            QTextLine linha = layout.createLine();
+            if (!linha.isValid()) break;
+            linha.setLineWidth(largura);
+            linha.setPosition(QPointF(0, y));
+            if (linha.naturalTextWidth() > largura + 0.5) cabe = false;
+            y += fm.lineSpacing();
+        }
+        layout.endLayout();
+        return cabe;
+    }
     // Whether every line drawn at `origem` stays inside `area`.
     bool Cabe(QPointF origem, const QRectF& area) const {
         return origem.y() >= area.top() && origem.y() + altura_ <= area.bottom() &&
@@ -158,6 +185,7 @@ class Diagramador {
 public:
     Diagramador(TRelatorio& r, double alturaMaxima) : r_(r), alturaMaxima_(alturaMaxima) {
         res_.largura = r.LarguraPagina;
+        if (r.LarguraUtilProjetada > 0 && r.LarguraUtil() > 0) escala_ = r.LarguraUtil() / r.LarguraUtilProjetada;
         res_.textos = std::make_shared<CacheTextos>(kPontosPorMm);
         NovaPagina();
     }
@@ -216,6 +244,8 @@ private:
             if (!original.Visivel) continue;
             Item item{original};
             TObjeto& o = item.o;
+            o.X *= escala_;
+            o.Largura *= escala_;
             if (o.Tipo == TipoObjeto::Memo || o.Tipo == TipoObjeto::MarcaDagua || o.Tipo == TipoObjeto::CodigoBarras) {
                 o.Texto = o.Formato.empty() ? r_.Substituir(o.Texto, dataSet, linha)
                                             : SubstituirFormatado(o.Texto, o.Formato, dataSet, linha);
@@ -230,17 +260,24 @@ private:
             }
             itens.push_back(std::move(item));
         }
-        // Objects below a grown text move down with it.
+        // Objects below a grown text move down with it, as far as the
+        // lowest text above them pushes (a caption and its value that grow
+        // side by side push what follows once, not twice).
+        std::vector<size_t> ordem(itens.size());
+        for (size_t i = 0; i < ordem.size(); ++i) ordem[i] = i;
+        std::stable_sort(ordem.begin(), ordem.end(), [&](size_t a, size_t b) { return itens[a].o.Y < itens[b].o.Y; });
         std::vector<double> deslocamento(itens.size(), 0.0);
-        for (size_t i = 0; i < itens.size(); ++i)
-            for (size_t g = 0; g < itens.size(); ++g) {
+        for (size_t i : ordem)
+            for (size_t g : ordem) {
                 if (g == i || itens[g].crescimento <= 0) continue;
                 const TObjeto& a = itens[g].o;
                 const TObjeto& b = itens[i].o;
+                if (a.Y > b.Y) break;
                 const double baseOriginal = a.Y + a.Altura - itens[g].crescimento;
                 const bool abaixo = b.Y >= baseOriginal - 0.01;
                 const bool sobrepoe = b.X < a.X + a.Largura && a.X < b.X + b.Largura;
-                if (abaixo && sobrepoe) deslocamento[i] += itens[g].crescimento;
+                if (abaixo && sobrepoe)
+                    deslocamento[i] = std::max(deslocamento[i], deslocamento[g] + itens[g].crescimento);
             }
         double altura = banda.Altura;
         for (size_t i = 0; i < itens.size(); ++i) {
@@ -274,6 +311,7 @@ private:
     RelatorioPreparado res_;
     double y_ = 0;
     bool vazia_ = true;
+    double escala_ = 1;  // printable width now over the one the layout was built for
 };
 
 QRectF Retangulo(const TObjeto& o, double k) { return QRectF(o.X * k, o.Y * k, o.Largura * k, o.Altura * k); }
@@ -390,11 +428,14 @@ void PintarCodigoBarras(QPainter& p, const TObjeto& o, double k) {
 
 RelatorioPreparado Preparar(TRelatorio& relatorio, double alturaMaximaPagina) {
     GarantirAplicacaoGrafica();
+    if (relatorio.LarguraUtilProjetada <= 0) relatorio.LarguraUtilProjetada = relatorio.LarguraUtil();
     if (relatorio.ScriptInicial) relatorio.ScriptInicial(relatorio);
     if (relatorio.AlturaPagina <= 0) return Diagramador(relatorio, alturaMaximaPagina).Executar();
-    // Pages of a fixed length: what does not fit goes on to the next page.
+    // Pages of a fixed length: what does not fit goes on to the next page;
+    // a band taller than a page makes its page longer, never cut.
     RelatorioPreparado preparado = Diagramador(relatorio, relatorio.AlturaPagina).Executar();
-    for (PaginaPreparada& pagina : preparado.paginas) pagina.altura = relatorio.AlturaPagina;
+    for (PaginaPreparada& pagina : preparado.paginas)
+        pagina.altura = std::max(pagina.altura, relatorio.AlturaPagina);
     return preparado;
 }
 

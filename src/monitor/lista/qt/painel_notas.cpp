@@ -288,17 +288,7 @@ namespace monitor::qt {
 
 std::vector<LinhaNota> TPainelNotas::LinhasNotas() {
     std::vector<LinhaNota> linhas;
-    for (const auto& nota : lista_.Notas()) {
-        LinhaNota linha;
-        linha.Nota = nota.Nota();
-        linha.Status = nota.Status();
-        linha.MARCADOR = nota.MARCADOR();
-        linha.IndStatus = nota.IndStatus();
-        linha.ChaveAcesso = nota.ChaveAcesso();
-        linha.CodPedido = nota.CodPedido();
-        linha.ChaveAcessoOriginal = nota.ChaveAcessoOriginal();
-        linhas.push_back(std::move(linha));
-    }
+    for (const auto& nota : lista_.Notas()) linhas.push_back(LinhaDaNota(nota));
     return linhas;
 }
 

@@ -134,4 +134,67 @@ TEST_F(RenderizadorTest, ARepeatedTextIsDrawnAtEachPlaceWithItsOwnWidthAndAlignm
     EXPECT_EQ(tintaEm(35, 30, 50), 0);
 }
 
+// ---- laying the bands out ----
+
+// The placed object of that text on the first page.
+const TObjeto* Colocado(const RelatorioPreparado& p, const std::string& texto) {
+    for (const auto& item : p.paginas.front().objetos)
+        if (item.objeto.Texto == texto) return &item.objeto;
+    return nullptr;
+}
+
+TEST_F(RenderizadorTest, ObjectsAreLaidOutAgainstThePrintableWidthTheStartScriptLeaves) {
+    struct Caso {
+        double largura, esquerda, direita;
+    };
+    for (const Caso c : {Caso{75, 0, 0}, Caso{75, 5, 5}, Caso{75, 12, 0}, Caso{58, 3, 3}, Caso{80, 0, 0}}) {
+        TRelatorio r("r");
+        r.LarguraPagina = 75;  // built for 75 mm less 5 mm of margins
+        r.margens.esquerda = 3;
+        r.margens.direita = 2;
+        TBanda b("b");
+        b.Altura = 6;
+        b.Adicionar(Memo(0, 0, 35, 6, "TOTAL R$"));
+        b.Adicionar(Memo(35, 0, 35, 6, "1234,56", AlinhamentoH::Direita));
+        r.Adicionar(std::move(b));
+        r.ScriptInicial = [c](TRelatorio& rel) {
+            rel.LarguraPagina = c.largura;
+            rel.margens.esquerda = c.esquerda;
+            rel.margens.direita = c.direita;
+        };
+        for (int vez = 0; vez < 2; ++vez) {  // prepared again, the same
+            const RelatorioPreparado p = Preparar(r);
+            const TObjeto* rotulo = Colocado(p, "TOTAL R$");
+            const TObjeto* valor = Colocado(p, "1234,56");
+            ASSERT_TRUE(rotulo && valor);
+            EXPECT_NEAR(rotulo->X, c.esquerda, 1e-9) << c.largura << " " << c.esquerda;
+            EXPECT_NEAR(valor->X + valor->Largura, c.largura - c.direita, 1e-9) << c.largura << " " << c.esquerda;
+            EXPECT_NEAR(valor->X, rotulo->X + rotulo->Largura, 1e-9);
+        }
+    }
+}
+
+TEST_F(RenderizadorTest, TextsGrowingSideBySidePushWhatFollowsOnceAndAFixedPageGrowsToHoldItsBand) {
+    TRelatorio r("r");
+    r.LarguraPagina = 40;
+    r.AlturaPagina = 20;
+    TBanda b("b");
+    b.Altura = 10;
+    const std::string longo = "PALAVRA PALAVRA PALAVRA PALAVRA PALAVRA PALAVRA PALAVRA PALAVRA";
+    TObjeto esquerda = Memo(0, 0, 20, 5, longo), direita = Memo(20, 0, 20, 5, longo + " ");
+    esquerda.Cresce = direita.Cresce = true;
+    b.Adicionar(esquerda);
+    b.Adicionar(direita);
+    b.Adicionar(Memo(0, 5, 40, 5, "ABAIXO"));
+    r.Adicionar(std::move(b));
+    const RelatorioPreparado p = Preparar(r);
+    ASSERT_EQ(p.paginas.size(), 1u);
+    const TObjeto* e = Colocado(p, longo);
+    const TObjeto* abaixo = Colocado(p, "ABAIXO");
+    ASSERT_TRUE(e && abaixo);
+    EXPECT_GT(e->Altura, 20);
+    EXPECT_NEAR(abaixo->Y, e->Y + e->Altura, 0.5);
+    EXPECT_GE(p.paginas.front().altura, abaixo->Y + abaixo->Altura);
+}
+
 }  // namespace

@@ -1,0 +1,58 @@
+// ctest-label: complnfce
+// ctest-needs: firebird
+// The consumer e-mail a note owes, marked in its COMPLNFCE row: marked and
+// taken back by the note's identity, listed per branch, and cleared by the
+// key the row holds whatever form its number and series are stored in.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "erp_test_database.h"
+#include "foundation/erp/email_devido_nota.h"
+
+using foundation::TEmailDevidoNota;
+using foundation::TIdentidadeNota;
+
+namespace {
+
+TEST(EmailDevidoNota, MarkedListedAndClearedByTheRowsOwnKey) {
+    erptest::BancoErp banco;
+    const struct {
+        const char* empresa;
+        const char* numero;
+        const char* serie;  // as the row stores it
+    } linhas[] = {
+        {"01", "00000123", "01"},
+        {"01", "124", "1"},    // a series stored without its zero
+        {"01", "125", "A0"},   // series 910
+        {"02", "00000123", "01"},  // another branch
+        {"01", "12X", "01"},   // names no note
+    };
+    for (const auto& l : linhas)
+        banco.Executar(std::string("INSERT INTO COMPLNFCE (CODEMPRESA, NUMNFCE, SERIE) VALUES ('") + l.empresa +
+                       "', '" + l.numero + "', '" + l.serie + "')");
+
+    // Marked by the identity the point of sale holds.
+    TEmailDevidoNota::Marcar(banco.conexao(), TIdentidadeNota("01", "00000123", "1"));
+    TEmailDevidoNota::Marcar(banco.conexao(), TIdentidadeNota("01", "125", "910"));
+    TEmailDevidoNota::Marcar(banco.conexao(), TIdentidadeNota("02", "00000123", "1"));
+    banco.Executar("UPDATE COMPLNFCE SET EMAILPENDENTE = 'S' WHERE NUMNFCE IN ('124', '12X')");
+
+    auto marcadas = TEmailDevidoNota::Marcadas(banco.conexao(), "01");
+    ASSERT_EQ(marcadas.size(), 3u);
+    std::vector<std::string> notas;
+    for (const auto& m : marcadas) notas.push_back(m.nota.Descricao() + " " + m.codPedido);
+    std::sort(notas.begin(), notas.end());
+    EXPECT_EQ(notas, (std::vector<std::string>{"00000123/01 01000123", "124/01 01000124", "125/910 A0000125"}));
+
+    for (const auto& m : marcadas) TEmailDevidoNota::Desmarcar(banco.conexao(), m);
+    EXPECT_TRUE(TEmailDevidoNota::Marcadas(banco.conexao(), "01").empty());
+    // The other branch's mark stays until taken back.
+    ASSERT_EQ(TEmailDevidoNota::Marcadas(banco.conexao(), "02").size(), 1u);
+    TEmailDevidoNota::Desmarcar(banco.conexao(), TIdentidadeNota("02", "00000123", "01"));
+    EXPECT_TRUE(TEmailDevidoNota::Marcadas(banco.conexao(), "02").empty());
+}
+
+}  // namespace
