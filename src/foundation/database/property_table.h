@@ -230,8 +230,13 @@ bool Write(V& target, const PropertyValue& value) {
     else if constexpr (kind == PropertyKind::Boolean) return ToBool(value, target);
     else if constexpr (kind == PropertyKind::Integer || kind == PropertyKind::Int64) {
         int64_t i = 0;
-        // A number the member cannot hold is refused, never wrapped.
-        if (!ToInt64(value, i) || !std::in_range<V>(i)) return false;
+        if (!ToInt64(value, i)) return false;
+        // A byte field takes the low 8 bits of its value, as the ERP's own
+        // reader gives it; any other number the member cannot hold is
+        // refused, never wrapped.
+        if constexpr (!std::is_same_v<V, uint8_t>) {
+            if (!std::in_range<V>(i)) return false;
+        }
         target = static_cast<V>(i);
         return true;
     } else if constexpr (kind == PropertyKind::Float) {

@@ -315,8 +315,8 @@ TEST_F(ComplnfceDao, RefusedUpdateReportsTheReasonAndChangesNothing) {
     };
     const Caso casos[] = {
         {"key of 45 characters", [](TComplnfce& c) { c.Chaveacesso = kChave + "0"; }, "truncation"},
-        {"text the table's charset cannot hold", [](TComplnfce& c) { c.Nfceassinadaxml = "<NFe>\u2713</NFe>"; },
-         "transliterate"},
+        {"text the table's charset cannot hold", [](TComplnfce& c) { c.Email = "jos\u2713@example.com"; },
+         "não representa"},
     };
     for (const Caso& caso : casos) {
         auto c = dao_.buscaPorChave(foundation::TIdentidadeNota("1", "10", "1"));
@@ -340,6 +340,7 @@ TEST_F(ComplnfceDao, RefusedUpdateReportsTheReasonAndChangesNothing) {
         // The record is still the one read: put right, it writes.
         c->Chaveacesso = kChave;
         c->Nfceassinadaxml = "<NFe>assinada</NFe>";
+        c->Email = "novo@example.com";
         EXPECT_TRUE(dao_.atualiza(*c)) << caso.nome;
         EXPECT_EQ(Texto("STATUS"), "A") << caso.nome;
         banco_.Executar("UPDATE COMPLNFCE SET STATUS = 'T', EMAIL = 'jose@example.com'" + kOnde);
