@@ -318,6 +318,23 @@ TEST_F(VendasAmostraGeracaoTest, SalesWithCentsAreIssuedOrRefusedByName) {
           "UPDATE NFSAIDC SET TOTALNF = 24.8949 WHERE NUMNF = '000310'",
           "UPDATE ENCEFAT SET VLRTROCO = 5.11 WHERE CODPEDIDO = '01000310'"},
          {"<vNF>24.89</vNF>", "<tPag>01</tPag><vPag>30.00</vPag>", "<vTroco>5.11</vTroco>", "!<tPag>99</tPag>"}},
+        {"a total of 24.895 paid 30.00 in cash with the 5.105 change the till keeps", "000310",
+         {"UPDATE NFSAIDI SET DESCONTOVLR = 0.005 WHERE NUMNF = '000310'",
+          "UPDATE NFSAIDC SET TOTALNF = 24.895 WHERE NUMNF = '000310'",
+          "UPDATE ENCEFAT SET VLRTROCO = 5.105 WHERE CODPEDIDO = '01000310'"},
+         {"<vNF>24.90</vNF>", "<tPag>01</tPag><vPag>30.00</vPag>", "<vTroco>5.10</vTroco>", "!<tPag>99</tPag>"}},
+        {"24.89 paid 12.445 in cash and 12.445 by debit card", "000310",
+         {"UPDATE NFSAIDI SET DESCONTOVLR = 0.01 WHERE NUMNF = '000310'",
+          "UPDATE NFSAIDC SET TOTALNF = 24.89 WHERE NUMNF = '000310'",
+          "UPDATE ENCEFAT SET VLRDINHEIRO = 12.445, VLRTROCO = 0, VLRCARTAO = 12.445 WHERE CODPEDIDO = '01000310'",
+          "INSERT INTO CONVENCEFAT (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, SEQUENCIA, CONVENIO, VALOR, CODAUTORIZACAO) "
+          "VALUES ('01', '56', '01000310', 1, '001', 12.445, '654321')"},
+         {"<vNF>24.89</vNF>", "<cAut>654321</cAut>", "!<tPag>99</tPag>"}},
+        {"a debit card of 20.00 and 10.00 in cash with 5.10 change", "000310",
+         {"UPDATE ENCEFAT SET VLRDINHEIRO = 10.00, VLRTROCO = 5.10, VLRCARTAO = 20.00 WHERE CODPEDIDO = '01000310'",
+          "INSERT INTO CONVENCEFAT (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, SEQUENCIA, CONVENIO, VALOR, CODAUTORIZACAO) "
+          "VALUES ('01', '56', '01000310', 1, '001', 20.00, '654321')"},
+         {"<vNF>24.90</vNF>", "<cAut>654321</cAut>", "<vTroco>5.10</vTroco>", "!<tPag>99</tPag>"}},
         {"the service's share of the note's discount taken once off its ISS base", "000315",
          {"UPDATE NFSAIDI SET DESCRATEADO = 1.00, TOTDESCITEM = 1.00, PERCRATEIOITEM = 100 "
           "WHERE NUMNF = '000315' AND ID_ITEM = 8",
