@@ -261,6 +261,18 @@ TEST_F(Pagamento, RelatedImportedOrderIsReadAndALoopEnds) {
               "<CNPJ>60701190000104</CNPJ><tBand>02</tBand><cAut>C9</cAut></card></detPag></pag>");
 }
 
+// Each written in cents, cash and a card of 12.445 pay 24.90 against a
+// total of 24.89: both stay in the note, the cent of their rounding taken
+// off one of them.
+TEST_F(Pagamento, TwoHalfCentPaymentsStayTheSalesOwn) {
+    conexao_.ExecuteDirect(Encefat("01000353", "VLRDINHEIRO, VLRCARTAO", "12.445, 12.445"));
+    conexao_.ExecuteDirect(Cartao("01000353", 1, "002", "12.445", "C9"));
+    EXPECT_EQ(Gerar(Pedido("01000353", 24.89), RegrasAtuais()),
+              "<pag><detPag><indPag>0</indPag><tPag>01</tPag><vPag>12.44</vPag></detPag><detPag><indPag>1</indPag>"
+              "<tPag>03</tPag><vPag>12.45</vPag><card><tpIntegra>1</tpIntegra><CNPJ>60701190000104</CNPJ>"
+              "<tBand>02</tBand><cAut>C9</cAut></card></detPag></pag>");
+}
+
 TEST_F(Pagamento, MissingKeysAndFailingReadsAppendNothing) {
     pugi::xml_document doc;
     pugi::xml_node infNFe = doc.append_child("infNFe");
