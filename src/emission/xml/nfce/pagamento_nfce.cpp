@@ -386,7 +386,16 @@ int64_t PagoEmCentavos(const TPag& pag) {
     return pago - (pag.vTroco > kTolerancia ? Centavos(pag.vTroco) : 0);
 }
 
-bool Cobre(const TPag& pag, double vNF) { return PagoEmCentavos(pag) == Centavos(vNF); }
+// What the entries pay less the change, from their own values, in cents.
+int64_t PagoPelaVenda(const TPag& pag) {
+    return Centavos(TPagamentoNFCe::SomaPagamentos(pag.ColdetPag) - (pag.vTroco > kTolerancia ? pag.vTroco : 0));
+}
+
+// Paid as written, or by the payments' own values (their rounding cents
+// are placed by AcertarCentavos).
+bool Cobre(const TPag& pag, double vNF) {
+    return PagoEmCentavos(pag) == Centavos(vNF) || PagoPelaVenda(pag) == Centavos(vNF);
+}
 
 // Payments whose own values pay vNF, each rounded to cents on its own
 // (30.00 less a change of 5.105 for 24.895; 12.445 twice for 24.89), are
@@ -395,7 +404,7 @@ bool Cobre(const TPag& pag, double vNF) { return PagoEmCentavos(pag) == Centavos
 // sale's own payments.
 void AcertarCentavos(TPag& pag, double vNF) {
     const bool troco = pag.vTroco > kTolerancia;
-    if (Centavos(TPagamentoNFCe::SomaPagamentos(pag.ColdetPag) - (troco ? pag.vTroco : 0)) != Centavos(vNF)) return;
+    if (PagoPelaVenda(pag) != Centavos(vNF)) return;
     int64_t sobra = PagoEmCentavos(pag) - Centavos(vNF);
     if (sobra != 0 && troco && Centavos(pag.vTroco) + sobra > 0) {
         pag.vTroco = static_cast<double>(Centavos(pag.vTroco) + sobra) / 100;
