@@ -406,7 +406,8 @@ void AcertarCentavos(TPag& pag, double vNF) {
     const bool troco = pag.vTroco > kTolerancia;
     if (PagoPelaVenda(pag) != Centavos(vNF)) return;
     int64_t sobra = PagoEmCentavos(pag) - Centavos(vNF);
-    if (sobra != 0 && troco && Centavos(pag.vTroco) + sobra > 0) {
+    // A change that rounds to nothing is none (24.90 for 24.895).
+    if (sobra != 0 && troco && Centavos(pag.vTroco) + sobra >= 0) {
         pag.vTroco = static_cast<double>(Centavos(pag.vTroco) + sobra) / 100;
         return;
     }
