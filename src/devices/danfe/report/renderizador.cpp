@@ -8,6 +8,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegularExpression>
 #include <QPdfWriter>
 #include <QPen>
 #include <QTextLayout>
@@ -145,11 +146,32 @@ public:
         chave += static_cast<char>(o.alinhamentoH);
         chave += static_cast<char>(o.QuebraPalavras);
         auto [it, novo] = textos_.try_emplace(std::move(chave));
-        if (novo) it->second = std::make_unique<TextoDiagramado>(o, Fonte(o.fonte), largura);
+        if (novo) {
+            // A word wider than its place (a price in a column narrowed by
+            // the margins) is drawn smaller rather than cut, down to a size
+            // that still reads; a longer word is broken.
+            relatorio::Fonte fonte = o.fonte;
+            const double escala = EscalaPalavras(o.Texto, Fonte(fonte), largura);
+            if (escala < 1) fonte.pontos *= escala;
+            it->second = std::make_unique<TextoDiagramado>(o, Fonte(fonte), largura);
+        }
         return *it->second;
     }
 
 private:
+    // The factor that brings the widest word of `texto` within `largura`
+    // device units; 1 when every word fits or when it would read too small.
+    static double EscalaPalavras(const std::string& texto, const QFont& fonte, double largura) {
+        constexpr double kMenorEscala = 0.6;
+        const QFontMetricsF fm(fonte);
+        double maior = 0;
+        for (const QString& palavra : TextoQt(texto).split(QRegularExpression("\\s+"), Qt::SkipEmptyParts))
+            maior = std::max(maior, fm.horizontalAdvance(palavra));
+        if (maior <= largura) return 1;
+        const double escala = largura / maior * 0.98;  // the pixel size is rounded
+        return escala >= kMenorEscala ? escala : 1;
+    }
+
     template <class T>
     static void Acrescentar(std::string& chave, const T& valor) {
         chave.append(reinterpret_cast<const char*>(&valor), sizeof valor);
