@@ -284,23 +284,33 @@ private:
         }
         // Objects below a grown text move down with it, as far as the
         // lowest text above them pushes (a caption and its value that grow
-        // side by side push what follows once, not twice).
+        // side by side push what follows once, not twice). Objects that
+        // start on the same line move together: a value stays on the line
+        // of its caption when a caption above it wrapped.
         std::vector<size_t> ordem(itens.size());
         for (size_t i = 0; i < ordem.size(); ++i) ordem[i] = i;
         std::stable_sort(ordem.begin(), ordem.end(), [&](size_t a, size_t b) { return itens[a].o.Y < itens[b].o.Y; });
         std::vector<double> deslocamento(itens.size(), 0.0);
-        for (size_t i : ordem)
-            for (size_t g : ordem) {
-                if (g == i || itens[g].crescimento <= 0) continue;
-                const TObjeto& a = itens[g].o;
-                const TObjeto& b = itens[i].o;
-                if (a.Y > b.Y) break;
-                const double baseOriginal = a.Y + a.Altura - itens[g].crescimento;
-                const bool abaixo = b.Y >= baseOriginal - 0.01;
-                const bool sobrepoe = b.X < a.X + a.Largura && a.X < b.X + b.Largura;
-                if (abaixo && sobrepoe)
-                    deslocamento[i] = std::max(deslocamento[i], deslocamento[g] + itens[g].crescimento);
+        for (size_t inicio = 0; inicio < ordem.size();) {
+            size_t fim = inicio;
+            while (fim < ordem.size() && itens[ordem[fim]].o.Y - itens[ordem[inicio]].o.Y < 0.01) ++fim;
+            double daLinha = 0;
+            for (size_t k = inicio; k < fim; ++k) {
+                const size_t i = ordem[k];
+                for (size_t g : ordem) {
+                    if (g == i || itens[g].crescimento <= 0) continue;
+                    const TObjeto& a = itens[g].o;
+                    const TObjeto& b = itens[i].o;
+                    if (a.Y > b.Y) break;
+                    const double baseOriginal = a.Y + a.Altura - itens[g].crescimento;
+                    const bool abaixo = b.Y >= baseOriginal - 0.01;
+                    const bool sobrepoe = b.X < a.X + a.Largura && a.X < b.X + b.Largura;
+                    if (abaixo && sobrepoe) daLinha = std::max(daLinha, deslocamento[g] + itens[g].crescimento);
+                }
             }
+            for (size_t k = inicio; k < fim; ++k) deslocamento[ordem[k]] = daLinha;
+            inicio = fim;
+        }
         double altura = banda.Altura;
         for (size_t i = 0; i < itens.size(); ++i) {
             itens[i].o.Y += deslocamento[i];
