@@ -24,7 +24,9 @@ public:
     };
 
     // One statement each, committed at once unless the caller holds a
-    // transaction on the connection. Database errors propagate.
+    // transaction on the connection. Database errors propagate. On an
+    // older database without the column each does nothing (the general
+    // log says so once): a sale or a run is never held up by it.
     static void Marcar(SqlConnection& conexao, const TIdentidadeNota& nota);
     static void Desmarcar(SqlConnection& conexao, const TIdentidadeNota& nota);
     // The mark of a row Marcadas read, by the key the row holds: whatever

@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "erp_test_database.h"
 #include "foundation/erp/email_devido_nota.h"
+#include "foundation/logging/logs.h"
+#include "support/temp_dir.h"
 
 using foundation::TEmailDevidoNota;
 using foundation::TIdentidadeNota;
@@ -53,6 +56,34 @@ TEST(EmailDevidoNota, MarkedListedAndClearedByTheRowsOwnKey) {
     ASSERT_EQ(TEmailDevidoNota::Marcadas(banco.conexao(), "02").size(), 1u);
     TEmailDevidoNota::Desmarcar(banco.conexao(), TIdentidadeNota("02", "00000123", "01"));
     EXPECT_TRUE(TEmailDevidoNota::Marcadas(banco.conexao(), "02").empty());
+}
+
+// An older database whose COMPLNFCE lacks the column: marking, clearing
+// and listing do nothing and raise nothing (a sale is never held up, a run
+// logs no error), and the column's absence is logged once, not per call.
+TEST(EmailDevidoNota, AnOlderDatabaseWithoutTheColumnIsLeftAloneAndToldOnce) {
+    erptest::BancoErp banco;
+    banco.Executar("DROP INDEX IDX_COMPLNFCE_EMAILPENDENTE");
+    banco.Executar("ALTER TABLE COMPLNFCE DROP EMAILPENDENTE");
+    banco.Executar("INSERT INTO COMPLNFCE (CODEMPRESA, NUMNFCE, SERIE) VALUES ('01', '00000123', '01')");
+    const auto avisos = [] {
+        const auto arquivo = foundation::GetLogArquivo().NomeArquivo();
+        const std::string log = std::filesystem::exists(arquivo) ? testsupport::ReadFile(arquivo) : "";
+        long n = 0;
+        for (size_t p = log.find("EMAILPENDENTE"); p != std::string::npos; p = log.find("EMAILPENDENTE", p + 1)) ++n;
+        return n;
+    };
+    const long antes = avisos();
+    const TIdentidadeNota nota("01", "00000123", "1");
+    for (int vez = 0; vez < 3; ++vez) {
+        SCOPED_TRACE(vez);
+        EXPECT_NO_THROW(TEmailDevidoNota::Marcar(banco.conexao(), nota));
+        EXPECT_NO_THROW(TEmailDevidoNota::Desmarcar(banco.conexao(), nota));
+        std::vector<TEmailDevidoNota::Marcada> marcadas;
+        EXPECT_NO_THROW(marcadas = TEmailDevidoNota::Marcadas(banco.conexao(), "01"));
+        EXPECT_TRUE(marcadas.empty());
+    }
+    EXPECT_EQ(avisos() - antes, 1);
 }
 
 }  // namespace
