@@ -72,8 +72,13 @@ std::vector<TEmailDevidoNota::Marcada> TEmailDevidoNota::Marcadas(SqlConnection&
                                                                  const std::string& codEmpresa) {
     std::vector<Marcada> marcadas;
     if (!ColunaPresente(conexao)) return marcadas;
+    // Only notes the point of sale is done with: authorised (its own e-mail
+    // failed) or handed over to contingency. A note still in transmission
+    // stays with the till, which clears the mark once it has e-mailed the
+    // consumer itself; taking it now would send a second e-mail.
     SqlQuery query(conexao,
-                   "SELECT NUMNFCE, SERIE FROM COMPLNFCE WHERE CODEMPRESA = :PCODEMPRESA AND EMAILPENDENTE = 'S'");
+                   "SELECT NUMNFCE, SERIE FROM COMPLNFCE WHERE CODEMPRESA = :PCODEMPRESA AND EMAILPENDENTE = 'S'"
+                   " AND (STATUS = 'A' OR STATUSCONTINGENCIA = 'S')");
     query.ParamByName("PCODEMPRESA").SetString(codEmpresa);
     query.Open();
     for (; !query.Eof(); query.Next()) {

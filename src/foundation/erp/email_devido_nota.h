@@ -32,7 +32,8 @@ public:
     // The mark of a row Marcadas read, by the key the row holds: whatever
     // form its series is stored in, the mark read is the mark cleared.
     static void Desmarcar(SqlConnection& conexao, const Marcada& marcada);
-    // The branch's marked notes; a row that names no note is left out.
+    // The branch's marked notes the point of sale is done with (authorised,
+    // or in contingency); a row that names no note is left out.
     static std::vector<Marcada> Marcadas(SqlConnection& conexao, const std::string& codEmpresa);
 };
 

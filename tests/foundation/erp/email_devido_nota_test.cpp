@@ -26,22 +26,29 @@ TEST(EmailDevidoNota, MarkedListedAndClearedByTheRowsOwnKey) {
         const char* empresa;
         const char* numero;
         const char* serie;  // as the row stores it
+        const char* status;
+        const char* contingencia;
     } linhas[] = {
-        {"01", "00000123", "01"},
-        {"01", "124", "1"},    // a series stored without its zero
-        {"01", "125", "A0"},   // series 910
-        {"02", "00000123", "01"},  // another branch
-        {"01", "12X", "01"},   // names no note
+        {"01", "00000123", "01", "A", "NULL"},
+        {"01", "124", "1", "T", "'S'"},     // a series stored without its zero
+        {"01", "125", "A0", "A", "'N'"},    // series 910
+        {"02", "00000123", "01", "T", "'S'"},  // another branch
+        {"01", "12X", "01", "A", "NULL"},   // names no note
+        // Still in the till's hands: its transmission has not ended.
+        {"01", "126", "01", "T", "NULL"},
+        {"01", "127", "01", "T", "'N'"},
     };
     for (const auto& l : linhas)
-        banco.Executar(std::string("INSERT INTO COMPLNFCE (CODEMPRESA, NUMNFCE, SERIE) VALUES ('") + l.empresa +
-                       "', '" + l.numero + "', '" + l.serie + "')");
+        banco.Executar(std::string("INSERT INTO COMPLNFCE (CODEMPRESA, NUMNFCE, SERIE, STATUS, STATUSCONTINGENCIA) "
+                                   "VALUES ('") +
+                       l.empresa + "', '" + l.numero + "', '" + l.serie + "', '" + l.status + "', " +
+                       l.contingencia + ")");
 
     // Marked by the identity the point of sale holds.
     TEmailDevidoNota::Marcar(banco.conexao(), TIdentidadeNota("01", "00000123", "1"));
     TEmailDevidoNota::Marcar(banco.conexao(), TIdentidadeNota("01", "125", "910"));
     TEmailDevidoNota::Marcar(banco.conexao(), TIdentidadeNota("02", "00000123", "1"));
-    banco.Executar("UPDATE COMPLNFCE SET EMAILPENDENTE = 'S' WHERE NUMNFCE IN ('124', '12X')");
+    banco.Executar("UPDATE COMPLNFCE SET EMAILPENDENTE = 'S' WHERE NUMNFCE IN ('124', '12X', '126', '127')");
 
     auto marcadas = TEmailDevidoNota::Marcadas(banco.conexao(), "01");
     ASSERT_EQ(marcadas.size(), 3u);
@@ -52,6 +59,10 @@ TEST(EmailDevidoNota, MarkedListedAndClearedByTheRowsOwnKey) {
 
     for (const auto& m : marcadas) TEmailDevidoNota::Desmarcar(banco.conexao(), m);
     EXPECT_TRUE(TEmailDevidoNota::Marcadas(banco.conexao(), "01").empty());
+    // The till's own notes keep their marks until it is done with them.
+    banco.Executar("UPDATE COMPLNFCE SET STATUS = 'A' WHERE NUMNFCE = '126'");
+    banco.Executar("UPDATE COMPLNFCE SET STATUSCONTINGENCIA = 'S' WHERE NUMNFCE = '127'");
+    EXPECT_EQ(TEmailDevidoNota::Marcadas(banco.conexao(), "01").size(), 2u);
     // The other branch's mark stays until taken back.
     ASSERT_EQ(TEmailDevidoNota::Marcadas(banco.conexao(), "02").size(), 1u);
     TEmailDevidoNota::Desmarcar(banco.conexao(), TIdentidadeNota("02", "00000123", "01"));
