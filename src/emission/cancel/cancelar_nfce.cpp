@@ -148,7 +148,7 @@ std::string CancelarNFCe(foundation::SqlConnection& conexao, const std::string& 
                "dentro de alguns minutos.";
 
     try {
-        resultado = TratarRetornoEvento(conexao, registro.GetArquivoRetorno());
+        resultado = TratarRetornoEvento(conexao, registro.GetArquivoRetorno(), registro.GetChaveAcesso());
     } catch (const std::exception& e) {
         resultado = e.what();
     }

@@ -24,6 +24,7 @@ public:
 
     const std::string& GetCStat() const { return cStat_; }
     const std::string& GetXMotivo() const { return xMotivo_; }
+    const std::string& GetChNFe() const { return chNFe_; }
     // True when the answer carries an event of its own (infEvento); a batch
     // answer without one registers nothing, whatever its cStat.
     bool TemEvento() const { return !semEvento_; }

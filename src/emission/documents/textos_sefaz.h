@@ -49,10 +49,12 @@ std::string MontarProtNFe(const std::string& chave, const std::string& ns, const
 std::string MontarRetConsReciNFe(const std::string& chave, const std::string& versao,
                                  const TXMLTRetConsSitNFe& retorno, const std::string& ns);
 
-// Empty when the event answer file tells the event was registered (its
-// infEvento's cStat 135 or 155), else the user text of its rejection; a
-// batch answer without infEvento is never a registration. Raises the event
-// reader's failures (missing file, unreadable answer).
-std::string TratarRetornoEvento(foundation::SqlConnection& conexao, const std::string& arquivo);
+// Empty when the event answer file tells the event was registered for the
+// note of access key `chave` (its infEvento's cStat 135 or 155, its chNFe
+// that key), else the user text of its rejection; a batch answer without
+// infEvento, or the event of another note, is never a registration. Raises
+// the event reader's failures (missing file, unreadable answer).
+std::string TratarRetornoEvento(foundation::SqlConnection& conexao, const std::string& arquivo,
+                                const std::string& chave);
 
 }  // namespace emission

@@ -24,13 +24,16 @@ public:
     };
 
     // One statement each, committed at once unless the caller holds a
-    // transaction on the connection. Database errors propagate.
+    // transaction on the connection. Database errors propagate. On an
+    // older database without the column each does nothing (the general
+    // log says so once): a sale or a run is never held up by it.
     static void Marcar(SqlConnection& conexao, const TIdentidadeNota& nota);
     static void Desmarcar(SqlConnection& conexao, const TIdentidadeNota& nota);
     // The mark of a row Marcadas read, by the key the row holds: whatever
     // form its series is stored in, the mark read is the mark cleared.
     static void Desmarcar(SqlConnection& conexao, const Marcada& marcada);
-    // The branch's marked notes; a row that names no note is left out.
+    // The branch's marked notes the point of sale is done with (authorised,
+    // or in contingency); a row that names no note is left out.
     static std::vector<Marcada> Marcadas(SqlConnection& conexao, const std::string& codEmpresa);
 };
 

@@ -1,12 +1,16 @@
 #include "foundation/erp/produto_dao.h"
 
 #include <cctype>
+#include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include "foundation/database/entity_rows.h"
 #include "foundation/database/sql_query.h"
 #include "foundation/erp/parametro_texto.h"
 #include "foundation/logging/logs.h"
 #include "foundation/parameters/para_pesq.h"
+#include "foundation/util/errors.h"
 #include "foundation/util/funcoes.h"
 #include "foundation/util/texto.h"
 
@@ -27,6 +31,9 @@ bool CabeEm(const std::string& valor, int tamanho) {
     const size_t fim = valor.find_last_not_of(' ');
     return tamanho <= 0 || Length(std::string_view(valor).substr(0, fim == std::string::npos ? 0 : fim + 1)) <= tamanho;
 }
+
+// RDB$FIELD_TYPE of the number columns.
+constexpr int kSmallint = 7, kInteger = 8, kBigint = 16, kFloat = 10, kDouble = 27;
 
 // The product code followed by the grade code, as the grade step compares it.
 constexpr int kTamanhoCodigoComGrade = 50;
@@ -114,19 +121,22 @@ bool TProdutoDaoImpl::Executar(SqlQuery& query, const std::string& sql, const Sq
     return !query.IsEmpty();
 }
 
-const std::map<std::string, int>& TProdutoDaoImpl::ColunasDe(const std::string& tabela) {
+const std::map<std::string, TProdutoDaoImpl::Coluna>& TProdutoDaoImpl::ColunasDe(const std::string& tabela) {
     auto [it, nova] = colunas_.try_emplace(tabela);
     if (nova) {
         // CHAR (14) and VARCHAR (37) hold a length in characters.
         SqlQuery q(*conexao_,
-                   "SELECT TRIM(RF.RDB$FIELD_NAME) AS NOME,"
+                   "SELECT TRIM(RF.RDB$FIELD_NAME) AS NOME, F.RDB$FIELD_TYPE AS TIPO,"
                    " CASE WHEN F.RDB$FIELD_TYPE IN (14, 37)"
-                   " THEN COALESCE(F.RDB$CHARACTER_LENGTH, F.RDB$FIELD_LENGTH) ELSE 0 END AS TAMANHO"
+                   " THEN COALESCE(F.RDB$CHARACTER_LENGTH, F.RDB$FIELD_LENGTH) ELSE 0 END AS TAMANHO,"
+                   " COALESCE(F.RDB$FIELD_SCALE, 0) AS ESCALA"
                    " FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE"
                    " WHERE RF.RDB$RELATION_NAME = :TABELA");
         q.ParamByName("TABELA").SetString(tabela);
         for (q.Open(); !q.Eof(); q.Next())
-            it->second[UpperCase(q.FieldByName("NOME").AsString())] = q.FieldByName("TAMANHO").AsInteger();
+            it->second[UpperCase(q.FieldByName("NOME").AsString())] = {
+                q.FieldByName("TIPO").AsInteger(), q.FieldByName("TAMANHO").AsInteger(),
+                q.FieldByName("ESCALA").AsInteger()};
     }
     return it->second;
 }
@@ -134,7 +144,37 @@ const std::map<std::string, int>& TProdutoDaoImpl::ColunasDe(const std::string& 
 bool TProdutoDaoImpl::Cabe(const std::string& valor, const std::string& tabela, const std::string& coluna) {
     const auto& colunas = ColunasDe(tabela);
     auto it = colunas.find(coluna);
-    return it == colunas.end() || CabeEm(valor, it->second);
+    if (it == colunas.end()) return true;
+    const Coluna& c = it->second;
+    // The database reads no decimal comma in a number.
+    const bool numero = valor.find(',') == std::string::npos;
+    // A number column takes a value the shared reader reads as a number
+    // within the column's range (SMALLINT, INTEGER and BIGINT, with their
+    // scale; FLOAT and DOUBLE PRECISION); other columns are compared as
+    // the database compares them.
+    const auto inteiro = [&](int64_t minimo, int64_t maximo) {
+        if (!numero) return false;
+        try {
+            const int64_t unidades = SqlValue::Text(valor).AsDecimal(-c.escala).units;
+            return unidades >= minimo && unidades <= maximo;
+        } catch (const Erro&) {
+            return false;
+        }
+    };
+    switch (c.tipo) {
+        case kSmallint: return inteiro(std::numeric_limits<int16_t>::min(), std::numeric_limits<int16_t>::max());
+        case kInteger: return inteiro(std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
+        case kBigint: return inteiro(std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max());
+        case kFloat:
+        case kDouble:
+            if (!numero) return false;
+            try {
+                return std::isfinite(SqlValue::Text(valor).AsFloat());
+            } catch (const Erro&) {
+                return false;
+            }
+        default: return CabeEm(valor, c.tamanho);
+    }
 }
 
 // Only product codes that begin with the company code (or with its second

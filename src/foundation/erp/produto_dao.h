@@ -56,10 +56,16 @@ private:
     std::string SqlPorCampo(const std::string& coluna, const std::string& valor, bool formaCurta,
                             const TConfigPesquisaProduto& cfg);
     std::string RestricaoEmpresa(const TConfigPesquisaProduto& cfg, SqlParametros& parametros) const;
-    // The columns of `tabela` as this database declares them (upper case),
-    // each with its length in characters; 0 for a column that is not text.
-    const std::map<std::string, int>& ColunasDe(const std::string& tabela);
-    // False when `valor` is longer than the text column: the database would
+    // A column as this database declares it (RDB$FIELDS).
+    struct Coluna {
+        int tipo = 0;     // RDB$FIELD_TYPE
+        int tamanho = 0;  // characters of a text column
+        int escala = 0;   // RDB$FIELD_SCALE of a number column (0 or negative)
+    };
+    // The columns of `tabela` (upper case).
+    const std::map<std::string, Coluna>& ColunasDe(const std::string& tabela);
+    // False when the column cannot hold `valor` (a text longer than the text
+    // column, or no number the number column takes): the database would
     // refuse the comparison, which cannot match anyway.
     bool Cabe(const std::string& valor, const std::string& tabela, const std::string& coluna);
     void CarregarSubRegistros(TProduto& produto, const std::string& codFilial, bool carregarDetalhe,
@@ -67,7 +73,7 @@ private:
 
     SqlConnection* conexao_;  // not owned
     FonteConfiguracao configuracao_;
-    std::map<std::string, std::map<std::string, int>> colunas_;  // by table, read once
+    std::map<std::string, std::map<std::string, Coluna>> colunas_;  // by table, read once
 };
 
 }  // namespace foundation

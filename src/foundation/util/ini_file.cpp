@@ -135,11 +135,22 @@ void TIniFile::Save() const {
     fs::path tmp = path_;
     tmp += ".tmp" + std::to_string(::getpid());
     {
+        struct stat anterior {};
+        const bool substitui = ::stat(path_.c_str(), &anterior) == 0;
+        // A file replacing another is made anew for its owner alone until it
+        // has the other's mode: one left at this name, or opened by someone
+        // before its mode is set, would keep a reader of what is written.
+        std::error_code rm_ec;
+        fs::remove(tmp, rm_ec);
+        if (substitui) {
+            const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (fd < 0) throw Erro("Não foi possível gravar o arquivo " + path_.string());
+            ::close(fd);
+        }
         std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
         // The rewritten file keeps the owner and the permissions of the one
         // it replaces (a file of secrets stays readable by its owner alone).
-        struct stat anterior {};
-        if (::stat(path_.c_str(), &anterior) == 0) {
+        if (substitui) {
             // Giving the file back to its owner needs the rights to; without
             // them the mode below still keeps it private.
             if ((anterior.st_uid != ::geteuid() || anterior.st_gid != ::getegid()) &&

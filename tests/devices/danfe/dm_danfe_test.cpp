@@ -214,7 +214,8 @@ TEST_F(DmDanfeTest, EveryLayoutPrintsTheNoteItsCaptionsAndAReadableQRCode) {
 }
 
 // The widest unit price and quantity the DANFE prints, four decimals, stay
-// whole inside their columns on every layout.
+// whole inside their columns on every layout, also with the wide margins
+// the settings allow (the columns narrow, the values keep every digit).
 TEST_F(DmDanfeTest, EveryLayoutShowsAFourDecimalUnitPriceAndQuantityWhole) {
     Preencher(dm(), {});
     dm().cdsItensVenda.Inserir();
@@ -224,12 +225,19 @@ TEST_F(DmDanfeTest, EveryLayoutShowsAFourDecimalUnitPriceAndQuantityWhole) {
                                        {"VlrDescontoItem", "0,00"}, {"VlrLiquido", "0,00"}})
         dm().cdsItensVenda.Definir(campo, valor);
     dm().cdsItensVenda.Gravar();
-    for (const char* nome : kLayouts) {
-        Marcar(*dm().Relatorio(nome), false, false);
-        const std::string texto = Texto(nome, std::string("decimais_") + nome + ".pdf");
-        for (const char* valor : {"9999,9999", "8,5678", "85677,14"})
-            EXPECT_TRUE(Contem(texto, valor)) << nome << ": " << valor << "\n" << texto;
-    }
+    for (const char* margem : {"", "5", "12"})
+        for (const char* nome : kLayouts) {
+            devices::relatorio::TRelatorio& r = *dm().Relatorio(nome);
+            Marcar(r, false, false);
+            for (const char* lado : {"MARGEM_ESQ", "MARGEM_DIR"})
+                r.DefinirVariavel(lado, *margem ? std::string("'") + margem + "'" : std::string());
+            const std::string arquivo = std::string("decimais_") + nome + "_" + margem + ".pdf";
+            const std::string texto = Texto(nome, arquivo);
+            testdanfe::GuardarCopia(pasta_ / arquivo, arquivo);
+            for (const char* valor : {"9999,9999", "8,5678", "85677,14", "Vl. Unit.", "Vl. Total"})
+                EXPECT_TRUE(Contem(texto, valor)) << nome << ", margins " << margem << ": " << valor << "\n" << texto;
+            EXPECT_EQ(testdanfe::QRCodeDaPagina(pasta_ / arquivo), kQR) << nome << ", margins " << margem;
+        }
 }
 
 // The rotated watermark is no line of text for pdftotext: the laid-out

@@ -287,21 +287,28 @@ TEST_F(RejeicaoBanco, EventAnswerFailures) {
 }
 
 TEST_F(RejeicaoBanco, TratarRetornoEvento) {
-    auto resposta = [&](const std::string& cStat, const std::string& motivo) {
+    const std::string chave = "35240112345678000195650010000001239000001237";
+    auto resposta = [&](const std::string& cStat, const std::string& motivo, const std::string& chaveEvento) {
         const std::string arquivo = (pasta_ / ("ret" + cStat + ".xml")).string();
         WriteFile(arquivo, "<retEnvEvento xmlns=\"http://www.portalfiscal.inf.br/nfe\"><retEvento><infEvento><cStat>" +
-                               cStat + "</cStat><xMotivo>" + motivo +
-                               "</xMotivo><chNFe>35240112345678000195650010000001239000001237</chNFe>"
-                               "<nSeqEvento>1</nSeqEvento></infEvento></retEvento></retEnvEvento>");
+                               cStat + "</cStat><xMotivo>" + motivo + "</xMotivo><chNFe>" + chaveEvento +
+                               "</chNFe><nSeqEvento>1</nSeqEvento></infEvento></retEvento></retEnvEvento>");
         return arquivo;
     };
-    EXPECT_EQ(TratarRetornoEvento(conexao_, resposta("135", "Evento registrado e vinculado a NF-e")), "");
-    EXPECT_EQ(TratarRetornoEvento(conexao_, resposta("155", "Cancelamento homologado fora de prazo")), "");
-    EXPECT_EQ(TratarRetornoEvento(conexao_, resposta("573", "Rejeição: Duplicidade de evento")),
+    EXPECT_EQ(TratarRetornoEvento(conexao_, resposta("135", "Evento registrado e vinculado a NF-e", chave), chave), "");
+    EXPECT_EQ(TratarRetornoEvento(conexao_, resposta("155", "Cancelamento homologado fora de prazo", chave), chave), "");
+    EXPECT_EQ(TratarRetornoEvento(conexao_, resposta("573", "Rejeição: Duplicidade de evento", chave), chave),
               "Status: 573 - Rejeição: Duplicidade de evento");
-    EXPECT_EQ(TratarRetornoEvento(conexao_, resposta("539", "Rejeição: Duplicidade")),
+    EXPECT_EQ(TratarRetornoEvento(conexao_, resposta("539", "Rejeição: Duplicidade", chave), chave),
               "Status: 539 - A nota já foi enviada com outra chave.");
-    EXPECT_THROW(TratarRetornoEvento(conexao_, (pasta_ / "none.xml").string()), foundation::Erro);
+    // An event registered for another note registers nothing for this one.
+    const std::string outra = "35240112345678000195650010000009999000009998";
+    for (const char* cStat : {"135", "155"})
+        EXPECT_EQ(TratarRetornoEvento(conexao_, resposta(cStat, "Evento registrado e vinculado a NF-e", outra), chave),
+                  "O cancelamento não foi registrado: a resposta da SEFAZ traz o evento da chave de acesso " + outra +
+                      ", não o da nota de chave " + chave + ".")
+            << cStat;
+    EXPECT_THROW(TratarRetornoEvento(conexao_, (pasta_ / "none.xml").string(), chave), foundation::Erro);
 }
 
 // Mutated event answers: the reader fails with its documented errors, never crashes.

@@ -72,6 +72,17 @@ const char* const kValoresLongos =
     "INSERT INTO PRODGRADE (CODPROD, CODGRADE, CODBARRA) VALUES ('PRODUTO-CODIGO-20-CH', 'GRADE-LONGA-17-CH', "
     "'7890000009999');\n";
 
+// A search order naming number columns before the reference: a value no
+// number column can take (a text, a number beyond the column) skips them.
+const char* const kOrdemComNumeros =
+    "INSERT INTO ORDEMPESQUISAPRODUTO VALUES ('01', 1, 1, 'Grade', 'GRADE');\n"
+    "INSERT INTO ORDEMPESQUISAPRODUTO VALUES ('01', 2, 2, 'Preco', 'PRECO');\n"
+    "INSERT INTO ORDEMPESQUISAPRODUTO VALUES ('01', 3, 3, 'Referencia', 'REFERENCIA');\n"
+    "INSERT INTO PRODUTO (CODPROD, DESCRICAO, REFERENCIA, PRECO, GRADE) VALUES ('000883', 'REF TEXTO', 'REF-X', "
+    "2.5, 0);\n"
+    "INSERT INTO PRODUTO (CODPROD, DESCRICAO, REFERENCIA, GRADE) VALUES ('000884', 'REF NUMERICA', "
+    "'7891000100100', 0);\n";
+
 const Caso kCasos[] = {
     {"codigo curto completado com zeros", "1", {true}, "000001"},
     {"codigo longo usa os seis ultimos", " 0000002 ", {true}, "000002"},
@@ -148,6 +159,11 @@ const Caso kCasos[] = {
     {"valor longo: 40 caracteres so por codigo", "SEM-PRODUTO-XXXXXXXXXXXXXXXXXXXXXXXXXXXX", {true}, ""},
     {"valor longo: 40 caracteres com brancos a direita cabem", "REF-FORNECEDOR-ABCDEFGHIJ-28            ", {},
      "000881", "", kValoresLongos},
+    {"ordem com numeros: texto passa ao campo de texto", "REF-X", {}, "000883", "", kOrdemComNumeros},
+    {"ordem com numeros: numero alem do inteiro", "7891000100100", {}, "000884", "", kOrdemComNumeros},
+    {"ordem com numeros: numero que o preco guarda", "2.5", {}, "000883", "", kOrdemComNumeros},
+    {"ordem com numeros: numero com virgula", "2,5", {}, "", "", kOrdemComNumeros},
+    {"ordem com numeros: nada encontrado", "SEM-PRODUTO", {}, "", "", kOrdemComNumeros},
 };
 
 class ProdutoDaoTest : public ::testing::Test {

@@ -1,7 +1,9 @@
 // ctest-label: utils
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "foundation/util/errors.h"
 #include "foundation/util/ini_file.h"
@@ -192,4 +194,31 @@ TEST(IniFile, UnwritableFolderRaises) {
     TIniFile ini("/nonexistent-folder-for-test/x.ini");
     EXPECT_EQ(ini.ReadString("A", "b", "d"), "d");
     EXPECT_THROW(ini.WriteString("A", "b", "c"), Erro);
+}
+
+// A rewrite goes through a file made anew for its owner alone: one left at
+// the temporary name (by an earlier run) and opened by someone else before
+// receives nothing of what is written.
+TEST(IniFile, ARewriteWritesNothingIntoAFileOthersOpenedBefore) {
+    TempDir dir;
+    const auto arquivo = dir / "segredo.ini";
+    WriteFile(arquivo, "[Email]\r\nSenha=antiga\r\n");
+    ASSERT_EQ(::chmod(arquivo.c_str(), 0600), 0);
+    const auto deixado = dir / ("segredo.ini.tmp" + std::to_string(::getpid()));
+    WriteFile(deixado, "");
+    ASSERT_EQ(::chmod(deixado.c_str(), 0644), 0);
+    const int leitor = ::open(deixado.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(leitor, 0);
+    TMemIniFile ini(arquivo);
+    ini.WriteString("Email", "Senha", "nova");
+    ini.UpdateFile();
+    std::string lido(256, '\0');
+    const ssize_t n = ::read(leitor, lido.data(), lido.size());
+    ::close(leitor);
+    lido.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    EXPECT_EQ(lido, "");
+    EXPECT_EQ(ReadFile(arquivo), "[Email]\r\nSenha=nova\r\n");
+    struct stat st {};
+    ASSERT_EQ(::stat(arquivo.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
 }

@@ -212,6 +212,33 @@ TEST_F(NotasDoCaixa, ANoteTheTillAuthorisedOwesTheMonitorOnlyTheEmailTheTillCoul
     }
 }
 
+// An older database whose COMPLNFCE lacks the column that keeps the e-mail
+// owed: the sale goes through as before, and neither the point of sale nor
+// the monitor's runs log an error for the missing column.
+TEST_F(NotasDoCaixa, AnOlderDatabaseWithoutTheColumnHoldsUpNoSaleAndLogsNoErrorPerRun) {
+    loja_.Executar("DROP INDEX IDX_COMPLNFCE_EMAILPENDENTE");
+    loja_.Executar("ALTER TABLE COMPLNFCE DROP EMAILPENDENTE");
+    const auto errosDoCaixa = [] {
+        const auto arquivo = foundation::GetLogECF().NomeArquivo();
+        const std::string log = fs::exists(arquivo) ? ReadFile(arquivo) : "";
+        long n = 0;
+        for (size_t p = log.find("ERRO"); p != std::string::npos; p = log.find("ERRO", p + 1)) ++n;
+        return n;
+    };
+    const long antesDoCaixa = errosDoCaixa();
+    devices::TFEnviarNFCE caixa(false, PontoDeVenda(), std::make_unique<testpos::VisaoGravada>());
+    std::string resultado = "?";
+    caixa.ProcessarEmissao(loja_.config_, loja_.conexao_, "00000123", "1", resultado);
+    EXPECT_EQ(resultado, "");
+    EXPECT_EQ(Coluna("STATUS"), "A");
+    EXPECT_EQ(errosDoCaixa() - antesDoCaixa, 0);
+
+    const int erros = Linhas("ERRO");
+    ProximaExecucaoDoMonitor();
+    ProximaExecucaoDoMonitor();
+    EXPECT_EQ(Linhas("ERRO") - erros, 0) << Log();
+}
+
 // In Ceará a sale sent online goes through the MFE Integrador; SEFAZ
 // answers that it already holds the note (204). The note waits among the
 // notes the monitor consults, and the monitor's next run records it

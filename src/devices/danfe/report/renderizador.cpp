@@ -8,6 +8,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegularExpression>
 #include <QPdfWriter>
 #include <QPen>
 #include <QTextLayout>
@@ -145,11 +146,32 @@ public:
         chave += static_cast<char>(o.alinhamentoH);
         chave += static_cast<char>(o.QuebraPalavras);
         auto [it, novo] = textos_.try_emplace(std::move(chave));
-        if (novo) it->second = std::make_unique<TextoDiagramado>(o, Fonte(o.fonte), largura);
+        if (novo) {
+            // A word wider than its place (a price in a column narrowed by
+            // the margins) is drawn smaller rather than cut, down to a size
+            // that still reads; a longer word is broken.
+            relatorio::Fonte fonte = o.fonte;
+            const double escala = EscalaPalavras(o.Texto, Fonte(fonte), largura);
+            if (escala < 1) fonte.pontos *= escala;
+            it->second = std::make_unique<TextoDiagramado>(o, Fonte(fonte), largura);
+        }
         return *it->second;
     }
 
 private:
+    // The factor that brings the widest word of `texto` within `largura`
+    // device units; 1 when every word fits or when it would read too small.
+    static double EscalaPalavras(const std::string& texto, const QFont& fonte, double largura) {
+        constexpr double kMenorEscala = 0.6;
+        const QFontMetricsF fm(fonte);
+        double maior = 0;
+        for (const QString& palavra : TextoQt(texto).split(QRegularExpression("\\s+"), Qt::SkipEmptyParts))
+            maior = std::max(maior, fm.horizontalAdvance(palavra));
+        if (maior <= largura) return 1;
+        const double escala = largura / maior * 0.98;  // the pixel size is rounded
+        return escala >= kMenorEscala ? escala : 1;
+    }
+
     template <class T>
     static void Acrescentar(std::string& chave, const T& valor) {
         chave.append(reinterpret_cast<const char*>(&valor), sizeof valor);
@@ -262,23 +284,33 @@ private:
         }
         // Objects below a grown text move down with it, as far as the
         // lowest text above them pushes (a caption and its value that grow
-        // side by side push what follows once, not twice).
+        // side by side push what follows once, not twice). Objects that
+        // start on the same line move together: a value stays on the line
+        // of its caption when a caption above it wrapped.
         std::vector<size_t> ordem(itens.size());
         for (size_t i = 0; i < ordem.size(); ++i) ordem[i] = i;
         std::stable_sort(ordem.begin(), ordem.end(), [&](size_t a, size_t b) { return itens[a].o.Y < itens[b].o.Y; });
         std::vector<double> deslocamento(itens.size(), 0.0);
-        for (size_t i : ordem)
-            for (size_t g : ordem) {
-                if (g == i || itens[g].crescimento <= 0) continue;
-                const TObjeto& a = itens[g].o;
-                const TObjeto& b = itens[i].o;
-                if (a.Y > b.Y) break;
-                const double baseOriginal = a.Y + a.Altura - itens[g].crescimento;
-                const bool abaixo = b.Y >= baseOriginal - 0.01;
-                const bool sobrepoe = b.X < a.X + a.Largura && a.X < b.X + b.Largura;
-                if (abaixo && sobrepoe)
-                    deslocamento[i] = std::max(deslocamento[i], deslocamento[g] + itens[g].crescimento);
+        for (size_t inicio = 0; inicio < ordem.size();) {
+            size_t fim = inicio;
+            while (fim < ordem.size() && itens[ordem[fim]].o.Y - itens[ordem[inicio]].o.Y < 0.01) ++fim;
+            double daLinha = 0;
+            for (size_t k = inicio; k < fim; ++k) {
+                const size_t i = ordem[k];
+                for (size_t g : ordem) {
+                    if (g == i || itens[g].crescimento <= 0) continue;
+                    const TObjeto& a = itens[g].o;
+                    const TObjeto& b = itens[i].o;
+                    if (a.Y > b.Y) break;
+                    const double baseOriginal = a.Y + a.Altura - itens[g].crescimento;
+                    const bool abaixo = b.Y >= baseOriginal - 0.01;
+                    const bool sobrepoe = b.X < a.X + a.Largura && a.X < b.X + b.Largura;
+                    if (abaixo && sobrepoe) daLinha = std::max(daLinha, deslocamento[g] + itens[g].crescimento);
+                }
             }
+            for (size_t k = inicio; k < fim; ++k) deslocamento[ordem[k]] = daLinha;
+            inicio = fim;
+        }
         double altura = banda.Altura;
         for (size_t i = 0; i < itens.size(); ++i) {
             itens[i].o.Y += deslocamento[i];

@@ -386,7 +386,48 @@ int64_t PagoEmCentavos(const TPag& pag) {
     return pago - (pag.vTroco > kTolerancia ? Centavos(pag.vTroco) : 0);
 }
 
-bool Cobre(const TPag& pag, double vNF) { return PagoEmCentavos(pag) == Centavos(vNF); }
+// What the entries pay less the change, from their own values, in cents.
+int64_t PagoPelaVenda(const TPag& pag) {
+    return Centavos(TPagamentoNFCe::SomaPagamentos(pag.ColdetPag) - (pag.vTroco > kTolerancia ? pag.vTroco : 0));
+}
+
+// Paid as written, or by the payments' own values (their rounding cents
+// are placed by AcertarCentavos).
+bool Cobre(const TPag& pag, double vNF) {
+    return PagoEmCentavos(pag) == Centavos(vNF) || PagoPelaVenda(pag) == Centavos(vNF);
+}
+
+// Payments whose own values pay vNF, each rounded to cents on its own
+// (30.00 less a change of 5.105 for 24.895; 12.445 twice for 24.89), are
+// written a cent or two away from vNF: the cents go to the change, else a
+// cent at a time to the entry they move least, so the note still lists the
+// sale's own payments.
+void AcertarCentavos(TPag& pag, double vNF) {
+    const bool troco = pag.vTroco > kTolerancia;
+    if (PagoPelaVenda(pag) != Centavos(vNF)) return;
+    int64_t sobra = PagoEmCentavos(pag) - Centavos(vNF);
+    // A change that rounds to nothing is none (24.90 for 24.895).
+    if (sobra != 0 && troco && Centavos(pag.vTroco) + sobra >= 0) {
+        pag.vTroco = static_cast<double>(Centavos(pag.vTroco) + sobra) / 100;
+        return;
+    }
+    const int64_t passo = sobra > 0 ? -1 : 1;
+    for (; sobra != 0; sobra += passo) {
+        TdetPag* melhor = nullptr;
+        double desvio = 0;
+        for (TdetPag& d : pag.ColdetPag) {
+            const int64_t novo = Centavos(d.vPag) + passo;
+            if (d.vPag <= kTolerancia || novo <= 0) continue;
+            const double dd = std::fabs(static_cast<double>(novo) / 100 - d.vPag);
+            if (!melhor || dd < desvio) {
+                melhor = &d;
+                desvio = dd;
+            }
+        }
+        if (!melhor) return;
+        melhor->vPag = static_cast<double>(Centavos(melhor->vPag) + passo) / 100;
+    }
+}
 
 std::string TPagInstantaneo(const RegrasPagamento& r) { return r.nt2024AntesDeHoje ? "17" : "20"; }
 
@@ -657,6 +698,7 @@ TPag TPagamentoNFCe::MontarPagamentos(SqlConnection& conexao, const EntradaPagam
     // Balanced as the note writes them, in cents, against vNF as written:
     // a sale's 4-decimal total paid to the cent is paid.
     const double vNF = entrada.vNF;
+    AcertarCentavos(pag, vNF);
     if (!pag.ColdetPag.empty() && SomaPagamentos(pag.ColdetPag) > kTolerancia) {
         if (PagoEmCentavos(pag) > Centavos(vNF)) {
             pag.ColdetPag.clear();

@@ -197,4 +197,34 @@ TEST_F(RenderizadorTest, TextsGrowingSideBySidePushWhatFollowsOnceAndAFixedPageG
     EXPECT_GE(p.paginas.front().altura, abaixo->Y + abaixo->Altura);
 }
 
+
+// Captions and their values side by side, row under row: a caption that
+// wraps pushes the rows below it, values and all, so each value stays on
+// the line of its own caption.
+TEST_F(RenderizadorTest, AValueStaysOnTheLineOfItsCaptionWhenACaptionAboveWraps) {
+    TRelatorio r("r");
+    r.LarguraPagina = 40;
+    TBanda b("b");
+    b.Altura = 15;
+    const char* linhas[][2] = {{"QUANTIDADE DE NOTAS EMITIDAS NO DIA:", "12"},
+                               {"QUANTIDADE DE NOTAS CANCELADAS NO DIA:", "1234"},
+                               {"VENDA BRUTA:", "1234567,89"}};
+    for (int i = 0; i < 3; ++i) {
+        TObjeto rotulo = Memo(0, 5.0 * i, 20, 5, linhas[i][0]);
+        TObjeto valor = Memo(20, 5.0 * i, 20, 5, linhas[i][1], AlinhamentoH::Direita);
+        rotulo.Cresce = valor.Cresce = true;
+        b.Adicionar(rotulo);
+        b.Adicionar(valor);
+    }
+    r.Adicionar(std::move(b));
+    const RelatorioPreparado p = Preparar(r);
+    for (const auto& linha : linhas) {
+        const TObjeto* rotulo = Colocado(p, linha[0]);
+        const TObjeto* valor = Colocado(p, linha[1]);
+        ASSERT_TRUE(rotulo && valor) << linha[0];
+        EXPECT_NEAR(valor->Y, rotulo->Y, 1e-9) << linha[0];
+    }
+    EXPECT_GT(Colocado(p, "VENDA BRUTA:")->Y, 10);
+}
+
 }  // namespace

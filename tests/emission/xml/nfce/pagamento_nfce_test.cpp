@@ -261,6 +261,34 @@ TEST_F(Pagamento, RelatedImportedOrderIsReadAndALoopEnds) {
               "<CNPJ>60701190000104</CNPJ><tBand>02</tBand><cAut>C9</cAut></card></detPag></pag>");
 }
 
+// Each written in cents, cash and a card of 12.445 pay 24.90 against a
+// total of 24.89: both stay in the note, the cent of their rounding taken
+// off one of them.
+TEST_F(Pagamento, TwoHalfCentPaymentsStayTheSalesOwn) {
+    conexao_.ExecuteDirect(Encefat("01000353", "VLRDINHEIRO, VLRCARTAO", "12.445, 12.445"));
+    conexao_.ExecuteDirect(Cartao("01000353", 1, "002", "12.445", "C9"));
+    EXPECT_EQ(Gerar(Pedido("01000353", 24.89), RegrasAtuais()),
+              "<pag><detPag><indPag>0</indPag><tPag>01</tPag><vPag>12.44</vPag></detPag><detPag><indPag>1</indPag>"
+              "<tPag>03</tPag><vPag>12.45</vPag><card><tpIntegra>1</tpIntegra><CNPJ>60701190000104</CNPJ>"
+              "<tBand>02</tBand><cAut>C9</cAut></card></detPag></pag>");
+}
+
+// The same two payments pay the order, which was imported from one whose
+// receivable is the whole 24.89: the order's own payments end the reading.
+TEST_F(Pagamento, PaymentsThatPayTheTotalBeforeRoundingEndTheReading) {
+    conexao_.ExecuteDirect(
+        "INSERT INTO PEDIDOC (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CODCLIENTE, CODEMPRESAIMPORTADO, TIPOPEDIDOIMPORTADO, "
+        "CODPEDIDOIMPORTADO) VALUES ('01', '56', '01000353', '000002', '01', '56', '01000354')");
+    conexao_.ExecuteDirect(Encefat("01000353", "VLRDINHEIRO, VLRCARTAO", "12.445, 12.445"));
+    conexao_.ExecuteDirect(Cartao("01000353", 1, "002", "12.445", "C9"));
+    conexao_.ExecuteDirect(Encefat("01000354", "VLRRECEBER", "24.89"));
+    conexao_.ExecuteDirect(Receber("01000354", "000354", "2024-06-10", "24.89"));
+    EXPECT_EQ(Gerar(Pedido("01000353", 24.89), RegrasAtuais()),
+              "<pag><detPag><indPag>0</indPag><tPag>01</tPag><vPag>12.44</vPag></detPag><detPag><indPag>1</indPag>"
+              "<tPag>03</tPag><vPag>12.45</vPag><card><tpIntegra>1</tpIntegra><CNPJ>60701190000104</CNPJ>"
+              "<tBand>02</tBand><cAut>C9</cAut></card></detPag></pag>");
+}
+
 TEST_F(Pagamento, MissingKeysAndFailingReadsAppendNothing) {
     pugi::xml_document doc;
     pugi::xml_node infNFe = doc.append_child("infNFe");

@@ -3,7 +3,8 @@
 // A few hundred random sales, written as the ERP keeps a sale (fractions of
 // a cent in discounts, surcharges, freight, insurance and taxes, goods and
 // services, the CSTs the branch uses, ST, FCP, desonerated ICMS, totals
-// with four decimals, cash with and without change or nothing billed),
+// and change with four decimals, cash with and without change, a debit
+// card beside cash, or nothing billed),
 // each generated through the generation driver and judged by RegrasDaNota,
 // which shares nothing with the generation, and against the sale itself:
 // vNF is the sale's total and the note lists the sale's own payments. A
@@ -322,9 +323,11 @@ protected:
         if (v.pagamento != Pagamento::SemCobranca) {
             const int64_t troco = v.pagamento == Pagamento::ComTroco ? v.trocoExtra : 0;
             const int64_t cartao = v.pagamento == Pagamento::Cartao ? v.Cartao() : 0;
+            // The till keeps the change as the cash less TOTALNF, with its four places.
+            const Quantia dinheiro = (total + troco - cartao) * 100;
             Executar("INSERT INTO ENCEFAT (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CODCLIENTE, DT_MOVIMENTO, VLRDINHEIRO, "
                      "VLRTROCO, VLRCARTAO) VALUES ('" + empresa + "', '56', '" + pedido + "', '000001', '2024-05-10', " +
-                     Sql((total + troco - cartao) * 100) + ", " + Sql(troco * 100) + ", " + Sql(cartao * 100) + ")");
+                     Sql(dinheiro) + ", " + Sql(troco ? dinheiro - v.Total() : 0) + ", " + Sql(cartao * 100) + ")");
             if (cartao > 0)
                 Executar("INSERT INTO CONVENCEFAT (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, SEQUENCIA, CONVENIO, VALOR, "
                          "CODAUTORIZACAO) VALUES ('" + empresa + "', '56', '" + pedido + "', 1, '001', " +
