@@ -699,6 +699,8 @@ TPag TPagamentoNFCe::MontarPagamentos(SqlConnection& conexao, const EntradaPagam
     // a sale's 4-decimal total paid to the cent is paid.
     const double vNF = entrada.vNF;
     AcertarCentavos(pag, vNF);
+    // A change that rounds to nothing is none (0.004 would be written 0.00).
+    if (Centavos(pag.vTroco) == 0) pag.vTroco = 0;
     if (!pag.ColdetPag.empty() && SomaPagamentos(pag.ColdetPag) > kTolerancia) {
         if (PagoEmCentavos(pag) > Centavos(vNF)) {
             pag.ColdetPag.clear();

@@ -102,6 +102,9 @@ TEST_F(Pagamento, EachCaseGivesItsGroupAndTheGroupIsSchemaValid) {
     const CasoPag casos[] = {
         {"cash with change", {Encefat("01000340", "VLRDINHEIRO, VLRTROCO", "100, 20")}, "01000340", 80, nada,
          "<pag><detPag><indPag>0</indPag><tPag>01</tPag><vPag>100.00</vPag></detPag><vTroco>20.00</vTroco></pag>"},
+        {"a change that rounds to nothing is none",
+         {Encefat("01000360", "VLRDINHEIRO, VLRTROCO", "24.90, 0.004")}, "01000360", 24.896, nada,
+         "<pag><detPag><indPag>0</indPag><tPag>01</tPag><vPag>24.90</vPag></detPag></pag>"},
         {"no billing record", {}, "01000341", 80, nada,
          "<pag><detPag><indPag>0</indPag><tPag>99</tPag><xPag>Receber</xPag><vPag>80.00</vPag></detPag></pag>"},
         {"no billing record before the xPag and indPag dates", {}, "01000341", 80,
