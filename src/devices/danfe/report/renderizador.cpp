@@ -298,7 +298,9 @@ private:
             for (size_t k = inicio; k < fim; ++k) {
                 const size_t i = ordem[k];
                 for (size_t g : ordem) {
-                    if (g == i || itens[g].crescimento <= 0) continue;
+                    // A grown object pushes what lies under it, and so does
+                    // one that moved with its line.
+                    if (g == i || (itens[g].crescimento <= 0 && deslocamento[g] <= 0)) continue;
                     const TObjeto& a = itens[g].o;
                     const TObjeto& b = itens[i].o;
                     if (a.Y > b.Y) break;

@@ -227,4 +227,28 @@ TEST_F(RenderizadorTest, AValueStaysOnTheLineOfItsCaptionWhenACaptionAboveWraps)
     EXPECT_GT(Colocado(p, "VENDA BRUTA:")->Y, 10);
 }
 
+// A tall object that moved down with its line pushes what lies under it,
+// even in a column no text grew in: nothing is drawn over it.
+TEST_F(RenderizadorTest, AnObjectMovedWithItsLinePushesWhatLiesUnderIt) {
+    TRelatorio r("r");
+    r.LarguraPagina = 40;
+    TBanda b("b");
+    b.Altura = 25;
+    TObjeto legenda = Memo(0, 0, 20, 5, "QUANTIDADE DE NOTAS EMITIDAS NO DIA:");
+    legenda.Cresce = true;
+    b.Adicionar(legenda);
+    b.Adicionar(Memo(0, 5, 20, 5, "ROTULO"));
+    b.Adicionar(Memo(20, 5, 20, 15, "QUADRO"));
+    b.Adicionar(Memo(20, 20, 20, 5, "RODAPE"));
+    r.Adicionar(std::move(b));
+    const RelatorioPreparado p = Preparar(r);
+    const TObjeto* rotulo = Colocado(p, "ROTULO");
+    const TObjeto* quadro = Colocado(p, "QUADRO");
+    const TObjeto* rodape = Colocado(p, "RODAPE");
+    ASSERT_TRUE(rotulo && quadro && rodape);
+    ASSERT_GT(rotulo->Y, 5);  // the caption wrapped
+    EXPECT_NEAR(quadro->Y, rotulo->Y, 1e-9);
+    EXPECT_GE(rodape->Y, quadro->Y + quadro->Altura - 1e-9);
+}
+
 }  // namespace
